@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the library and runs every test. Usage: scripts/test.sh [build-dir] [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build="${1:-build}"
+shift || true
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S . -B "$build" -DVOSSIC_BUILD_TESTS=ON "$@" >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
