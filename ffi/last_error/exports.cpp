@@ -3,6 +3,14 @@
 #include "ffi/boundary/frame.hpp"
 #include "ffi/last_error/last_error.hpp"
 
+#include <cstddef>
+
+static_assert(sizeof(VossicErrorDetails) == 12 && alignof(VossicErrorDetails) == 4);
+static_assert(offsetof(VossicErrorDetails, first_detail) == 0);
+static_assert(offsetof(VossicErrorDetails, second_detail) == 4);
+static_assert(offsetof(VossicErrorDetails, status) == 8);
+static_assert(sizeof(VossicStatus) == 4);
+
 using namespace vossic::ffi;
 
 namespace {
