@@ -14,16 +14,7 @@ namespace {
 // part's nodes lie together.
 constexpr std::size_t kOrderedByPartAbove = 50;
 
-std::uint8_t node_state(const node::Nodes& nodes, NodeIndex node) {
-  const std::uint32_t flags = nodes.flags[node.as_size()];
-  if (flags & node::DRIVEN) return STATE_DRIVEN;
-  if (flags & node::ASLEEP) return STATE_ASLEEP;
-  return STATE_AWAKE;
-}
-
-bool is_passive(const node::Nodes& nodes, NodeIndex node) {
-  return (nodes.flags[node.as_size()] & (node::DRIVEN | node::ASLEEP)) != 0;
-}
+std::uint8_t node_state(const node::Nodes& nodes, NodeIndex node) { return nodes.island_state(node); }
 
 // Step 2: removes the changed islands, frees their nodes into `pending` and
 // their elements; returns the dissolved ids in ascending order.
@@ -176,7 +167,7 @@ void give_elements_to_passive(Islands& islands, const node::Nodes& nodes, std::s
     if (owner) continue;
     const element::Element& element = elements[tetrahedron.as_size()];
     if (!std::all_of(element.nodes.begin(), element.nodes.end(),
-                     [&](NodeIndex corner) { return is_passive(nodes, corner); })) {
+                     [&](NodeIndex corner) { return nodes.passive(corner); })) {
       continue;
     }
     auto corner = lowest_corner_in_new_island(element, STATE_ASLEEP);
