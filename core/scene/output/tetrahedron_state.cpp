@@ -2,15 +2,11 @@
 
 #include <cmath>
 
+#include "core/mesh/tetrahedron_faces.hpp"
+
 namespace vossic::scene::output {
 
-namespace {
-
-// Corners of face f, the face opposite corner f, ordered so that the normal
-// v × u of the two edges from the first corner points outwards.
-constexpr std::uint32_t kFaceCorners[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
-
-}  // namespace
+using mesh::kFaceCorners;
 
 std::optional<Vector3> TetrahedronState::face_normal(std::uint32_t face) const {
   if (face > 3) return std::nullopt;
