@@ -1,0 +1,157 @@
+#include "core/collision/axis_aligned_bounding_box_tree.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/collision/total_order.hpp"
+#include "core/collision/triangle_intersection.hpp"
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::collision::axis_aligned_bounding_box_tree {
+
+namespace {
+
+// The empty box starts at the largest finite float, not infinity, so an empty
+// box never overlaps anything and its extent stays a plain number.
+constexpr float largest_float = std::numeric_limits<float>::max();
+
+struct FloatBox {
+  FloatPoint min{largest_float, largest_float, largest_float};
+  FloatPoint max{-largest_float, -largest_float, -largest_float};
+
+  // A NaN coordinate fails both comparisons and leaves the box unchanged.
+  void add(const FloatPoint& p) {
+    for (int k = 0; k < 3; ++k) {
+      if (p[k] < min[k]) min[k] = p[k];
+      if (p[k] > max[k]) max[k] = p[k];
+    }
+  }
+};
+
+FloatBox box_of(const FloatTriangle& triangle) {
+  FloatBox box;
+  for (const FloatPoint& corner : triangle) box.add(corner);
+  return box;
+}
+
+// Inclusive on every axis, so touching boxes overlap; NaN fails.
+bool boxes_overlap(const TreeNode& a, const TreeNode& b) {
+  for (int k = 0; k < 3; ++k) {
+    if (!(b.max[k] >= a.min[k] && a.max[k] >= b.min[k])) return false;
+  }
+  return true;
+}
+
+// The longest extent of the box, ties going to the later axis.
+int split_axis(const FloatBox& box) {
+  const FloatPoint extent{box.max[0] - box.min[0], box.max[1] - box.min[1], box.max[2] - box.min[2]};
+  int axis = 0;
+  if (total_order_less_equal(extent[0], extent[1])) axis = 1;
+  if (total_order_less_equal(extent[axis], extent[2])) axis = 2;
+  return axis;
+}
+
+}  // namespace
+
+FloatTriangle TriangleMesh::corners(std::uint32_t triangle) const {
+  error::ensure(triangle < triangles.size(), "collision triangle index is in range");
+  const TriangleVertexIndices& indices = triangles[triangle];
+  FloatTriangle result;
+  for (int c = 0; c < 3; ++c) {
+    error::ensure(indices[c] < vertices.size(), "collision vertex index is in range");
+    result[c] = vertices[indices[c]];
+  }
+  return result;
+}
+
+std::optional<AxisAlignedBoundingBoxTree> AxisAlignedBoundingBoxTree::build(const TriangleMesh& mesh) {
+  if (mesh.triangles.size() < 2) return std::nullopt;
+  error::ensure(mesh.triangles.size() <= std::numeric_limits<std::uint32_t>::max() / 2,
+                "collision triangle count fits the tree");
+  std::vector<std::uint32_t> order(mesh.triangles.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  AxisAlignedBoundingBoxTree tree;
+  tree.nodes_.reserve(2 * order.size() - 1);
+  build_node(tree.nodes_, mesh, order);
+  return tree;
+}
+
+std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
+                                                     std::span<std::uint32_t> triangles) {
+  FloatBox box;
+  for (std::uint32_t t : triangles) {
+    for (const FloatPoint& corner : mesh.corners(t)) box.add(corner);
+  }
+  const auto index = static_cast<std::uint32_t>(nodes.size());
+  nodes.push_back(TreeNode{NodeKind::Leaf, triangles[0], 0, box.min, box.max});
+  if (triangles.size() == 1) return index;
+
+  // Median split along the longest axis by the sum of the corner coordinates
+  // (a centroid without the division); equal sums fall back to the triangle
+  // index so the order is total and independent of the sort.
+  const int axis = split_axis(box);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
+  keyed.reserve(triangles.size());
+  for (std::uint32_t t : triangles) {
+    const FloatTriangle c = mesh.corners(t);
+    keyed.emplace_back(total_order_key((c[0][axis] + c[1][axis]) + c[2][axis]), t);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < keyed.size(); ++i) triangles[i] = keyed[i].second;
+
+  const std::size_t half = triangles.size() / 2;
+  const std::uint32_t left = build_node(nodes, mesh, triangles.first(half));
+  const std::uint32_t right = build_node(nodes, mesh, triangles.subspan(half));
+  nodes[index].kind = NodeKind::Internal;
+  nodes[index].first = left;
+  nodes[index].second = right;
+  return index;
+}
+
+void AxisAlignedBoundingBoxTree::refit(const TriangleMesh& mesh) {
+  // Children always follow their parent, so a backward pass sees them first.
+  for (std::size_t i = nodes_.size(); i-- > 0;) {
+    TreeNode& node = nodes_[i];
+    FloatBox box;
+    if (node.kind == NodeKind::Internal) {
+      for (std::uint32_t child : {node.first, node.second}) {
+        error::ensure(child > i && child < nodes_.size(), "tree children follow their parent");
+        box.add(nodes_[child].min);
+        box.add(nodes_[child].max);
+      }
+    } else {
+      box = box_of(mesh.corners(node.first));
+    }
+    node.min = box.min;
+    node.max = box.max;
+  }
+}
+
+std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide(const TriangleMesh& mesh,
+                                                              const AxisAlignedBoundingBoxTree& other,
+                                                              const TriangleMesh& other_mesh) const {
+  std::vector<TrianglePair> result;
+  if (nodes_.empty() || other.nodes_.empty()) return result;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, 0}};
+  while (!stack.empty()) {
+    const auto [a_index, b_index] = stack.back();
+    stack.pop_back();
+    const TreeNode& a = nodes_[a_index];
+    const TreeNode& b = other.nodes_[b_index];
+    if (!boxes_overlap(a, b)) continue;
+    // This tree is descended first; pushing the right child first makes the
+    // left child the next one examined.
+    if (a.kind == NodeKind::Internal) {
+      stack.emplace_back(a.second, b_index);
+      stack.emplace_back(a.first, b_index);
+    } else if (b.kind == NodeKind::Internal) {
+      stack.emplace_back(a_index, b.second);
+      stack.emplace_back(a_index, b.first);
+    } else if (triangle_intersection::triangles_intersect(mesh.corners(a.first), other_mesh.corners(b.first))) {
+      result.emplace_back(a.first, b.first);
+    }
+  }
+  return result;
+}
+
+}  // namespace vossic::collision::axis_aligned_bounding_box_tree

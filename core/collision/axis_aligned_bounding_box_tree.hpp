@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/collision/float_triangle.hpp"
+
+namespace vossic::collision::axis_aligned_bounding_box_tree {
+
+// A borrowed view of a single-precision triangle surface; the tree keeps no
+// reference to it, so every operation is handed the view again.
+struct TriangleMesh {
+  std::span<const FloatPoint> vertices;
+  std::span<const TriangleVertexIndices> triangles;
+
+  // The three corners of triangle `triangle` in its own corner order. An index
+  // out of range is an internal fault.
+  FloatTriangle corners(std::uint32_t triangle) const;
+};
+
+enum class NodeKind : std::uint32_t { Leaf = 0, Internal = 1 };
+
+struct TreeNode {
+  NodeKind kind = NodeKind::Leaf;
+  // Leaf: its triangle index. Internal: the node index of the left child.
+  std::uint32_t first = 0;
+  // Internal: the node index of the right child. Unused (0) in a leaf.
+  std::uint32_t second = 0;
+  FloatPoint min{};  // lower corner of the box
+  FloatPoint max{};  // upper corner of the box
+};
+
+// (triangle of this tree's mesh, triangle of the other tree's mesh).
+using TrianglePair = std::pair<std::uint32_t, std::uint32_t>;
+
+// Bounding-volume hierarchy over the triangles of one collision surface. The
+// nodes lie in pre-order in one array: node 0 is the root, a left child directly
+// follows its parent, a right child follows the left child's subtree. n
+// triangles give 2n − 1 nodes; the topology is fixed at build, refits only move
+// the boxes.
+class AxisAlignedBoundingBoxTree {
+ public:
+  // None for fewer than 2 triangles.
+  static std::optional<AxisAlignedBoundingBoxTree> build(const TriangleMesh& mesh);
+
+  // Recomputes every box from the current vertices of the mesh the tree was
+  // built over (the same triangles, moved vertices).
+  void refit(const TriangleMesh& mesh);
+
+  // The pairs of triangles, one of each mesh, that intersect, in the order of a
+  // depth-first simultaneous descent (this tree first); each pair at most once.
+  std::vector<TrianglePair> collide(const TriangleMesh& mesh, const AxisAlignedBoundingBoxTree& other,
+                                    const TriangleMesh& other_mesh) const;
+
+  std::span<const TreeNode> nodes() const { return nodes_; }
+
+ private:
+  // Appends the subtree over a non-empty run of triangle indices (reordered in
+  // place) and returns the index of its root.
+  static std::uint32_t build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
+                                  std::span<std::uint32_t> triangles);
+
+  std::vector<TreeNode> nodes_;
+};
+
+}  // namespace vossic::collision::axis_aligned_bounding_box_tree

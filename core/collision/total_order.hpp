@@ -1,0 +1,29 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace vossic::collision {
+
+// Keys that compare as unsigned integers in the IEEE 754 total order of their
+// float: −NaN < −inf < … < −0.0 < +0.0 < … < +inf < +NaN. Sort keys that decide
+// results use it so that zeros of either sign and NaN have fixed places.
+constexpr std::uint32_t total_order_key(float value) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  constexpr std::uint32_t sign = 0x80000000u;
+  return (bits & sign) != 0 ? ~bits : (bits | sign);
+}
+
+constexpr std::uint64_t total_order_key(double value) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  constexpr std::uint64_t sign = 0x8000000000000000ull;
+  return (bits & sign) != 0 ? ~bits : (bits | sign);
+}
+
+// a ≤ b and a < b in the total order.
+constexpr bool total_order_less(float a, float b) { return total_order_key(a) < total_order_key(b); }
+constexpr bool total_order_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
+constexpr bool total_order_less_equal(float a, float b) { return total_order_key(a) <= total_order_key(b); }
+constexpr bool total_order_less_equal(double a, double b) { return total_order_key(a) <= total_order_key(b); }
+
+}  // namespace vossic::collision

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/element/element.hpp"
+#include "core/engine/worker_count.hpp"
+#include "core/error/error.hpp"
+#include "core/index/index.hpp"
+#include "core/island/island.hpp"
+#include "core/material/material.hpp"
+#include "core/math/vector3.hpp"
+#include "core/mesh/face_neighbours.hpp"
+#include "core/node/nodes.hpp"
+#include "core/object/object.hpp"
+
+namespace vossic::engine {
+
+// The whole simulation state of one scene. The scene owns exactly one engine
+// and is its only user; one thread at a time. Lengths are internal units (the
+// scene's scale already applied), times in seconds.
+struct Engine {
+  std::vector<Material> materials;              // by MaterialIndex; replaced in place, never removed
+  std::vector<object::Object> objects;          // by ObjectIndex; never compacted
+  node::Nodes nodes;                            // every node of every object
+  std::vector<element::Element> elements;       // by TetrahedronIndex
+  island::Islands islands;                      // islands and their lookups
+  Vector3 gravity{0.0, -9.81, 0.0};             // acceleration of every node (length units / s²)
+  std::size_t worker_count = default_worker_count();  // threads a solve may use, ≥ 1
+  std::uint64_t systems_solved = 0;             // solutions applied so far
+  std::uint64_t solver_iterations = 0;          // conjugate-gradient iterations of those solutions
+  std::uint32_t step = 0;                       // substep counter; wraps without a check
+
+  // Adds an object whose mesh the scene has already checked. positions: one
+  // per vertex (internal units); tetrahedra: four local vertex indices each;
+  // materials: one per tetrahedron; face_neighbours: the mesh's table in local
+  // tetrahedron indices. Creates nodes and elements, queues the nodes for the
+  // next island update and returns the new object's index. A local vertex
+  // index outside the vertex list is an internal fault.
+  ObjectIndex add_object(std::span<const Vector3> positions,
+                         std::span<const std::array<std::uint32_t, 4>> tetrahedra,
+                         std::span<const MaterialIndex> materials,
+                         std::span<const mesh::face_neighbours::FaceNeighbours> face_neighbours);
+
+  // Disables or enables an object; UnknownObject for an index past the list
+  // or a removed object. Setting the current state again changes nothing.
+  Result<void> set_object_disabled(ObjectIndex object, bool disabled);
+
+  // Takes one object out of the simulation: its islands are marked changed,
+  // its nodes detached, its contacts removed. Used by disabling and removal.
+  void detach(ObjectIndex object);
+
+  // Puts a disabled object back: clears DISABLED and DETACHED, recomputes
+  // the part labels and queues its nodes; positions, velocities and sleep
+  // flags stay as they were.
+  void attach(ObjectIndex object);
+
+  // Marks for rebuilding the island of a node and the islands of every node
+  // of its incident elements.
+  void mark_ring_dirty(NodeIndex node);
+
+  // Dissolves every changed island and builds islands for the pending nodes.
+  void update_islands();
+
+  // Pins every awake, unchanged island whose collider left the collision
+  // world: its nodes become driven and it and its non-driven neighbours'
+  // islands are marked changed.
+  void pin_escaped_islands();
+
+ private:
+  // Records the object as owner of its nodes and queues them for islands.
+  void queue_object_nodes(ObjectIndex object);
+};
+
+}  // namespace vossic::engine

@@ -1,0 +1,283 @@
+#include "core/collision/axis_aligned_bounding_box_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <set>
+
+#include "core/collision/triangle_intersection.hpp"
+
+namespace vossic::collision::axis_aligned_bounding_box_tree {
+namespace {
+
+// A triangle surface that owns its arrays and lends the view.
+struct OwnedMesh {
+  std::vector<FloatPoint> vertices;
+  std::vector<TriangleVertexIndices> triangles;
+
+  TriangleMesh view() const { return {vertices, triangles}; }
+
+  void add(const FloatTriangle& t) {
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), t.begin(), t.end());
+    triangles.push_back({base, base + 1, base + 2});
+  }
+};
+
+// A small triangle with its first corner at (x, y, z).
+FloatTriangle triangle_at(float x, float y, float z, float size = 0.1f) {
+  return {{{x, y, z}, {x + size, y, z}, {x, y + size, z + size}}};
+}
+
+OwnedMesh random_soup(std::mt19937& random, int count, float spread, float size) {
+  std::uniform_real_distribution<float> position(0.0f, spread);
+  std::uniform_real_distribution<float> offset(-size, size);
+  OwnedMesh mesh;
+  for (int i = 0; i < count; ++i) {
+    const FloatPoint c{position(random), position(random), position(random)};
+    FloatTriangle t;
+    for (FloatPoint& corner : t) corner = {c[0] + offset(random), c[1] + offset(random), c[2] + offset(random)};
+    mesh.add(t);
+  }
+  return mesh;
+}
+
+void expect_same_nodes(std::span<const TreeNode> a, std::span<const TreeNode> b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].kind, b[i].kind) << i;
+    EXPECT_EQ(a[i].first, b[i].first) << i;
+    EXPECT_EQ(a[i].second, b[i].second) << i;
+    EXPECT_EQ(a[i].min, b[i].min) << i;
+    EXPECT_EQ(a[i].max, b[i].max) << i;
+  }
+}
+
+TEST(AxisAlignedBoundingBoxTree, NoTreeBelowTwoTriangles) {
+  OwnedMesh mesh;
+  EXPECT_FALSE(AxisAlignedBoundingBoxTree::build(mesh.view()).has_value());
+  mesh.add(triangle_at(0, 0, 0));
+  EXPECT_FALSE(AxisAlignedBoundingBoxTree::build(mesh.view()).has_value());
+}
+
+TEST(AxisAlignedBoundingBoxTree, TwoTrianglesGiveRootAndTwoLeavesInKeyOrder) {
+  OwnedMesh mesh;
+  mesh.add(triangle_at(5, 0, 0));
+  mesh.add(triangle_at(1, 0, 0));
+  const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(tree.has_value());
+  const auto nodes = tree->nodes();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0].kind, NodeKind::Internal);
+  EXPECT_EQ(nodes[0].first, 1u);
+  EXPECT_EQ(nodes[0].second, 2u);
+  EXPECT_EQ(nodes[1].kind, NodeKind::Leaf);
+  EXPECT_EQ(nodes[1].first, 1u);  // the smaller coordinate sum on x
+  EXPECT_EQ(nodes[2].first, 0u);
+  EXPECT_EQ(nodes[0].min, (FloatPoint{1, 0, 0}));
+  EXPECT_EQ(nodes[0].max, (FloatPoint{5.1f, 0.1f, 0.1f}));
+}
+
+TEST(AxisAlignedBoundingBoxTree, EqualKeysKeepTheLowerTriangleIndexLeft) {
+  OwnedMesh mesh;
+  mesh.add(triangle_at(0, 0, 0));
+  mesh.add(triangle_at(0, 0, 0));
+  const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(tree->nodes()[1].first, 0u);
+  EXPECT_EQ(tree->nodes()[2].first, 1u);
+}
+
+// Triangles spread along one axis only are ordered along that axis; equal
+// extents go to the later axis.
+TEST(AxisAlignedBoundingBoxTree, SplitAxisTiesGoToTheLaterAxis) {
+  struct Case {
+    const char* name;
+    FloatTriangle low;   // the smaller key on the expected axis
+    FloatTriangle high;  // larger on the expected axis, smaller on the others
+  };
+  // Flat triangles (one corner repeated) so the extents are exactly controlled.
+  const Case cases[] = {
+      {"x longest", {{{0, 1, 1}, {0, 1, 1}, {0, 1, 1}}}, {{{4, 0, 0}, {4, 0, 0}, {4, 0, 0}}}},
+      {"x and y equal: y", {{{2, 0, 0}, {2, 0, 0}, {2, 0, 0}}}, {{{0, 2, 0}, {0, 2, 0}, {0, 2, 0}}}},
+      {"all equal: z", {{{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}}, {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}}},
+  };
+  for (const Case& c : cases) {
+    OwnedMesh mesh;
+    mesh.add(c.high);
+    mesh.add(c.low);
+    const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+    ASSERT_TRUE(tree.has_value()) << c.name;
+    EXPECT_EQ(tree->nodes()[1].first, 1u) << c.name;
+    EXPECT_EQ(tree->nodes()[2].first, 0u) << c.name;
+  }
+}
+
+TEST(AxisAlignedBoundingBoxTree, OddRunsGiveTheExtraTriangleToTheRight) {
+  OwnedMesh mesh;
+  mesh.add(triangle_at(2, 0, 0));
+  mesh.add(triangle_at(0, 0, 0));
+  mesh.add(triangle_at(1, 0, 0));
+  const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(tree.has_value());
+  const auto nodes = tree->nodes();
+  ASSERT_EQ(nodes.size(), 5u);
+  EXPECT_EQ(nodes[0].first, 1u);
+  EXPECT_EQ(nodes[1].kind, NodeKind::Leaf);
+  EXPECT_EQ(nodes[1].first, 1u);
+  EXPECT_EQ(nodes[0].second, 2u);
+  EXPECT_EQ(nodes[2].kind, NodeKind::Internal);
+  EXPECT_EQ(nodes[nodes[2].first].first, 2u);
+  EXPECT_EQ(nodes[nodes[2].second].first, 0u);
+}
+
+TEST(AxisAlignedBoundingBoxTree, PreOrderLayoutOnRandomMeshes) {
+  std::mt19937 random(7);
+  for (int count : {2, 3, 7, 64, 101}) {
+    const OwnedMesh mesh = random_soup(random, count, 10.0f, 0.5f);
+    const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+    ASSERT_TRUE(tree.has_value());
+    const auto nodes = tree->nodes();
+    ASSERT_EQ(nodes.size(), 2u * count - 1);
+    std::set<std::uint32_t> leaves;
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].kind == NodeKind::Leaf) {
+        leaves.insert(nodes[i].first);
+        continue;
+      }
+      EXPECT_EQ(nodes[i].first, i + 1);  // left child right after its parent
+      EXPECT_GT(nodes[i].second, nodes[i].first);
+    }
+    EXPECT_EQ(leaves.size(), static_cast<std::size_t>(count));
+  }
+}
+
+TEST(AxisAlignedBoundingBoxTree, NanTriangleLeafKeepsTheEmptyBox) {
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float big = std::numeric_limits<float>::max();
+  OwnedMesh mesh;
+  mesh.add({{{nan, nan, nan}, {nan, nan, nan}, {nan, nan, nan}}});
+  mesh.add(triangle_at(0, 0, 0));
+  const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(tree.has_value());
+  const TreeNode* nan_leaf = nullptr;
+  for (const TreeNode& node : tree->nodes()) {
+    if (node.kind == NodeKind::Leaf && node.first == 0) nan_leaf = &node;
+  }
+  ASSERT_NE(nan_leaf, nullptr);
+  EXPECT_EQ(nan_leaf->min, (FloatPoint{big, big, big}));
+  EXPECT_EQ(nan_leaf->max, (FloatPoint{-big, -big, -big}));
+  EXPECT_EQ(tree->nodes()[0].min, (FloatPoint{0, 0, 0}));
+  // Against itself only the finite triangle could meet anything; the NaN leaf
+  // never overlaps, so no pair names triangle 0.
+  for (const TrianglePair& pair : tree->collide(mesh.view(), *tree, mesh.view())) {
+    EXPECT_NE(pair.first, 0u);
+    EXPECT_NE(pair.second, 0u);
+  }
+}
+
+TEST(AxisAlignedBoundingBoxTree, RefitOnUnchangedVerticesReproducesTheBuild) {
+  std::mt19937 random(11);
+  const OwnedMesh mesh = random_soup(random, 57, 5.0f, 0.7f);
+  const auto built = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(built.has_value());
+  AxisAlignedBoundingBoxTree refitted = *built;
+  refitted.refit(mesh.view());
+  expect_same_nodes(refitted.nodes(), built->nodes());
+}
+
+// Doubling every coordinate is exact in floating point and keeps every sort
+// key's order, so a rebuild picks the same topology: refit must equal it.
+TEST(AxisAlignedBoundingBoxTree, RefitEqualsRebuildWhenTopologyIsUnchanged) {
+  std::mt19937 random(3);
+  const OwnedMesh mesh = random_soup(random, 80, 8.0f, 0.6f);
+  auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(tree.has_value());
+  OwnedMesh moved = mesh;
+  for (FloatPoint& v : moved.vertices) v = {2 * v[0], 2 * v[1], 2 * v[2]};
+  tree->refit(moved.view());
+  const auto rebuilt = AxisAlignedBoundingBoxTree::build(moved.view());
+  ASSERT_TRUE(rebuilt.has_value());
+  expect_same_nodes(tree->nodes(), rebuilt->nodes());
+}
+
+TEST(AxisAlignedBoundingBoxTree, RefitAfterArbitraryMotionEnclosesChildrenExactly) {
+  std::mt19937 random(5);
+  const OwnedMesh mesh = random_soup(random, 40, 4.0f, 0.5f);
+  auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(tree.has_value());
+  const std::vector<TreeNode> before(tree->nodes().begin(), tree->nodes().end());
+  OwnedMesh moved = mesh;
+  std::uniform_real_distribution<float> jitter(-3.0f, 3.0f);
+  for (FloatPoint& v : moved.vertices) v = {v[0] + jitter(random), v[1] * 0.5f, v[2] - jitter(random)};
+  tree->refit(moved.view());
+  const auto nodes = tree->nodes();
+  ASSERT_EQ(nodes.size(), before.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    EXPECT_EQ(nodes[i].kind, before[i].kind);
+    EXPECT_EQ(nodes[i].first, before[i].first);
+    EXPECT_EQ(nodes[i].second, before[i].second);
+    FloatPoint lo, hi;
+    if (nodes[i].kind == NodeKind::Leaf) {
+      const FloatTriangle t = moved.view().corners(nodes[i].first);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min({t[0][k], t[1][k], t[2][k]});
+        hi[k] = std::max({t[0][k], t[1][k], t[2][k]});
+      }
+    } else {
+      const TreeNode& l = nodes[nodes[i].first];
+      const TreeNode& r = nodes[nodes[i].second];
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(l.min[k], r.min[k]);
+        hi[k] = std::max(l.max[k], r.max[k]);
+      }
+    }
+    EXPECT_EQ(nodes[i].min, lo) << i;
+    EXPECT_EQ(nodes[i].max, hi) << i;
+  }
+}
+
+TEST(AxisAlignedBoundingBoxTree, CollideFindsExactlyTheIntersectingPairs) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 5; ++round) {
+    const OwnedMesh a = random_soup(random, 60, 3.0f, 0.5f);
+    const OwnedMesh b = random_soup(random, 45, 3.0f, 0.5f);
+    const auto tree_a = AxisAlignedBoundingBoxTree::build(a.view());
+    const auto tree_b = AxisAlignedBoundingBoxTree::build(b.view());
+    ASSERT_TRUE(tree_a && tree_b);
+    std::set<TrianglePair> expected;
+    for (std::uint32_t i = 0; i < a.triangles.size(); ++i) {
+      for (std::uint32_t j = 0; j < b.triangles.size(); ++j) {
+        if (triangle_intersection::triangles_intersect(a.view().corners(i), b.view().corners(j))) {
+          expected.emplace(i, j);
+        }
+      }
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::vector<TrianglePair> found = tree_a->collide(a.view(), *tree_b, b.view());
+    const std::set<TrianglePair> found_set(found.begin(), found.end());
+    EXPECT_EQ(found_set.size(), found.size()) << "no pair twice";
+    EXPECT_EQ(found_set, expected);
+  }
+}
+
+TEST(AxisAlignedBoundingBoxTree, BoxesThatOnlyTouchAreDescended) {
+  // The second triangle meets the first along an edge at y = 0, where their
+  // boxes share only a face.
+  OwnedMesh a;
+  a.add({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+  a.add(triangle_at(50, 50, 50));
+  OwnedMesh b;
+  b.add(triangle_at(-50, -50, -50));
+  b.add({{{0.5f, -1, 0}, {0.5f, 0, 0}, {0.5f, 0, 1}}});
+  const auto tree_a = AxisAlignedBoundingBoxTree::build(a.view());
+  const auto tree_b = AxisAlignedBoundingBoxTree::build(b.view());
+  ASSERT_TRUE(tree_a && tree_b);
+  EXPECT_EQ(tree_a->collide(a.view(), *tree_b, b.view()), (std::vector<TrianglePair>{{0, 1}}));
+  EXPECT_EQ(tree_b->collide(b.view(), *tree_a, a.view()), (std::vector<TrianglePair>{{1, 0}}));
+}
+
+}  // namespace
+}  // namespace vossic::collision::axis_aligned_bounding_box_tree
