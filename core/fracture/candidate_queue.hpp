@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/index/index.hpp"
+#include "core/math/total_order.hpp"
 
 namespace vossic::fracture::candidate_queue {
 
@@ -18,7 +19,7 @@ struct Candidate {
   // fixed ends), so the queue order never depends on how NaN or signed zeros
   // compare; ties go by node index.
   friend std::strong_ordering operator<=>(const Candidate& a, const Candidate& b) {
-    const std::strong_ordering by_separation = std::strong_order(a.separation, b.separation);
+    const std::strong_ordering by_separation = math::total_order_compare(a.separation, b.separation);
     if (by_separation != std::strong_ordering::equal) return by_separation;
     return a.node <=> b.node;
   }
