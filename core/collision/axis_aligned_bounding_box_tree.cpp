@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/collision/total_order.hpp"
+#include "core/collision/float_total_order.hpp"
 #include "core/collision/triangle_intersection.hpp"
 #include "core/error/internal_fault.hpp"
 

@@ -1,0 +1,125 @@
+#include "core/collision/contact.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/collision/tetrahedron_intersection.hpp"
+
+namespace vossic::collision::contact {
+
+namespace {
+
+// Overlaps at or below this volume are treated as separated.
+constexpr double minimum_contact_volume = 1e-10;
+
+// Above this mean separation speed along the normal the bodies are flying
+// apart and friction must not hold them.
+constexpr double stick_separation_speed = 0.25;
+
+// Σ w[i]·v[i] in corner order, starting from 0.
+Vector3 weighted_sum(const std::array<double, 4>& weights, const std::array<Vector3, 4>& values) {
+  Vector3 sum;
+  for (int i = 0; i < 4; ++i) sum += values[i] * weights[i];
+  return sum;
+}
+
+Vector3 mean(const std::array<Vector3, 4>& values) {
+  Vector3 sum;
+  for (const Vector3& v : values) sum += v;
+  return sum * 0.25;
+}
+
+// The step before `step` on the wrapping signed 32-bit counter.
+std::int32_t previous_step(std::int32_t step) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(step) - 1u);
+}
+
+}  // namespace
+
+Contact Contact::create(TetrahedronIndex a, TetrahedronIndex b, bool glue) {
+  Contact c;
+  c.tetrahedrons = {std::min(a, b), std::max(a, b)};
+  c.flags = glue ? GLUE : 0u;
+  return c;
+}
+
+bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
+                     const std::array<Vector3, 4>& first_velocities,
+                     const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen) {
+  const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second);
+  const bool normal_vanishes = overlap && overlap->normal.x == 0.0 && overlap->normal.y == 0.0 &&
+                               overlap->normal.z == 0.0;
+  if (!overlap || overlap->volume <= minimum_contact_volume || normal_vanishes) {
+    flags &= ~(STICK | STICK_KEPT);
+    volume = 0.0;
+    if (keep_seen) last_seen = step;
+    return false;
+  }
+
+  volume = overlap->volume;
+  centroid = overlap->centroid;
+  normal = overlap->normal;
+
+  if ((flags & GLUE) != 0) {
+    depth = overlap->depth;
+    if ((flags & STICK) != 0) {
+      flags |= STICK_KEPT;
+    } else {
+      stick_force = {};
+      stick_scale = 0.0;
+    }
+  } else {
+    // The allowance is resting overlap that the response should not push out.
+    const double excess = overlap->depth - overlap->allowance;
+    depth = excess > 0.0 ? excess : 0.0;
+    if ((flags & STICK) != 0) {
+      flags |= STICK_KEPT;
+      // A sticking contact whose old contact point now separates lets go
+      // without moving the point it held.
+      normal_speed = normal.dot(weighted_sum(barycentric_first, first_velocities) -
+                                weighted_sum(barycentric_second, second_velocities));
+      if (normal_speed > 0.0) {
+        flags &= ~(STICK | STICK_KEPT);
+        last_seen = step;
+        return true;
+      }
+    } else {
+      stick_force = {};
+      stick_scale = 0.0;
+    }
+  }
+
+  barycentric_first = first.barycentric_coordinates(centroid).weights;
+  barycentric_second = second.barycentric_coordinates(centroid).weights;
+
+  Vector3 relative = weighted_sum(barycentric_first, first_velocities) -
+                     weighted_sum(barycentric_second, second_velocities);
+  if (updated == previous_step(step)) {
+    // The contact point moved over the first body since the last step; that
+    // drift is part of the sliding it has to resist.
+    relative += centroid - weighted_sum(previous_barycentric_first, first.corners);
+  }
+  normal_speed = relative.dot(normal);
+
+  const Vector3 mean_relative = mean(first_velocities) - mean(second_velocities);
+  if (mean_relative.dot(normal) < stick_separation_speed && normal_speed <= 0.0) {
+    flags |= STICK;
+  } else {
+    flags &= ~(STICK | STICK_KEPT);
+  }
+
+  previous_barycentric_first = barycentric_first;
+  updated = step;
+
+  if ((flags & STICK) != 0 && (flags & GLUE) == 0) {
+    const Vector3 tangential = relative - normal * normal_speed;
+    const double length_squared = tangential.length_squared();
+    tangential_speed = std::sqrt(length_squared);
+    tangent = length_squared == 0.0 ? Vector3{} : tangential / tangential_speed;
+  }
+
+  last_seen = step;
+  return true;
+}
+
+}  // namespace vossic::collision::contact

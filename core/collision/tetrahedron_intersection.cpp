@@ -1,0 +1,158 @@
+#include "core/collision/tetrahedron_intersection.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "core/mesh/tetrahedron_faces.hpp"
+
+namespace vossic::collision::tetrahedron_intersection {
+
+namespace {
+
+// 1/6 as the nearest double, written out so the volume's bits are fixed.
+constexpr double one_sixth = 0.16666666666666666;
+
+// The clip band is relative to the size of the tetrahedra, so faces that
+// coincide up to rounding survive whole instead of being cut into slivers.
+constexpr double relative_tolerance = 1e-12;
+
+// The overlap-test threshold on the volume.
+constexpr double minimum_overlap_volume = 1e-10;
+
+double longest_edge_squared(const Tetrahedron& t) {
+  constexpr int edges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  double longest = 0.0;
+  for (const auto& e : edges) {
+    const double l = (t[e[1]] - t[e[0]]).length_squared();
+    if (l > longest) longest = l;
+  }
+  return longest;
+}
+
+// Largest minus smallest projection of the points on `direction` relative to
+// `origin`; NaN projections are skipped.
+struct ProjectionRange {
+  double lowest = std::numeric_limits<double>::max();
+  double highest = -std::numeric_limits<double>::max();
+
+  void add(const Vector3& p, const Vector3& origin, const Vector3& direction) {
+    const double d = (p - origin).dot(direction);
+    if (d < lowest) lowest = d;
+    if (d > highest) highest = d;
+  }
+  double extent() const { return highest - lowest; }
+};
+
+double extent_along(const Tetrahedron& t, const Vector3& origin, const Vector3& direction) {
+  ProjectionRange range;
+  for (const Vector3& corner : t.corners) range.add(corner, origin, direction);
+  return range.extent();
+}
+
+std::optional<FanSums> sums_between(const Tetrahedron& first, const Tetrahedron& second, double tolerance) {
+  const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
+  if (!p) return std::nullopt;
+  const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
+  if (!q) return std::nullopt;
+  return FanSums::over(*p, *q);
+}
+
+}  // namespace
+
+std::optional<ClippedFaces> clipped_faces(const Tetrahedron& a, const Tetrahedron& b, double tolerance) {
+  ClippedFaces faces;
+  for (std::size_t f = 0; f < 4; ++f) {
+    const auto& c = mesh::kFaceCorners[f];
+    const Vector3 triangle[3] = {a[c[0]], a[c[1]], a[c[2]]};
+    faces[f] = ClipPolygon::from_vertices(triangle);
+  }
+  for (const auto& c : mesh::kFaceCorners) {
+    const Vector3& pi = b[c[0]];
+    const Vector3 normal = (b[c[1]] - pi).cross(b[c[2]] - pi);
+    const ClipPlane plane{normal, normal.dot(pi)};
+    bool all_empty = true;
+    for (ClipPolygon& face : faces) {
+      face = face.clip(plane, tolerance);
+      all_empty = all_empty && face.is_empty();
+    }
+    if (all_empty) return std::nullopt;
+  }
+  return faces;
+}
+
+std::optional<FanSums> FanSums::over(const ClippedFaces& first, const ClippedFaces& second) {
+  const ClippedFaces* const lists[2] = {&first, &second};
+  const Vector3* origin = nullptr;
+  for (const ClippedFaces* list : lists) {
+    for (const ClipPolygon& polygon : *list) {
+      if (origin == nullptr && !polygon.is_empty()) origin = &polygon.points()[0];
+    }
+  }
+  if (origin == nullptr) return std::nullopt;
+  const Vector3 o = *origin;
+
+  FanSums sums;
+  for (int list = 0; list < 2; ++list) {
+    for (const ClipPolygon& polygon : *lists[list]) {
+      const auto v = polygon.points();
+      for (std::size_t k = 1; k + 1 < v.size(); ++k) {
+        const Vector3 w = (v[k + 1] - v[0]).cross(v[k] - v[0]);
+        const double u = w.dot(o - v[0]);
+        sums.six_fold_volume += u;
+        sums.first_moment += (((v[0] + v[k]) + v[k + 1]) + o) * u;
+        if (list == 1) sums.area += w;
+      }
+    }
+  }
+  return sums;
+}
+
+std::optional<TetrahedronIntersection> TetrahedronIntersection::between(const Tetrahedron& first,
+                                                                        const Tetrahedron& second) {
+  const double longest = std::fmax(longest_edge_squared(first), longest_edge_squared(second));
+  const double tolerance = relative_tolerance * std::sqrt(longest);
+  const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
+  if (!p) return std::nullopt;
+  const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
+  if (!q) return std::nullopt;
+  const std::optional<FanSums> sums = FanSums::over(*p, *q);
+  if (!sums || sums->six_fold_volume == 0.0 || std::isnan(sums->six_fold_volume)) return std::nullopt;
+  return from_polygons(first, second, *p, *q, *sums);
+}
+
+TetrahedronIntersection TetrahedronIntersection::from_polygons(const Tetrahedron& first, const Tetrahedron& second,
+                                                               const ClippedFaces& first_faces,
+                                                               const ClippedFaces& second_faces,
+                                                               const FanSums& sums) {
+  TetrahedronIntersection result;
+  const double v = sums.six_fold_volume;
+  result.centroid = sums.first_moment * (1.0 / (4.0 * v));
+  result.volume = std::fabs(v * one_sixth);
+  const double area_squared = sums.area.length_squared();
+  result.normal = area_squared > 0.0 ? sums.area / std::sqrt(area_squared) : sums.area;
+
+  const double first_extent = extent_along(first, result.centroid, result.normal);
+  const double second_extent = extent_along(second, result.centroid, result.normal);
+  result.allowance = std::fmin(0.02, 0.5 * std::fmin(first_extent, second_extent));
+
+  ProjectionRange range;
+  for (const ClippedFaces* faces : {&first_faces, &second_faces}) {
+    for (const ClipPolygon& polygon : *faces) {
+      for (const Vector3& vertex : polygon.points()) range.add(vertex, result.centroid, result.normal);
+    }
+  }
+  result.depth = range.extent();
+  return result;
+}
+
+bool tetrahedrons_overlap(const Tetrahedron& first, const Tetrahedron& second) {
+  // The yes/no form sizes the band by the first tetrahedron alone.
+  const double tolerance = relative_tolerance * std::sqrt(longest_edge_squared(first));
+  const std::optional<FanSums> sums = sums_between(first, second, tolerance);
+  if (!sums) return false;
+  const Vector3& a = sums->area;
+  const bool area_vanishes = a.x == 0.0 && a.y == 0.0 && a.z == 0.0;  // NaN counts as not zero
+  return sums->six_fold_volume * -one_sixth > minimum_overlap_volume && !area_vanishes;
+}
+
+}  // namespace vossic::collision::tetrahedron_intersection

@@ -1,0 +1,140 @@
+#include "core/collision/tetrahedron_intersection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vossic::collision::tetrahedron_intersection {
+namespace {
+
+// Validly oriented: (p1 − p0) · ((p2 − p0) × (p3 − p0)) = −1.
+const Tetrahedron unit{{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}}};
+
+Tetrahedron moved(const Tetrahedron& t, const Vector3& offset) {
+  return {{t[0] + offset, t[1] + offset, t[2] + offset, t[3] + offset}};
+}
+
+Tetrahedron scaled_about(const Tetrahedron& t, const Vector3& centre, double factor) {
+  Tetrahedron s = t;
+  for (Vector3& c : s.corners) c = centre + (c - centre) * factor;
+  return s;
+}
+
+void expect_near(const Vector3& actual, const Vector3& expected, double tolerance, const char* what) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+  EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+  EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+TEST(TetrahedronIntersection, ShiftedCopyOverlap) {
+  const Tetrahedron b = moved(unit, {0.2, 0.1, 0.1});
+  const double r3 = 1.0 / std::sqrt(3.0);
+  const auto ab = TetrahedronIntersection::between(unit, b);
+  ASSERT_TRUE(ab.has_value());
+  EXPECT_NEAR(ab->volume, 0.036, 1e-14);
+  expect_near(ab->centroid, {0.35, 0.25, 0.25}, 1e-14, "centroid");
+  expect_near(ab->normal, {-r3, -r3, -r3}, 1e-14, "normal");
+  EXPECT_NEAR(ab->depth, 0.2 * std::sqrt(3.0), 1e-14);
+  EXPECT_EQ(ab->allowance, 0.02);
+  EXPECT_TRUE(tetrahedrons_overlap(unit, b));
+
+  const auto ba = TetrahedronIntersection::between(b, unit);
+  ASSERT_TRUE(ba.has_value());
+  EXPECT_NEAR(ba->volume, 0.036, 1e-14);
+  expect_near(ba->centroid, {0.35, 0.25, 0.25}, 1e-14, "centroid");
+  expect_near(ba->normal, {r3, r3, r3}, 1e-14, "normal");
+  EXPECT_TRUE(tetrahedrons_overlap(b, unit));
+}
+
+TEST(TetrahedronIntersection, SliverOverlapAlongAnAxis) {
+  const auto i = TetrahedronIntersection::between(unit, moved(unit, {0, -0.9, 0}));
+  ASSERT_TRUE(i.has_value());
+  EXPECT_NEAR(i->volume, 1.0 / 3000.0, 1e-15);
+  expect_near(i->normal, {0, 1, 0}, 1e-14, "normal");
+}
+
+TEST(TetrahedronIntersection, AllowanceFollowsTheSmallerTetrahedron) {
+  // A tiny copy pushed into the unit tetrahedron's corner region: half its
+  // extent along the normal is below 0.02.
+  const Tetrahedron small = moved(scaled_about(unit, {0, 0, 0}, 0.01), {0.3, 0.3, 0.3});
+  const Tetrahedron into = moved(small, {0.002, 0.001, 0.001});
+  const auto i = TetrahedronIntersection::between(small, into);
+  ASSERT_TRUE(i.has_value());
+  EXPECT_LT(i->allowance, 0.02);
+  EXPECT_NEAR(i->allowance, 0.5 * 0.01 / std::sqrt(3.0), 1e-15);
+}
+
+TEST(TetrahedronIntersection, NoOverlapCases) {
+  struct Case {
+    const char* name;
+    Tetrahedron first;
+    Tetrahedron second;
+  };
+  // The mirror image of the unit tetrahedron through its slanted face, with the
+  // corner order that keeps it validly oriented.
+  const Tetrahedron across{{Vector3{2.0 / 3, 2.0 / 3, 2.0 / 3}, Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}}};
+  const Case cases[] = {
+      {"disjoint", unit, moved(unit, {3, 0, 0})},
+      {"sharing a face from opposite sides", unit, across},
+      {"small inside large", scaled_about(unit, {0.25, 0.25, 0.25}, 0.2), unit},
+      {"large around small", unit, scaled_about(unit, {0.25, 0.25, 0.25}, 0.2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(TetrahedronIntersection::between(c.first, c.second).has_value()) << c.name;
+    EXPECT_FALSE(tetrahedrons_overlap(c.first, c.second)) << c.name;
+  }
+  ASSERT_LT(across.orientation_value(), -1e-9);
+  EXPECT_FALSE(clipped_faces(unit, moved(unit, {3, 0, 0}), 1e-12).has_value());
+  EXPECT_FALSE(clipped_faces(unit, scaled_about(unit, {0.25, 0.25, 0.25}, 0.2), 1e-12).has_value());
+}
+
+// Coincident faces lie in each other's tolerance band, so every face of both
+// survives whole: the boundary is counted twice and the area vector cancels.
+TEST(TetrahedronIntersection, TetrahedronAgainstItself) {
+  const auto faces = clipped_faces(unit, unit, 1e-12);
+  ASSERT_TRUE(faces.has_value());
+  for (const ClipPolygon& face : *faces) EXPECT_EQ(face.count, 3u);
+
+  const auto i = TetrahedronIntersection::between(unit, unit);
+  ASSERT_TRUE(i.has_value());
+  EXPECT_NEAR(i->volume, 1.0 / 3.0, 1e-15);
+  expect_near(i->centroid, {0.25, 0.25, 0.25}, 1e-15, "centroid");
+  EXPECT_EQ(i->normal, (Vector3{0, 0, 0}));
+  EXPECT_EQ(i->depth, 0.0);
+  EXPECT_EQ(i->allowance, 0.0);
+  EXPECT_FALSE(tetrahedrons_overlap(unit, unit));
+}
+
+TEST(TetrahedronIntersection, InvertedTetrahedraNeverOverlapInTheYesNoForm) {
+  const Tetrahedron inverted{{unit[0], unit[2], unit[1], unit[3]}};
+  ASSERT_GT(inverted.orientation_value(), 0.0);
+  EXPECT_FALSE(tetrahedrons_overlap(inverted, moved(inverted, {0.2, 0.1, 0.1})));
+}
+
+TEST(TetrahedronIntersection, FanSumsNeedANonEmptyPolygon) {
+  EXPECT_FALSE(FanSums::over(ClippedFaces{}, ClippedFaces{}).has_value());
+}
+
+// The overlap of a unit tetrahedron with a thin slab-like shift: the fan sums
+// alone must give a volume that does not depend on which polygon the fans
+// start from.
+TEST(TetrahedronIntersection, VolumeAgreesWithTheSwappedOrder) {
+  const Tetrahedron shapes[] = {
+      moved(unit, {0.1, 0.05, -0.02}),
+      moved(scaled_about(unit, {0.2, 0.2, 0.2}, 0.7), {0.05, 0.1, 0.0}),
+      Tetrahedron{{Vector3{0.1, 0.1, 0.1}, Vector3{0.9, 0.2, 0.1}, Vector3{0.2, 0.1, 0.8}, Vector3{0.3, 0.7, 0.2}}},
+  };
+  for (const Tetrahedron& other : shapes) {
+    ASSERT_LT(other.orientation_value(), -1e-9);
+    const auto ab = TetrahedronIntersection::between(unit, other);
+    const auto ba = TetrahedronIntersection::between(other, unit);
+    ASSERT_TRUE(ab && ba);
+    EXPECT_NEAR(ab->volume, ba->volume, 1e-14);
+    expect_near(ab->centroid, ba->centroid, 1e-13, "centroid");
+    expect_near(ab->normal, -ba->normal, 1e-13, "normal");
+    EXPECT_LE(ab->volume, std::fmin(unit.volume(), other.volume()) + 1e-15);
+  }
+}
+
+}  // namespace
+}  // namespace vossic::collision::tetrahedron_intersection
