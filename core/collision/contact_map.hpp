@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <utility>
+
+#include "core/collision/contact.hpp"
+#include "core/index/index.hpp"
+#include "core/island/island_id.hpp"
+
+namespace vossic::collision::contact_map {
+
+// A contact parked while an island it touches sleeps, with the islands that
+// held its two tetrahedra when it was parked.
+struct ParkedContact {
+  Contact contact;
+  std::array<IslandId, 2> islands{};
+
+  bool operator==(const ParkedContact&) const = default;
+};
+
+// The engine's contacts across steps, keyed by tetrahedron pair. Ordered
+// collections throughout: iteration in ascending pair order is relied on.
+struct ContactMap {
+  // The contacts in play.
+  std::map<TetrahedronPair, Contact> active;
+  // Contacts set aside while an island they touch sleeps; they keep their
+  // friction and glue state so a waking island resumes with them.
+  std::map<TetrahedronPair, ParkedContact> parked;
+  // For every parked entry one element per island id, so the parked contacts
+  // of an island are a range of this set.
+  std::set<std::pair<IslandId, TetrahedronPair>> index;
+
+  // Puts the contact into the active map under its pair, replacing any contact
+  // held for that pair.
+  void insert(const Contact& contact);
+
+  // Moves the active contact of `pair`, if there is one, to the parked map
+  // with the two island ids (replacing a parked entry of the same pair) and
+  // adds its two index elements. Returns whether a contact was parked.
+  bool park(const TetrahedronPair& pair, IslandId first_island, IslandId second_island);
+
+  // Moves the parked contacts of `island` back to the active map, in ascending
+  // pair order, removing both index elements of each. A restored contact with
+  // a non-zero (or NaN) volume counts as seen at `step`. When the pair is
+  // active already, the active contact stays and the parked one is dropped.
+  void restore(IslandId island, std::int32_t step);
+
+  // Removes every active and parked contact whose pair names one of the
+  // tetrahedra (glue contacts included).
+  void remove_tetrahedrons(std::span<const TetrahedronIndex> tetrahedrons);
+};
+
+}  // namespace vossic::collision::contact_map
+
+namespace vossic::collision {
+using contact_map::ContactMap;
+}
