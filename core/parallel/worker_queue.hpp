@@ -1,0 +1,119 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+#include "core/parallel/thread_scope.hpp"
+#include "core/parallel/thread_source.hpp"
+
+namespace vossic::parallel {
+
+namespace worker_queue_detail {
+
+// What one thread of the queue ran, in the order it ran it, and how it ended.
+template <class Result>
+struct ThreadRecord {
+  std::vector<std::pair<std::size_t, Result>> results;
+  std::exception_ptr fault;
+};
+
+// The loop every thread runs: claim job numbers until they run out. A fault
+// ends only this thread; the others go on claiming.
+template <class State, class Job, class Result>
+void claim_jobs(std::atomic<std::size_t>& next_job, std::size_t jobs, State& state, const Job& job,
+                ThreadRecord<Result>& record) {
+  try {
+    for (std::size_t k = next_job.fetch_add(1, std::memory_order_relaxed); k < jobs;
+         k = next_job.fetch_add(1, std::memory_order_relaxed)) {
+      record.results.emplace_back(k, std::invoke(job, state, k));
+    }
+  } catch (...) {
+    record.fault = std::current_exception();
+  }
+}
+
+}  // namespace worker_queue_detail
+
+// Runs jobs 0..jobs-1, each exactly once, and returns their results in job
+// order (result k is job(state, k)). Threads = min(jobs, states, processors
+// available), the calling thread being one of them; each thread owns one state
+// for the whole call, so callers bound the thread count by the states they
+// pass. A state is a set of reusable buffers: results must not depend on which
+// state ran a job. job is called from several threads at once.
+//
+// A fault raised by a job ends the thread that ran it; once every thread has
+// ended, the calling thread's own fault, else the first faulting started
+// thread's (in start order), is raised again here. With at least one job an
+// empty state list is an internal fault.
+template <class States, class Job>
+  requires std::ranges::contiguous_range<States> && std::ranges::sized_range<States>
+auto run_queue_on(const ThreadSource& source, States&& states, std::size_t jobs, const Job& job) {
+  using State = std::remove_reference_t<std::ranges::range_reference_t<States>>;
+  using Result = std::invoke_result_t<const Job&, State&, std::size_t>;
+  static_assert(!std::is_void_v<Result>, "a queued job returns a result");
+  std::span<State> slots(std::ranges::data(states), std::ranges::size(states));
+
+  const std::size_t threads = std::min({jobs, slots.size(), source.available_parallelism()});
+  std::vector<Result> results;
+  if (threads <= 1) {
+    if (jobs == 0) return results;
+    error::ensure(!slots.empty(), "a state to run the queue with");
+    results.reserve(jobs);
+    for (std::size_t k = 0; k < jobs; ++k) results.push_back(std::invoke(job, slots.front(), k));
+    return results;
+  }
+
+  // Sized by the threads that can run, never by a caller's worker count.
+  std::vector<worker_queue_detail::ThreadRecord<Result>> records(threads);
+  std::atomic<std::size_t> next_job{0};
+  {
+    ThreadScope scope;
+    scope.reserve(threads - 1);
+    for (std::size_t i = 0; i + 1 < threads; ++i) {
+      State& state = slots[i];
+      auto& record = records[i];
+      const bool started = source.start(scope, [&next_job, jobs, &state, &job, &record] {
+        worker_queue_detail::claim_jobs(next_job, jobs, state, job, record);
+      });
+      if (!started) break;
+    }
+    worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]);
+    scope.join_all();
+  }
+
+  // The calling thread's record first, then the started threads in start order.
+  if (records[threads - 1].fault) std::rethrow_exception(records[threads - 1].fault);
+  for (std::size_t i = 0; i + 1 < threads; ++i) {
+    if (records[i].fault) std::rethrow_exception(records[i].fault);
+  }
+
+  std::vector<std::optional<Result>> placed(jobs);
+  for (auto& record : records) {
+    for (auto& [k, result] : record.results) placed[k].emplace(std::move(result));
+  }
+  results.reserve(jobs);
+  for (auto& slot : placed) {
+    error::ensure(slot.has_value(), "every item is claimed once");
+    results.push_back(std::move(*slot));
+  }
+  return results;
+}
+
+// run_queue_on with the platform's threads.
+template <class States, class Job>
+  requires std::ranges::contiguous_range<States> && std::ranges::sized_range<States>
+auto run_queue(States&& states, std::size_t jobs, const Job& job) {
+  return run_queue_on(SystemThreads{}, std::forward<States>(states), jobs, job);
+}
+
+}  // namespace vossic::parallel
