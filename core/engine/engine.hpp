@@ -9,6 +9,7 @@
 #include "core/element/element.hpp"
 #include "core/engine/worker_count.hpp"
 #include "core/error/error.hpp"
+#include "core/fracture/fracture.hpp"
 #include "core/index/index.hpp"
 #include "core/island/island.hpp"
 #include "core/material/material.hpp"
@@ -28,6 +29,7 @@ struct Engine {
   node::Nodes nodes;                            // every node of every object
   std::vector<element::Element> elements;       // by TetrahedronIndex
   island::Islands islands;                      // islands and their lookups
+  fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
   Vector3 gravity{0.0, -9.81, 0.0};             // acceleration of every node (length units / s²)
   std::size_t worker_count = default_worker_count();  // threads a solve may use, ≥ 1
   std::uint64_t systems_solved = 0;             // solutions applied so far

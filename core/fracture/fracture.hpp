@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/element/element.hpp"
+#include "core/fracture/candidate_queue.hpp"
+#include "core/fracture/split_context.hpp"
+#include "core/index/index.hpp"
+#include "core/node/nodes.hpp"
+
+namespace vossic::fracture {
+
+// Split attempts made for the nodes one material governs in one substep.
+struct SplitBudget {
+  std::uint32_t step = 0;   // the engine's step counter value of the substep
+  std::uint32_t count = 0;  // attempts made in that substep
+};
+
+// The fracture state of one engine: the nodes waiting to be split, the split
+// budgets per material and the tetrahedra fracture changed in the current step.
+struct Fracture {
+  std::vector<std::optional<SplitBudget>> split_budgets;  // one slot per MaterialIndex; empty until used
+  std::vector<TetrahedronIndex> changed_tetrahedra;       // changed since the scene last took the list; each once
+  candidate_queue::CandidateQueue queue;                  // nodes whose separation exceeded their toughness
+
+  // Called for every node of a solved system once the stress parts of the
+  // system's elements are up to date: re-evaluates the node (unless it is
+  // unbreakable and has never been tracked) and queues it when its separation
+  // is above its toughness. Clears SPLIT_THIS_STEP and CARRIES_TENSOR first, so
+  // a carried tensor counts only until the node's next solve. A node whose new
+  // separation is not above its toughness keeps any earlier queue entry.
+  void evaluate_solved_node(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements);
+
+  // The pass of splits at the end of a substep: takes the candidates greatest
+  // first and splits each within its governing material's budget for the
+  // substep `step`, including nodes queued by the splits themselves. A split
+  // node becomes unbreakable. Afterwards rebuilds the neighbour lists the
+  // splits left out of date, adds every changed tetrahedron once to
+  // `changed_tetrahedra` (flag FRACTURE_CHANGED) and marks its island changed.
+  // Returns the number of nodes split.
+  std::uint32_t split_candidates(const SplitContext& context, std::uint32_t step);
+};
+
+}  // namespace vossic::fracture
