@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/collision/contact.hpp"
+#include "core/collision/tetrahedron_pair.hpp"
 #include "core/island/island.hpp"
 #include "core/island/union_find.hpp"
 
@@ -15,7 +15,7 @@ namespace vossic::island::contact_island {
 // island without contacts is an item of its own.
 struct ContactIsland {
   std::vector<std::size_t> islands;                             // island positions, ascending
-  std::vector<collision::contact::TetrahedronPair> contacts;    // contact keys, ascending
+  std::vector<collision::TetrahedronPair> contacts;    // contact keys, ascending
 };
 
 // The contact islands and, per island position, the contact island it joined.
