@@ -4,12 +4,22 @@
  *
  * Conventions of this interface:
  * - Every function returns a VossicStatus unless it is a destroy function or
- *   returns its value directly. On failure the calling thread's last error
- *   holds the status, a message and two detail values.
+ *   returns its value directly. Each call that returns a status records its
+ *   outcome as the calling thread's last error: the status, a message and two
+ *   detail values (all empty/zero after a success).
+ * - The arguments are checked in a fixed order; the first failing check ends
+ *   the call, and a failed call writes nothing through its out-pointers.
  * - Input arrays are (pointer, count) pairs; a count of 0 accepts any pointer.
+ *   A non-empty array must be aligned for its element type and its byte size
+ *   must stay below 2^63.
  * - Booleans are one byte (uint8_t): any non-zero value is true.
  * - Results that own memory are opaque handles released by the matching
- *   _destroy function, which accepts NULL.
+ *   _destroy function, which accepts NULL. A _view function fills a record of
+ *   (pointer, count) pairs lent from the handle; they stay valid until the
+ *   handle is destroyed. An empty lent array has a non-NULL pointer that must
+ *   not be read.
+ * - No function lets an exception or fault escape into the host: internal
+ *   faults (and running out of memory) are reported as status 3.
  */
 #ifndef VOSSIC_H
 #define VOSSIC_H
@@ -23,6 +33,13 @@
 #define VOSSIC_API
 #endif
 
+/* C++ hosts see that no function throws. */
+#ifdef __cplusplus
+#define VOSSIC_NOEXCEPT noexcept
+#else
+#define VOSSIC_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,7 +48,265 @@ extern "C" {
 
 /* The library's version as static text ("0.2.0"). Never NULL; do not free.
  * Leaves the last error untouched. */
-VOSSIC_API const char* vossic_version(void);
+VOSSIC_API const char* vossic_version(void) VOSSIC_NOEXCEPT;
+
+/* ---- Status codes ------------------------------------------------------- */
+
+/* The result of every function that can fail. Codes 4 to 17 are the errors of
+ * the mesh model, the scene and the simulation; 18 and above mostly come from
+ * the meshing tools. The detail values of the last error locate the fault
+ * where the comment names them (first, second); otherwise both are 0. */
+typedef int32_t VossicStatus;
+
+enum {
+  VOSSIC_STATUS_OK = 0,
+  VOSSIC_STATUS_NULL_POINTER = 1,
+  /* misaligned pointer, array count too large, undefined enumeration code */
+  VOSSIC_STATUS_INVALID_ARGUMENT = 2,
+  /* an internal fault or out of memory ("internal panic: ...") */
+  VOSSIC_STATUS_PANICKED = 3,
+  /* details (polygon, 0) for "polygon {} index out of range" */
+  VOSSIC_STATUS_INDEX_OUT_OF_RANGE = 4,
+  VOSSIC_STATUS_UNKNOWN_MATERIAL = 5,
+  VOSSIC_STATUS_UNKNOWN_OBJECT = 6,
+  VOSSIC_STATUS_LENGTH_MISMATCH = 7,
+  VOSSIC_STATUS_NON_FINITE_VALUE = 8,
+  VOSSIC_STATUS_EMPTY_MESH = 9,
+  VOSSIC_STATUS_NON_MANIFOLD_FACE = 10,
+  VOSSIC_STATUS_TETRAHEDRON_TOO_SMALL = 11, /* details (tetrahedron, 0) */
+  VOSSIC_STATUS_TETRAHEDRON_FLAT = 12,      /* details (tetrahedron, 0) */
+  VOSSIC_STATUS_TETRAHEDRON_INVERTED = 13,  /* details (tetrahedron, 0) */
+  VOSSIC_STATUS_SCALE_OUT_OF_RANGE = 14,
+  VOSSIC_STATUS_DEGENERATE_REGION = 15, /* details (region, polygon) */
+  VOSSIC_STATUS_TIME_WENT_BACKWARDS = 16,
+  VOSSIC_STATUS_INVALID_WORKER_COUNT = 17,
+  VOSSIC_STATUS_CANCELLED = 18,
+  VOSSIC_STATUS_SIZE_LIMIT = 19,
+  VOSSIC_STATUS_DEGENERATE_POLYGON = 20,    /* details (polygon, 0) */
+  VOSSIC_STATUS_EDGE_ON_MANY_POLYGONS = 21, /* details (vertex, vertex) */
+  VOSSIC_STATUS_EDGE_ON_ONE_POLYGON = 22,   /* details (vertex, vertex) */
+  VOSSIC_STATUS_TRIANGULATION_DIVERGED = 23,
+  VOSSIC_STATUS_BAD_SCALES = 24,
+  VOSSIC_STATUS_MESHING_FAILED = 25,
+  VOSSIC_STATUS_NO_TETRAHEDRONS = 26,
+  VOSSIC_STATUS_INVALID_CAGE = 27,
+  VOSSIC_STATUS_NON_POSITIVE_THICKNESS = 28,
+  VOSSIC_STATUS_MESHES_NOT_ISOMORPHIC = 29,
+  VOSSIC_STATUS_UNKNOWN_VERTEX = 30,      /* details (face, 0) */
+  VOSSIC_STATUS_DUPLICATE_VERTEX = 31,    /* details (face, 0) */
+  VOSSIC_STATUS_MULTIPLE_BOUNDARIES = 32, /* details (vertex, 0) */
+  VOSSIC_STATUS_DEGENERATE_FACE = 33,     /* details (face, 0) */
+  VOSSIC_STATUS_NULL_VERTEX_NORMAL = 34,  /* details (vertex, 0) */
+  VOSSIC_STATUS_NOTHING_TO_ENCLOSE = 35,
+  VOSSIC_STATUS_ENCLOSING_FAILED = 36,
+  VOSSIC_STATUS_INVALID_SPLINTER_CAGE = 37,
+  VOSSIC_STATUS_NO_PIXELS = 38,
+  VOSSIC_STATUS_EMPTY_LAYER = 39,
+  VOSSIC_STATUS_NO_CLOSED_CELL = 40,
+  VOSSIC_STATUS_ENDLESS_CYCLE = 41,
+  VOSSIC_STATUS_EDGE_FACE_ALREADY_SET = 42,
+  VOSSIC_STATUS_TRANSFORM_NOT_INVERTIBLE = 43
+};
+
+/* ---- Last error --------------------------------------------------------- */
+
+/* The detail values and status of the calling thread's last recorded call
+ * (12 bytes, alignment 4). */
+typedef struct VossicErrorDetails {
+  uint32_t first_detail;  /* an index locating the fault, else 0 */
+  uint32_t second_detail; /* a second index, else 0 */
+  VossicStatus status;    /* the status of the last recorded call */
+} VossicErrorDetails;
+
+/* The calling thread's last message: empty after a success or before any
+ * call. Owned by the library; valid until the thread's next recorded call or
+ * its end. Never NULL. Records nothing. */
+VOSSIC_API const char* vossic_last_error_message(void) VOSSIC_NOEXCEPT;
+
+/* Copies the calling thread's last details and status into `details`
+ * (checks: "details" null 1, not aligned to 4 2). Records nothing, not even
+ * its own failure. */
+VOSSIC_API VossicStatus vossic_last_error_details(VossicErrorDetails* details) VOSSIC_NOEXCEPT;
+
+/* Records a success: empty message, details 0, status 0. Returns 0. */
+VOSSIC_API VossicStatus vossic_last_error_clear(void) VOSSIC_NOEXCEPT;
+
+/* ---- Cancellation flags ------------------------------------------------- */
+
+/* A flag that one thread may raise while a long call (a scene step, a meshing
+ * tool) runs on another; the call polls it. Created clear; stays set until
+ * cleared. Must not be destroyed while a call that polls it runs. */
+typedef struct VossicCancelFlag VossicCancelFlag;
+
+/* Allocates a clear flag and writes its handle through `flag`
+ * (checks: "flag" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_cancel_flag_create(VossicCancelFlag** flag) VOSSIC_NOEXCEPT;
+
+/* Sets the flag when `value` is non-zero, clears it otherwise
+ * (checks: "flag" null 1). Safe while another thread polls the flag. */
+VOSSIC_API VossicStatus vossic_cancel_flag_set(VossicCancelFlag* flag, uint8_t value) VOSSIC_NOEXCEPT;
+
+/* Writes 1 through `cancelled` when the flag is set, else 0
+ * (checks: "flag" null 1, then "cancelled" null 1). */
+VOSSIC_API VossicStatus vossic_cancel_flag_is_set(const VossicCancelFlag* flag,
+                                                  uint8_t* cancelled) VOSSIC_NOEXCEPT;
+
+/* Releases the flag; NULL is ignored. Records nothing. */
+VOSSIC_API void vossic_cancel_flag_destroy(VossicCancelFlag* flag) VOSSIC_NOEXCEPT;
+
+/* ---- Vectors and transforms --------------------------------------------- */
+
+typedef struct VossicVector2 {
+  double x;
+  double y;
+} VossicVector2; /* 16 bytes, alignment 8 */
+
+typedef struct VossicVector3 {
+  double x;
+  double y;
+  double z;
+} VossicVector3; /* 24 bytes, alignment 8 */
+
+/* Maps a point p to p.x * linear[0..2] + p.y * linear[3..5]
+ * + p.z * linear[6..8] + translation (96 bytes, alignment 8). */
+typedef struct VossicAffineTransform {
+  double linear[9];      /* the images of the x, y and z axes, 3 doubles each */
+  double translation[3]; /* added after the linear part */
+} VossicAffineTransform;
+
+/* ---- Mesh views ----------------------------------------------------------
+ * Views are (pointer, count) pairs over arrays owned by whoever filled the
+ * view: the host's arrays when passed in (read only during the call), a
+ * handle's arrays when filled by a _view function. Index arrays are flat:
+ * a triangle is 3 consecutive uint32_t, a tetrahedron 4 (node order 0 to 3),
+ * a colour 4 consecutive doubles; each count counts whole records. */
+
+/* A polygon mesh (48 bytes, alignment 8). */
+typedef struct VossicPolygonMeshView {
+  const VossicVector3* positions;   /* vertex positions */
+  size_t position_count;            /* number of positions */
+  const uint32_t* polygon_sizes;    /* corner count of each polygon */
+  size_t polygon_size_count;        /* number of polygons */
+  const uint32_t* polygon_vertices; /* position index of every corner, polygon after polygon */
+  size_t polygon_vertex_count;      /* number of corners */
+} VossicPolygonMeshView;
+
+/* A triangle mesh (32 bytes, alignment 8). */
+typedef struct VossicTriangleMeshView {
+  const VossicVector3* positions; /* vertex positions */
+  size_t position_count;          /* number of positions */
+  const uint32_t* triangles;      /* 3 position indices per triangle */
+  size_t triangle_count;          /* number of triangles */
+} VossicTriangleMeshView;
+
+/* A tetrahedral mesh (32 bytes, alignment 8). */
+typedef struct VossicTetrahedralMeshView {
+  const VossicVector3* positions; /* node positions */
+  size_t position_count;          /* number of positions */
+  const uint32_t* tetrahedrons;   /* 4 position indices per tetrahedron, nodes 0 to 3 */
+  size_t tetrahedron_count;       /* number of tetrahedrons */
+} VossicTetrahedralMeshView;
+
+/* A polygon surface with per-corner channels (96 bytes, alignment 8). Its
+ * corner count is polygon_vertex_count. */
+typedef struct VossicSurfaceMeshView {
+  const VossicVector3* positions;
+  size_t position_count;
+  const uint32_t* polygon_sizes;
+  size_t polygon_size_count;
+  const uint32_t* polygon_vertices;
+  size_t polygon_vertex_count;
+  const VossicVector3* normals; /* one normal per corner, or none */
+  size_t normal_count;          /* 0 when the surface has no normals */
+  /* uv_set_count * corner count UV pairs: all corners of set 0, then all
+   * corners of set 1, and so on */
+  const VossicVector2* uvs;
+  size_t uv_set_count;  /* number of UV sets */
+  const double* colours; /* 4 doubles per corner, or none */
+  size_t colour_count;   /* number of colours; 0 when the surface has none */
+} VossicSurfaceMeshView;
+
+/* The corners first_corner .. first_corner + corner_count - 1 of polygon
+ * `face`, counted within that polygon's own corners, form one hole loop
+ * (12 bytes, alignment 4). */
+typedef struct VossicFaceHole {
+  uint32_t face;
+  uint32_t first_corner;
+  uint32_t corner_count;
+} VossicFaceHole;
+
+/* ---- Mesh handles --------------------------------------------------------
+ * Meshes made by the tools. A handle's contents never change; the arrays its
+ * view lends live until the handle is destroyed. The _view functions check
+ * "mesh" (null 1, not aligned to 8 2), then "view" (null 1, not aligned to
+ * 8 2). */
+
+typedef struct VossicPolygonMesh VossicPolygonMesh;
+typedef struct VossicTriangleMesh VossicTriangleMesh;
+typedef struct VossicTetrahedralMesh VossicTetrahedralMesh;
+
+VOSSIC_API VossicStatus vossic_polygon_mesh_view(const VossicPolygonMesh* mesh,
+                                                 VossicPolygonMeshView* view) VOSSIC_NOEXCEPT;
+VOSSIC_API VossicStatus vossic_triangle_mesh_view(const VossicTriangleMesh* mesh,
+                                                  VossicTriangleMeshView* view) VOSSIC_NOEXCEPT;
+VOSSIC_API VossicStatus vossic_tetrahedral_mesh_view(const VossicTetrahedralMesh* mesh,
+                                                     VossicTetrahedralMeshView* view) VOSSIC_NOEXCEPT;
+
+/* Release a mesh handle; NULL is ignored. Record nothing. */
+VOSSIC_API void vossic_polygon_mesh_destroy(VossicPolygonMesh* mesh) VOSSIC_NOEXCEPT;
+VOSSIC_API void vossic_triangle_mesh_destroy(VossicTriangleMesh* mesh) VOSSIC_NOEXCEPT;
+VOSSIC_API void vossic_tetrahedral_mesh_destroy(VossicTetrahedralMesh* mesh) VOSSIC_NOEXCEPT;
+
+/* ---- Materials ----------------------------------------------------------- */
+
+/* Options of a new object (2 bytes, no alignment requirement). */
+typedef struct VossicObjectOptions {
+  uint8_t self_collision; /* test the object against itself; default 1 */
+  uint8_t start_disabled; /* add the object disabled; default 0 */
+} VossicObjectOptions;
+
+/* A material's ten parameters (80 bytes, alignment 8). The library clamps
+ * each value into its range when the material is added or set; only
+ * non-finite values are refused (status 8). */
+typedef struct VossicMaterialParameters {
+  double youngs_modulus; /* [1000, 1e10]; default 800000 */
+  double poisson_ratio;  /* [-0.90001, 0.490001]; default 0 */
+  double density;        /* mass per volume, [-0.000001, 10000]; default 2500 */
+  double toughness;      /* fracture threshold, [0, 1e8], 0 = unbreakable; default 200000 */
+  double damping;        /* viscous damping, [0, 1e9]; default 0 */
+  double plastic_yield;  /* strain deviation where plastic flow starts, [0, 1]; default 0 */
+  double plastic_max;    /* largest plastic strain norm, [0, 1]; default 0 */
+  double plastic_creep;  /* share of the deviation that flows per step, [0, 1], 0 = elastic; default 0 */
+  double wake_radius;    /* length around an impact that wakes sleeping nodes, [1, 1000]; default 1.2 */
+  double friction;       /* friction coefficient, [0, 1]; a contact uses the smaller one; default 0.6 */
+} VossicMaterialParameters;
+
+/* Fills the defaults (self_collision 1, start_disabled 0)
+ * (checks: "options" null 1). */
+VOSSIC_API VossicStatus vossic_object_options_default(VossicObjectOptions* options) VOSSIC_NOEXCEPT;
+
+/* Fills the defaults listed with the record
+ * (checks: "parameters" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_material_parameters_default(VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* The number of built-in presets (43); they are numbered 0 to 42. Records
+ * nothing. */
+VOSSIC_API size_t vossic_material_preset_count(void) VOSSIC_NOEXCEPT;
+
+/* Writes the static NUL-terminated name of preset `index` through `name`
+ * (the same address on every call, from any thread; do not free) and its
+ * values through `parameters`. Checks: "name" null 1, not aligned to 8 2;
+ * "parameters" null 1, not aligned to 8 2; index past 42: status 4
+ * "material preset {index} is past the last preset". */
+VOSSIC_API VossicStatus vossic_material_preset(size_t index, const char** name,
+                                               VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* Writes the values of the preset named exactly `name` (lower case with
+ * underscores, e.g. "steel"). Checks: "name" null 1; "parameters" null 1, not
+ * aligned to 8 2; no preset of that name: status 2
+ * "no material preset is named \"{name}\"" with the name escaped. */
+VOSSIC_API VossicStatus vossic_material_preset_find(const char* name,
+                                                    VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
 
 #ifdef __cplusplus
 }

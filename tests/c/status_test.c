@@ -1,0 +1,70 @@
+/* The status codes a host compares against: every enumerator has the value
+ * of the published table. */
+#include "check.h"
+#include "vossic.h"
+
+struct StatusCase {
+  VossicStatus enumerator;
+  int32_t code;
+};
+
+static const struct StatusCase statuses[] = {
+    {VOSSIC_STATUS_OK, 0},
+    {VOSSIC_STATUS_NULL_POINTER, 1},
+    {VOSSIC_STATUS_INVALID_ARGUMENT, 2},
+    {VOSSIC_STATUS_PANICKED, 3},
+    {VOSSIC_STATUS_INDEX_OUT_OF_RANGE, 4},
+    {VOSSIC_STATUS_UNKNOWN_MATERIAL, 5},
+    {VOSSIC_STATUS_UNKNOWN_OBJECT, 6},
+    {VOSSIC_STATUS_LENGTH_MISMATCH, 7},
+    {VOSSIC_STATUS_NON_FINITE_VALUE, 8},
+    {VOSSIC_STATUS_EMPTY_MESH, 9},
+    {VOSSIC_STATUS_NON_MANIFOLD_FACE, 10},
+    {VOSSIC_STATUS_TETRAHEDRON_TOO_SMALL, 11},
+    {VOSSIC_STATUS_TETRAHEDRON_FLAT, 12},
+    {VOSSIC_STATUS_TETRAHEDRON_INVERTED, 13},
+    {VOSSIC_STATUS_SCALE_OUT_OF_RANGE, 14},
+    {VOSSIC_STATUS_DEGENERATE_REGION, 15},
+    {VOSSIC_STATUS_TIME_WENT_BACKWARDS, 16},
+    {VOSSIC_STATUS_INVALID_WORKER_COUNT, 17},
+    {VOSSIC_STATUS_CANCELLED, 18},
+    {VOSSIC_STATUS_SIZE_LIMIT, 19},
+    {VOSSIC_STATUS_DEGENERATE_POLYGON, 20},
+    {VOSSIC_STATUS_EDGE_ON_MANY_POLYGONS, 21},
+    {VOSSIC_STATUS_EDGE_ON_ONE_POLYGON, 22},
+    {VOSSIC_STATUS_TRIANGULATION_DIVERGED, 23},
+    {VOSSIC_STATUS_BAD_SCALES, 24},
+    {VOSSIC_STATUS_MESHING_FAILED, 25},
+    {VOSSIC_STATUS_NO_TETRAHEDRONS, 26},
+    {VOSSIC_STATUS_INVALID_CAGE, 27},
+    {VOSSIC_STATUS_NON_POSITIVE_THICKNESS, 28},
+    {VOSSIC_STATUS_MESHES_NOT_ISOMORPHIC, 29},
+    {VOSSIC_STATUS_UNKNOWN_VERTEX, 30},
+    {VOSSIC_STATUS_DUPLICATE_VERTEX, 31},
+    {VOSSIC_STATUS_MULTIPLE_BOUNDARIES, 32},
+    {VOSSIC_STATUS_DEGENERATE_FACE, 33},
+    {VOSSIC_STATUS_NULL_VERTEX_NORMAL, 34},
+    {VOSSIC_STATUS_NOTHING_TO_ENCLOSE, 35},
+    {VOSSIC_STATUS_ENCLOSING_FAILED, 36},
+    {VOSSIC_STATUS_INVALID_SPLINTER_CAGE, 37},
+    {VOSSIC_STATUS_NO_PIXELS, 38},
+    {VOSSIC_STATUS_EMPTY_LAYER, 39},
+    {VOSSIC_STATUS_NO_CLOSED_CELL, 40},
+    {VOSSIC_STATUS_ENDLESS_CYCLE, 41},
+    {VOSSIC_STATUS_EDGE_FACE_ALREADY_SET, 42},
+    {VOSSIC_STATUS_TRANSFORM_NOT_INVERTIBLE, 43},
+};
+
+int main(void) {
+  size_t i;
+  CHECK(sizeof(VossicStatus) == 4);
+  CHECK(sizeof(statuses) / sizeof(statuses[0]) == 44);
+  for (i = 0; i < sizeof(statuses) / sizeof(statuses[0]); ++i) {
+    if (statuses[i].enumerator != statuses[i].code) {
+      fprintf(stderr, "status %d has the enumerator value %d\n", (int)statuses[i].code,
+              (int)statuses[i].enumerator);
+      ++check_failures;
+    }
+  }
+  CHECK_DONE();
+}
