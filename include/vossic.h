@@ -257,6 +257,57 @@ VOSSIC_API void vossic_polygon_mesh_destroy(VossicPolygonMesh* mesh) VOSSIC_NOEX
 VOSSIC_API void vossic_triangle_mesh_destroy(VossicTriangleMesh* mesh) VOSSIC_NOEXCEPT;
 VOSSIC_API void vossic_tetrahedral_mesh_destroy(VossicTetrahedralMesh* mesh) VOSSIC_NOEXCEPT;
 
+/* ---- Materials ----------------------------------------------------------- */
+
+/* Options of a new object (2 bytes, no alignment requirement). */
+typedef struct VossicObjectOptions {
+  uint8_t self_collision; /* test the object against itself; default 1 */
+  uint8_t start_disabled; /* add the object disabled; default 0 */
+} VossicObjectOptions;
+
+/* A material's ten parameters (80 bytes, alignment 8). The library clamps
+ * each value into its range when the material is added or set; only
+ * non-finite values are refused (status 8). */
+typedef struct VossicMaterialParameters {
+  double youngs_modulus; /* [1000, 1e10]; default 800000 */
+  double poisson_ratio;  /* [-0.90001, 0.490001]; default 0 */
+  double density;        /* mass per volume, [-0.000001, 10000]; default 2500 */
+  double toughness;      /* fracture threshold, [0, 1e8], 0 = unbreakable; default 200000 */
+  double damping;        /* viscous damping, [0, 1e9]; default 0 */
+  double plastic_yield;  /* strain deviation where plastic flow starts, [0, 1]; default 0 */
+  double plastic_max;    /* largest plastic strain norm, [0, 1]; default 0 */
+  double plastic_creep;  /* share of the deviation that flows per step, [0, 1], 0 = elastic; default 0 */
+  double wake_radius;    /* length around an impact that wakes sleeping nodes, [1, 1000]; default 1.2 */
+  double friction;       /* friction coefficient, [0, 1]; a contact uses the smaller one; default 0.6 */
+} VossicMaterialParameters;
+
+/* Fills the defaults (self_collision 1, start_disabled 0)
+ * (checks: "options" null 1). */
+VOSSIC_API VossicStatus vossic_object_options_default(VossicObjectOptions* options) VOSSIC_NOEXCEPT;
+
+/* Fills the defaults listed with the record
+ * (checks: "parameters" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_material_parameters_default(VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* The number of built-in presets (43); they are numbered 0 to 42. Records
+ * nothing. */
+VOSSIC_API size_t vossic_material_preset_count(void) VOSSIC_NOEXCEPT;
+
+/* Writes the static NUL-terminated name of preset `index` through `name`
+ * (the same address on every call, from any thread; do not free) and its
+ * values through `parameters`. Checks: "name" null 1, not aligned to 8 2;
+ * "parameters" null 1, not aligned to 8 2; index past 42: status 4
+ * "material preset {index} is past the last preset". */
+VOSSIC_API VossicStatus vossic_material_preset(size_t index, const char** name,
+                                               VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* Writes the values of the preset named exactly `name` (lower case with
+ * underscores, e.g. "steel"). Checks: "name" null 1; "parameters" null 1, not
+ * aligned to 8 2; no preset of that name: status 2
+ * "no material preset is named \"{name}\"" with the name escaped. */
+VOSSIC_API VossicStatus vossic_material_preset_find(const char* name,
+                                                    VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
 /* ---- Convex regions ------------------------------------------------------ */
 
 /* A half space: the points p with normal . p + offset <= 0 (32 bytes,

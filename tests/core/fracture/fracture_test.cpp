@@ -119,10 +119,8 @@ TEST(SplitCandidates, TheBudgetGoesToTheGreatestCandidateEachSubstep) {
 
 TEST(SplitCandidates, ReportsEveryChangedTetrahedronOnceAndMarksItsIsland) {
   BarWorld b;
-  island::Island island;
-  island.id = 1;
-  b.world.islands.islands.push_back(island);
-  b.world.islands.tetrahedron_islands.assign(b.world.elements.size(), IslandId{1});
+  b.world.engine.update_islands();
+  ASSERT_EQ(b.world.islands.islands.size(), 1u);
   b.prime(kLeft, 1500.0);
   b.prime(kRight, 1400.0);
   const double mass = b.world.total_mass();
@@ -143,6 +141,15 @@ TEST(SplitCandidates, ReportsEveryChangedTetrahedronOnceAndMarksItsIsland) {
   EXPECT_GT(b.world.nodes.size(), 63u);
   EXPECT_LE(b.world.nodes.size(), 4 * b.world.elements.size());
   EXPECT_NEAR(b.world.total_mass(), mass, 1e-12 * mass);
+
+  // The next island update gives the clones and the moved tetrahedra islands.
+  b.world.engine.update_islands();
+  for (std::size_t n = 0; n < b.world.nodes.size(); ++n) {
+    EXPECT_TRUE(b.world.islands.node_island(NodeIndex{std::uint32_t(n)})) << n;
+  }
+  for (std::size_t t = 0; t < b.world.elements.size(); ++t) {
+    EXPECT_TRUE(b.world.islands.tetrahedron_island(TetrahedronIndex{std::uint32_t(t)})) << t;
+  }
 
   // A second pass over the same step with nothing queued changes nothing more.
   const std::size_t listed = changed.size();

@@ -1,8 +1,7 @@
 #pragma once
 
-// A small stand-in for the engine's state in fracture tests: objects are added
-// the way the engine adds them (nodes, elements with face links, masses,
-// neighbours, toughness, owner objects), without islands, collision or solve.
+// Meshes and an engine for fracture tests: objects are added by the engine;
+// no step runs, so the tests set separations and stresses themselves.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/element/element.hpp"
+#include "core/engine/engine.hpp"
 #include "core/fracture/split_context.hpp"
 #include "core/index/index.hpp"
 #include "core/island/island.hpp"
@@ -73,12 +73,19 @@ inline Mesh bar(std::uint32_t nx, std::uint32_t ny, std::uint32_t nz, double siz
   return mesh;
 }
 
+// An engine with objects added the engine's way, and short names for the
+// parts fracture works on.
 struct FractureWorld {
-  node::Nodes nodes;
-  std::vector<element::Element> elements;
-  std::vector<object::Object> objects;
-  std::vector<Material> materials;
-  island::Islands islands;
+  engine::Engine engine;
+  node::Nodes& nodes = engine.nodes;
+  std::vector<element::Element>& elements = engine.elements;
+  std::vector<object::Object>& objects = engine.objects;
+  std::vector<Material>& materials = engine.materials;
+  island::Islands& islands = engine.islands;
+
+  FractureWorld() = default;
+  FractureWorld(const FractureWorld&) = delete;
+  FractureWorld& operator=(const FractureWorld&) = delete;
 
   SplitContext context() { return SplitContext{nodes, elements, objects, materials, islands}; }
 
@@ -89,44 +96,9 @@ struct FractureWorld {
 
   // Adds an object with one material for all its tetrahedra.
   ObjectIndex add_object(const Mesh& mesh, MaterialIndex material) {
-    return add_object(mesh, std::vector<MaterialIndex>(mesh.tetrahedra.size(), material));
-  }
-
-  ObjectIndex add_object(const Mesh& mesh, const std::vector<MaterialIndex>& tetrahedron_materials) {
-    const ObjectIndex index{static_cast<std::uint32_t>(objects.size())};
-    object::Object object;
-    object.flags = object::NEW_OBJECT_FLAGS;
-    for (const Vector3& p : mesh.positions) object.nodes.push_back(nodes.push(p));
+    const std::vector<MaterialIndex> per_tetrahedron(mesh.tetrahedra.size(), material);
     const auto links = mesh::face_neighbours::face_neighbours(mesh.tetrahedra);
-    const std::uint32_t first = static_cast<std::uint32_t>(elements.size());
-    for (std::size_t k = 0; k < mesh.tetrahedra.size(); ++k) {
-      std::array<NodeIndex, 4> corners{};
-      for (std::size_t c = 0; c < 4; ++c) corners[c] = object.nodes[mesh.tetrahedra[k][c]];
-      std::array<std::optional<TetrahedronIndex>, 4> neighbours{};
-      for (std::size_t f = 0; f < 4; ++f) {
-        if ((*links)[k][f]) neighbours[f] = TetrahedronIndex{(*links)[k][f]->value + first};
-      }
-      const TetrahedronIndex t{first + static_cast<std::uint32_t>(k)};
-      const Material& m = materials[tetrahedron_materials[k].as_size()];
-      elements.push_back(element::Element::create(t, corners, neighbours, tetrahedron_materials[k],
-                                                  nodes.corner_rest_positions(corners), m.density));
-      nodes.attach(t, elements.back());
-      object.tetrahedra.push_back(t);
-    }
-    for (NodeIndex n : object.nodes) {
-      nodes.rebuild_neighbours(n, elements);
-      nodes.update_toughness(n, elements, materials);
-      if (islands.node_objects.size() <= n.as_size()) islands.node_objects.resize(n.as_size() + 1);
-      islands.node_objects[n.as_size()] = index;
-    }
-    for (TetrahedronIndex t : object.tetrahedra) {
-      element::Element& e = elements[t.as_size()];
-      for (NodeIndex n : e.nodes) {
-        if (nodes.toughness[n.as_size()] != material::UNBREAKABLE_TOUGHNESS) e.flags |= element::BREAKABLE;
-      }
-    }
-    objects.push_back(std::move(object));
-    return index;
+    return engine.add_object(mesh.positions, mesh.tetrahedra, per_tetrahedron, *links);
   }
 
   double total_mass() const {

@@ -140,9 +140,10 @@ TEST(CloneNode, AnObjectHoldsAtMostFourNodesPerTetrahedron) {
   testing::orient(single);
   const MaterialIndex m = world.add_material(breakable_material(kToughness));
   world.add_object(single, m);
+  const std::size_t pending = world.islands.pending.size();
   EXPECT_EQ(clone_node(world.context(), NodeIndex{0}), std::nullopt);
   EXPECT_EQ(world.nodes.size(), 4u);
-  EXPECT_TRUE(world.islands.pending.empty());
+  EXPECT_EQ(world.islands.pending.size(), pending);
 
   world.add_object(bar(1, 1, 1), m);  // 8 nodes, 6 tetrahedra: room for 16 more
   world.nodes.velocities[4] = Vector3{1, 2, 3};
@@ -157,7 +158,7 @@ TEST(CloneNode, AnObjectHoldsAtMostFourNodesPerTetrahedron) {
   EXPECT_TRUE(world.nodes.incident_tetrahedra[12].empty());
   EXPECT_EQ(world.objects[1].nodes.back(), *clone);
   EXPECT_EQ(world.islands.node_objects[12], ObjectIndex{1});
-  EXPECT_EQ(world.islands.pending, std::vector<NodeIndex>{*clone});
+  EXPECT_EQ(world.islands.pending.back(), *clone);
 }
 
 TEST(SplitNode, SplitsAnInnerNodeAcrossItsCrackPlane) {
