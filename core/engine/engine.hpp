@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
 #include "core/engine/worker_count.hpp"
 #include "core/error/error.hpp"
@@ -29,6 +30,7 @@ struct Engine {
   node::Nodes nodes;                            // every node of every object
   std::vector<element::Element> elements;       // by TetrahedronIndex
   island::Islands islands;                      // islands and their lookups
+  collision::contact_map::ContactMap contacts;  // active and parked contacts by tetrahedron pair
   fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
   Vector3 gravity{0.0, -9.81, 0.0};             // acceleration of every node (length units / s²)
   std::size_t worker_count = default_worker_count();  // threads a solve may use, ≥ 1
