@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/parallel/available_parallelism.hpp"
+#include "core/parallel/solver_team.hpp"
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 #include "tetrahedral_grid_system.hpp"
 
@@ -139,6 +140,20 @@ void BM_StreamTriad(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 3 * length * sizeof(double)));
 }
 
+// The team's own cost: a pass whose members draw their chunks and do nothing
+// else, so the time is the opening, the ticket draws and the closing of the
+// pass. range(0): chunks; range(1): workers.
+void BM_EmptyTeamPass(benchmark::State& state) {
+  const std::size_t chunks = static_cast<std::size_t>(state.range(0));
+  auto member_job = [](std::size_t, vossic::parallel::Claims& claims) {
+    for (std::size_t chunk : claims) benchmark::DoNotOptimize(chunk);
+  };
+  vossic::parallel::with_team(static_cast<std::size_t>(state.range(1)), chunks, member_job, [&](auto& team) {
+    for (auto _ : state) team.run_pass();
+    state.counters["members"] = static_cast<double>(team.members());
+  });
+}
+
 // Keeps what the summary needs from every run while printing as usual.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
@@ -163,7 +178,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       f.bytes_per_second = counter("bytes_per_second");
       f.cg_iterations = counter("cg_iterations");
       f.rows = counter("rows");
-      figures[run.benchmark_name()] = f;
+      // Names without the fixed iteration count, as the summary looks them up.
+      std::string name = run.benchmark_name();
+      if (const auto at = name.find("/iterations:"); at != std::string::npos) {
+        name.erase(at, name.find('/', at + 1) - at);
+      }
+      figures[name] = f;
     }
   }
 };
@@ -218,6 +238,11 @@ int main(int argc, char** argv) {
 
   for (long threads : workers) {
     benchmark::RegisterBenchmark("BM_StreamTriad", BM_StreamTriad)->Arg(threads)->UseRealTime()->Unit(benchmark::kMillisecond);
+  }
+  for (long chunks : {32L, 1331L}) {
+    for (long w : workers) {
+      benchmark::RegisterBenchmark("BM_EmptyTeamPass", BM_EmptyTeamPass)->Args({chunks, w})->UseRealTime();
+    }
   }
   for (long rows : sizes) {
     for (long w : workers) {
