@@ -257,6 +257,60 @@ VOSSIC_API void vossic_polygon_mesh_destroy(VossicPolygonMesh* mesh) VOSSIC_NOEX
 VOSSIC_API void vossic_triangle_mesh_destroy(VossicTriangleMesh* mesh) VOSSIC_NOEXCEPT;
 VOSSIC_API void vossic_tetrahedral_mesh_destroy(VossicTetrahedralMesh* mesh) VOSSIC_NOEXCEPT;
 
+/* ---- Mesh queries --------------------------------------------------------
+ * Questions about tetrahedral meshes that need no scene. Each returns a
+ * handle lending one array; the array lives, at the same address, until the
+ * handle is destroyed. The lending functions check the handle (null 1, not
+ * aligned to 8 2), then "data", then "count" (null 1, not aligned to 8 2). */
+
+typedef struct VossicBoundaryFaces VossicBoundaryFaces;
+typedef struct VossicMaterialRegionIndices VossicMaterialRegionIndices;
+
+/* One byte per tetrahedron of `mesh`: bit f set when face f (the face
+ * opposite node f) borders no other tetrahedron. Checks "mesh" (null 1,
+ * misaligned 2), its arrays, then "faces" (null 1, misaligned 2). Fails with
+ * status 9 for a mesh without tetrahedrons, 4 for a node index out of range,
+ * 8 for a non-finite position, 10 when three tetrahedra share a face. On
+ * success *faces receives a new handle; release it with
+ * vossic_boundary_faces_destroy. */
+VOSSIC_API VossicStatus vossic_boundary_faces(const VossicTetrahedralMeshView* mesh,
+                                              VossicBoundaryFaces** faces) VOSSIC_NOEXCEPT;
+VOSSIC_API VossicStatus vossic_boundary_faces_masks(const VossicBoundaryFaces* faces,
+                                                    const uint8_t** data,
+                                                    size_t* count) VOSSIC_NOEXCEPT;
+VOSSIC_API void vossic_boundary_faces_destroy(VossicBoundaryFaces* faces) VOSSIC_NOEXCEPT;
+
+/* The three local corner numbers of face `face` (0 to 3) of a tetrahedron:
+ * face 0 (1, 2, 3), face 1 (0, 3, 2), face 2 (0, 1, 3), face 3 (0, 2, 1),
+ * turning so that the normal points out of a valid tetrahedron. Checks
+ * "corners" (null 1, not aligned to 4 2), then the face ("face 7 is not 0 to
+ * 3", status 4). */
+VOSSIC_API VossicStatus vossic_face_corners(uint32_t face, uint32_t* corners) VOSSIC_NOEXCEPT;
+
+/* A closed polygon surface placed in the mesh's coordinates by `transform`
+ * (144 bytes, alignment 8); it stands for the convex body bounded by the
+ * planes of its polygons. */
+typedef struct VossicMaterialRegion {
+  VossicPolygonMeshView mesh;
+  VossicAffineTransform transform;
+} VossicMaterialRegion;
+
+/* For every tetrahedron of `mesh`, 0 when no region holds its centroid, else
+ * k + 1 for the region k of smallest volume that does (a centroid on a face
+ * counts as inside). Checks "mesh", its arrays, "regions" (an input array),
+ * "indices" (null 1, misaligned 2), then each region's arrays. Fails with the
+ * mesh's errors (9, 4, 8), then a region's: 7 when its polygon sizes do not
+ * add up to its corner count, 4, 8, or 15 for a polygon of fewer than three
+ * corners or without a normal (details: region, polygon). */
+VOSSIC_API VossicStatus vossic_material_region_indices(const VossicTetrahedralMeshView* mesh,
+                                                       const VossicMaterialRegion* regions,
+                                                       size_t region_count,
+                                                       VossicMaterialRegionIndices** indices) VOSSIC_NOEXCEPT;
+VOSSIC_API VossicStatus vossic_material_region_indices_values(const VossicMaterialRegionIndices* indices,
+                                                              const uint32_t** data,
+                                                              size_t* count) VOSSIC_NOEXCEPT;
+VOSSIC_API void vossic_material_region_indices_destroy(VossicMaterialRegionIndices* indices) VOSSIC_NOEXCEPT;
+
 /* ---- Materials ----------------------------------------------------------- */
 
 /* Options of a new object (2 bytes, no alignment requirement). */
@@ -307,6 +361,62 @@ VOSSIC_API VossicStatus vossic_material_preset(size_t index, const char** name,
  * "no material preset is named \"{name}\"" with the name escaped. */
 VOSSIC_API VossicStatus vossic_material_preset_find(const char* name,
                                                     VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* ---- Convex regions ------------------------------------------------------ */
+
+/* A half space: the points p with normal . p + offset <= 0 (32 bytes,
+ * alignment 8). The normal need not have unit length. */
+typedef struct VossicPlane {
+  double normal_x;
+  double normal_y;
+  double normal_z;
+  double offset; /* length units */
+} VossicPlane;
+
+/* The intersection of the inner sides of its planes; all of space when it
+ * has none (16 bytes, alignment 8). */
+typedef struct VossicConvexRegion {
+  const VossicPlane* planes;
+  size_t plane_count;
+} VossicConvexRegion;
+
+/* Writes 1 through `inside` when the point is on the inner side of every
+ * plane of the region (as given, unscaled), else 0 (checks: "region" null 1,
+ * not aligned to 8 2; "planes"; "inside" null 1). Needs no scene. */
+VOSSIC_API VossicStatus vossic_convex_region_contains(const VossicConvexRegion* region,
+                                                      VossicVector3 point,
+                                                      uint8_t* inside) VOSSIC_NOEXCEPT;
+
+/* ---- Tetrahedron states ---------------------------------------------------- */
+
+/* Bits of VossicTetrahedronState.flags. */
+enum {
+  VOSSIC_TETRAHEDRON_FACE_MASK = 15,    /* bit f: face f has no neighbour (exposed) */
+  VOSSIC_TETRAHEDRON_NODES_CHANGED = 16 /* fracture moved the tetrahedron to other nodes */
+};
+
+/* One tetrahedron as it is now (120 bytes, alignment 8). Face f is the face
+ * opposite corner f: face 0 has corners (1, 2, 3), face 1 (0, 3, 2), face 2
+ * (0, 1, 3), face 3 (0, 2, 1). */
+typedef struct VossicTetrahedronState {
+  VossicVector3 corners[4]; /* corner positions, host units, node order 0 to 3 */
+  uint32_t island;          /* the island the tetrahedron belongs to, 0 when none */
+  double strain;            /* squared strain norm (normal squares + 2 x shear squares) */
+  uint32_t flags;           /* VOSSIC_TETRAHEDRON_* bits */
+} VossicTetrahedronState;
+
+/* Writes the outward unit normal of face `face` of the state (the zero vector
+ * for a face of zero area) through `vector` (checks: "state" null 1, not
+ * aligned to 8 2; "vector" null 1, not aligned to 8 2; a face above 3: 4
+ * "face {face} is not 0 to 3"). Needs no scene. */
+VOSSIC_API VossicStatus vossic_tetrahedron_state_face_normal(const VossicTetrahedronState* state,
+                                                             uint32_t face,
+                                                             VossicVector3* vector) VOSSIC_NOEXCEPT;
+
+/* Writes the centroid of face `face` of the state; checks as above. */
+VOSSIC_API VossicStatus vossic_tetrahedron_state_face_centroid(const VossicTetrahedronState* state,
+                                                               uint32_t face,
+                                                               VossicVector3* vector) VOSSIC_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,10 @@
 #include "core/index/index.hpp"
 #include "core/island/island_id.hpp"
 
+namespace vossic::node {
+struct Nodes;
+}
+
 namespace vossic::island {
 
 // The three states of an island, stored as one byte.
@@ -76,6 +80,14 @@ struct Islands {
   // Moves the generation marks forward: older takes newer, newer takes the
   // next id to be given.
   void advance_marks();
+
+  // The sleep test of the island at `position` after its system's nodes
+  // moved: an island that rests on something (a driven corner, a sleeping
+  // neighbour or a passive contact) and may sleep counts as calm when no
+  // node moved by √threshold or more; at its second calm solve in a row its
+  // nodes fall asleep and it and its neighbours' islands are marked changed.
+  // threshold: squared length, (0.001·dt32)².
+  void update_sleep(std::size_t position, node::Nodes& nodes, double threshold);
 };
 
 }  // namespace vossic::island
