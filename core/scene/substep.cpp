@@ -2,6 +2,7 @@
 
 #include "core/collision/contact_detection.hpp"
 #include "core/engine/engine.hpp"
+#include "core/fracture/split_context.hpp"
 #include "core/response/contact_selection.hpp"
 #include "core/scene/queued_forces.hpp"
 
@@ -20,6 +21,8 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
   engine.solve(response::contact_selection::select_contacts(engine.step, engine.islands, engine.nodes,
                                                             engine.elements, engine.contacts),
                timing.dt32);
+  fracture::SplitContext splitting{engine.nodes, engine.elements, engine.objects, engine.materials, engine.islands};
+  engine.fracture.split_candidates(splitting, engine.step);
   engine.pin_escaped_islands();
   engine.islands.advance_marks();
   clear_applied_forces(engine, forces);
