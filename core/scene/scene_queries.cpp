@@ -83,7 +83,7 @@ SceneStatistics Scene::statistics() const {
   SceneStatistics statistics;
   statistics.systems_solved = engine.systems_solved;
   statistics.solver_iterations = engine.solver_iterations;
-  statistics.active_contacts = 0;
+  statistics.active_contacts = engine.contacts.active.size();
   statistics.islands = engine.islands.islands.size();
   return statistics;
 }

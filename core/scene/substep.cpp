@@ -12,8 +12,9 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
   engine.update_islands();
-  (void)timing;
+  engine.solve({}, timing.dt32);
   engine.pin_escaped_islands();
+  engine.islands.advance_marks();
   clear_applied_forces(engine, forces);
 }
 

@@ -118,6 +118,7 @@ TEST(SceneStep, CancelledAfterTheFirstSubstep) {
   EXPECT_EQ(*report, (StepReport{1, StepReason::Cancelled}));
   EXPECT_EQ(scene.driver.clock, 2.0 + (2.09 - 2.0) / 3.0);
   EXPECT_EQ(scene.engine.step, 1u);
+  EXPECT_EQ(scene.engine.systems_solved, 1u);
 
   // A clear flag lets every substep run.
   flag.store(0);
