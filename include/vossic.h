@@ -362,6 +362,62 @@ VOSSIC_API VossicStatus vossic_material_preset(size_t index, const char** name,
 VOSSIC_API VossicStatus vossic_material_preset_find(const char* name,
                                                     VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
 
+/* ---- Convex regions ------------------------------------------------------ */
+
+/* A half space: the points p with normal . p + offset <= 0 (32 bytes,
+ * alignment 8). The normal need not have unit length. */
+typedef struct VossicPlane {
+  double normal_x;
+  double normal_y;
+  double normal_z;
+  double offset; /* length units */
+} VossicPlane;
+
+/* The intersection of the inner sides of its planes; all of space when it
+ * has none (16 bytes, alignment 8). */
+typedef struct VossicConvexRegion {
+  const VossicPlane* planes;
+  size_t plane_count;
+} VossicConvexRegion;
+
+/* Writes 1 through `inside` when the point is on the inner side of every
+ * plane of the region (as given, unscaled), else 0 (checks: "region" null 1,
+ * not aligned to 8 2; "planes"; "inside" null 1). Needs no scene. */
+VOSSIC_API VossicStatus vossic_convex_region_contains(const VossicConvexRegion* region,
+                                                      VossicVector3 point,
+                                                      uint8_t* inside) VOSSIC_NOEXCEPT;
+
+/* ---- Tetrahedron states ---------------------------------------------------- */
+
+/* Bits of VossicTetrahedronState.flags. */
+enum {
+  VOSSIC_TETRAHEDRON_FACE_MASK = 15,    /* bit f: face f has no neighbour (exposed) */
+  VOSSIC_TETRAHEDRON_NODES_CHANGED = 16 /* fracture moved the tetrahedron to other nodes */
+};
+
+/* One tetrahedron as it is now (120 bytes, alignment 8). Face f is the face
+ * opposite corner f: face 0 has corners (1, 2, 3), face 1 (0, 3, 2), face 2
+ * (0, 1, 3), face 3 (0, 2, 1). */
+typedef struct VossicTetrahedronState {
+  VossicVector3 corners[4]; /* corner positions, host units, node order 0 to 3 */
+  uint32_t island;          /* the island the tetrahedron belongs to, 0 when none */
+  double strain;            /* squared strain norm (normal squares + 2 x shear squares) */
+  uint32_t flags;           /* VOSSIC_TETRAHEDRON_* bits */
+} VossicTetrahedronState;
+
+/* Writes the outward unit normal of face `face` of the state (the zero vector
+ * for a face of zero area) through `vector` (checks: "state" null 1, not
+ * aligned to 8 2; "vector" null 1, not aligned to 8 2; a face above 3: 4
+ * "face {face} is not 0 to 3"). Needs no scene. */
+VOSSIC_API VossicStatus vossic_tetrahedron_state_face_normal(const VossicTetrahedronState* state,
+                                                             uint32_t face,
+                                                             VossicVector3* vector) VOSSIC_NOEXCEPT;
+
+/* Writes the centroid of face `face` of the state; checks as above. */
+VOSSIC_API VossicStatus vossic_tetrahedron_state_face_centroid(const VossicTetrahedronState* state,
+                                                               uint32_t face,
+                                                               VossicVector3* vector) VOSSIC_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif
