@@ -76,6 +76,17 @@ struct Engine {
   // Dissolves every changed island and builds islands for the pending nodes.
   void update_islands();
 
+  // Wakes around one node: the whole piece of its island when its object
+  // wakes whole and is not glued, otherwise the sleeping nodes within the
+  // wake radius of its position, flooding from each of its elements.
+  void wake_node(NodeIndex node);
+
+  // Wakes around the new impacts of a substep (tetrahedron pairs, as contact
+  // detection returns them): for each element of an impact that has an active
+  // contact and belongs to a non-driven island, its whole piece or the
+  // sleeping nodes within the wake radius of the contact point.
+  void wake_touched(std::span<const collision::TetrahedronPair> impacts);
+
   // Pins every awake, unchanged island whose collider left the collision
   // world: its nodes become driven and it and its non-driven neighbours'
   // islands are marked changed.

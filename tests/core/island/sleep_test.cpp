@@ -86,6 +86,40 @@ TEST(UpdateSleep, WhatKeepsAnIslandAwake) {
   }
 }
 
+TEST(UpdateSleep, TheThresholdOfASixtiethSubstepIsExclusive) {
+  // dt32 of a 1/60 substep and its threshold t = (0.001·dt32)².
+  const double dt32 = static_cast<double>(static_cast<float>(1.0 / 60.0));
+  const double rest = 0.001 * dt32;
+  const double threshold = rest * rest;
+  ASSERT_EQ(threshold, 2.7777780675225866e-10);
+  struct Case {
+    const char* name;
+    double step;  // displacement of node 0 along x per solve
+    bool asleep;  // after two solves
+  };
+  const Case cases[] = {
+      {"squared displacement equal to the threshold", rest, false},
+      {"just below", rest * (1.0 - 1e-9), true},
+      {"no motion at all", 0.0, true},
+      {"along a single axis, far above", 2.0 * rest, false},
+  };
+  for (const Case& c : cases) {
+    TwoIslands scene;
+    Islands& islands = scene.engine.islands;
+    Nodes& nodes = scene.engine.nodes;
+    ASSERT_EQ(nodes.positions[0], Vector3{});
+    for (int solve = 0; solve < 2; ++solve) {
+      for (NodeIndex node : islands.islands[0].nodes) nodes.previous_positions[node.as_size()] = nodes.positions[node.as_size()];
+      // From 0 to d and from d to 2d: both differences are exactly d.
+      nodes.positions[0].x += c.step;
+      islands.update_sleep(0, nodes, threshold);
+    }
+    EXPECT_EQ(islands.islands[0].changed, c.asleep) << c.name;
+    EXPECT_EQ(nodes.has(NodeIndex{0}, node::ASLEEP), c.asleep) << c.name;
+    EXPECT_EQ(islands.islands[0].calm_count, c.asleep ? 2u : 0u) << c.name;
+  }
+}
+
 TEST(UpdateSleep, TheCalmCountSaturates) {
   TwoIslands scene;
   Islands& islands = scene.engine.islands;
