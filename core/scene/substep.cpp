@@ -1,20 +1,24 @@
 #include "core/scene/substep.hpp"
 
 #include "core/engine/engine.hpp"
+#include "core/scene/driven_nodes.hpp"
 #include "core/scene/queued_forces.hpp"
 
 namespace vossic::scene::driver {
 
 void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t k,
-                 std::span<const QueuedForce> forces) {
-  (void)k;
+                 std::span<const KinematicRecord> kinematic, std::span<const QueuedForce> forces) {
+  aim_driven_nodes(engine, kinematic, k, timing.dt);
   apply_forces(engine, forces);
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
   engine.update_islands();
   engine.solve({}, timing.dt32);
+  advance_driven_nodes(engine, timing.dt32);
   engine.pin_escaped_islands();
+  engine.islands.wake_unsupported_clusters(engine.nodes);
   engine.islands.advance_marks();
+  engine.islands.wake_unsupported_clusters(engine.nodes);
   clear_applied_forces(engine, forces);
 }
 
