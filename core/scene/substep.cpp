@@ -1,6 +1,7 @@
 #include "core/scene/substep.hpp"
 
 #include "core/engine/engine.hpp"
+#include "core/fracture/split_context.hpp"
 #include "core/scene/driven_nodes.hpp"
 #include "core/scene/queued_forces.hpp"
 
@@ -15,6 +16,8 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
   engine.update_islands();
   engine.solve({}, timing.dt32);
   advance_driven_nodes(engine, timing.dt32);
+  fracture::SplitContext splitting{engine.nodes, engine.elements, engine.objects, engine.materials, engine.islands};
+  engine.fracture.split_candidates(splitting, engine.step);
   engine.pin_escaped_islands();
   engine.islands.wake_unsupported_clusters(engine.nodes);
   engine.islands.advance_marks();

@@ -7,7 +7,7 @@
 namespace vossic::solver::block_sparse_row_matrix {
 
 void BlockSparseRowMatrix::clear() {
-  if (!row_offsets.empty()) row_offsets.resize(1);
+  if (!row_offsets.empty()) row_offsets.erase(row_offsets.begin() + 1, row_offsets.end());
   columns.clear();
   blocks.clear();
 }

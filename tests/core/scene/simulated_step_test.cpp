@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+
+#include "core/scene/output/exposed_faces.hpp"
 
 #include "core/scene/scene_fixture.hpp"
 
@@ -102,6 +105,45 @@ TEST(SceneStep, ForceOnAnUnsolvedNodeDoesNotOutliveItsStep) {
   ASSERT_TRUE(scene.node_velocities(object, velocities).has_value());
   const double dt32 = static_cast<double>(static_cast<float>(0.01));
   for (const Vector3& v : velocities) EXPECT_NEAR(v.y, -9.81 * dt32, 1e-6);
+}
+
+TEST(SceneStep, TearingABarApartReportsEachChangedTetrahedronOnce) {
+  Scene scene;
+  MaterialParameters brittle;
+  brittle.toughness = 1.0;
+  ASSERT_TRUE(scene.add_material(brittle).has_value());
+  const ObjectIndex object = add(scene, testing::bar_of_cubes(3));
+  ASSERT_TRUE(scene.step(0.0, 1, nullptr).has_value());
+  std::vector<double> masses_before;
+  ASSERT_TRUE(scene.node_masses(object, masses_before).has_value());
+  // Pull the two end faces of the bar apart.
+  for (std::uint32_t v = 0; v < 4; ++v) ASSERT_TRUE(scene.add_force(object, v, {-1e6, 0, 0}).has_value());
+  for (std::uint32_t v = 12; v < 16; ++v) ASSERT_TRUE(scene.add_force(object, v, {1e6, 0, 0}).has_value());
+  ASSERT_TRUE(scene.step(0.01, 1, nullptr).has_value());
+
+  EXPECT_GT(scene.engine.objects[0].nodes.size(), 16u);
+  const Result<std::span<const output::FaceEvent>> events = scene.face_events(object);
+  ASSERT_TRUE(events.has_value());
+  ASSERT_FALSE(events->empty());
+  std::vector<output::TetrahedronState> states;
+  ASSERT_TRUE(scene.tetrahedron_states(object, states).has_value());
+  std::set<std::uint32_t> seen;
+  for (const output::FaceEvent& event : *events) {
+    SCOPED_TRACE(event.tetrahedron);
+    EXPECT_TRUE(seen.insert(event.tetrahedron).second);
+    EXPECT_EQ(event.faces, output::exposed_faces(scene.engine, TetrahedronIndex(event.tetrahedron)));
+    EXPECT_EQ(states[event.tetrahedron].flags & output::kFaceMaskBits, event.faces);
+  }
+  for (const element::Element& element : scene.engine.elements) EXPECT_FALSE(element.has(element::FRACTURE_CHANGED));
+
+  // Splitting moves mass between nodes but keeps the total.
+  std::vector<double> masses_after;
+  ASSERT_TRUE(scene.node_masses(object, masses_after).has_value());
+  double before = 0.0;
+  double after = 0.0;
+  for (double m : masses_before) before += m;
+  for (double m : masses_after) after += m;
+  EXPECT_NEAR(after, before, 1e-9 * before);
 }
 
 }  // namespace
