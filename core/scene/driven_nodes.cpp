@@ -29,21 +29,12 @@ void reset_split_keys(engine::Engine& engine, ObjectIndex object) {
   }
 }
 
-// A driven island's collider is built knowing whether the island moves; when
-// that changes, the collider is dropped so that the next detection builds it
-// again. The engine keeps no colliders yet, so there is nothing to drop.
+// A driven island's collider is built knowing whether the island moves;
+// when that changes, the collider is dropped so that the next detection
+// builds it again with the new status.
 void drop_collider_on_motion_change(engine::Engine& engine, IslandId island, bool moving) {
-  (void)engine;
-  (void)island;
-  (void)moving;
-}
-
-// Brings the collider of a moving driven island up to its nodes' positions.
-// The engine keeps no colliders yet, so there is nothing to refit.
-void refit_collider(engine::Engine& engine, IslandId island, std::uint32_t due_step) {
-  (void)engine;
-  (void)island;
-  (void)due_step;
+  const collision::Collider* collider = engine.colliders.find(island);
+  if (collider && collider->moving != moving) engine.colliders.rebuild(island);
 }
 
 // The glue seen by the wakes of one pass over the kinematic records,
@@ -179,7 +170,7 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   }
 
   for (const island::Island& island : engine.islands.islands) {
-    if (island.motion_step) refit_collider(engine, island.id, engine.step + 1);
+    if (island.motion_step) engine.colliders.refit(island.id, nodes, engine.step + 1);
   }
 }
 

@@ -193,6 +193,50 @@ TEST(AimDrivenNodes, ADrivenIslandRestsTwoSubstepsAfterItsLastMove) {
   EXPECT_EQ(engine.nodes.positions[0], (Vector3{1, 0, 0}));
 }
 
+TEST(AdvanceDrivenNodes, ADrivenIslandsColliderIsRebuiltWhenItStartsOrStopsMovingAndRefittedWhileItMoves) {
+  const double dt = 1.0 / 64.0;
+  Scene scene = scene_with_default_material();
+  add(scene, one_tetrahedron());
+  engine::Engine& engine = scene.engine;
+  for (std::uint32_t n = 0; n < 4; ++n) engine.nodes.flags[n] |= node::DRIVEN;
+  const auto detect = [&] {
+    const collision::colliders::StepInput input{engine.objects, engine.elements, dt, 1, engine.step};
+    engine.colliders.detect(engine.islands, engine.nodes, input);
+  };
+  engine.update_islands();
+  detect();
+  const IslandId resting = engine.islands.islands[0].id;
+  ASSERT_NE(engine.colliders.find(resting), nullptr);
+  EXPECT_FALSE(engine.colliders.find(resting)->moving);
+
+  // Starting to move drops the resting collider.
+  std::map<NodeIndex, DrivenRecord> driven;
+  for (std::uint32_t n = 0; n < 4; ++n) driven[node(n)] = active(engine.nodes.positions[n] + Vector3{1, 0, 0});
+  const std::vector<KinematicRecord> records = take_driven_records(engine, driven, 4 * dt);
+  aim_driven_nodes(engine, records, 1, dt);
+  EXPECT_EQ(engine.colliders.find(resting), nullptr);
+
+  // The next pass builds it moving; after the move it is refitted and due next step.
+  engine.step += 1;
+  engine.update_islands();
+  detect();
+  const IslandId moving = engine.islands.islands[0].id;
+  ASSERT_NE(engine.colliders.find(moving), nullptr);
+  EXPECT_TRUE(engine.colliders.find(moving)->moving);
+  advance_driven_nodes(engine, dt);
+  EXPECT_EQ(engine.colliders.find(moving)->due_step, static_cast<std::int32_t>(engine.step + 1));
+  EXPECT_EQ(engine.colliders.find(moving)->bounds.minimum.x, 0.25);
+
+  // Two substeps without a move: the island rests and the moving collider goes.
+  engine.step += 1;
+  advance_driven_nodes(engine, dt);
+  EXPECT_NE(engine.colliders.find(moving), nullptr);
+  engine.step += 1;
+  advance_driven_nodes(engine, dt);
+  EXPECT_FALSE(engine.islands.islands[0].motion_step.has_value());
+  EXPECT_EQ(engine.colliders.find(moving), nullptr);
+}
+
 TEST(ThrowReleased, SetsTheReleaseVelocityAndWakesOnlyAMovingSleeper) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
