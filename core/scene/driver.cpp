@@ -26,10 +26,12 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
   // Once per step, also when the substeps turn out too long.
   glue(engine, glue_jobs(engine, new_objects, glue_all, glue_regions));
   new_objects.clear();
+  // Driven records become the step's kinematic records here.
   const std::vector<KinematicRecord> kinematic = take_driven_records(engine, driven, timing.interval);
   apply_pending_materials(engine, std::exchange(pending_materials, {}));
   drop_detached_forces(engine, forces);
 
+  // Released driven nodes are thrown even when no substep runs.
   if (timing.substep_too_long()) {
     throw_released_nodes(engine, kinematic);
     return StepReport{0, StepReason::SubstepTooLong};
