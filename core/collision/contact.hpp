@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/collision/tetrahedron_pair.hpp"
 #include "core/geometry/tetrahedron.hpp"
 #include "core/index/index.hpp"
 #include "core/math/vector3.hpp"
@@ -18,9 +19,6 @@ inline constexpr std::uint32_t STICK = 0x400000u;
 // The contact already stuck when the current update began, so the
 // accumulated stick force carries over.
 inline constexpr std::uint32_t STICK_KEPT = 0x800000u;
-
-// The key of a contact: [smaller, larger] tetrahedron index.
-using TetrahedronPair = std::array<TetrahedronIndex, 2>;
 
 // The lasting record of two overlapping tetrahedra. Lengths, positions and
 // volumes in the engine's length unit; velocities in length unit per second;
@@ -75,5 +73,4 @@ struct Contact {
 
 namespace vossic::collision {
 using contact::Contact;
-using contact::TetrahedronPair;
 }  // namespace vossic::collision

@@ -6,17 +6,21 @@
 #include <span>
 #include <vector>
 
+#include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
+#include "core/engine/system.hpp"
 #include "core/engine/worker_count.hpp"
 #include "core/error/error.hpp"
 #include "core/fracture/fracture.hpp"
 #include "core/index/index.hpp"
+#include "core/island/contact_island.hpp"
 #include "core/island/island.hpp"
 #include "core/material/material.hpp"
 #include "core/math/vector3.hpp"
 #include "core/mesh/face_neighbours.hpp"
 #include "core/node/nodes.hpp"
 #include "core/object/object.hpp"
+#include "core/solver/scratch_memory.hpp"
 
 namespace vossic::engine {
 
@@ -29,7 +33,9 @@ struct Engine {
   node::Nodes nodes;                            // every node of every object
   std::vector<element::Element> elements;       // by TetrahedronIndex
   island::Islands islands;                      // islands and their lookups
+  collision::contact_map::ContactMap contacts;  // active and parked contacts by tetrahedron pair
   fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
+  std::vector<solver::ScratchMemory> scratch;   // solver buffers, one per solving thread; only grows
   Vector3 gravity{0.0, -9.81, 0.0};             // acceleration of every node (length units / s²)
   std::size_t worker_count = default_worker_count();  // threads a solve may use, ≥ 1
   std::uint64_t systems_solved = 0;             // solutions applied so far
@@ -67,10 +73,40 @@ struct Engine {
   // Dissolves every changed island and builds islands for the pending nodes.
   void update_islands();
 
+  // Wakes around one node: the whole piece of its island when its object
+  // wakes whole and is not glued, otherwise the sleeping nodes within the
+  // wake radius of its position, flooding from each of its elements.
+  void wake_node(NodeIndex node);
+
+  // Wakes around the new impacts of a substep (tetrahedron pairs, as contact
+  // detection returns them): for each element of an impact that has an active
+  // contact and belongs to a non-driven island, its whole piece or the
+  // sleeping nodes within the wake radius of the contact point.
+  void wake_touched(std::span<const collision::TetrahedronPair> impacts);
+
   // Pins every awake, unchanged island whose collider left the collision
   // world: its nodes become driven and it and its non-driven neighbours'
   // islands are marked changed.
   void pin_escaped_islands();
+
+  // Builds the system of one solve item: its islands' nodes and elements in
+  // item order, each node's system row, the elements' PLASTIC flag from
+  // their materials, the islands' mass and the item's contacts.
+  System prepare_system(const island::contact_island::ContactIsland& item);
+
+  // Solves every awake island for the new velocities after contact
+  // selection: `items` are the contact islands it formed; awake islands
+  // without contacts are added, the queue is ordered by cost, the large
+  // contact systems are solved by the whole team and the rest on the worker
+  // queue; the solutions are applied in queue order. dt32: the substep length
+  // rounded to single precision and back (s).
+  void solve(std::vector<island::contact_island::ContactIsland> items, double dt32);
+
+  // Applies one solution on the calling thread: new velocities and positions,
+  // pending corrections, the sleep test, element rotations and plasticity,
+  // fracture's stress parts and node evaluation, and the return of the
+  // solved contacts; counts the solve.
+  void apply_solution(const System& system, Solution solution, double dt32);
 
  private:
   // Records the object as owner of its nodes and queues them for islands.

@@ -116,6 +116,7 @@ void Engine::detach(ObjectIndex index) {
     nodes.flags[node.as_size()] |= node::DETACHED;
     nodes.flags[node.as_size()] &= ~node::KINEMATIC_MOTION;
   }
+  contacts.remove_tetrahedrons(object.tetrahedra);
 }
 
 void Engine::attach(ObjectIndex index) {

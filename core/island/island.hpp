@@ -4,11 +4,29 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "core/index/index.hpp"
 #include "core/island/island_id.hpp"
+#include "core/island/wake.hpp"
+
+namespace vossic::node {
+struct Nodes;
+}
+namespace vossic::element {
+struct Element;
+}
+namespace vossic::material {
+struct Material;
+}
+namespace vossic::math {
+struct Vector3;
+}
+namespace vossic::collision::contact_map {
+struct ContactMap;
+}
 
 namespace vossic::island {
 
@@ -76,6 +94,37 @@ struct Islands {
   // Moves the generation marks forward: older takes newer, newer takes the
   // next id to be given.
   void advance_marks();
+
+  // The sleep test of the island at `position` after its system's nodes
+  // moved: an island that rests on something (a driven corner, a sleeping
+  // neighbour or a passive contact) and may sleep counts as calm when no
+  // node moved by √threshold or more; at its second calm solve in a row its
+  // nodes fall asleep and it and its neighbours' islands are marked changed.
+  // threshold: squared length, (0.001·dt32)².
+  void update_sleep(std::size_t position, node::Nodes& nodes, double threshold);
+
+  // The glue bonds of the active and then the parked contacts, in key order;
+  // an element's object is the owner of its first corner.
+  wake::Glue glue(const collision::contact_map::ContactMap& contacts,
+                  std::span<const element::Element> elements) const;
+
+  // Wakes every island of the piece of the island at `position`: clears
+  // ASLEEP on their nodes, marks them changed and marks their elements seen.
+  void wake_piece(std::size_t position, node::Nodes& nodes, wake::Visited& visited);
+
+  // Wakes the sleeping nodes closer than the wake radius of `start`'s
+  // material to `point` (internal length units), flooding from `start` over
+  // face neighbours of elements with a corner in range and over glue links
+  // (never into driven islands); the islands around every woken node are
+  // marked changed. `start` itself is not marked seen.
+  void fill_radius(TetrahedronIndex start, const math::Vector3& point, node::Nodes& nodes,
+                   std::span<const element::Element> elements, std::span<const material::Material> materials,
+                   const wake::Glue& glue, wake::Visited& visited);
+
+  // Wakes every sleeping island older than `older_mark` whose cluster (asleep
+  // neighbours and resting contacts) holds no passive island with a driven
+  // corner, and marks the islands around its nodes changed.
+  void wake_unsupported_clusters(node::Nodes& nodes);
 };
 
 }  // namespace vossic::island

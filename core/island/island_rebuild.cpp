@@ -219,9 +219,11 @@ void link_pieces(Islands& islands, const node::Nodes& nodes, std::size_t first_n
     for (NodeIndex node : island.nodes) {
       for (NodeIndex neighbour : nodes.neighbours[node.as_size()]) {
         if (neighbour == node) continue;
-        const auto& other = islands.node_islands[neighbour.as_size()];
-        if (!other || *other == island.id) continue;
-        islands.adjacent_pairs.insert({std::min(island.id, *other), std::max(island.id, *other)});
+        const auto other = islands.node_island(neighbour);
+        if (!other) continue;
+        const IslandId other_id = islands.islands[*other].id;
+        if (other_id == island.id) continue;
+        islands.adjacent_pairs.insert({std::min(island.id, other_id), std::max(island.id, other_id)});
       }
     }
   }

@@ -25,7 +25,7 @@ const element::Element& element_at(std::span<const element::Element> elements, T
 
 }  // namespace
 
-NodeIndex Nodes::push(const Vector3& position) {
+NodeIndex Nodes::push(Vector3 position) {
   const std::size_t count = size();
   error::ensure(count < std::numeric_limits<std::uint32_t>::max(), "the node count fits in 32 bits");
   const NodeIndex node(static_cast<std::uint32_t>(count));

@@ -69,8 +69,10 @@ struct Nodes {
   bool has(NodeIndex node, std::uint32_t flag) const { return (flags[node.as_size()] & flag) != 0; }
 
   // Appends one node at `position` with every other value at its initial
-  // state (at rest, massless, unbreakable, neighbours [itself]); returns its index.
-  NodeIndex push(const Vector3& position);
+  // state (at rest, massless, unbreakable, neighbours [itself]); returns its
+  // index. Takes the position by value: callers clone existing nodes with
+  // push(rest_positions[n]), whose reference the appends would invalidate.
+  NodeIndex push(Vector3 position);
 
   // Rebuilds the node's neighbour list from its incident elements and clears
   // NEIGHBOURS_DIRTY.

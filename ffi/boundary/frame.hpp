@@ -22,7 +22,7 @@
 //       auto slice = boundary::input_slice(points, point_count, "points");
 //       if (!slice) return slice.error();
 //       if (auto failure = boundary::check_pointer(total, "total")) return *failure;
-//       Result<double> measured = core::measure(thing->core, math::to_core(*slice));
+//       Result<double> measured = thing->measure(ffi::math::to_core(*slice));
 //       if (!measured) return failure::from(measured.error());
 //       *total = *measured;
 //       return boundary::success();

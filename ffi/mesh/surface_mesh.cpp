@@ -48,10 +48,12 @@ failure::Checked<tools::SurfaceMesh> read_surface(const VossicSurfaceMeshView& v
   surface.polygon_sizes = std::move(polygons->polygon_sizes);
   surface.polygon_vertices = std::move(polygons->polygon_vertices);
   surface.normals = std::move(*normals);
-  // With no corners every channel is empty. Their number is the host's word
-  // alone; a count no memory can hold ends the call as out of memory.
-  surface.uv_channels.resize(view.uv_set_count);
-  for (std::size_t set = 0; set < view.uv_set_count && corners > 0; ++set) {
+  // Channels are made only from the UV data behind them: without corners a
+  // channel holds nothing, and the host's set count alone (which may be any
+  // number) never decides how much memory we take.
+  const std::size_t backed_sets = corners > 0 ? view.uv_set_count : 0;
+  surface.uv_channels.resize(backed_sets);
+  for (std::size_t set = 0; set < backed_sets; ++set) {
     surface.uv_channels[set] = math::to_core(uvs->subspan(set * corners, corners));
   }
   surface.colours = std::move(*colours);

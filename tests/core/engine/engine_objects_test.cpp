@@ -97,6 +97,42 @@ TEST(Engine, DisabledObjectsLeaveNoIslandAndComeBackWithTheirVelocities) {
   EXPECT_EQ(engine.nodes.velocities[0], (Vector3{1, 2, 3}));
 }
 
+TEST(Engine, DisablingRemovesTheObjectsContactsGlueIncluded) {
+  Engine engine = engine_with_material();
+  add(engine, engine_test::single_tetrahedron());
+  add(engine, engine_test::single_tetrahedron({0.5, 0, 0}));
+  add(engine, engine_test::single_tetrahedron({1.0, 0, 0}));
+  using collision::contact::Contact;
+  engine.contacts.insert(Contact::create(TetrahedronIndex{0}, TetrahedronIndex{1}, true));
+  engine.contacts.insert(Contact::create(TetrahedronIndex{1}, TetrahedronIndex{2}));
+  engine.contacts.insert(Contact::create(TetrahedronIndex{0}, TetrahedronIndex{2}));
+  engine.contacts.park({TetrahedronIndex{1}, TetrahedronIndex{2}}, 2, 3);
+  ASSERT_TRUE(engine.set_object_disabled(ObjectIndex{1}, true).has_value());
+  ASSERT_EQ(engine.contacts.active.size(), 1u);
+  EXPECT_TRUE(engine.contacts.active.contains({TetrahedronIndex{0}, TetrahedronIndex{2}}));
+  EXPECT_TRUE(engine.contacts.parked.empty());
+  EXPECT_TRUE(engine.contacts.index.empty());
+}
+
+TEST(Engine, RebuildingAnIslandBringsBackItsParkedContacts) {
+  Engine engine = engine_with_material();
+  add(engine, engine_test::single_tetrahedron());
+  add(engine, engine_test::single_tetrahedron({0.5, 0, 0}));
+  engine.update_islands();
+  collision::contact::Contact contact = collision::contact::Contact::create(TetrahedronIndex{0}, TetrahedronIndex{1});
+  contact.volume = 0.1;
+  engine.contacts.insert(contact);
+  engine.contacts.park(contact.tetrahedrons, 1, 2);
+  engine.step = 9;
+  engine.update_islands();  // nothing changed: stays parked
+  EXPECT_TRUE(engine.contacts.active.empty());
+  engine.islands.islands[1].changed = true;
+  engine.update_islands();
+  ASSERT_EQ(engine.contacts.active.size(), 1u);
+  EXPECT_EQ(engine.contacts.active.begin()->second.last_seen, 9);
+  EXPECT_TRUE(engine.contacts.parked.empty());
+}
+
 TEST(Engine, MarkRingDirtyMarksTheIslandsAroundANode) {
   Engine engine = engine_with_material();
   add(engine, engine_test::single_tetrahedron());

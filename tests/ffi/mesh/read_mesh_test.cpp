@@ -119,13 +119,6 @@ TEST(ReadSurface, UvProductOverflowComesFirst) {
   EXPECT_EQ(result.error().message, "uv_set_count times corner_count exceeds the address space");
 }
 
-TEST(ReadSurface, NoCornersGiveEmptyChannels) {
-  auto surface = read_surface(surface_view(0, 3));
-  ASSERT_TRUE(surface.has_value());
-  ASSERT_EQ(surface->uv_channels.size(), 3u);
-  for (const auto& channel : surface->uv_channels) EXPECT_TRUE(channel.empty());
-}
-
 TEST(ReadSurface, UvArrayIsCutIntoChannelsOfCornerCount) {
   const std::uint32_t sizes[] = {5};
   const std::uint32_t vertices[] = {0, 1, 2, 3, 0};
@@ -159,19 +152,13 @@ TEST(ReadSurface, ChannelArraysAreCheckedInOrder) {
   EXPECT_EQ(read_surface(view).error().message, "uvs is null");
 }
 
-// A channel count that no memory can hold, with no corners behind it, ends
-// the call with a status instead of taking the process down. (Counts that
-// some memory could hold are not tried: how they end depends on the
-// machine's overcommit policy.)
-TEST(ReadSurface, HugeChannelCountWithoutCornersIsOutOfMemory) {
-  for (std::size_t uv_sets : {std::size_t{1} << 59, std::size_t{1} << 62, SIZE_MAX}) {
-    const VossicStatus status = boundary::run([&]() -> boundary::Outcome {
-      auto surface = read_surface(surface_view(0, uv_sets));
-      if (!surface) return surface.error();
-      return boundary::success();
-    });
-    EXPECT_EQ(status, VOSSIC_STATUS_PANICKED) << uv_sets;
-    EXPECT_STREQ(vossic_last_error_message(), "internal panic: out of memory") << uv_sets;
+// Without corners no UV data stands behind the channels, so however many the
+// host names (even more than memory could hold) none is materialised.
+TEST(ReadSurface, ChannelCountWithoutCornersMaterialisesNothing) {
+  for (std::size_t uv_sets : {std::size_t{3}, std::size_t{1} << 40, std::size_t{1} << 62, SIZE_MAX}) {
+    auto surface = read_surface(surface_view(0, uv_sets));
+    ASSERT_TRUE(surface.has_value()) << uv_sets;
+    EXPECT_TRUE(surface->uv_channels.empty()) << uv_sets;
   }
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/collision/axis_aligned_bounding_box_tree.hpp"
+#include "core/collision/float_triangle.hpp"
+#include "core/collision/tetrahedron_pair.hpp"
+#include "core/element/element.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
+#include "core/index/index.hpp"
+#include "core/island/island.hpp"
+#include "core/island/island_id.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+
+namespace vossic::collision::collider {
+
+// The tetrahedron whose face a collision triangle is, then the tetrahedron
+// across that face (none for an outer face).
+using TriangleTetrahedrons = std::array<std::optional<TetrahedronIndex>, 2>;
+
+// The tetrahedron pairs behind one pair of intersecting triangles: 1, 2 or 4.
+struct TetrahedronPairList {
+  std::array<TetrahedronPair, 4> items{};
+  std::uint32_t count = 0;
+
+  const TetrahedronPair* begin() const { return items.data(); }
+  const TetrahedronPair* end() const { return items.data() + count; }
+};
+
+// The collision surface of one island: its outer faces and the inner faces
+// that touch them, as a single-precision triangle surface with a bounding-box
+// tree. The triangle set never changes while the collider lives; moves only
+// refresh the vertices (and the caller refits the tree).
+struct Collider {
+  std::vector<NodeIndex> nodes;                   // engine node of each vertex, in order of first appearance
+  std::vector<FloatPoint> vertices;               // current node positions rounded to f32; one per node
+  std::vector<TriangleVertexIndices> triangles;   // the collision triangles
+  std::vector<TriangleTetrahedrons> tetrahedrons; // per triangle: owner, then the tetrahedron across
+  std::optional<axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree> tree;  // none below 2 triangles
+  IslandId island = 0;                            // the island the collider belongs to
+  AxisAlignedBoundingBox bounds;                  // f64 box of the current positions of `nodes`
+  Vector3 velocity;                               // mean velocity of `nodes` (length per time)
+  std::int32_t phase = 0;                         // scheduling phase, given at build
+  std::int32_t due_step = 0;                      // step by which the collider is due; signed like the step counter
+  bool moving = false;                            // the island counts as moving
+  bool self_collision = false;                    // the island's object collides with itself
+
+  // Builds the collider of `island` from the current nodes and the elements
+  // (indexed by TetrahedronIndex).
+  static Collider build(const island::Island& island, bool moving, bool self_collision, std::int32_t phase,
+                        std::int32_t due_step, const Nodes& nodes, std::span<const element::Element> elements);
+
+  // Copies the current node positions into `vertices` and recomputes `bounds`
+  // and `velocity`; the tree is left to the caller.
+  void update_geometry(const Nodes& nodes);
+
+  // A copy moved rigidly by `offset` (vertices in f32 by the offset rounded to
+  // f32, bounds in f64), with its tree refitted.
+  Collider translated(const Vector3& offset) const;
+
+  // The pairs [smaller, larger] of the tetrahedra behind this collider's
+  // triangle and the other collider's triangle: owner then neighbour on this
+  // side, for each owner then neighbour on the other side. Repeats and pairs of
+  // a tetrahedron with itself are kept.
+  TetrahedronPairList tetrahedron_pairs(std::uint32_t triangle, const Collider& other,
+                                        std::uint32_t other_triangle) const;
+
+  // The tree's view of (`vertices`, `triangles`).
+  axis_aligned_bounding_box_tree::TriangleMesh mesh() const { return {vertices, triangles}; }
+
+ private:
+  void add_triangle(const std::array<NodeIndex, 3>& corners, const TriangleTetrahedrons& sides,
+                    std::map<NodeIndex, std::uint32_t>& vertex_of_node);
+};
+
+}  // namespace vossic::collision::collider
+
+namespace vossic::collision {
+using collider::Collider;
+}

@@ -1,0 +1,112 @@
+#include <algorithm>
+#include <optional>
+
+#include "core/engine/engine.hpp"
+#include "core/error/internal_fault.hpp"
+#include "core/fracture/separation_tensor.hpp"
+#include "core/parallel/worker_queue.hpp"
+
+namespace vossic::engine {
+
+System Engine::prepare_system(const island::contact_island::ContactIsland& item) {
+  System system;
+  system.islands = item.islands;
+  system.contacts = item.contacts;
+  for (std::size_t position : item.islands) {
+    const island::Island& island = islands.islands[position];
+    system.nodes.insert(system.nodes.end(), island.nodes.begin(), island.nodes.end());
+    system.tetrahedra.insert(system.tetrahedra.end(), island.tetrahedra.begin(), island.tetrahedra.end());
+    system.mass += island.mass;
+  }
+  for (std::size_t row = 0; row < system.nodes.size(); ++row) {
+    nodes.system_rows[system.nodes[row].as_size()] = static_cast<std::uint32_t>(row);
+  }
+  for (TetrahedronIndex tetrahedron : system.tetrahedra) {
+    element::Element& element = elements[tetrahedron.as_size()];
+    if (materials[element.material.as_size()].plastic_creep != 0.0) {
+      element.flags |= element::PLASTIC;
+    } else {
+      element.flags &= ~element::PLASTIC;
+    }
+  }
+  return system;
+}
+
+void Engine::solve(std::vector<island::contact_island::ContactIsland> items, double dt32) {
+  items = island::contact_island::solve_queue(std::move(items), islands);
+
+  std::vector<System> systems;
+  systems.reserve(items.size());
+  std::vector<ItemSize> sizes;
+  sizes.reserve(items.size());
+  for (const auto& item : items) {
+    systems.push_back(prepare_system(item));
+    const System& system = systems.back();
+    sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size()});
+  }
+  const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
+
+  const std::size_t threads = std::max<std::size_t>(1, std::min(worker_count, systems.size()));
+  while (scratch.size() < threads) scratch.emplace_back();
+
+  const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
+  std::vector<std::optional<Solution>> solutions(systems.size());
+  std::vector<std::size_t> queued;
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    if (cooperative[i]) {
+      solutions[i] = solve_system(context, systems[i], scratch.front(), worker_count);
+    } else {
+      queued.push_back(i);
+    }
+  }
+  auto results = parallel::run_queue(std::span(scratch.data(), threads), queued.size(),
+                                     [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
+                                       return solve_system(context, systems[queued[k]], memory, 1);
+                                     });
+  for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
+
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    error::ensure(solutions[i].has_value(), "every item is solved once");
+    apply_solution(systems[i], std::move(*solutions[i]), dt32);
+  }
+}
+
+void Engine::apply_solution(const System& system, Solution solution, double dt32) {
+  systems_solved += 1;
+  solver_iterations += solution.iterations;
+  error::ensure(solution.velocities.size() == system.nodes.size(), "a solution has one velocity per system node");
+
+  for (std::size_t k = 0; k < system.nodes.size(); ++k) {
+    const std::size_t i = system.nodes[k].as_size();
+    nodes.velocities[i] = solution.velocities[k];
+    nodes.previous_positions[i] = nodes.positions[i];
+    nodes.positions[i] += nodes.velocities[i] * dt32;
+    if (nodes.flags[i] & node::CORRECTION_PENDING) {
+      nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
+      nodes.corrections[i] = Vector3{};
+      nodes.correction_weights[i] = 0.0;
+      nodes.flags[i] &= ~node::CORRECTION_PENDING;
+    }
+    nodes.forces[i] = Vector3{};
+    nodes.system_rows[i].reset();
+  }
+
+  const double scaled = 0.001 * dt32;
+  const double sleep_threshold = scaled * scaled;
+  for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);
+
+  for (TetrahedronIndex tetrahedron : system.tetrahedra) {
+    element::Element& element = elements[tetrahedron.as_size()];
+    const Material& material = materials[element.material.as_size()];
+    const element::Corners current = nodes.corner_positions(element.nodes);
+    const element::Corners rest = nodes.corner_rest_positions(element.nodes);
+    element.update_rotation(current);
+    if (element.has(element::PLASTIC)) element.update_plastic_strain(element.strain(rest, current), material);
+    if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
+  }
+  for (NodeIndex node : system.nodes) fracture.evaluate_solved_node(node, nodes, elements);
+
+  for (const auto& [key, contact] : solution.contacts.active) contacts.insert(contact);
+}
+
+}  // namespace vossic::engine

@@ -1,0 +1,31 @@
+#include "core/engine/system.hpp"
+#include "core/solver/assembly.hpp"
+#include "core/solver/preconditioned_conjugate_gradient.hpp"
+
+namespace vossic::engine {
+
+Solution solve_system(const SolveContext& context, const System& system, solver::ScratchMemory& scratch,
+                      std::size_t threads) {
+  Solution solution;
+  for (const auto& key : system.contacts) {
+    const auto found = context.contacts.active.find(key);
+    if (found != context.contacts.active.end()) solution.contacts.insert(found->second);
+  }
+
+  const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
+                                                context.elements, context.materials, {},
+                                                context.dt32,     context.gravity};
+  solver::assembly::assemble(inputs, scratch);
+
+  scratch.solution.clear();
+  for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);
+  const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
+      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, threads);
+
+  solution.velocities = scratch.solution;
+  solution.relative_residual = report.relative_residual;
+  solution.iterations = report.iterations;
+  return solution;
+}
+
+}  // namespace vossic::engine

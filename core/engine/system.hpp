@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/collision/contact.hpp"
+#include "core/collision/contact_map.hpp"
+#include "core/element/element.hpp"
+#include "core/island/island.hpp"
+#include "core/material/material.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+#include "core/solver/scratch_memory.hpp"
+
+namespace vossic::engine {
+
+// One linear system: the islands of one solve item with their nodes (row
+// order) and elements, and the keys of the contacts solved with them.
+struct System {
+  std::vector<std::size_t> islands;                           // island positions, item order
+  std::vector<NodeIndex> nodes;                               // islands' node lists concatenated
+  std::vector<TetrahedronIndex> tetrahedra;                   // islands' element lists concatenated
+  std::vector<collision::TetrahedronPair> contacts;  // the item's contact keys
+  double mass = 0.0;                                          // sum of the islands' masses
+};
+
+// The outcome of solving one system.
+struct Solution {
+  std::vector<Vector3> velocities;              // one per system node, system order
+  collision::contact_map::ContactMap contacts;  // the system's contacts as the solve left them
+  double relative_residual = 0.0;               // of the conjugate gradient
+  std::uint32_t iterations = 0;                 // conjugate-gradient iterations
+};
+
+// What every solve reads; nobody writes it while systems are solved.
+struct SolveContext {
+  std::span<const Material> materials;
+  const node::Nodes& nodes;
+  std::span<const element::Element> elements;
+  const collision::contact_map::ContactMap& contacts;
+  const island::Islands& islands;
+  Vector3 gravity{};
+  double dt32 = 0.0;  // the substep length rounded to single precision and back (s)
+};
+
+// The size of one queued item as the scheduler weighs it.
+struct ItemSize {
+  std::size_t cost = 0;      // nodes + 2 × contacts
+  std::size_t nodes = 0;     // nodes of its islands together
+  std::size_t contacts = 0;  // its contact keys
+};
+
+// Marks the items (in queue order) that the whole solver team solves one
+// after another: with at least two workers, an item of at least 61 nodes and
+// at least one contact whose following items together cost less than four
+// times its own.
+std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t worker_count);
+
+// Solves one system with the given scratch set and thread count: copies its
+// contacts, assembles, adds the contact terms and runs the preconditioned
+// conjugate gradient from the nodes' current velocities.
+Solution solve_system(const SolveContext& context, const System& system, solver::scratch_memory::ScratchMemory& scratch,
+                      std::size_t threads);
+
+}  // namespace vossic::engine

@@ -1,0 +1,23 @@
+#include "core/scene/queued_forces.hpp"
+
+#include <algorithm>
+
+#include "core/engine/engine.hpp"
+
+namespace vossic::scene::driver {
+
+void drop_detached_forces(const engine::Engine& engine, std::vector<QueuedForce>& forces) {
+  std::erase_if(forces, [&](const QueuedForce& f) { return engine.nodes.has(f.node, node::DETACHED); });
+}
+
+void apply_forces(engine::Engine& engine, std::span<const QueuedForce> forces) {
+  for (const QueuedForce& f : forces) {
+    engine.nodes.forces[f.node.as_size()] += f.force;
+  }
+}
+
+void clear_applied_forces(engine::Engine& engine, std::span<const QueuedForce> forces) {
+  for (const QueuedForce& f : forces) engine.nodes.forces[f.node.as_size()] = Vector3{};
+}
+
+}  // namespace vossic::scene::driver

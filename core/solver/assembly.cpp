@@ -1,0 +1,147 @@
+#include "core/solver/assembly.hpp"
+
+#include <array>
+
+#include "core/error/internal_fault.hpp"
+#include "core/math/matrix3.hpp"
+#include "core/math/symmetric_matrix3.hpp"
+
+namespace vossic::solver::assembly {
+
+namespace {
+
+std::optional<std::uint32_t> row_of(const node::Nodes& nodes, NodeIndex node) {
+  return nodes.system_rows[node.as_size()];
+}
+
+// The position a contact projection asks for: the current position plus the
+// volume-weighted mean correction while one is pending.
+Vector3 effective_position(const node::Nodes& nodes, NodeIndex node) {
+  const std::size_t i = node.as_size();
+  if ((nodes.flags[i] & node::CORRECTION_PENDING) == 0) return nodes.positions[i];
+  return nodes.positions[i] + nodes.corrections[i] / nodes.correction_weights[i];
+}
+
+// Step 2: one row per system node, its neighbours' rows first, then the
+// columns contacts add.
+void push_rows(const AssemblyInputs& inputs, block_sparse_row_matrix::BlockSparseRowMatrix& matrix) {
+  std::vector<std::uint32_t> columns;
+  std::size_t next_extra = 0;
+  for (std::size_t k = 0; k < inputs.system_nodes.size(); ++k) {
+    const auto& neighbours = inputs.nodes.neighbours[inputs.system_nodes[k].as_size()];
+    error::ensure(!neighbours.empty(), "a system node lists itself among its neighbours");
+    columns.clear();
+    for (std::size_t n = 1; n < neighbours.size(); ++n) {
+      if (const auto row = row_of(inputs.nodes, neighbours[n])) columns.push_back(*row);
+    }
+    while (next_extra < inputs.extra_blocks.size() && inputs.extra_blocks[next_extra].first == k) {
+      columns.push_back(inputs.extra_blocks[next_extra].second);
+      ++next_extra;
+    }
+    matrix.push_row(columns);
+  }
+}
+
+// Step 4: lumped mass on the diagonal, momentum, external force and gravity
+// on the right-hand side.
+void add_mass_and_momentum(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+  auto& matrix = scratch.matrix;
+  auto& rhs = scratch.right_hand_side;
+  rhs.clear();
+  for (std::size_t k = 0; k < inputs.system_nodes.size(); ++k) {
+    const std::size_t i = inputs.system_nodes[k].as_size();
+    const double m = inputs.nodes.masses[i];
+    const auto diagonal = matrix.block_position(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k));
+    error::ensure(diagonal.has_value() && *diagonal == matrix.row_offsets[k], "every row stores its diagonal");
+    matrix.blocks[*diagonal] += Matrix3::diagonal(m, m, m);
+    const double dt = inputs.dt;
+    rhs.push_back(inputs.nodes.velocities[i] * m + inputs.nodes.forces[i] * dt + inputs.gravity * (dt * m));
+  }
+}
+
+// The stress that undoes a plastic strain e (engineering shear entries).
+SymmetricMatrix3 plastic_stress(const SymmetricMatrix3& e, double mu, double lambda) {
+  const double volumetric = lambda * -(e.xx + e.yy + e.zz);
+  const double two_mu = 2.0 * mu;
+  return {volumetric + two_mu * -e.xx, volumetric + two_mu * -e.yy, volumetric + two_mu * -e.zz,
+          mu * -e.yz,                  mu * -e.xz,                  mu * -e.xy};
+}
+
+}  // namespace
+
+void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+  scratch.element_blocks.clear();
+  for (TetrahedronIndex tetrahedron : inputs.system_tetrahedra) {
+    const auto& corners = inputs.elements[tetrahedron.as_size()].nodes;
+    std::array<std::optional<std::uint32_t>, 4> rows{};
+    for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]);
+    scratch_memory::ElementBlockPositions blocks{};
+    for (std::size_t a = 0; a < 4; ++a) {
+      if (!rows[a]) continue;
+      for (std::size_t b = 0; b < 4; ++b) {
+        if (rows[b]) blocks[a][b] = scratch.matrix.block_position(*rows[a], *rows[b]);
+      }
+    }
+    scratch.element_blocks.push_back(blocks);
+  }
+}
+
+void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_memory::ScratchMemory& scratch) {
+  const element::Element& element = inputs.elements[inputs.system_tetrahedra[position].as_size()];
+  const Material& material = inputs.materials[element.material.as_size()];
+  const double E = material.youngs_modulus;
+  const double nu = material.poisson_ratio;
+  const double mu = E / (2.0 * nu + 2.0);
+  const double lambda = -nu * E / ((2.0 * nu + 1.0) * nu - 1.0);
+  const double dt = inputs.dt;
+  const double kappa = material.damping_factor * dt + dt * dt;
+
+  const Matrix3& R = element.rotation;
+  const Matrix3 Rt = R.transpose();
+  std::array<Vector3, 4> x{};
+  for (std::size_t c = 0; c < 4; ++c) x[c] = effective_position(inputs.nodes, element.nodes[c]);
+  const element::Corners X = inputs.nodes.corner_rest_positions(element.nodes);
+
+  // Rest-frame displacements of corners 1..3 relative to corner 0.
+  const Vector3 origin = Rt * x[0] - X[0];
+  std::array<Vector3, 4> u{};
+  for (std::size_t b = 1; b < 4; ++b) u[b] = Rt * x[b] - X[b] - origin;
+
+  const auto& blocks = scratch.element_blocks[position];
+  const bool plastic = element.has(element::PLASTIC);
+  const SymmetricMatrix3 sigma = plastic ? plastic_stress(element.plastic_strain, mu, lambda) : SymmetricMatrix3{};
+
+  for (std::size_t a = 0; a < 4; ++a) {
+    const auto row = row_of(inputs.nodes, element.nodes[a]);
+    if (!row) continue;
+    std::array<Matrix3, 4> K{};
+    for (std::size_t b = 0; b < 4; ++b) K[b] = element.stiffness_block(a, b, mu, lambda);
+
+    Vector3& rhs = scratch.right_hand_side[*row];
+    const Vector3 force = K[1] * u[1] + K[2] * u[2] + K[3] * u[3];
+    rhs -= (R * force) * dt;
+    if (plastic) rhs += element.node_force(a, sigma) * dt;
+
+    for (std::size_t b = 0; b < 4; ++b) {
+      const Matrix3 S = (R * K[b]) * Rt;
+      if (blocks[a][b]) {
+        scratch.matrix.blocks[*blocks[a][b]] += S * kappa;
+      } else {
+        const Vector3& v = inputs.nodes.velocities[element.nodes[b].as_size()];
+        if (!(v == Vector3{})) rhs -= (S * v) * kappa;
+      }
+    }
+  }
+}
+
+void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+  scratch.matrix.clear();
+  push_rows(inputs, scratch.matrix);
+  build_element_blocks(inputs, scratch);
+  add_mass_and_momentum(inputs, scratch);
+  for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
+    add_element(inputs, position, scratch);
+  }
+}
+
+}  // namespace vossic::solver::assembly

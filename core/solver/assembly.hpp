@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "core/element/element.hpp"
+#include "core/index/index.hpp"
+#include "core/material/material.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+#include "core/solver/scratch_memory.hpp"
+
+namespace vossic::solver::assembly {
+
+// A (row, column) block that contacts add between nodes sharing no element.
+using ExtraBlock = std::pair<std::uint32_t, std::uint32_t>;
+
+// What the linear system of one system of touching islands is built from.
+// The unknowns are the nodes' velocities at the end of the substep; system
+// node k is row k, and the nodes' `system_rows` give exactly these nodes a row.
+struct AssemblyInputs {
+  std::span<const NodeIndex> system_nodes;              // row order
+  std::span<const TetrahedronIndex> system_tetrahedra;  // assembly order
+  const node::Nodes& nodes;
+  std::span<const element::Element> elements;
+  std::span<const Material> materials;
+  std::span<const ExtraBlock> extra_blocks;  // sorted by row then column, no duplicates
+  double dt = 0.0;                           // substep length as the solve uses it (s)
+  Vector3 gravity{};                         // length units / s²
+};
+
+// Clears and refills the scratch set's matrix, element blocks and right-hand
+// side with the implicit corotated system
+//   (M + Σ κ R K Rᵀ) v_new = M v + dt (f + M g) − Σ dt R K u + plastic terms
+//                            − κ R K Rᵀ v_known,
+// κ = β·dt + dt², where nodes without a row enter with their known velocity.
+void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch);
+
+// Fills, per system tetrahedron, the 4×4 block positions of (row of node a,
+// row of node b); absent when a node has no row or the row lacks the column.
+void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch);
+
+// Adds the elastic, plastic and coupling terms of the system tetrahedron at
+// position `position` (its element blocks are already built).
+void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_memory::ScratchMemory& scratch);
+
+}  // namespace vossic::solver::assembly

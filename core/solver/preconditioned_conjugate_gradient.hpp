@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/math/vector3.hpp"
+#include "core/parallel/thread_source.hpp"
+#include "core/solver/block_sparse_row_matrix.hpp"
+#include "core/solver/scratch_memory.hpp"
+
+namespace vossic::solver::preconditioned_conjugate_gradient {
+
+// How a solve ended.
+struct ConjugateGradientReport {
+  std::uint32_t iterations = 0;    // matrix products run after the initial residual
+  double relative_residual = 0.0;  // √(r·r / b·b) of the last residual; NaN when values went non-finite
+};
+
+// Rows per chunk: the unit of work of the solver team and of every sum of
+// p·(A·p), which is formed per chunk and then over chunks in ascending order.
+inline constexpr std::size_t rows_per_chunk = 8;
+// The team gets one worker per this many chunks.
+inline constexpr std::size_t chunks_per_team_worker = 16;
+
+// The product of one iteration: writes A·p into q and returns p·q, summed per
+// chunk of rows and then over the chunk totals in ascending chunk order.
+class ProductOperation {
+ public:
+  virtual double apply(std::span<const Vector3> p, std::span<Vector3> q) = 0;
+
+ protected:
+  ~ProductOperation() = default;
+};
+
+// The rows of chunk c: A·p into q and the chunk's total Σ p[i]·q[i], rows in
+// ascending order from 0. p and q have one entry per row.
+double chunk_product(const BlockSparseRowMatrix& matrix, std::size_t chunk, const Vector3* p, Vector3* q);
+
+// The product on the calling thread, chunk after chunk.
+double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector3> p, std::span<Vector3> q);
+
+// Jacobi-preconditioned conjugate gradient on A·x = b. b and x have one entry
+// per row; x holds the start values and receives the solution. Uses the
+// inverse diagonal, residual, direction and product buffers of scratch (and no
+// other field, so matrix, b and x may be scratch's own). Runs at least 5 and
+// at most 1001 products; stops once r·r < 1e-12·b·b (or is not a number)
+// after the fifth. A zero b gives x = 0 after no product. Non-converging
+// systems end after 1001 products with the residual reached; nothing is an
+// error. `product` computes A·p (both variants give the same bits).
+ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<const Vector3> b,
+                                std::span<Vector3> x, ScratchMemory& scratch, ProductOperation& product);
+
+// Solves A·x = b as `iterate` does, with the products shared by a solver team
+// of up to `workers` threads (the calling thread included) when the matrix has
+// at least 32 chunks of 8 rows: one team worker per 16 chunks, at most
+// `workers` and the processors available. Results are bit-identical for every
+// worker count. The second form takes its threads from `threads`.
+ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
+                                                          std::span<const Vector3> b, std::span<Vector3> x,
+                                                          ScratchMemory& scratch, std::size_t workers);
+ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
+                                                          std::span<const Vector3> b, std::span<Vector3> x,
+                                                          ScratchMemory& scratch, std::size_t workers,
+                                                          const parallel::ThreadSource& threads);
+
+}  // namespace vossic::solver::preconditioned_conjugate_gradient
+
+namespace vossic::solver {
+using preconditioned_conjugate_gradient::ConjugateGradientReport;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/solver/block_sparse_row_matrix.hpp"
+
+namespace vossic::solver::scratch_memory {
+
+// For one tetrahedron of a system: entry [a][b] is the position in the
+// matrix's blocks of the block coupling its nodes a and b, absent when either
+// node has no row.
+using ElementBlockPositions = std::array<std::array<std::optional<std::uint32_t>, 4>, 4>;
+
+// The buffers one worker solves its systems in. Every field keeps its capacity
+// between solves and is cleared and refilled by each solve, so solving
+// allocates only while a worker meets larger systems than before. Vectors have
+// one entry per matrix row.
+struct ScratchMemory {
+  BlockSparseRowMatrix matrix;                        // the system matrix; new: offsets [0], no blocks
+  std::vector<ElementBlockPositions> element_blocks;  // per system tetrahedron, its coupling blocks
+  std::vector<Vector3> right_hand_side;               // b
+  std::vector<Vector3> solution;                      // start values on entry to the solve, the solution after
+  std::vector<Vector3> inverse_diagonal;              // Jacobi preconditioner: 1 / diagonal entries
+  std::vector<Vector3> residual;                      // r = b − A·x
+  std::vector<Vector3> direction;                     // search direction p
+  std::vector<Vector3> product;                       // A·p, and between products the preconditioned residual
+};
+
+}  // namespace vossic::solver::scratch_memory
+
+namespace vossic::solver {
+using scratch_memory::ElementBlockPositions;
+using scratch_memory::ScratchMemory;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them.
+# Usage: scripts/bench.sh [build-dir] [--large] [Google Benchmark flags...]
+#   --large   adds the 1,000,000-row system (about 6 GB of memory, minutes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+# Eigen is the reference the solver is timed against; the benchmarks run
+# without it, leaving that comparison out.
+if [ ! -f /usr/include/eigen3/Eigen/Core ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get install -y -qq libeigen3-dev 2>/dev/null ||
+    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libeigen3-dev; } ||
+    echo "libeigen3-dev could not be installed: running without the Eigen comparison" >&2
+fi
+build="build-bench"
+if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
+  build="$1"
+  shift
+fi
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOSSIC_BUILD_BENCH=ON \
+  -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target vossic_bench_conjugate_gradient
+echo "processors: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$build/bench/vossic_bench_conjugate_gradient" "$@"

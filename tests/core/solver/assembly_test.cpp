@@ -1,0 +1,181 @@
+#include "core/solver/assembly.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../engine/engine_test_meshes.hpp"
+
+namespace vossic::solver::assembly {
+namespace {
+
+using engine_test::add;
+using engine_test::engine_with_material;
+using scratch_memory::ScratchMemory;
+
+const double kDt = 0.01;
+
+// An engine holding one tetrahedron whose first `rows` nodes are the system.
+struct OneTetrahedron {
+  explicit OneTetrahedron(MaterialParameters parameters = {}, std::size_t rows = 4)
+      : engine(engine_with_material(parameters)) {
+    add(engine, engine_test::single_tetrahedron());
+    for (std::uint32_t n = 0; n < rows; ++n) {
+      system_nodes.push_back(NodeIndex{n});
+      engine.nodes.system_rows[n] = n;
+    }
+  }
+
+  AssemblyInputs inputs(std::span<const ExtraBlock> extra = {}) const {
+    return AssemblyInputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, extra, kDt,
+                          engine.gravity};
+  }
+
+  engine::Engine engine;
+  std::vector<NodeIndex> system_nodes;
+  std::vector<TetrahedronIndex> tetrahedra{TetrahedronIndex{0}};
+};
+
+const Matrix3& block(const ScratchMemory& scratch, std::uint32_t row, std::uint32_t column) {
+  return scratch.matrix.blocks[*scratch.matrix.block_position(row, column)];
+}
+
+TEST(Assembly, ANodeAtRestGetsOnlyGravityOnTheRightHandSide) {
+  OneTetrahedron fixture;
+  ScratchMemory scratch;
+  assemble(fixture.inputs(), scratch);
+  ASSERT_EQ(scratch.right_hand_side.size(), 4u);
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    const double m = fixture.engine.nodes.masses[k];
+    EXPECT_EQ(scratch.right_hand_side[k], fixture.engine.gravity * (kDt * m)) << k;
+  }
+}
+
+TEST(Assembly, CouplingBlocksAreKappaTimesTheStiffness) {
+  struct Case {
+    double damping;
+  };
+  for (const Case c : {Case{0.0}, Case{4000.0}}) {
+    MaterialParameters parameters;
+    parameters.damping = c.damping;
+    OneTetrahedron fixture(parameters);
+    ScratchMemory scratch;
+    assemble(fixture.inputs(), scratch);
+    const Material& material = fixture.engine.materials[0];
+    const double kappa = c.damping == 0.0 ? kDt * kDt : material.damping_factor * kDt + kDt * kDt;
+    const double E = material.youngs_modulus;
+    const double nu = material.poisson_ratio;
+    const double mu = E / (2.0 * nu + 2.0);
+    const double lambda = -nu * E / ((2.0 * nu + 1.0) * nu - 1.0);
+    const element::Element& element = fixture.engine.elements[0];
+    for (std::uint32_t a = 0; a < 4; ++a) {
+      for (std::uint32_t b = 0; b < 4; ++b) {
+        Matrix3 expected = element.stiffness_block(a, b, mu, lambda) * kappa;
+        if (a == b) {
+          const double m = fixture.engine.nodes.masses[a];
+          expected = Matrix3::diagonal(m, m, m) + expected;
+        }
+        const Matrix3& got = block(scratch, a, b);
+        for (int r = 0; r < 3; ++r)
+          for (int s = 0; s < 3; ++s) EXPECT_NEAR(got.at(r, s), expected.at(r, s), 1e-9 * E) << a << b;
+      }
+    }
+  }
+}
+
+// A uniform velocity of every node, known or unknown, is a rigid motion: it
+// must satisfy the assembled system exactly when nothing else acts.
+TEST(Assembly, KnownVelocitiesOfNodesWithoutRowMoveToTheRightHandSide) {
+  OneTetrahedron fixture({}, 3);  // node 3 has no row
+  fixture.engine.gravity = {};
+  const Vector3 v{1, 2, 3};
+  for (auto& velocity : fixture.engine.nodes.velocities) velocity = v;
+  // A rotated element, so that the rotation enters every term.
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  fixture.engine.elements[0].rotation = Matrix3::from_rows({c, -s, 0}, {s, c, 0}, {0, 0, 1});
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vector3 p = fixture.engine.nodes.rest_positions[i];
+    fixture.engine.nodes.positions[i] = fixture.engine.elements[0].rotation * p;
+  }
+  ScratchMemory scratch;
+  assemble(fixture.inputs(), scratch);
+  ASSERT_EQ(scratch.right_hand_side.size(), 3u);
+  EXPECT_EQ(scratch.element_blocks.size(), 1u);
+  EXPECT_FALSE(scratch.element_blocks[0][0][3].has_value());
+  EXPECT_FALSE(scratch.element_blocks[0][3][3].has_value());
+  const std::vector<Vector3> uniform(3, v);
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    const Vector3 residual = scratch.matrix.row_product(k, uniform) - scratch.right_hand_side[k];
+    EXPECT_LT(residual.length(), 1e-9 * scratch.right_hand_side[k].length()) << k;
+  }
+}
+
+TEST(Assembly, PendingCorrectionsMoveTheAssembledPosition) {
+  OneTetrahedron corrected;
+  corrected.engine.nodes.corrections[1] = {0.02, 0, 0};
+  corrected.engine.nodes.correction_weights[1] = 2.0;
+  corrected.engine.nodes.flags[1] |= node::CORRECTION_PENDING;
+  OneTetrahedron moved;
+  moved.engine.nodes.positions[1] += Vector3{0.01, 0, 0};
+  OneTetrahedron ignored;
+  ignored.engine.nodes.corrections[1] = {0.02, 0, 0};
+  ignored.engine.nodes.correction_weights[1] = 2.0;
+  OneTetrahedron rest;
+
+  ScratchMemory a, b, c, d;
+  assemble(corrected.inputs(), a);
+  assemble(moved.inputs(), b);
+  assemble(ignored.inputs(), c);
+  assemble(rest.inputs(), d);
+  EXPECT_EQ(a.right_hand_side, b.right_hand_side);
+  EXPECT_EQ(c.right_hand_side, d.right_hand_side);
+  EXPECT_NE(a.right_hand_side, d.right_hand_side);
+}
+
+TEST(Assembly, PlasticStrainCancelsTheElasticForceOfTheSameStrain) {
+  MaterialParameters parameters;
+  parameters.poisson_ratio = 0.3;
+  OneTetrahedron plastic(parameters);
+  plastic.engine.gravity = {};
+  for (auto& position : plastic.engine.nodes.positions) position.x *= 1.001;
+  element::Element& element = plastic.engine.elements[0];
+  const auto& nodes = plastic.engine.nodes;
+  element.plastic_strain = element.strain(nodes.corner_rest_positions(element.nodes),
+                                          nodes.corner_positions(element.nodes));
+  ScratchMemory without_flag;
+  assemble(plastic.inputs(), without_flag);
+  element.flags |= element::PLASTIC;
+  ScratchMemory with_flag;
+  assemble(plastic.inputs(), with_flag);
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    EXPECT_GT(without_flag.right_hand_side[k].length(), 0.01) << k;
+    EXPECT_LT(with_flag.right_hand_side[k].length(), 1e-9 * without_flag.right_hand_side[k].length()) << k;
+  }
+}
+
+TEST(Assembly, ExtraBlocksFollowTheNeighbourColumns) {
+  engine::Engine engine = engine_with_material();
+  add(engine, engine_test::single_tetrahedron());
+  add(engine, engine_test::single_tetrahedron({0, 0, 2}));
+  std::vector<NodeIndex> system_nodes;
+  for (std::uint32_t n = 0; n < 8; ++n) {
+    system_nodes.push_back(NodeIndex{n});
+    engine.nodes.system_rows[n] = n;
+  }
+  const std::vector<TetrahedronIndex> tetrahedra{TetrahedronIndex{0}, TetrahedronIndex{1}};
+  const std::vector<ExtraBlock> extra{{1, 5}, {1, 6}, {5, 1}, {6, 1}};
+  const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, extra,
+                              kDt, engine.gravity};
+  ScratchMemory scratch;
+  assemble(inputs, scratch);
+  // Row 1: diagonal, neighbours 0, 2, 3, then the extra columns 5 and 6.
+  EXPECT_EQ(*scratch.matrix.block_position(1, 5), *scratch.matrix.block_position(1, 3) + 1);
+  EXPECT_EQ(*scratch.matrix.block_position(1, 6), *scratch.matrix.block_position(1, 3) + 2);
+  EXPECT_EQ(block(scratch, 1, 5), Matrix3::zero());
+  EXPECT_TRUE(scratch.matrix.block_position(5, 1).has_value());
+  EXPECT_FALSE(scratch.matrix.block_position(0, 5).has_value());
+  EXPECT_FALSE(scratch.element_blocks[0][0][0] == std::nullopt);
+}
+
+}  // namespace
+}  // namespace vossic::solver::assembly

@@ -1,0 +1,196 @@
+#include "core/solver/preconditioned_conjugate_gradient.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/parallel/counted_threads.hpp"
+#include "core/solver/spd_systems.hpp"
+
+namespace vossic::solver {
+namespace {
+
+using parallel::testing::CountedThreads;
+using parallel::testing::fault_message;
+using preconditioned_conjugate_gradient::preconditioned_conjugate_gradient;
+using testing::chain_system;
+using testing::coupled_system;
+using testing::multiply;
+using testing::norm;
+using testing::SplitMix;
+
+struct Solved {
+  std::vector<Vector3> x;
+  ConjugateGradientReport report;
+};
+
+Solved solve(const BlockSparseRowMatrix& matrix, const std::vector<Vector3>& b, std::vector<Vector3> x,
+             std::size_t workers, const parallel::ThreadSource& threads) {
+  ScratchMemory scratch;
+  const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, x, scratch, workers, threads);
+  return {std::move(x), report};
+}
+
+std::vector<Vector3> random_vectors(std::size_t count, std::uint64_t seed) {
+  SplitMix random(seed);
+  std::vector<Vector3> v(count);
+  for (Vector3& e : v) e = random.vector();
+  return v;
+}
+
+bool same_bits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3)) == 0;
+}
+
+TEST(PreconditionedConjugateGradient, SolvesASymmetricPositiveDefiniteSystemToItsTolerance) {
+  for (std::uint32_t rows : {1u, 30u, 600u}) {
+    SCOPED_TRACE("rows " + std::to_string(rows));
+    const BlockSparseRowMatrix matrix = coupled_system(rows, 11);
+    const std::vector<Vector3> expected = random_vectors(rows, 12);
+    const std::vector<Vector3> b = multiply(matrix, expected);
+    const Solved solved = solve(matrix, b, std::vector<Vector3>(rows), 4, CountedThreads(4));
+    EXPECT_GE(solved.report.iterations, 5u);
+    EXPECT_LT(solved.report.iterations, 1001u);
+    EXPECT_LT(solved.report.relative_residual, 1e-6);
+    // The recurrence's residual tracks the true one.
+    std::vector<Vector3> residual = multiply(matrix, solved.x);
+    for (std::size_t i = 0; i < rows; ++i) residual[i] = b[i] - residual[i];
+    EXPECT_LT(norm(residual) / norm(b), 2e-6);
+    for (std::size_t i = 0; i < rows; ++i) {
+      EXPECT_NEAR(solved.x[i].x, expected[i].x, 1e-5);
+      EXPECT_NEAR(solved.x[i].y, expected[i].y, 1e-5);
+      EXPECT_NEAR(solved.x[i].z, expected[i].z, 1e-5);
+    }
+  }
+}
+
+// The team variant must reproduce the one-thread solve bit for bit, whatever
+// the number of members and whichever member ran which chunk.
+TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount) {
+  const std::uint32_t rows = 1100;  // 138 chunks: room for eight team workers
+  const BlockSparseRowMatrix matrix = coupled_system(rows, 21);
+  const std::vector<Vector3> b = random_vectors(rows, 22);
+  const std::vector<Vector3> start = random_vectors(rows, 23);
+  const Solved alone = solve(matrix, b, start, 1, CountedThreads(8));
+  EXPECT_GT(alone.report.iterations, 5u);
+  struct Case {
+    std::size_t workers, processors, helpers;
+  };
+  for (const Case& c : {Case{2, 8, 1}, Case{3, 8, 2}, Case{8, 8, 7}, Case{8, 3, 2}, Case{64, 16, 7}}) {
+    SCOPED_TRACE("workers " + std::to_string(c.workers) + ", processors " + std::to_string(c.processors));
+    CountedThreads threads(c.processors);
+    const Solved team = solve(matrix, b, start, c.workers, threads);
+    EXPECT_EQ(threads.started(), c.helpers);
+    EXPECT_EQ(threads.running(), 0u);
+    EXPECT_EQ(team.report.iterations, alone.report.iterations);
+    EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
+    EXPECT_TRUE(same_bits(team.x, alone.x));
+  }
+  ScratchMemory scratch;
+  std::vector<Vector3> x = start;
+  const ConjugateGradientReport system = preconditioned_conjugate_gradient(matrix, b, x, scratch, 8);
+  EXPECT_EQ(system.iterations, alone.report.iterations);
+  EXPECT_TRUE(same_bits(x, alone.x));
+}
+
+TEST(PreconditionedConjugateGradient, TheTeamFormsFrom249Rows) {
+  struct Case {
+    std::uint32_t rows;
+    std::size_t workers, helpers;
+  };
+  for (const Case& c : {Case{248, 8, 0}, Case{249, 2, 1}, Case{249, 8, 1}, Case{511, 8, 3}}) {
+    SCOPED_TRACE("rows " + std::to_string(c.rows) + ", workers " + std::to_string(c.workers));
+    const BlockSparseRowMatrix matrix = coupled_system(c.rows, 31);
+    const std::vector<Vector3> b = random_vectors(c.rows, 32);
+    const Solved alone = solve(matrix, b, std::vector<Vector3>(c.rows), 1, CountedThreads(8));
+    CountedThreads threads(8);
+    const Solved team = solve(matrix, b, std::vector<Vector3>(c.rows), c.workers, threads);
+    EXPECT_EQ(threads.started(), c.helpers);
+    EXPECT_EQ(team.report.iterations, alone.report.iterations);
+    EXPECT_TRUE(same_bits(team.x, alone.x));
+  }
+}
+
+TEST(PreconditionedConjugateGradient, AZeroRightHandSideGivesZeroWithoutIterating) {
+  const BlockSparseRowMatrix matrix = coupled_system(300, 41);
+  std::vector<Vector3> b(300);
+  b[7] = {-0.0, 0.0, -0.0};
+  std::vector<Vector3> x = random_vectors(300, 42);
+  ScratchMemory scratch;
+  const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, x, scratch, 8);
+  EXPECT_EQ(report.iterations, 0u);
+  EXPECT_EQ(report.relative_residual, 0.0);
+  for (const Vector3& e : x) EXPECT_EQ(e, Vector3{});
+}
+
+// A diagonal system is solved by the first product; the next directions are
+// zero, so p·(A·p) is 0 and must be replaced by 1e-30 rather than divided by.
+TEST(PreconditionedConjugateGradient, ASystemSolvedAtOnceStillRunsFiveIterations) {
+  BlockSparseRowMatrix matrix;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    matrix.push_row(std::vector<std::uint32_t>{});
+    matrix.blocks[i] = Matrix3::diagonal(2.0, 4.0, 8.0);
+  }
+  const std::vector<Vector3> b{{2, 4, 8}, {-6, 12, 0.5}, {1, 1, 1}};
+  const Solved solved = solve(matrix, b, std::vector<Vector3>(3, Vector3{5, 5, 5}), 1, CountedThreads(1));
+  EXPECT_EQ(solved.report.iterations, 5u);
+  EXPECT_EQ(solved.report.relative_residual, 0.0);
+  const std::vector<Vector3> expected{{1, 1, 1}, {-3, 3, 0.0625}, {0.5, 0.25, 0.125}};
+  EXPECT_EQ(solved.x, expected);
+}
+
+TEST(PreconditionedConjugateGradient, ASystemThatNeverMeetsTheToleranceStopsAfter1001Iterations) {
+  const std::uint32_t rows = 4000;
+  const BlockSparseRowMatrix matrix = chain_system(rows);
+  const std::vector<Vector3> b = random_vectors(rows, 51);
+  for (std::size_t workers : {std::size_t{1}, std::size_t{2}}) {
+    const Solved solved = solve(matrix, b, std::vector<Vector3>(rows), workers, CountedThreads(2));
+    EXPECT_EQ(solved.report.iterations, 1001u);
+    EXPECT_GE(solved.report.relative_residual, 1e-6);
+    EXPECT_TRUE(std::isfinite(solved.report.relative_residual));
+  }
+}
+
+TEST(PreconditionedConjugateGradient, ANotANumberEndsTheSolveAtTheFifthIteration) {
+  const BlockSparseRowMatrix matrix = coupled_system(40, 61);
+  std::vector<Vector3> b = random_vectors(40, 62);
+  b[13].y = std::numeric_limits<double>::quiet_NaN();
+  const Solved solved = solve(matrix, b, std::vector<Vector3>(40), 1, CountedThreads(1));
+  EXPECT_EQ(solved.report.iterations, 5u);
+  EXPECT_TRUE(std::isnan(solved.report.relative_residual));
+}
+
+TEST(PreconditionedConjugateGradient, AScratchSetServesSolvesOfAnySize) {
+  ScratchMemory scratch;
+  for (std::uint32_t rows : {700u, 20u, 300u}) {
+    const BlockSparseRowMatrix matrix = coupled_system(rows, rows);
+    const std::vector<Vector3> b = random_vectors(rows, 71);
+    std::vector<Vector3> reused(rows);
+    const ConjugateGradientReport report =
+        preconditioned_conjugate_gradient(matrix, b, reused, scratch, 3, CountedThreads(3));
+    const Solved fresh = solve(matrix, b, std::vector<Vector3>(rows), 3, CountedThreads(3));
+    EXPECT_EQ(report.iterations, fresh.report.iterations);
+    EXPECT_TRUE(same_bits(reused, fresh.x));
+  }
+}
+
+TEST(PreconditionedConjugateGradient, BrokenInputsAreInternalFaults) {
+  BlockSparseRowMatrix matrix = coupled_system(10, 81);
+  ScratchMemory scratch;
+  std::vector<Vector3> b(10, Vector3{1, 1, 1});
+  std::vector<Vector3> x(9);
+  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, 1); }),
+            "one right-hand side and one start value per row");
+  x.resize(10);
+  matrix.columns[matrix.row_offsets[4]] = 5;  // row 4 no longer starts with its diagonal
+  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, 1); }),
+            "every row stores its diagonal");
+}
+
+}  // namespace
+}  // namespace vossic::solver
