@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/collision/colliders.hpp"
 #include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
 #include "core/engine/system.hpp"
@@ -33,6 +34,8 @@ struct Engine {
   node::Nodes nodes;                            // every node of every object
   std::vector<element::Element> elements;       // by TetrahedronIndex
   island::Islands islands;                      // islands and their lookups
+  collision::colliders::Colliders colliders;    // the collision surface of every island
+  collision::colliders::CollisionReport collision_report;  // the result of the last detection pass
   collision::contact_map::ContactMap contacts;  // active and parked contacts by tetrahedron pair
   fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
   std::vector<solver::ScratchMemory> scratch;   // solver buffers, one per solving thread; only grows
