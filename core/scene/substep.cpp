@@ -12,6 +12,8 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
   apply_forces(engine, forces);
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
+  engine.collision_report = engine.colliders.detect(
+      engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
   engine.update_islands();
   engine.solve({}, timing.dt32);
   fracture::SplitContext splitting{engine.nodes, engine.elements, engine.objects, engine.materials, engine.islands};
