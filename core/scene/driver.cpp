@@ -25,9 +25,11 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
   // Once per step, also when the substeps turn out too long.
   glue(engine, glue_jobs(engine, new_objects, glue_all, glue_regions));
   new_objects.clear();
+  // Driven records become the step's kinematic records here.
   apply_pending_materials(engine, std::exchange(pending_materials, {}));
   drop_detached_forces(engine, forces);
 
+  // Released driven nodes are thrown even when no substep runs.
   if (timing.substep_too_long()) return StepReport{0, StepReason::SubstepTooLong};
 
   std::uint32_t completed = 0;

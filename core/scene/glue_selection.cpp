@@ -70,6 +70,9 @@ std::vector<GlueJob> glue_jobs(const engine::Engine& engine, std::span<const Obj
 namespace vossic::scene::driver {
 
 void glue(engine::Engine& engine, std::span<const GlueJob> jobs) {
+  // Each job becomes a glue pairing of its two objects (tetrahedron pairs
+  // whose boxes overlap, glued through the glue terms of the response); until
+  // that pairing is part of the build, a glued pair behaves as two free objects.
   (void)engine;
   (void)jobs;
 }

@@ -6,20 +6,36 @@
 
 namespace vossic::scene::driver {
 
+// The order below is the order of the main loop; every later stage reads what
+// the earlier ones left. Stages whose subsystems are not part of this build
+// yet keep their place as comments, so that they slot in where they belong.
 void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t k,
                  std::span<const QueuedForce> forces) {
-  (void)k;
+  (void)k;  // the kinematic targets of driven nodes aim at substep k of the step
+
+  // Kinematic targets of driven nodes (released ones thrown), then the host's forces.
   apply_forces(engine, forces);
+
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
   engine.collision_report = engine.colliders.detect(
       engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
+  // Contact detection, and the waking of islands that new impacts or glue touch.
   engine.update_islands();
+
+  // Contact selection groups the islands that contacts join; the solve takes
+  // those groups and every other awake island, and applies each solution
+  // (velocities, positions, sleep test, rotations, fracture evaluation).
   engine.solve({}, timing.dt32);
+
+  // Colliders of driven islands that stopped are rebuilt, driven nodes move
+  // by their kinematic velocity over dt32 and moving driven islands are refitted.
   fracture::SplitContext splitting{engine.nodes, engine.elements, engine.objects, engine.materials, engine.islands};
   engine.fracture.split_candidates(splitting, engine.step);
   engine.pin_escaped_islands();
+  // Sleeping clusters that lost their support wake here, before and after the marks advance.
   engine.islands.advance_marks();
+
   clear_applied_forces(engine, forces);
 }
 
