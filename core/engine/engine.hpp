@@ -80,6 +80,9 @@ struct Engine {
   // wakes whole and is not glued, otherwise the sleeping nodes within the
   // wake radius of its position, flooding from each of its elements.
   void wake_node(NodeIndex node);
+  // The same with the glue already collected (Islands::glue): lets a loop of
+  // wakes that changes no contact collect it once.
+  void wake_node(NodeIndex node, const island::wake::Glue& glue);
 
   // Wakes around the new impacts of a substep (tetrahedron pairs, as contact
   // detection returns them): for each element of an impact that has an active

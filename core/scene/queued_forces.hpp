@@ -15,10 +15,9 @@ namespace vossic::scene::driver {
 // the order of the others.
 void drop_detached_forces(const engine::Engine& engine, std::vector<QueuedForce>& forces);
 
-// Adds every force to its node's force accumulator, in order. Runs in every
-// substep of a step: a queued force acts on each of them. (A sleeping node
-// also needs its surroundings woken so that its island is solved; that
-// belongs with the waking of islands.)
+// Adds every force to its node's force accumulator, in order, and wakes
+// around a sleeping node so that its island is solved in this substep.
+// Runs in every substep of a step: a queued force acts on each of them.
 void apply_forces(engine::Engine& engine, std::span<const QueuedForce> forces);
 
 // Empties the force accumulator of every node a force was applied to.

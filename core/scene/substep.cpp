@@ -2,6 +2,7 @@
 
 #include "core/engine/engine.hpp"
 #include "core/fracture/split_context.hpp"
+#include "core/scene/driven_nodes.hpp"
 #include "core/scene/queued_forces.hpp"
 
 namespace vossic::scene::driver {
@@ -10,10 +11,9 @@ namespace vossic::scene::driver {
 // the earlier ones left. Stages whose subsystems are not part of this build
 // yet keep their place as comments, so that they slot in where they belong.
 void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t k,
-                 std::span<const QueuedForce> forces) {
-  (void)k;  // the kinematic targets of driven nodes aim at substep k of the step
-
+                 std::span<const KinematicRecord> kinematic, std::span<const QueuedForce> forces) {
   // Kinematic targets of driven nodes (released ones thrown), then the host's forces.
+  aim_driven_nodes(engine, kinematic, k, timing.dt);
   apply_forces(engine, forces);
 
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
@@ -30,11 +30,14 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
 
   // Colliders of driven islands that stopped are rebuilt, driven nodes move
   // by their kinematic velocity over dt32 and moving driven islands are refitted.
+  advance_driven_nodes(engine, timing.dt32);
   fracture::SplitContext splitting{engine.nodes, engine.elements, engine.objects, engine.materials, engine.islands};
   engine.fracture.split_candidates(splitting, engine.step);
   engine.pin_escaped_islands();
   // Sleeping clusters that lost their support wake here, before and after the marks advance.
+  engine.islands.wake_unsupported_clusters(engine.nodes);
   engine.islands.advance_marks();
+  engine.islands.wake_unsupported_clusters(engine.nodes);
 
   clear_applied_forces(engine, forces);
 }
