@@ -20,11 +20,9 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
 
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
-  // Collision detection over the unrounded dt, contact detection, and the
-  // waking of islands that new impacts or glue touch.
-  const collision::colliders::StepInput detection{engine.objects, engine.elements, timing.dt, engine.worker_count,
-                                                  engine.step};
-  engine.collision_report = engine.colliders.detect(engine.islands, engine.nodes, detection);
+  engine.collision_report = engine.colliders.detect(
+      engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
+  // Contact detection, and the waking of islands that new impacts or glue touch.
   const std::vector<collision::TetrahedronPair> impacts = collision::contact_detection::detect_contacts(
       engine.step, engine.collision_report.pairs, engine.islands, engine.nodes, engine.elements, engine.contacts);
   engine.wake_touched(impacts);
