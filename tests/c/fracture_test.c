@@ -12,14 +12,14 @@
 #include "scene_fixture.h"
 #include "vossic.h"
 
-enum { STEPS = 60, SUBSTEPS = 4, CELLS = 8 };
+enum { STEPS = 90, SUBSTEPS = 4, CELLS = 8 };
 
 typedef enum Load { PULLED_APART, DROPPED } Load;
 
 /* A bar of 8 × 1 × 1 cells (48 tetrahedra) of one preset. PULLED_APART pushes
  * the nodes of its two end faces apart with 5 kN each while it falls; DROPPED
- * tilts it and lets it fall one metre onto a floor whose nodes are driven
- * where they are. */
+ * tilts it by 0.3 rad and lets it fall five metres (about 10 m/s at impact)
+ * onto a floor whose nodes are driven where they are. */
 typedef struct Scenario {
   VossicScene* scene;
   Load load;
@@ -107,7 +107,7 @@ static void scenario_create(Scenario* scenario, Load load, const char* preset, s
   low.z = -0.05;
   box_make(&scenario->bar_box, low, 0.1, CELLS, 1, 1);
   if (load == DROPPED) {
-    const double c = cos(0.2), s = sin(0.2);
+    const double c = cos(0.3), s = sin(0.3);
     const uint32_t floor_material = add_preset(scenario->scene, "steel");
     VossicDrivenVertex* targets;
     Box floor;
@@ -116,7 +116,7 @@ static void scenario_create(Scenario* scenario, Load load, const char* preset, s
     for (i = 0; i < scenario->bar_box.node_count; ++i) {
       const VossicVector3 p = scenario->bar_box.positions[i];
       scenario->bar_box.positions[i].x = c * p.x - s * p.y;
-      scenario->bar_box.positions[i].y = s * p.x + c * p.y + 1.0;
+      scenario->bar_box.positions[i].y = s * p.x + c * p.y + 5.0;
     }
     low.x = -1.0;
     low.y = -0.25;
@@ -247,7 +247,7 @@ static Observed watch(Load load, const char* preset, size_t worker_count) {
 }
 
 int main(void) {
-  const Load loads[] = {PULLED_APART};
+  const Load loads[] = {PULLED_APART, DROPPED};
   size_t i;
   for (i = 0; i < sizeof loads / sizeof loads[0]; ++i) {
     const Observed glass = watch(loads[i], "glass", 1);
