@@ -34,7 +34,7 @@ TetrahedralMesh shifted(TetrahedralMesh mesh, const Vector3& offset) {
 std::set<TetrahedronPair> glued_pairs(const engine::Engine& engine) {
   std::set<TetrahedronPair> pairs;
   for (const auto& [key, contact] : engine.contacts.active) {
-    if ((contact.flags & collision::GLUE) != 0) pairs.insert(key);
+    if ((contact.flags & collision::contact::GLUE) != 0) pairs.insert(key);
   }
   return pairs;
 }
@@ -129,7 +129,7 @@ TEST(GlueObjectPair, StrengthsTakeTheirDefaultsWhenZero) {
     ASSERT_EQ(scene.engine.contacts.active.size(), 1u);
     const collision::Contact& contact = scene.engine.contacts.active.begin()->second;
     EXPECT_EQ(scene.engine.contacts.active.begin()->first, pair(0, 1));
-    EXPECT_NE(contact.flags & collision::GLUE, 0u);
+    EXPECT_NE(contact.flags & collision::contact::GLUE, 0u);
     EXPECT_GT(contact.glue_volume, 0.0);
     if (std::isnan(c.strength)) {
       EXPECT_TRUE(std::isnan(contact.glue_strength));
@@ -220,7 +220,9 @@ TEST(SceneGluing, NewObjectsAreGluedOnceWhileLive) {
     add(scene, one_tetrahedron());
     const auto add_second = [&] {
       const ObjectIndex second = add(scene, one_tetrahedron({0.1, 0.1, 0.1}), c.second_disabled);
-      if (c.enable == Enable::BeforeGluing) ASSERT_TRUE(scene.set_object_disabled(second, false).has_value());
+      if (c.enable == Enable::BeforeGluing) {
+        ASSERT_TRUE(scene.set_object_disabled(second, false).has_value());
+      }
     };
     if (!c.second_added_late) add_second();
     ASSERT_TRUE(scene.step(0.0, 1, nullptr).has_value());  // starts the clock: no gluing yet
@@ -229,7 +231,9 @@ TEST(SceneGluing, NewObjectsAreGluedOnceWhileLive) {
       add_second();
       ASSERT_EQ(step_reason(scene, 2.0), StepReason::SubstepTooLong);
     }
-    if (c.enable == Enable::AfterGluing) ASSERT_TRUE(scene.set_object_disabled(ObjectIndex(1), false).has_value());
+    if (c.enable == Enable::AfterGluing) {
+      ASSERT_TRUE(scene.set_object_disabled(ObjectIndex(1), false).has_value());
+    }
     ASSERT_EQ(step_reason(scene, 3.0), StepReason::SubstepTooLong);
     const std::set<TetrahedronPair> expected =
         c.glued ? std::set<TetrahedronPair>{pair(0, 1)} : std::set<TetrahedronPair>{};
