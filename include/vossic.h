@@ -418,6 +418,266 @@ VOSSIC_API VossicStatus vossic_tetrahedron_state_face_centroid(const VossicTetra
                                                                uint32_t face,
                                                                VossicVector3* vector) VOSSIC_NOEXCEPT;
 
+/* ---- Scene ---------------------------------------------------------------
+ * A scene holds tetrahedral objects made of materials and steps them through
+ * time. Lengths cross the interface in the host's units and are multiplied by
+ * the scene scale on the way in (object positions, driven targets, glue-plane
+ * offsets) and by its reciprocal on the way out (node positions, velocities,
+ * tetrahedron state corners); forces, masses, material parameters, gravity
+ * and times are never converted. Objects are never compacted: a removed
+ * object keeps its index, and every function naming it answers
+ * VOSSIC_STATUS_UNKNOWN_OBJECT. Each function checks "scene" first (null 1,
+ * not aligned to 8 2). One scene is used by one thread at a time; settings
+ * and queued changes take effect at the next step. */
+
+typedef struct VossicScene VossicScene;
+
+/* The two strengths of the glue between touching tetrahedra (16 bytes,
+ * alignment 8). A strength of 0 selects its default (4905 and 2452.5). */
+typedef struct VossicGlueParameters {
+  double first_strength;
+  double second_strength;
+} VossicGlueParameters;
+
+/* Creates an empty scene (no objects, no materials, no clock, scale 1,
+ * gravity (0, -9.81, 0)) and writes its handle through `scene` (checks:
+ * "scene" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_scene_create(VossicScene** scene) VOSSIC_NOEXCEPT;
+
+/* Releases the scene and every array it lent; NULL is ignored. Records
+ * nothing. */
+VOSSIC_API void vossic_scene_destroy(VossicScene* scene) VOSSIC_NOEXCEPT;
+
+/* Sets the acceleration of every node (length units per second squared,
+ * never scaled). A non-finite component: 8 "non-finite value", nothing
+ * changes. */
+VOSSIC_API VossicStatus vossic_scene_set_gravity(VossicScene* scene,
+                                                 VossicVector3 gravity) VOSSIC_NOEXCEPT;
+
+/* Sets internal length units per host length unit, for every later input and
+ * output; converts nothing already stored. Outside [0.001, 1000] (NaN
+ * included): 14. */
+VOSSIC_API VossicStatus vossic_scene_set_scale(VossicScene* scene, double scale) VOSSIC_NOEXCEPT;
+
+/* Sets how many threads a step may use. 0: 17 "worker count must be at least
+ * 1". Results never depend on the count. */
+VOSSIC_API VossicStatus vossic_scene_set_worker_count(VossicScene* scene,
+                                                      size_t worker_count) VOSSIC_NOEXCEPT;
+
+/* Glues every object that is new at a step to every other live object with
+ * these strengths; NULL switches gluing of all objects off (checks:
+ * "parameters" not aligned to 8 2 when given; a non-finite strength 8). */
+VOSSIC_API VossicStatus vossic_scene_set_glue_all(VossicScene* scene,
+                                                  const VossicGlueParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* Adds a region in which the member objects are glued where they touch, once
+ * each member is new at a step (checks: "region" null 1, not aligned to 8 2;
+ * "planes"; "members"; "parameters" null 1, not aligned to 8 2). Refusals,
+ * in order: an unknown member 6; a non-finite strength, then plane value 8.
+ * Plane offsets are scaled. */
+VOSSIC_API VossicStatus vossic_scene_add_glue_region(VossicScene* scene,
+                                                     const VossicConvexRegion* region,
+                                                     const uint32_t* members, size_t member_count,
+                                                     const VossicGlueParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* ---- Scene objects --------------------------------------------------------
+ * `object` is the index the scene gave the object; `node` is an object-local
+ * node index (the position index in the mesh the object was made from). */
+
+/* Which material each tetrahedron of an object gets (24 bytes, alignment 8).
+ * Checked in this order: "materials" null 1, not aligned to 8 2; a kind other
+ * than ALL or EACH: 2 "material assignment {kind} is not defined"; with kind
+ * EACH the list as the input array "materials". */
+typedef struct VossicMaterialAssignment {
+  int32_t kind;              /* a VOSSIC_MATERIAL_ASSIGNMENT_* code */
+  uint32_t material;         /* the material of every tetrahedron (kind ALL) */
+  const uint32_t* materials; /* one material per tetrahedron (kind EACH) */
+  size_t material_count;     /* entries of `materials` (kind EACH) */
+} VossicMaterialAssignment;
+
+enum {
+  VOSSIC_MATERIAL_ASSIGNMENT_ALL = 0, /* every tetrahedron gets `material` */
+  VOSSIC_MATERIAL_ASSIGNMENT_EACH = 1 /* tetrahedron i gets materials[i] */
+};
+
+/* Adds an object made of the mesh's tetrahedra (positions in host units; a
+ * valid tetrahedron has (p1 - p0) . ((p2 - p0) x (p3 - p0)) < 0) and writes
+ * its index through `object` (checks: "mesh" null 1, not aligned to 8 2, then
+ * its "positions" and "tetrahedrons"; the material assignment; "options" null
+ * 1; "object" null 1, not aligned to 4 2). Refusals, in order: 7 (a
+ * per-tetrahedron list of another length), 9, 4, 8, 11 to 13 with details
+ * (tetrahedron, 0), 5 (unknown material), 10 (a face shared by three
+ * tetrahedra). */
+VOSSIC_API VossicStatus vossic_scene_add_object(VossicScene* scene,
+                                                const VossicTetrahedralMeshView* mesh,
+                                                const VossicMaterialAssignment* materials,
+                                                const VossicObjectOptions* options,
+                                                uint32_t* object) VOSSIC_NOEXCEPT;
+
+/* Removes the object for good; its index is never reused. */
+VOSSIC_API VossicStatus vossic_scene_remove_object(VossicScene* scene, uint32_t object) VOSSIC_NOEXCEPT;
+
+/* Takes the object out of the simulation (non-zero) or puts it back (0); its
+ * nodes keep their positions and velocities. */
+VOSSIC_API VossicStatus vossic_scene_set_object_disabled(VossicScene* scene, uint32_t object,
+                                                         uint8_t disabled) VOSSIC_NOEXCEPT;
+
+/* Keeps one node (and so its island) from ever falling asleep (non-zero), or
+ * lets it sleep again (0). Refusals, in order: 6, 4 (a node past the
+ * object's nodes). */
+VOSSIC_API VossicStatus vossic_scene_set_never_sleep(VossicScene* scene, uint32_t object,
+                                                     uint32_t node,
+                                                     uint8_t never_sleep) VOSSIC_NOEXCEPT;
+
+/* Whether the object's own tetrahedra collide with each other. */
+VOSSIC_API VossicStatus vossic_scene_set_self_collision(VossicScene* scene, uint32_t object,
+                                                        uint8_t self_collision) VOSSIC_NOEXCEPT;
+
+/* Gives the object's tetrahedra new materials from the next step on (checks:
+ * the material assignment). Refusals, in order: 6, 7, 5. */
+VOSSIC_API VossicStatus vossic_scene_set_object_material(VossicScene* scene, uint32_t object,
+                                                         const VossicMaterialAssignment* materials) VOSSIC_NOEXCEPT;
+
+/* ---- Scene materials ------------------------------------------------------ */
+
+/* Adds a material (parameters clamped into their ranges) and writes its index
+ * through `material` (checks: "parameters" null 1, not aligned to 8 2;
+ * "material" null 1, not aligned to 4 2). A non-finite parameter: 8.
+ * Materials are numbered from 0 and never removed. */
+VOSSIC_API VossicStatus vossic_scene_add_material(VossicScene* scene,
+                                                  const VossicMaterialParameters* parameters,
+                                                  uint32_t* material) VOSSIC_NOEXCEPT;
+
+/* Replaces the parameters of an existing material; the objects using it get
+ * new masses and toughness at the next step (checks: "parameters" null 1, not
+ * aligned to 8 2). Refusals, in order: 5, 8. */
+VOSSIC_API VossicStatus vossic_scene_set_material(VossicScene* scene, uint32_t material,
+                                                  const VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
+
+/* ---- Scene time ------------------------------------------------------------ */
+
+/* Why a step ended: the `reason` of VossicStepReport. */
+enum {
+  VOSSIC_STEP_REASON_STEPPED = 0,          /* every substep ran */
+  VOSSIC_STEP_REASON_CLOCK_STARTED = 1,    /* first step: the clock was set, nothing simulated */
+  VOSSIC_STEP_REASON_NO_TIME_PASSED = 2,   /* the time equals the clock */
+  VOSSIC_STEP_REASON_NO_SUBSTEPS = 3,      /* a substep count of 0 */
+  VOSSIC_STEP_REASON_SUBSTEP_TOO_LONG = 4, /* a substep would exceed 0.04 s; nothing simulated */
+  VOSSIC_STEP_REASON_CANCELLED = 5         /* the flag was found set before a later substep */
+};
+
+/* What one step did (8 bytes, alignment 4). */
+typedef struct VossicStepReport {
+  uint32_t substeps_completed; /* substeps simulated by this call */
+  uint32_t reason;             /* a VOSSIC_STEP_REASON_* code */
+} VossicStepReport;
+
+/* One node to drive towards a target (32 bytes, alignment 8; 4 bytes of
+ * padding after `vertex`). */
+typedef struct VossicDrivenVertex {
+  uint32_t vertex;      /* object-local node index */
+  VossicVector3 target; /* target position, host units */
+} VossicDrivenVertex;
+
+/* Steps the scene to the absolute time `time` (seconds) in `substeps` equal
+ * substeps and writes what happened through `report` (checks: "report" null
+ * 1, not aligned to 4 2; the flag is not checked). The first step only sets
+ * the clock. The step polls `cancel_flag` (NULL: never cancelled) before
+ * every substep but the first; a cancelled step still returns 0 and leaves
+ * the clock at the end of its last substep. A non-finite time: 8; a time
+ * before the clock: 16; a refused step keeps the queued forces. */
+VOSSIC_API VossicStatus vossic_scene_step(VossicScene* scene, double time, uint32_t substeps,
+                                          const VossicCancelFlag* cancel_flag,
+                                          VossicStepReport* report) VOSSIC_NOEXCEPT;
+
+/* Moves a started clock to `time` without simulating (a scene without a clock
+ * stays without) and drops the queued forces. A non-finite time: 8; a time
+ * before the clock: 16. */
+VOSSIC_API VossicStatus vossic_scene_skip_to(VossicScene* scene, double time) VOSSIC_NOEXCEPT;
+
+/* Drives the listed nodes of the object towards their targets from the next
+ * step on, and releases the object's other driven nodes (an empty list
+ * releases them all); a released node leaves with its last driven velocity
+ * (checks: "vertices"). Refusals: 6; per record in order 4 (a vertex past
+ * the object's nodes) or 8 (a non-finite target). */
+VOSSIC_API VossicStatus vossic_scene_drive(VossicScene* scene, uint32_t object,
+                                           const VossicDrivenVertex* vertices,
+                                           size_t vertex_count) VOSSIC_NOEXCEPT;
+
+/* Queues a force (never scaled) on one node for every substep of the next
+ * step. Refusals, in order: 6, 4, 8. */
+VOSSIC_API VossicStatus vossic_scene_add_force(VossicScene* scene, uint32_t object, uint32_t node,
+                                               VossicVector3 force) VOSSIC_NOEXCEPT;
+
+/* ---- Scene outputs -----------------------------------------------------------
+ * The six functions taking `data` and `count` lend one array of the object's
+ * current values: they check "data" and "count" (null 1, not aligned to 8 2),
+ * then write the first element's address through `data` and the element
+ * count through `count`. The array is a copy kept in the scene; it stays
+ * valid and unchanged until the next request of the same kind on the same
+ * scene (for any object) or the scene's destruction; other requests and
+ * steps leave it alone. An empty array has a non-NULL pointer that must not
+ * be read. An unknown object: 6, and the previous array of the kind stays
+ * valid. */
+
+/* Counters of the scene's simulation (32 bytes, alignment 8). */
+typedef struct VossicSceneStatistics {
+  uint64_t systems_solved;    /* systems solved since the scene was created */
+  uint64_t solver_iterations; /* conjugate-gradient iterations of those solves, summed */
+  uint64_t active_contacts;   /* contacts in the active contact map now */
+  uint64_t islands;           /* islands now */
+} VossicSceneStatistics;
+
+/* A tetrahedron that fracture changed in the last step (8 bytes,
+ * alignment 4). */
+typedef struct VossicFaceEvent {
+  uint32_t tetrahedron; /* object-local tetrahedron index */
+  uint8_t faces;        /* its exposed faces now: bit f for face f */
+} VossicFaceEvent;
+
+/* One position per node of the object, host units. */
+VOSSIC_API VossicStatus vossic_scene_node_positions(VossicScene* scene, uint32_t object,
+                                                    const VossicVector3** data,
+                                                    size_t* count) VOSSIC_NOEXCEPT;
+
+/* One velocity per node of the object, host units per second. */
+VOSSIC_API VossicStatus vossic_scene_node_velocities(VossicScene* scene, uint32_t object,
+                                                     const VossicVector3** data,
+                                                     size_t* count) VOSSIC_NOEXCEPT;
+
+/* One mass per node of the object (never scaled). */
+VOSSIC_API VossicStatus vossic_scene_node_masses(VossicScene* scene, uint32_t object,
+                                                 const double** data, size_t* count) VOSSIC_NOEXCEPT;
+
+/* Four object-local node indices per tetrahedron of the object; `count`
+ * receives the number of tetrahedra. Fracture may move a tetrahedron to new
+ * nodes, appended after the object's original ones. */
+VOSSIC_API VossicStatus vossic_scene_tetrahedron_nodes(VossicScene* scene, uint32_t object,
+                                                       const uint32_t** data,
+                                                       size_t* count) VOSSIC_NOEXCEPT;
+
+/* One state per tetrahedron of the object. */
+VOSSIC_API VossicStatus vossic_scene_tetrahedron_states(VossicScene* scene, uint32_t object,
+                                                        const VossicTetrahedronState** data,
+                                                        size_t* count) VOSSIC_NOEXCEPT;
+
+/* The object's face events of the last step, one per tetrahedron fracture
+ * changed; empty after a step without fracture. */
+VOSSIC_API VossicStatus vossic_scene_face_events(VossicScene* scene, uint32_t object,
+                                                 const VossicFaceEvent** data,
+                                                 size_t* count) VOSSIC_NOEXCEPT;
+
+/* Writes the scene's counters (checks: "statistics" null 1, not aligned to 8
+ * 2). */
+VOSSIC_API VossicStatus vossic_scene_statistics(VossicScene* scene,
+                                                VossicSceneStatistics* statistics) VOSSIC_NOEXCEPT;
+
+/* Writes the number of tetrahedra in awake islands (checks: "count" null 1,
+ * not aligned to 8 2). Objects added since the last step are in no island
+ * yet and not counted. */
+VOSSIC_API VossicStatus vossic_scene_awake_tetrahedron_count(VossicScene* scene,
+                                                             size_t* count) VOSSIC_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

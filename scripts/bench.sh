@@ -20,11 +20,8 @@ if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   shift
 fi
 jobs="$(nproc 2>/dev/null || echo 2)"
-# GCC 12 at -O3 reports maybe-uninitialized warnings inside std::expected that
-# -O2 (the tested build) does not; here they stay warnings.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOSSIC_BUILD_BENCH=ON \
-  -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF \
-  -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized" >/dev/null
+  -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target vossic_bench_conjugate_gradient
 echo "processors: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/vossic_bench_conjugate_gradient" "$@"

@@ -1,0 +1,122 @@
+/* Shared pieces of the scene tests: a box made of tetrahedra and a check of
+ * a failed call's status and message. */
+#ifndef VOSSIC_TESTS_C_SCENE_FIXTURE_H
+#define VOSSIC_TESTS_C_SCENE_FIXTURE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "check.h"
+#include "vossic.h"
+
+/* Checks that `call` returns `status` and leaves `message` as the last error. */
+#define CHECK_FAILS(call, status, message)                                    \
+  do {                                                                        \
+    CHECK((call) == (status));                                                \
+    CHECK_STR(vossic_last_error_message(), (message));                        \
+  } while (0)
+
+typedef struct Box {
+  VossicVector3* positions;
+  uint32_t (*tetrahedra)[4];
+  size_t node_count;
+  size_t tetrahedron_count;
+} Box;
+
+static inline double box_orientation(const VossicVector3* p, const uint32_t* t) {
+  const VossicVector3 a = p[t[0]], b = p[t[1]], c = p[t[2]], d = p[t[3]];
+  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  const double wx = d.x - a.x, wy = d.y - a.y, wz = d.z - a.z;
+  return ux * (vy * wz - vz * wy) + uy * (vz * wx - vx * wz) + uz * (vx * wy - vy * wx);
+}
+
+/* A box from `low` with cells of size `cell`, split into six tetrahedra per
+ * cell along each cell's main diagonal (so neighbouring cells share faces),
+ * every tetrahedron oriented as the library requires (negative orientation
+ * value). */
+static inline void box_make(Box* box, VossicVector3 low, double cell, int nx, int ny, int nz) {
+  static const int permutations[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  int i, j, k, p, s;
+  box->positions = (VossicVector3*)malloc(sizeof(VossicVector3) * (size_t)((nx + 1) * (ny + 1) * (nz + 1)));
+  /* Two spare tetrahedra for tests that append some. */
+  box->tetrahedra = (uint32_t(*)[4])malloc(sizeof(uint32_t[4]) * (size_t)(6 * nx * ny * nz + 2));
+  box->node_count = 0;
+  box->tetrahedron_count = 0;
+  for (k = 0; k <= nz; ++k)
+    for (j = 0; j <= ny; ++j)
+      for (i = 0; i <= nx; ++i) {
+        VossicVector3 v;
+        v.x = low.x + cell * i;
+        v.y = low.y + cell * j;
+        v.z = low.z + cell * k;
+        box->positions[box->node_count++] = v;
+      }
+  for (k = 0; k < nz; ++k)
+    for (j = 0; j < ny; ++j)
+      for (i = 0; i < nx; ++i)
+        for (p = 0; p < 6; ++p) {
+          int at[3];
+          uint32_t* t = box->tetrahedra[box->tetrahedron_count++];
+          at[0] = i;
+          at[1] = j;
+          at[2] = k;
+          t[0] = (uint32_t)(at[0] + (nx + 1) * (at[1] + (ny + 1) * at[2]));
+          for (s = 0; s < 3; ++s) {
+            ++at[permutations[p][s]];
+            t[s + 1] = (uint32_t)(at[0] + (nx + 1) * (at[1] + (ny + 1) * at[2]));
+          }
+          if (box_orientation(box->positions, t) > 0) {
+            const uint32_t swap = t[2];
+            t[2] = t[3];
+            t[3] = swap;
+          }
+        }
+}
+
+static inline void box_free(Box* box) {
+  free(box->positions);
+  free(box->tetrahedra);
+}
+
+static inline VossicTetrahedralMeshView box_view(const Box* box) {
+  VossicTetrahedralMeshView view;
+  view.positions = box->positions;
+  view.position_count = box->node_count;
+  view.tetrahedrons = &box->tetrahedra[0][0];
+  view.tetrahedron_count = box->tetrahedron_count;
+  return view;
+}
+
+static inline VossicMaterialAssignment material_all(uint32_t material) {
+  VossicMaterialAssignment assignment;
+  memset(&assignment, 0, sizeof assignment);
+  assignment.kind = VOSSIC_MATERIAL_ASSIGNMENT_ALL;
+  assignment.material = material;
+  return assignment;
+}
+
+/* A new scene with one material (the defaults), index 0. */
+static inline VossicScene* scene_with_material(void) {
+  VossicScene* scene = NULL;
+  VossicMaterialParameters parameters;
+  uint32_t material = 99;
+  CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+  CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
+  CHECK(material == 0);
+  return scene;
+}
+
+/* Adds the box as an object of material 0 with default options. */
+static inline uint32_t scene_add_box(VossicScene* scene, const Box* box) {
+  VossicTetrahedralMeshView view = box_view(box);
+  VossicMaterialAssignment materials = material_all(0);
+  VossicObjectOptions options;
+  uint32_t object = 0xFFFFFFFFu;
+  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+  return object;
+}
+
+#endif
