@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/collision/colliders.hpp"
 #include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
 #include "core/engine/system.hpp"
@@ -33,6 +34,8 @@ struct Engine {
   node::Nodes nodes;                            // every node of every object
   std::vector<element::Element> elements;       // by TetrahedronIndex
   island::Islands islands;                      // islands and their lookups
+  collision::colliders::Colliders colliders;    // the collision surface of every island
+  collision::colliders::CollisionReport collision_report;  // the result of the last detection pass
   collision::contact_map::ContactMap contacts;  // active and parked contacts by tetrahedron pair
   fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
   std::vector<solver::ScratchMemory> scratch;   // solver buffers, one per solving thread; only grows
@@ -77,6 +80,9 @@ struct Engine {
   // wakes whole and is not glued, otherwise the sleeping nodes within the
   // wake radius of its position, flooding from each of its elements.
   void wake_node(NodeIndex node);
+  // The same with the glue already collected (Islands::glue): lets a loop of
+  // wakes that changes no contact collect it once.
+  void wake_node(NodeIndex node, const island::wake::Glue& glue);
 
   // Wakes around the new impacts of a substep (tetrahedron pairs, as contact
   // detection returns them): for each element of an impact that has an active

@@ -3,8 +3,9 @@
 
 namespace vossic::engine {
 
-void Engine::wake_node(NodeIndex node) {
-  const island::wake::Glue glue = islands.glue(contacts, elements);
+void Engine::wake_node(NodeIndex node) { wake_node(node, islands.glue(contacts, elements)); }
+
+void Engine::wake_node(NodeIndex node, const island::wake::Glue& glue) {
   island::wake::Visited visited(elements.size());
 
   // An unglued object wakes by whole pieces; glued objects and nodes without

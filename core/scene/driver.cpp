@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/engine/engine.hpp"
+#include "core/scene/driven_nodes.hpp"
 #include "core/scene/glue_selection.hpp"
 #include "core/scene/pending_materials.hpp"
 #include "core/scene/queued_forces.hpp"
@@ -25,10 +26,16 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
   // Once per step, also when the substeps turn out too long.
   glue(engine, glue_jobs(engine, new_objects, glue_all, glue_regions));
   new_objects.clear();
+  // Driven records become the step's kinematic records here.
+  const std::vector<KinematicRecord> kinematic = take_driven_records(engine, driven, timing.interval);
   apply_pending_materials(engine, std::exchange(pending_materials, {}));
   drop_detached_forces(engine, forces);
 
-  if (timing.substep_too_long()) return StepReport{0, StepReason::SubstepTooLong};
+  // Released driven nodes are thrown even when no substep runs.
+  if (timing.substep_too_long()) {
+    throw_released_nodes(engine, kinematic);
+    return StepReport{0, StepReason::SubstepTooLong};
+  }
 
   std::uint32_t completed = 0;
   while (completed < timing.substeps) {
@@ -38,7 +45,7 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
       return StepReport{completed, StepReason::Cancelled};
     }
     ++completed;
-    run_substep(engine, timing, completed, forces);
+    run_substep(engine, timing, completed, kinematic, forces);
   }
   return StepReport{completed, StepReason::Stepped};
 }

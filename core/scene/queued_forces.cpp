@@ -13,6 +13,7 @@ void drop_detached_forces(const engine::Engine& engine, std::vector<QueuedForce>
 void apply_forces(engine::Engine& engine, std::span<const QueuedForce> forces) {
   for (const QueuedForce& f : forces) {
     engine.nodes.forces[f.node.as_size()] += f.force;
+    if (engine.nodes.has(f.node, node::ASLEEP)) engine.wake_node(f.node);
   }
 }
 

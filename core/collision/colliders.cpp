@@ -1,0 +1,172 @@
+#include "core/collision/colliders.hpp"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "core/collision/continuous_collision.hpp"
+#include "core/collision/self_collision.hpp"
+#include "core/collision/sweep_and_prune.hpp"
+#include "core/error/internal_fault.hpp"
+#include "core/parallel/worker_queue.hpp"
+
+namespace vossic::collision::colliders {
+
+namespace {
+
+using sweep_and_prune::QuantizedAxisAlignedBoundingBox;
+
+// The pair jobs need no buffers of their own; the queue still wants one state
+// per thread it may run.
+struct NoState {};
+
+std::vector<NoState> job_states(std::size_t worker_count) { return std::vector<NoState>(std::max<std::size_t>(1, worker_count)); }
+
+// New geometry from the nodes' current positions, and a tree to match.
+void refresh(Collider& collider, const Nodes& nodes) {
+  collider.update_geometry(nodes);
+  if (collider.tree) collider.tree->refit(collider.mesh());
+}
+
+bool is_zero(const Vector3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
+
+}  // namespace
+
+std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
+  std::vector<TetrahedronPair> pairs;
+  if (!collider.tree || !other.tree) return pairs;
+  for (const auto& [triangle, other_triangle] : collider.tree->collide(collider.mesh(), *other.tree, other.mesh())) {
+    for (const TetrahedronPair& pair : collider.tetrahedron_pairs(triangle, other, other_triangle)) pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+CollisionReport Colliders::detect(island::Islands& islands, Nodes& nodes, const StepInput& input,
+                                  const parallel::ThreadSource& threads) {
+  update(islands, nodes, input);
+  return find_pairs(islands, nodes, input, threads);
+}
+
+void Colliders::refit(IslandId island, const Nodes& nodes, std::uint32_t due_step) {
+  const auto entry = colliders_.find(island);
+  if (entry == colliders_.end()) return;
+  refresh(entry->second, nodes);
+  entry->second.due_step = as_signed(due_step);
+}
+
+void Colliders::rebuild(IslandId island) { colliders_.erase(island); }
+
+const Collider* Colliders::find(IslandId island) const {
+  const auto entry = colliders_.find(island);
+  return entry == colliders_.end() ? nullptr : &entry->second;
+}
+
+void Colliders::update(const island::Islands& islands, const Nodes& nodes, const StepInput& input) {
+  std::erase_if(colliders_, [&](const auto& entry) { return !islands.position(entry.first).has_value(); });
+  for (const island::Island& island : islands.islands) {
+    if (colliders_.contains(island.id)) continue;
+    // The moving status and self-collision switch of this moment stay with
+    // the collider for life; a change of either rebuilds it.
+    const bool moving = island.state == island::STATE_AWAKE || island.motion_step.has_value();
+    error::ensure(island.object.as_size() < input.objects.size(), "an island's object is known");
+    const bool self_collision = input.objects[island.object.as_size()].has(object::SELF_COLLISION);
+    const std::int32_t phase = as_signed(phase_counter_++);
+    colliders_.emplace(island.id, Collider::build(island, moving, self_collision, phase, as_signed(input.step), nodes,
+                                                  input.elements));
+  }
+}
+
+CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, const StepInput& input,
+                                      const parallel::ThreadSource& threads) {
+  Pass pass;
+  pass.input = input;
+  for (const auto& [id, collider] : colliders_) {
+    const island::Island* island = std::as_const(islands).find(id);
+    error::ensure(island != nullptr, "live");
+    pass.colliders.push_back(&collider);
+    pass.islands.push_back(island);
+  }
+  const std::int32_t s = pass.step();
+
+  std::vector<QuantizedAxisAlignedBoundingBox> boxes;
+  boxes.reserve(pass.size());
+  for (const Collider* collider : pass.colliders) boxes.push_back(world_quantiser.quantize(collider->bounds));
+
+  // Broad phase over the colliders that are not swept; fast movers get their
+  // pairs from the sweep only.
+  const std::vector<std::uint32_t> fast = pass.fast_movers();
+  const std::vector<std::uint32_t> broad = pass.broadphase(fast);
+  std::vector<QuantizedAxisAlignedBoundingBox> broad_boxes;
+  broad_boxes.reserve(broad.size());
+  for (std::uint32_t i : broad) broad_boxes.push_back(boxes[i]);
+  std::vector<continuous_collision::ColliderPair> kept;
+  for (const auto& [i, j] : sweep_and_prune::overlapping_pairs(broad_boxes)) {
+    if (pass.admits(broad[i], broad[j])) kept.emplace_back(broad[i], broad[j]);
+  }
+  const std::vector<std::uint32_t> self = pass.due_self_tests();
+
+  // Tree descents on the worker queue; each job writes only its own result,
+  // and results come back by job number.
+  std::vector<NoState> states = job_states(input.worker_count);
+  const std::vector<std::vector<TetrahedronPair>> job_pairs =
+      parallel::run_queue_on(threads, states, kept.size() + self.size(), [&](NoState&, std::size_t k) {
+        if (k < kept.size()) return midphase_pairs(*pass.colliders[kept[k].first], *pass.colliders[kept[k].second]);
+        return self_collision::self_collision_pairs(*pass.colliders[self[k - kept.size()]]);
+      });
+
+  const continuous_collision::ContinuousSweep sweep =
+      continuous_collision::ContinuousCollision(pass).sweep(boxes, fast);
+
+  // Islands outside the world region are pinned by the driver after the solve.
+  std::set<std::uint32_t> left_world(sweep.left_world.begin(), sweep.left_world.end());
+  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+    if (!boxes[i].inside) left_world.insert(i);
+  }
+  for (std::uint32_t i : left_world) {
+    island::Island* island = islands.find(pass.colliders[i]->island);
+    error::ensure(island != nullptr, "a collider's island is live");
+    island->left_world = true;
+  }
+
+  CollisionReport report;
+  for (const std::vector<TetrahedronPair>& pairs : job_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
+  for (std::uint32_t i : self) report.self_tested_islands.push_back(pass.colliders[i]->island);
+  for (std::uint32_t i : fast) report.fast_moving_islands.push_back(pass.colliders[i]->island);
+  for (const continuous_collision::ContinuousStop& stop : sweep.stops) {
+    report.stops.push_back({pass.colliders[stop.collider]->island, stop.displacement});
+  }
+  std::vector<island::IslandPair> continuous_pairs;
+  for (const auto& [a, b] : sweep.pairs) continuous_pairs.emplace_back(pass.colliders[a]->island, pass.colliders[b]->island);
+
+  // Stopped fast movers go to where they first hit; a stop at the very start
+  // (zero displacement) leaves them in place.
+  for (const IslandStop& stop : report.stops) {
+    if (is_zero(stop.displacement)) continue;
+    const island::Island* island = std::as_const(islands).find(stop.island);
+    error::ensure(island != nullptr, "live");
+    for (NodeIndex node : island->nodes) {
+      error::ensure(node.as_size() < nodes.size(), "island node index is in range");
+      nodes.positions[node.as_size()] += stop.displacement;
+    }
+    const auto entry = colliders_.find(stop.island);
+    if (entry == colliders_.end()) continue;
+    refresh(entry->second, nodes);
+    entry->second.due_step = s;
+  }
+
+  // The swept pairs are tested once, at the positions after the stops.
+  const std::vector<std::vector<TetrahedronPair>> swept_pairs =
+      parallel::run_queue_on(threads, states, continuous_pairs.size(), [&](NoState&, std::size_t k) {
+        const Collider* a = find(continuous_pairs[k].first);
+        const Collider* b = find(continuous_pairs[k].second);
+        error::ensure(a != nullptr && b != nullptr, "built");
+        return midphase_pairs(*a, *b);
+      });
+  for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
+
+  std::sort(report.pairs.begin(), report.pairs.end());
+  report.pairs.erase(std::unique(report.pairs.begin(), report.pairs.end()), report.pairs.end());
+  return report;
+}
+
+}  // namespace vossic::collision::colliders
