@@ -15,7 +15,8 @@ static VossicVector3 vector3(double x, double y, double z) {
   return v;
 }
 
-/* A scene whose material 0 never breaks, so only glue and contact act. */
+/* A scene whose material 0 never breaks and hardly stretches under its own
+ * weight, so a box that moves has come loose rather than sagged. */
 static VossicScene* scene_with_unbreakable_material(void) {
   VossicScene* scene = NULL;
   VossicMaterialParameters parameters;
@@ -23,6 +24,7 @@ static VossicScene* scene_with_unbreakable_material(void) {
   CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
   CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
   parameters.toughness = 0.0;
+  parameters.youngs_modulus = 1e8;
   CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
   CHECK(material == 0);
   return scene;
