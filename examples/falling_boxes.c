@@ -179,62 +179,37 @@ static void free_box(Box* box) {
 /* ---- Boundary faces ------------------------------------------------------- */
 
 /* Face f of a tetrahedron is opposite its corner f; in this corner order its
- * normal (c - a) x (b - a) points out of the tetrahedron. */
+ * normal (c - a) x (b - a) points out of the tetrahedron (the library's
+ * vossic_face_corners gives the same table). */
 static const int face_corners[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
 
-typedef struct Face {
-  uint32_t sorted[3]; /* the node indices in ascending order: the face's key */
-  uint32_t corners[3];
-} Face;
-
-static int compare_faces(const void* a, const void* b) {
-  const Face* fa = (const Face*)a;
-  const Face* fb = (const Face*)b;
-  int i;
-  for (i = 0; i < 3; ++i) {
-    if (fa->sorted[i] != fb->sorted[i]) return fa->sorted[i] < fb->sorted[i] ? -1 : 1;
-  }
-  return 0;
-}
-
-static void sort3(uint32_t* v) {
-  uint32_t t;
-  if (v[0] > v[1]) { t = v[0]; v[0] = v[1]; v[1] = t; }
-  if (v[1] > v[2]) { t = v[1]; v[1] = v[2]; v[2] = t; }
-  if (v[0] > v[1]) { t = v[0]; v[0] = v[1]; v[1] = t; }
-}
-
-/* Writes the faces that only one tetrahedron has, from the tetrahedra's
- * current nodes (after fracture, cracks open new boundary faces). OBJ
+/* Writes the faces that border no other tetrahedron, judged on the
+ * tetrahedra's current nodes (so cracks opened by fracture count too). OBJ
  * indices start at 1 + `first_vertex`; faces are written counter-clockwise
  * seen from outside. Returns the number of faces written. */
-static size_t write_boundary_faces(FILE* file, const uint32_t* tetrahedra, size_t tetrahedron_count,
-                                   size_t first_vertex) {
-  const size_t face_count = tetrahedron_count * 4;
-  Face* faces = (Face*)allocate(face_count, sizeof(Face));
-  size_t t, f, i, written = 0;
-  for (t = 0; t < tetrahedron_count; ++t) {
+static size_t write_boundary_faces(FILE* file, const VossicVector3* positions, size_t node_count,
+                                   const uint32_t* tetrahedra, size_t tetrahedron_count, size_t first_vertex) {
+  VossicTetrahedralMeshView mesh;
+  VossicBoundaryFaces* boundary = NULL;
+  const uint8_t* masks = NULL;
+  size_t count = 0, t, f, written = 0;
+  mesh.positions = positions;
+  mesh.position_count = node_count;
+  mesh.tetrahedrons = tetrahedra;
+  mesh.tetrahedron_count = tetrahedron_count;
+  require(vossic_boundary_faces(&mesh, &boundary), "vossic_boundary_faces");
+  require(vossic_boundary_faces_masks(boundary, &masks, &count), "vossic_boundary_faces_masks");
+  for (t = 0; t < count; ++t) {
     for (f = 0; f < 4; ++f) {
-      Face* face = &faces[t * 4 + f];
-      for (i = 0; i < 3; ++i) face->corners[i] = tetrahedra[t * 4 + (size_t)face_corners[f][i]];
-      memcpy(face->sorted, face->corners, sizeof face->sorted);
-      sort3(face->sorted);
-    }
-  }
-  qsort(faces, face_count, sizeof(Face), compare_faces);
-  for (i = 0; i < face_count;) {
-    size_t same = i + 1;
-    while (same < face_count && compare_faces(&faces[i], &faces[same]) == 0) ++same;
-    if (same == i + 1) {
-      const Face* face = &faces[i];
-      fprintf(file, "f %lu %lu %lu\n", (unsigned long)(first_vertex + face->corners[0] + 1),
-              (unsigned long)(first_vertex + face->corners[2] + 1),
-              (unsigned long)(first_vertex + face->corners[1] + 1));
+      const uint32_t* nodes = &tetrahedra[4 * t];
+      if ((masks[t] & (1u << f)) == 0) continue;
+      fprintf(file, "f %lu %lu %lu\n", (unsigned long)(first_vertex + nodes[face_corners[f][0]] + 1),
+              (unsigned long)(first_vertex + nodes[face_corners[f][2]] + 1),
+              (unsigned long)(first_vertex + nodes[face_corners[f][1]] + 1));
       ++written;
     }
-    i = same;
   }
-  free(faces);
+  vossic_boundary_faces_destroy(boundary);
   return written;
 }
 
@@ -328,7 +303,7 @@ static void write_frame(const char* folder, long frame, VossicScene* scene, cons
     for (i = 0; i < node_count; ++i) {
       fprintf(file, "v %.6f %.6f %.6f\n", positions[i].x, positions[i].y, positions[i].z);
     }
-    faces += write_boundary_faces(file, tetrahedra, tetrahedron_count, first_vertex);
+    faces += write_boundary_faces(file, positions, node_count, tetrahedra, tetrahedron_count, first_vertex);
     first_vertex += node_count;
   }
   if (fclose(file) != 0) {

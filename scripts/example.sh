@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S . -B build-example -DVOSSIC_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+# GCC 12 at -O3 reports maybe-uninitialized warnings inside std::expected that
+# -O2 (the tested build) does not; here they stay warnings.
+cmake -S . -B build-example -DVOSSIC_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized" >/dev/null
 cmake --build build-example -j "$jobs" --target vossic_example
 ./build-example/examples/vossic_example "$@"

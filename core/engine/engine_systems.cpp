@@ -93,7 +93,12 @@ void Engine::apply_solution(const System& system, Solution solution, double dt32
 
   const double scaled = 0.001 * dt32;
   const double sleep_threshold = scaled * scaled;
-  for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);
+  for (std::size_t position : system.islands) {
+    islands.update_sleep(position, nodes, sleep_threshold);
+    // An island that is to be rebuilt gets a new collider anyway.
+    const island::Island& island = islands.islands[position];
+    if (!island.changed) colliders.refit(island.id, nodes, step + 1);
+  }
 
   for (TetrahedronIndex tetrahedron : system.tetrahedra) {
     element::Element& element = elements[tetrahedron.as_size()];

@@ -1,4 +1,5 @@
 #include "core/engine/system.hpp"
+#include "core/response/contact_blocks.hpp"
 #include "core/solver/assembly.hpp"
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 
@@ -12,10 +13,15 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
     if (found != context.contacts.active.end()) solution.contacts.insert(found->second);
   }
 
+  const std::vector<response::contact_blocks::Block> extra_blocks = response::contact_blocks::extra_blocks(
+      system.contacts, solution.contacts, context.nodes, context.elements);
   const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
-                                                context.elements, context.materials, {},
+                                                context.elements, context.materials, extra_blocks,
                                                 context.dt32,     context.gravity};
   solver::assembly::assemble(inputs, scratch);
+  const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
+                                           system.mass,   context.dt32,     context.gravity};
+  response::contact_blocks::add_contact_terms(system.contacts, solution.contacts, response, scratch);
 
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);

@@ -62,10 +62,6 @@ struct Fan {
     const auto entry = side_b_of.find(t);
     return entry != side_b_of.end() && entry->second;
   }
-  bool is_side_a(TetrahedronIndex t) const {
-    const auto entry = side_b_of.find(t);
-    return entry != side_b_of.end() && !entry->second;
-  }
 };
 
 // Sides by the crack plane through the node. Each tetrahedron's offset is the
@@ -250,7 +246,7 @@ bool split_node(const SplitContext& context, candidate_queue::CandidateQueue& qu
 
   if (excess > 0.0) carry_separation(context, node, *clone, normal, excess);
 
-  // Copies: re-evaluation never appends, but keep the loops independent of the log.
+  // The clones first, then the nodes whose neighbourhood this split changed.
   std::vector<NodeIndex> to_evaluate;
   for (std::size_t i = first_new_pair; i < log.clone_pairs.size(); ++i) {
     to_evaluate.push_back(log.clone_pairs[i].second);

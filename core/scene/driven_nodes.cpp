@@ -70,26 +70,26 @@ std::vector<KinematicRecord> take_driven_records(engine::Engine& engine, std::ma
   std::vector<KinematicRecord> records;
   std::map<ObjectIndex, DrivenChanges> changes;
   node::Nodes& nodes = engine.nodes;
-  for (auto& [node, record] : driven) {
-    if (nodes.has(node, node::DETACHED)) continue;
-    const Vector3 position = nodes.positions[node.as_size()];
-    DrivenChanges& change = changes[owner_of(engine, node)];
-    std::uint32_t& flags = nodes.flags[node.as_size()];
+  for (auto& [index, record] : driven) {
+    if (nodes.has(index, node::DETACHED)) continue;
+    const Vector3 position = nodes.positions[index.as_size()];
+    DrivenChanges& change = changes[owner_of(engine, index)];
+    std::uint32_t& flags = nodes.flags[index.as_size()];
     if (record.active) {
       if ((flags & node::DRIVEN) != 0) {
         change.moved = true;
       } else {
         flags = (flags | node::DRIVEN) & ~node::ASLEEP;
-        engine.mark_ring_dirty(node);
+        engine.mark_ring_dirty(index);
         change.became_driven = true;
       }
       record.velocity = (record.target - position) / interval;
-      records.push_back({position, record.velocity, node, false});
+      records.push_back({position, record.velocity, index, false});
     } else if ((flags & node::DRIVEN) != 0) {
       flags &= ~node::DRIVEN;
-      engine.mark_ring_dirty(node);
+      engine.mark_ring_dirty(index);
       change.released = true;
-      records.push_back({position, record.velocity, node, true});
+      records.push_back({position, record.velocity, index, true});
     }
   }
   // Released records are done; those of disabled objects wait for the object.

@@ -1,7 +1,9 @@
 #include "core/scene/substep.hpp"
 
+#include "core/collision/contact_detection.hpp"
 #include "core/engine/engine.hpp"
 #include "core/fracture/split_context.hpp"
+#include "core/response/contact_selection.hpp"
 #include "core/scene/driven_nodes.hpp"
 #include "core/scene/queued_forces.hpp"
 
@@ -18,14 +20,20 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
 
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
-  // Collision detection over the unrounded dt, contact detection, and the
-  // waking of islands that new impacts or glue touch.
+  engine.collision_report = engine.colliders.detect(
+      engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
+  // Contact detection, and the waking of islands that new impacts or glue touch.
+  const std::vector<collision::TetrahedronPair> impacts = collision::contact_detection::detect_contacts(
+      engine.step, engine.collision_report.pairs, engine.islands, engine.nodes, engine.elements, engine.contacts);
+  engine.wake_touched(impacts);
   engine.update_islands();
 
   // Contact selection groups the islands that contacts join; the solve takes
   // those groups and every other awake island, and applies each solution
   // (velocities, positions, sleep test, rotations, fracture evaluation).
-  engine.solve({}, timing.dt32);
+  engine.solve(response::contact_selection::select_contacts(engine.step, engine.islands, engine.nodes,
+                                                            engine.elements, engine.contacts),
+               timing.dt32);
 
   // Colliders of driven islands that stopped are rebuilt, driven nodes move
   // by their kinematic velocity over dt32 and moving driven islands are refitted.

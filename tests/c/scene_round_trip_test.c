@@ -1,5 +1,5 @@
 /* A box through a whole scene: added in host units at scale 2, read back,
- * stepped without gravity, and read back again. */
+ * stepped without and with gravity, and read back again. */
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -46,6 +46,7 @@ int main(void) {
   size_t count = 0, i;
   double mass = 0.0;
   VossicStepReport report;
+  VossicSceneStatistics statistics;
   uint32_t object;
 
   /* A 1 x 1 x 1 box of 2 x 2 x 2 cells: 27 nodes, 48 tetrahedra. */
@@ -98,6 +99,26 @@ int main(void) {
     CHECK(fabs(positions[i].y - box.positions[i].y) < 1e-9);
     CHECK(fabs(positions[i].z - box.positions[i].z) < 1e-9);
   }
+
+  /* With gravity the free box falls as a whole. Gravity is not scaled, so
+   * 0.1 s of it gives 0.981 internal units per second: 0.4905 host units. */
+  CHECK(vossic_scene_set_gravity(scene, vector3(0, -9.81, 0)) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_step(scene, 0.2, 5, NULL, &report) == VOSSIC_STATUS_OK);
+  CHECK(report.substeps_completed == 5 && report.reason == VOSSIC_STEP_REASON_STEPPED);
+  CHECK(vossic_scene_node_velocities(scene, object, &velocities, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) CHECK(fabs(velocities[i].y + 0.4905) < 1e-6);
+  CHECK(vossic_scene_node_positions(scene, object, &positions, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) CHECK(positions[i].y < box.positions[i].y);
+  check_states_match_positions(scene, object);
+  CHECK(vossic_scene_tetrahedron_states(scene, object, &states, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) CHECK(states[i].island != 0 && states[i].island == states[0].island);
+
+  CHECK(vossic_scene_statistics(scene, &statistics) == VOSSIC_STATUS_OK);
+  CHECK(statistics.islands == 1);
+  CHECK(statistics.systems_solved >= 10);
+  CHECK(statistics.solver_iterations > 0);
+  CHECK(vossic_scene_awake_tetrahedron_count(scene, &count) == VOSSIC_STATUS_OK);
+  CHECK(count == 48);
 
   box_free(&box);
   vossic_scene_destroy(scene);

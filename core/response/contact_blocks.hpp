@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/collision/contact_map.hpp"
+#include "core/collision/tetrahedron_pair.hpp"
+#include "core/element/element.hpp"
+#include "core/node/nodes.hpp"
+#include "core/response/response_context.hpp"
+#include "core/solver/scratch_memory.hpp"
+
+namespace vossic::response::contact_blocks {
+
+// A (row, column) matrix block of a system.
+using Block = std::pair<std::uint32_t, std::uint32_t>;
+
+// The blocks that contacts need beyond the element couplings, for assembly
+// to append to the rows: for every contact (keys in `keys` that the local
+// map holds) both directions of every pair of distinct nodes across its two
+// tetrahedra that share no element and both have a system row. Sorted by row,
+// then column, without repeats.
+std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys,
+                                const collision::ContactMap& local, const node::Nodes& nodes,
+                                std::span<const element::Element> elements);
+
+// Adds the response of the system's contacts to its assembled matrix and
+// right-hand side: for a resting contact the block k_n·n·nᵀ + k_t·t·tᵀ over its
+// weighted nodes, the normal stiffness scaled by its share of the system's
+// contact volume and the tangential one by the system's weight, bounded stick
+// friction on the right-hand side; glue bonds get their spring terms. Writes
+// the coefficients and stick fields into the local contacts. Keys missing
+// from the local map are skipped; with neither contact volume nor glued
+// volume the system gets no terms at all.
+void add_contact_terms(std::span<const collision::TetrahedronPair> keys, collision::ContactMap& local,
+                       const ResponseContext& context, solver::ScratchMemory& scratch);
+
+}  // namespace vossic::response::contact_blocks

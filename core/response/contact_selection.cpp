@@ -1,0 +1,141 @@
+#include "core/response/contact_selection.hpp"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "core/island/union_find.hpp"
+#include "core/response/projection.hpp"
+
+namespace vossic::response::contact_selection {
+
+namespace {
+
+// Contacts not seen for more steps than this are stale.
+constexpr std::int32_t stale_age = 8;
+
+// A contact with the list positions of its two islands.
+struct PlacedContact {
+  collision::TetrahedronPair key;
+  std::size_t first = 0;
+  std::size_t second = 0;
+};
+
+bool is_glue(const collision::Contact& contact) { return (contact.flags & collision::contact::GLUE) != 0; }
+
+bool is_awake(const island::Island& island) { return island.state == island::STATE_AWAKE; }
+
+// Steps since the contact was last seen, on the wrapping signed 32-bit counter.
+std::int32_t age(std::uint32_t step, const collision::Contact& contact) {
+  return static_cast<std::int32_t>(step - static_cast<std::uint32_t>(contact.last_seen));
+}
+
+// Whether a contact between a driven island and a free one pushes the free
+// side out: only when the other island has no driven corner of its own.
+bool projects(const island::Island& first, const island::Island& second) {
+  return (first.state == island::STATE_DRIVEN && !second.has_driven_node) ||
+         (second.state == island::STATE_DRIVEN && !first.has_driven_node);
+}
+
+}  // namespace
+
+std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_islands(
+    const collision::TetrahedronPair& key, const island::Islands& islands) {
+  return {islands.tetrahedron_island(key[0]), islands.tetrahedron_island(key[1])};
+}
+
+std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
+                                                                   node::Nodes& nodes,
+                                                                   std::span<const element::Element> elements,
+                                                                   collision::ContactMap& contacts) {
+  const std::size_t island_count = islands.islands.size();
+  island::union_find::UnionFind sets(island_count);
+  // Awake islands taking part in a current contact. Not a std::vector<bool>,
+  // which cannot be viewed as the span of bool the grouping takes.
+  const std::unique_ptr<bool[]> in_contact = std::make_unique<bool[]>(island_count);
+  std::map<island::IslandPair, Vector3> normal_sums;
+  std::vector<collision::TetrahedronPair> removals;
+  std::vector<PlacedContact> passive;
+  std::vector<PlacedContact> current;
+  std::vector<std::size_t> resting_on_passive;
+
+  for (const auto& [key, contact] : contacts.active) {
+    const auto [a, b] = contact_islands(key, islands);
+    if (!a || !b) continue;
+    const island::Island& first = islands.islands[*a];
+    const island::Island& second = islands.islands[*b];
+    if (!is_awake(first) && !is_awake(second)) {
+      passive.push_back({key, *a, *b});
+      continue;
+    }
+    const std::int32_t unseen = age(step, contact);
+    if (unseen != 0 || !(contact.volume > 0.0)) {
+      // A glue bond holds while its tetrahedra still overlap, seen or not.
+      if (unseen > stale_age && (!is_glue(contact) || contact.volume == 0.0)) removals.push_back(key);
+      continue;
+    }
+    if (!is_glue(contact)) {
+      auto [sum, inserted] = normal_sums.try_emplace({first.id, second.id}, Vector3{});
+      sum->second += contact.normal * contact.volume;
+    }
+    if (is_awake(first)) in_contact[*a] = true;
+    if (is_awake(second)) in_contact[*b] = true;
+    if (is_awake(first) && is_awake(second)) {
+      sets.unite(*a, *b);
+    } else {
+      resting_on_passive.push_back(is_awake(first) ? *a : *b);
+    }
+    current.push_back({key, *a, *b});
+  }
+
+  std::vector<island::IslandPair> resting_pairs;
+  for (const PlacedContact& placed : passive) {
+    const island::Island& first = islands.islands[placed.first];
+    const island::Island& second = islands.islands[placed.second];
+    // A moving driven island may push what rests on it: keep solving that.
+    if (first.motion_step || second.motion_step) continue;
+    resting_pairs.emplace_back(first.id, second.id);
+    if (first.state == island::STATE_ASLEEP || second.state == island::STATE_ASLEEP) {
+      contacts.park(placed.key, first.id, second.id);
+    }
+  }
+
+  island::contact_island::ContactIslandGrouping grouping =
+      island::contact_island::group_contact_islands(std::span<const bool>(in_contact.get(), island_count), sets);
+
+  for (const PlacedContact& placed : current) {
+    const auto found = contacts.active.find(placed.key);
+    if (found == contacts.active.end()) continue;
+    const collision::Contact& contact = found->second;
+    std::optional<std::size_t> contact_island = grouping.island_contact_islands[placed.first];
+    if (!contact_island) contact_island = grouping.island_contact_islands[placed.second];
+
+    if (is_glue(contact)) {
+      if (contact_island) grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
+      continue;
+    }
+    const island::Island& first = islands.islands[placed.first];
+    const island::Island& second = islands.islands[placed.second];
+    const auto sum = normal_sums.find({first.id, second.id});
+    // Of opposing contacts between two islands only those along the pair's
+    // overall push are solved; the rest wait in the map.
+    if (sum == normal_sums.end() || !(contact.normal.dot(sum->second) > 0.0)) continue;
+    if (!contact_island) {
+      removals.push_back(placed.key);
+      continue;
+    }
+    if (projects(first, second)) projection::project(contact, nodes, elements);
+    if ((contact.flags & collision::contact::STICK) != 0) {
+      grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
+    }
+  }
+
+  for (const collision::TetrahedronPair& key : removals) contacts.active.erase(key);
+  for (std::size_t position : resting_on_passive) islands.islands[position].rests_on_passive = true;
+  for (const auto& [first, second] : resting_pairs) {
+    islands.resting_pairs.insert({std::min(first, second), std::max(first, second)});
+  }
+  return std::move(grouping.contact_islands);
+}
+
+}  // namespace vossic::response::contact_selection

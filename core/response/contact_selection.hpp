@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/collision/contact_map.hpp"
+#include "core/collision/tetrahedron_pair.hpp"
+#include "core/element/element.hpp"
+#include "core/island/contact_island.hpp"
+#include "core/island/island.hpp"
+#include "core/node/nodes.hpp"
+
+namespace vossic::response::contact_selection {
+
+// The list positions of the islands holding a contact's two tetrahedra, each
+// none when the tetrahedron has no island or its island is gone.
+std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_islands(
+    const collision::TetrahedronPair& key, const island::Islands& islands);
+
+// Decides, once per substep after contact detection and the island rebuilds,
+// what every active contact does now:
+// - contacts unseen for more than 8 steps are dropped (glue bonds only once
+//   their volume is 0);
+// - contacts between two passive islands are recorded as resting pairs for
+//   the sleep logic, and parked when one of them sleeps and neither moves;
+// - awake islands touching through current contacts (seen this step with a
+//   volume) are joined into contact islands, and an awake island touching a
+//   passive one is marked as resting on it;
+// - glue bonds and resting contacts (STICK) whose normal agrees with their
+//   island pair's volume-weighted normal go to their contact island's list,
+//   ascending by key; free nodes penetrating a driven body get pending
+//   position corrections.
+// step: the engine's substep counter. Returns the contact islands.
+std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
+                                                                   node::Nodes& nodes,
+                                                                   std::span<const element::Element> elements,
+                                                                   collision::ContactMap& contacts);
+
+}  // namespace vossic::response::contact_selection

@@ -1,0 +1,64 @@
+#include "core/response/glue.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/error/internal_fault.hpp"
+#include "core/response/scatter_contact_blocks.hpp"
+
+namespace vossic::response::glue {
+
+namespace {
+
+const element::Element& element_of(std::span<const element::Element> elements, TetrahedronIndex tetrahedron) {
+  error::ensure(tetrahedron.as_size() < elements.size(), "a contact names existing tetrahedra");
+  return elements[tetrahedron.as_size()];
+}
+
+}  // namespace
+
+bool glue_tetrahedrons(collision::ContactMap& contacts, const collision::TetrahedronPair& pair,
+                       std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
+                       double first_strength, double second_strength) {
+  const collision::TetrahedronPair key{std::min(pair[0], pair[1]), std::max(pair[0], pair[1])};
+  auto found = contacts.active.find(key);
+  if (found == contacts.active.end()) {
+    collision::Contact contact = collision::Contact::create(key[0], key[1], true);
+    const element::Element& first = element_of(elements, key[0]);
+    const element::Element& second = element_of(elements, key[1]);
+    const bool touching =
+        contact.update(Tetrahedron{nodes.corner_positions(first.nodes)}, Tetrahedron{nodes.corner_positions(second.nodes)},
+                       nodes.corner_velocities(first.nodes), nodes.corner_velocities(second.nodes),
+                       static_cast<std::int32_t>(step), false);
+    if (!touching) return false;
+    found = contacts.active.emplace(key, contact).first;
+  }
+  collision::Contact& contact = found->second;
+  contact.glue_strength = first_strength;
+  contact.glue_ratio = first_strength != 0.0 ? second_strength / first_strength : 0.0;
+  contact.glue_volume = contact.volume;
+  contact.flags |= collision::contact::GLUE;
+  return true;
+}
+
+double island_mass(TetrahedronIndex tetrahedron, const island::Islands& islands) {
+  const auto at = islands.tetrahedron_island(tetrahedron);
+  if (!at || islands.islands[*at].state != island::STATE_AWAKE) return std::numeric_limits<double>::max();
+  return islands.islands[*at].mass;
+}
+
+void add_glue_terms(const collision::Contact& contact, const ResponseContext& context,
+                    solver::ScratchMemory& scratch) {
+  const double first = island_mass(contact.tetrahedrons[0], context.islands);
+  const double second = island_mass(contact.tetrahedrons[1], context.islands);
+  // A NaN comparison keeps the first tetrahedron's mass.
+  const double mass = second < first ? second : first;
+  const double stiffness = mass * contact.glue_strength;
+  const double dt = context.dt;
+  const double block_scale = ((contact.glue_ratio + dt) * dt) * stiffness;
+  const double restoring = (contact.volume - contact.glue_volume) * (stiffness * dt);
+  scatter_contact_blocks(contact, context.nodes, context.elements, Matrix3::identity() * block_scale,
+                         contact.normal * restoring, scratch.matrix, scratch.right_hand_side);
+}
+
+}  // namespace vossic::response::glue

@@ -1,0 +1,35 @@
+#include "core/response/scatter_contact_blocks.hpp"
+
+#include <array>
+
+#include "core/error/internal_fault.hpp"
+#include "core/response/weighted_nodes.hpp"
+
+namespace vossic::response {
+
+void scatter_contact_blocks(const collision::Contact& contact, const node::Nodes& nodes,
+                            std::span<const element::Element> elements, const Matrix3& block,
+                            const std::optional<Vector3>& vector, solver::BlockSparseRowMatrix& matrix,
+                            std::span<Vector3> right_hand_side) {
+  const std::array<WeightedNode, 8> weighted = weighted_nodes(contact, elements);
+  for (const WeightedNode& a : weighted) {
+    const auto& row_a = nodes.system_rows[a.node.as_size()];
+    if (!row_a) continue;
+    error::ensure(*row_a < right_hand_side.size(), "a system row has its right-hand side");
+    Vector3& rhs = right_hand_side[*row_a];
+    if (vector) rhs += *vector * a.coefficient;
+    for (const WeightedNode& b : weighted) {
+      const Matrix3 coupling = block * ((b.weight * b.sign) * a.coefficient);
+      if (nodes.passive(b.node)) {
+        // A driven or asleep node keeps its velocity: it is known, not solved.
+        rhs -= coupling * nodes.velocities[b.node.as_size()];
+        continue;
+      }
+      const auto& row_b = nodes.system_rows[b.node.as_size()];
+      if (!row_b) continue;
+      if (const auto at = matrix.block_position(*row_a, *row_b)) matrix.blocks[*at] += coupling;
+    }
+  }
+}
+
+}  // namespace vossic::response

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "core/collision/contact.hpp"
+#include "core/element/element.hpp"
+#include "core/math/matrix3.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+#include "core/solver/block_sparse_row_matrix.hpp"
+
+namespace vossic::response {
+
+// Spreads one contact's 3×3 block over the system. The contact's eight
+// weighted nodes are the first tetrahedron's corners with weights +w (its
+// barycentric_first) and the second's with −w (barycentric_second), so that
+// Σ c·v is the velocity of the first contact point relative to the second.
+// For every weighted node a with a system row: the right-hand side gets
+// c_a·vector (when given); for every weighted node b the coupling
+// M_ab = c_b·c_a·block goes into the matrix block (row a, row b) when the row
+// holds that column, or, when b is driven or asleep, its known velocity moves
+// to the right-hand side as −M_ab·v_b. `right_hand_side` has one entry per row.
+void scatter_contact_blocks(const collision::Contact& contact, const node::Nodes& nodes,
+                            std::span<const element::Element> elements, const Matrix3& block,
+                            const std::optional<Vector3>& vector, solver::BlockSparseRowMatrix& matrix,
+                            std::span<Vector3> right_hand_side);
+
+}  // namespace vossic::response

@@ -1,0 +1,222 @@
+#include "core/response/contact_selection.hpp"
+
+#include <gtest/gtest.h>
+
+#include "response_world.hpp"
+
+namespace vossic::response::contact_selection {
+namespace {
+
+using collision::contact::GLUE;
+using collision::contact::STICK;
+using island::contact_island::ContactIsland;
+using response_test::key;
+using response_test::World;
+
+struct Selection {
+  explicit Selection(std::uint32_t objects = 2) : world(objects) {}
+
+  collision::Contact& add(const collision::Contact& contact) {
+    world.engine.contacts.insert(contact);
+    return world.engine.contacts.active.at(contact.tetrahedrons);
+  }
+
+  // Puts an island into a passive state, with the node flags to match.
+  void set_state(std::uint32_t tetrahedron, std::uint8_t state) {
+    world.island(tetrahedron).state = state;
+    const std::uint32_t flag = state == island::STATE_DRIVEN ? node::DRIVEN : node::ASLEEP;
+    for (NodeIndex n : world.engine.elements[tetrahedron].nodes) world.engine.nodes.flags[n.as_size()] |= flag;
+  }
+
+  std::vector<ContactIsland> run() {
+    return select_contacts(world.engine.step, world.engine.islands, world.engine.nodes, world.engine.elements,
+                           world.engine.contacts);
+  }
+
+  bool active(std::uint32_t a, std::uint32_t b) const { return world.engine.contacts.active.contains(key(a, b)); }
+
+  World world;
+};
+
+TEST(ContactIslands, ThePositionsOfBothIslands) {
+  Selection s(3);
+  EXPECT_EQ(contact_islands(key(0, 2), s.world.engine.islands),
+            (std::pair<std::optional<std::size_t>, std::optional<std::size_t>>{0, 2}));
+  s.world.engine.islands.tetrahedron_islands[2] = 999;  // a gone island
+  EXPECT_FALSE(contact_islands(key(0, 2), s.world.engine.islands).second.has_value());
+}
+
+TEST(SelectContacts, TwoAwakeIslandsTouchingAreSolvedTogether) {
+  Selection s(3);
+  s.add(s.world.contact(0, 1));
+  const std::vector<ContactIsland> items = s.run();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
+  EXPECT_FALSE(s.world.island(0).rests_on_passive);
+  EXPECT_TRUE(s.world.engine.islands.resting_pairs.empty());
+}
+
+TEST(SelectContacts, StaleContactsAreDropped) {
+  struct Case {
+    const char* name;
+    std::int32_t age;
+    bool glue;
+    double volume;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"unseen for 8 steps", 8, false, 0.01, true},
+      {"unseen for 9 steps", 9, false, 0.01, false},
+      {"glue unseen for 100 steps, still overlapping", 100, true, 0.01, true},
+      {"glue unseen for 100 steps, apart", 100, true, 0.0, false},
+      {"seen now without volume", 0, false, 0.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s;
+    collision::Contact contact = s.world.contact(0, 1, {0, 1, 0}, c.volume);
+    contact.last_seen -= c.age;
+    if (c.glue) contact.flags |= GLUE;
+    s.add(contact);
+    const std::vector<ContactIsland> items = s.run();
+    EXPECT_EQ(s.active(0, 1), c.stays);
+    EXPECT_TRUE(items.empty());  // none of them is current
+  }
+}
+
+TEST(SelectContacts, TheContactAgeWrapsWithTheStepCounter) {
+  Selection s;
+  s.world.engine.step = 3;
+  collision::Contact contact = s.world.contact(0, 1);
+  contact.last_seen = -4;  // 0xFFFFFFFC: seven steps before step 3 across the wrap
+  s.add(contact);
+  s.run();
+  EXPECT_TRUE(s.active(0, 1));
+}
+
+TEST(SelectContacts, OnlyContactsAlongThePairsPushAreSolved) {
+  // Island 0 is one object of two tetrahedra (0 and 1), island 1 a single
+  // tetrahedron (2); they touch through two contacts with opposite normals.
+  Selection s(0);
+  TetrahedralMesh two;
+  two.positions = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+  two.tetrahedrons = {{0, 1, 2, 3}, {0, 2, 1, 4}};
+  engine_test::add(s.world.engine, two);
+  engine_test::add(s.world.engine, engine_test::single_tetrahedron({3, 0, 0}));
+  s.world.engine.update_islands();
+  ASSERT_EQ(s.world.engine.islands.islands.size(), 2u);
+  s.add(s.world.contact(0, 2, {0, 1, 0}, 0.03));
+  s.add(s.world.contact(1, 2, {0, -1, 0}, 0.01));
+
+  const std::vector<ContactIsland> items = s.run();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 2)}));
+  EXPECT_TRUE(s.active(1, 2));  // waits in the map
+}
+
+TEST(SelectContacts, ANonStickContactJoinsIslandsButIsNotSolved) {
+  Selection s;
+  collision::Contact separating = s.world.contact(0, 1);
+  separating.flags = 0;
+  s.add(separating);
+  const std::vector<ContactIsland> items = s.run();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].islands.size(), 2u);
+  EXPECT_TRUE(items[0].contacts.empty());
+  EXPECT_TRUE(s.active(0, 1));
+}
+
+TEST(SelectContacts, AnAwakeIslandRestingOnASleepingOne) {
+  Selection s;
+  s.set_state(1, island::STATE_ASLEEP);
+  s.add(s.world.contact(0, 1));
+  const std::vector<ContactIsland> items = s.run();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
+  EXPECT_TRUE(s.world.island(0).rests_on_passive);
+  EXPECT_FALSE(s.world.island(1).rests_on_passive);
+  // Sleeping nodes are not pushed.
+  for (std::uint32_t flags : s.world.engine.nodes.flags) EXPECT_EQ(flags & node::CORRECTION_PENDING, 0u);
+}
+
+TEST(SelectContacts, ContactsBetweenPassiveIslands) {
+  struct Case {
+    const char* name;
+    std::uint8_t first;
+    std::uint8_t second;
+    bool moving;
+    bool parked;
+    bool resting;
+  };
+  const Case cases[] = {
+      {"both asleep", island::STATE_ASLEEP, island::STATE_ASLEEP, false, true, true},
+      {"driven and asleep", island::STATE_DRIVEN, island::STATE_ASLEEP, false, true, true},
+      {"both driven", island::STATE_DRIVEN, island::STATE_DRIVEN, false, false, true},
+      {"moving driven and asleep", island::STATE_DRIVEN, island::STATE_ASLEEP, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s;
+    s.set_state(0, c.first);
+    s.set_state(1, c.second);
+    if (c.moving) s.world.island(0).motion_step = 19;
+    const collision::Contact contact = s.add(s.world.contact(0, 1));
+    EXPECT_TRUE(s.run().empty());
+    const IslandId first = s.world.island(0).id;
+    const IslandId second = s.world.island(1).id;
+    EXPECT_EQ(s.active(0, 1), !c.parked);
+    if (c.parked) {
+      const auto& entry = s.world.engine.contacts.parked.at(key(0, 1));
+      EXPECT_EQ(entry.contact, contact);
+      EXPECT_EQ(entry.islands, (std::array<IslandId, 2>{first, second}));
+      EXPECT_TRUE(s.world.engine.contacts.index.contains({first, key(0, 1)}));
+      EXPECT_TRUE(s.world.engine.contacts.index.contains({second, key(0, 1)}));
+    }
+    EXPECT_EQ(s.world.engine.islands.resting_pairs.contains({first, second}), c.resting);
+  }
+}
+
+TEST(SelectContacts, AFreeIslandOnADrivenOneIsPushedOut) {
+  for (bool driven_corner : {false, true}) {
+    SCOPED_TRACE(driven_corner);
+    Selection s;
+    s.set_state(0, island::STATE_DRIVEN);
+    // An island with a driven corner of its own is held by it, not pushed.
+    s.world.island(1).has_driven_node = driven_corner;
+    s.add(s.world.contact(0, 1));
+    const std::vector<ContactIsland> items = s.run();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(s.world.island(1).rests_on_passive);
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      EXPECT_EQ(s.world.engine.nodes.has(s.world.node(1, corner), node::CORRECTION_PENDING), !driven_corner);
+    }
+  }
+}
+
+TEST(SelectContacts, GlueBondsAreSolvedWithTheirContactIsland) {
+  Selection s;
+  s.set_state(0, island::STATE_DRIVEN);
+  collision::Contact bond = s.world.contact(0, 1, {0, -1, 0});
+  bond.flags = GLUE;  // no STICK needed, and never projected
+  s.add(bond);
+  const std::vector<ContactIsland> items = s.run();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
+  for (std::uint32_t flags : s.world.engine.nodes.flags) EXPECT_EQ(flags & node::CORRECTION_PENDING, 0u);
+}
+
+TEST(SelectContacts, ContactsWithoutIslandsAreLeftAlone) {
+  Selection s;
+  collision::Contact old = s.world.contact(0, 1);
+  old.last_seen -= 50;
+  s.add(old);
+  s.world.engine.islands.tetrahedron_islands[1].reset();
+  EXPECT_TRUE(s.run().empty());
+  EXPECT_TRUE(s.active(0, 1));
+}
+
+}  // namespace
+}  // namespace vossic::response::contact_selection
