@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/engine/engine.hpp"
+#include "core/scene/glue_pairing.hpp"
 
 namespace vossic::scene::driver {
 
@@ -70,11 +71,10 @@ std::vector<GlueJob> glue_jobs(const engine::Engine& engine, std::span<const Obj
 namespace vossic::scene::driver {
 
 void glue(engine::Engine& engine, std::span<const GlueJob> jobs) {
-  // Each job becomes a glue pairing of its two objects (tetrahedron pairs
-  // whose boxes overlap, glued through the glue terms of the response); until
-  // that pairing is part of the build, a glued pair behaves as two free objects.
-  (void)engine;
-  (void)jobs;
+  for (const GlueJob& job : jobs) {
+    const glue_pairing::ConvexRegion* region = job.region != nullptr ? &job.region->region : nullptr;
+    glue_pairing::glue_object_pair(engine, job.objects, region, job.first_strength, job.second_strength);
+  }
 }
 
 }  // namespace vossic::scene::driver

@@ -1,0 +1,137 @@
+/* Gluing through the public header: a box glued to a driven box hangs on it
+ * while an unglued one falls, and a glue region glues only the members that
+ * reach into it. */
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "scene_fixture.h"
+
+static VossicVector3 vector3(double x, double y, double z) {
+  VossicVector3 v;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  return v;
+}
+
+/* A scene whose material 0 never breaks and hardly stretches under its own
+ * weight, so a box that moves has come loose rather than sagged. */
+static VossicScene* scene_with_unbreakable_material(void) {
+  VossicScene* scene = NULL;
+  VossicMaterialParameters parameters;
+  uint32_t material = 99;
+  CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+  CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
+  parameters.toughness = 0.0;
+  parameters.youngs_modulus = 1e8;
+  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
+  CHECK(material == 0);
+  return scene;
+}
+
+/* Adds the box and holds every one of its nodes where it is. */
+static uint32_t add_driven_box(VossicScene* scene, const Box* box) {
+  const uint32_t object = scene_add_box(scene, box);
+  VossicDrivenVertex* targets = (VossicDrivenVertex*)calloc(box->node_count, sizeof(VossicDrivenVertex));
+  size_t i;
+  for (i = 0; i < box->node_count; ++i) {
+    targets[i].vertex = (uint32_t)i;
+    targets[i].target = box->positions[i];
+  }
+  CHECK(vossic_scene_drive(scene, object, targets, box->node_count) == VOSSIC_STATUS_OK);
+  free(targets);
+  return object;
+}
+
+/* Starts the clock and simulates one second in substeps of 0.02. */
+static void run_one_second(VossicScene* scene) {
+  VossicStepReport report;
+  int i;
+  CHECK(vossic_scene_step(scene, 0.0, 1, NULL, &report) == VOSSIC_STATUS_OK);
+  for (i = 1; i <= 25; ++i) {
+    CHECK(vossic_scene_step(scene, 0.04 * i, 2, NULL, &report) == VOSSIC_STATUS_OK);
+    CHECK(report.reason == VOSSIC_STEP_REASON_STEPPED);
+  }
+}
+
+/* How far the object's farthest node is from where the box put it. */
+static double largest_move(VossicScene* scene, uint32_t object, const Box* box) {
+  const VossicVector3* positions = NULL;
+  size_t count = 0, i;
+  double largest = 0.0;
+  CHECK(vossic_scene_node_positions(scene, object, &positions, &count) == VOSSIC_STATUS_OK);
+  CHECK(count == box->node_count);
+  for (i = 0; i < count && i < box->node_count; ++i) {
+    const double dx = positions[i].x - box->positions[i].x;
+    const double dy = positions[i].y - box->positions[i].y;
+    const double dz = positions[i].z - box->positions[i].z;
+    const double move = sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(move <= largest)) largest = move;
+  }
+  return largest;
+}
+
+/* A unit box hangs under a driven unit box, overlapping it by a quarter. */
+static void test_glued_box_hangs_and_unglued_box_falls(void) {
+  int glued;
+  for (glued = 0; glued <= 1; ++glued) {
+    VossicScene* scene = scene_with_unbreakable_material();
+    Box holder, hanging;
+    uint32_t object;
+    double move;
+    box_make(&holder, vector3(0, 0, 0), 0.5, 2, 2, 2);
+    box_make(&hanging, vector3(0, -0.75, 0), 0.5, 2, 2, 2);
+    if (glued) {
+      /* Zero strengths select the defaults. */
+      VossicGlueParameters parameters = {0.0, 0.0};
+      CHECK(vossic_scene_set_glue_all(scene, &parameters) == VOSSIC_STATUS_OK);
+    }
+    add_driven_box(scene, &holder);
+    object = scene_add_box(scene, &hanging);
+    run_one_second(scene);
+    move = largest_move(scene, object, &hanging);
+    if (glued) {
+      CHECK(move < 0.01);
+    } else {
+      CHECK(move > 0.5);
+    }
+    box_free(&holder);
+    box_free(&hanging);
+    vossic_scene_destroy(scene);
+  }
+}
+
+/* Two boxes hang under a long driven bar, one at each end; the glue region
+ * reaches only the first. Both are members, yet only the one with corners
+ * inside the region is glued. */
+static void test_region_glues_members_reaching_into_it(void) {
+  VossicScene* scene = scene_with_unbreakable_material();
+  Box bar, inside, outside;
+  VossicPlane plane = {1.0, 0.0, 0.0, -0.75}; /* x <= 0.75 */
+  VossicConvexRegion region;
+  VossicGlueParameters parameters = {0.0, 0.0};
+  uint32_t members[3];
+  box_make(&bar, vector3(0, 0, 0), 0.5, 4, 2, 2);
+  box_make(&inside, vector3(0, -0.75, 0), 0.5, 1, 2, 2);
+  box_make(&outside, vector3(1.5, -0.75, 0), 0.5, 1, 2, 2);
+  members[0] = add_driven_box(scene, &bar);
+  members[1] = scene_add_box(scene, &inside);
+  members[2] = scene_add_box(scene, &outside);
+  region.planes = &plane;
+  region.plane_count = 1;
+  CHECK(vossic_scene_add_glue_region(scene, &region, members, 3, &parameters) == VOSSIC_STATUS_OK);
+  run_one_second(scene);
+  CHECK(largest_move(scene, members[1], &inside) < 0.01);
+  CHECK(largest_move(scene, members[2], &outside) > 0.5);
+  box_free(&bar);
+  box_free(&inside);
+  box_free(&outside);
+  vossic_scene_destroy(scene);
+}
+
+int main(void) {
+  test_glued_box_hangs_and_unglued_box_falls();
+  test_region_glues_members_reaching_into_it();
+  CHECK_DONE();
+}
