@@ -1,6 +1,6 @@
 /* Gluing through the public header: a box glued to a driven box hangs on it
- * while an unglued one falls, and a glue region glues only the members that
- * reach into it. */
+ * while an unglued one falls, a glue region glues only the members that
+ * reach into it, and an object that starts disabled is never glued. */
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -130,8 +130,44 @@ static void test_region_glues_members_reaching_into_it(void) {
   vossic_scene_destroy(scene);
 }
 
+/* Gluing happens at the first step after an object is added. An object added
+ * disabled misses that step, so enabling it later leaves it unglued: it falls
+ * although glue-all is on and it overlaps the driven box. */
+static void test_object_enabled_later_is_never_glued(void) {
+  VossicScene* scene = scene_with_unbreakable_material();
+  VossicGlueParameters parameters = {0.0, 0.0};
+  Box holder, hanging;
+  VossicTetrahedralMeshView view;
+  VossicMaterialAssignment materials = material_all(0);
+  VossicObjectOptions options;
+  VossicStepReport report;
+  uint32_t object = 0xFFFFFFFFu;
+  int i;
+  CHECK(vossic_scene_set_glue_all(scene, &parameters) == VOSSIC_STATUS_OK);
+  box_make(&holder, vector3(0, 0, 0), 0.5, 2, 2, 2);
+  box_make(&hanging, vector3(0, -0.75, 0), 0.5, 2, 2, 2);
+  add_driven_box(scene, &holder);
+  view = box_view(&hanging);
+  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+  options.start_disabled = 1;
+  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_step(scene, 0.0, 1, NULL, &report) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_step(scene, 0.04, 2, NULL, &report) == VOSSIC_STATUS_OK);
+  CHECK(largest_move(scene, object, &hanging) == 0.0);
+  CHECK(vossic_scene_set_object_disabled(scene, object, 0) == VOSSIC_STATUS_OK);
+  for (i = 2; i <= 26; ++i) {
+    CHECK(vossic_scene_step(scene, 0.04 * i, 2, NULL, &report) == VOSSIC_STATUS_OK);
+    CHECK(report.reason == VOSSIC_STEP_REASON_STEPPED);
+  }
+  CHECK(largest_move(scene, object, &hanging) > 0.5);
+  box_free(&holder);
+  box_free(&hanging);
+  vossic_scene_destroy(scene);
+}
+
 int main(void) {
   test_glued_box_hangs_and_unglued_box_falls();
   test_region_glues_members_reaching_into_it();
+  test_object_enabled_later_is_never_glued();
   CHECK_DONE();
 }
