@@ -14,6 +14,15 @@ if [ ! -f /usr/include/eigen3/Eigen/Core ]; then
     { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libeigen3-dev; } ||
     echo "libeigen3-dev could not be installed: running without the Eigen comparison" >&2
 fi
+# Bullet is the peer the block scene is timed against; without it that
+# comparison is left out.
+if [ ! -f /usr/include/bullet/BulletSoftBody/btDeformableMultiBodyDynamicsWorld.h ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get install -y -qq libbullet-dev 2>/dev/null ||
+    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libbullet-dev; } ||
+    echo "libbullet-dev could not be installed: running without the Bullet comparison" >&2
+fi
 build="build-bench"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   build="$1"
@@ -25,3 +34,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOSSIC_BUILD_BENCH=ON \
 cmake --build "$build" -j "$jobs" --target vossic_bench_conjugate_gradient
 echo "processors: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/vossic_bench_conjugate_gradient" "$@"
+# The Bullet peer of the block scene, when Bullet was found.
+if cmake --build "$build" -j "$jobs" --target vossic_bench_bullet_peer >/dev/null 2>&1; then
+  "$build/bench/vossic_bench_bullet_peer"
+else
+  echo "vossic_bench_bullet_peer was not built (Bullet not found?): no Bullet comparison" >&2
+fi
