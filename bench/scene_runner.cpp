@@ -1,0 +1,65 @@
+// Builds one benchmark scene, runs its untimed warm-up, then times a number
+// of steps and prints the hash of the final node positions. Used to profile a
+// scene and to check that a change keeps results bit-identical.
+//
+// Usage: vossic_scene_runner <scene> [--workers N] [--steps N]
+// The last line of the output is always
+//   hash <16 hex digits> steps <N> seconds <t>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "scenes/scene_catalogue.hpp"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: vossic_scene_runner <scene> [--workers N] [--steps N]\nscenes:");
+  for (const auto& recipe : vossic::bench::scene_recipes()) std::fprintf(stderr, " %s", recipe.name);
+  std::fprintf(stderr, "\n");
+  return 2;
+}
+
+bool parse_count(const char* text, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value >= 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vossic::bench;
+  if (argc < 2) return usage();
+  const SceneRecipe* recipe = find_scene_recipe(argv[1]);
+  if (recipe == nullptr) return usage();
+  long workers = 1, steps = recipe->timed_steps;
+  for (int i = 2; i < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (i + 1 >= argc) return usage();
+    if (flag == "--workers" && parse_count(argv[i + 1], workers)) continue;
+    if (flag == "--steps" && parse_count(argv[i + 1], steps)) continue;
+    return usage();
+  }
+  try {
+    Scene scene = recipe->build();
+    scene.set_worker_count(static_cast<std::size_t>(workers));
+    recipe->warm_up(scene);
+    std::printf("scene %s tetrahedra %zu workers %ld substeps per step %u\n", recipe->name, scene.tetrahedra(),
+                workers, scene.substeps());
+    const auto start = std::chrono::steady_clock::now();
+    scene.advance(static_cast<int>(steps));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double substeps = static_cast<double>(steps) * scene.substeps();
+    std::printf("substeps/s %.3f tet*substeps/s %.4g nodes %zu\n", substeps / seconds,
+                substeps * static_cast<double>(scene.tetrahedra()) / seconds, scene.node_count());
+    std::printf("hash %s steps %ld seconds %.6f\n", hash_text(scene.state_hash()).c_str(), steps, seconds);
+  } catch (const std::exception& fault) {
+    std::fprintf(stderr, "vossic_scene_runner: %s\n", fault.what());
+    return 1;
+  }
+  return 0;
+}
