@@ -44,12 +44,16 @@ std::vector<TetrahedronPair> self_collision_pairs(const Collider& collider) {
     boxes.push_back(quantiser.quantize(box));
   }
 
+  // The ordered set makes the result independent of the order in which the
+  // candidate pairs come, so they are taken as the sweep finds them.
   std::set<TetrahedronPair> pairs;
-  for (const auto& [u, v] : sweep_and_prune::overlapping_pairs(boxes)) {
-    if (share_a_vertex(collider.triangles[u], collider.triangles[v])) continue;
-    if (!triangle_intersection::triangles_intersect(mesh.corners(u), mesh.corners(v))) continue;
-    for (const TetrahedronPair& pair : collider.tetrahedron_pairs(u, collider, v)) pairs.insert(pair);
-  }
+  sweep_and_prune::overlapping_pairs_in_batches(boxes, [&](std::span<const sweep_and_prune::IndexPair> batch) {
+    for (const auto& [u, v] : batch) {
+      if (share_a_vertex(collider.triangles[u], collider.triangles[v])) continue;
+      if (!triangle_intersection::triangles_intersect(mesh.corners(u), mesh.corners(v))) continue;
+      for (const TetrahedronPair& pair : collider.tetrahedron_pairs(u, collider, v)) pairs.insert(pair);
+    }
+  });
   return {pairs.begin(), pairs.end()};
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -47,6 +48,12 @@ struct SweepAndPrune {
 // (inclusive cell tests on all three axes), ascending by i then j. The inside
 // flags are not consulted.
 std::vector<IndexPair> overlapping_pairs(std::span<const QuantizedAxisAlignedBoundingBox> boxes);
+
+// The same pairs handed to `take` in batches, in no particular order (each
+// pair once, smaller index first), without gathering and sorting them all:
+// for callers whose result does not depend on the order.
+void overlapping_pairs_in_batches(std::span<const QuantizedAxisAlignedBoundingBox> boxes,
+                                  const std::function<void(std::span<const IndexPair>)>& take);
 
 // Every overlapping pair (index in first, index in second) made of one box of
 // each list (inclusive tests; a comparison with NaN fails), ascending by the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -119,6 +120,48 @@ TEST(SweepAndPrune, QuantizedPairsEqualBruteForceAndKeepEveryRealOverlap) {
     }
     EXPECT_EQ(overlapping_pairs(quantized), expected);
   }
+}
+
+std::vector<IndexPair> brute_force_pairs(const std::vector<QuantizedAxisAlignedBoundingBox>& boxes) {
+  std::vector<IndexPair> pairs;
+  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+    for (std::uint32_t j = i + 1; j < boxes.size(); ++j) {
+      bool cells = true;
+      for (int k = 0; k < 3; ++k) cells = cells && boxes[i].min[k] <= boxes[j].max[k] && boxes[j].min[k] <= boxes[i].max[k];
+      if (cells) pairs.emplace_back(i, j);
+    }
+  }
+  return pairs;
+}
+
+// Many small boxes on the shell of a cube (a collision surface's shape, which
+// spreads the sweep over many bins), with boxes that span everything and boxes
+// whose NaN max quantises below their min: both ways of listing the pairs find
+// exactly the brute-force pairs.
+TEST(SweepAndPrune, PairsOfShellBoxesEqualBruteForceInOrderAndInBatches) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> along(-1.0, 1.0);
+  std::uniform_real_distribution<double> extent(0.0, 0.1);
+  const SweepAndPrune quantiser = SweepAndPrune::of_region(box({-2, -2, -2}, {2, 2, 2}));
+  std::vector<QuantizedAxisAlignedBoundingBox> boxes;
+  for (int i = 0; i < 600; ++i) {
+    Vector3 min{along(random), along(random), along(random)};
+    min[i % 3] = (i / 3) % 2 == 0 ? -1.0 : 1.0;  // onto a face of the cube
+    boxes.push_back(quantiser.quantize(box(min, min + Vector3{extent(random), extent(random), extent(random)})));
+  }
+  boxes.push_back(quantiser.quantize(box({-1.5, -1.5, -1.5}, {1.5, 1.5, 1.5})));
+  boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {nan, 0.6, 0.6})));
+  boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {0.6, nan, 0.6})));
+  boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {0.6, 0.6, nan})));
+  const std::vector<IndexPair> expected = brute_force_pairs(boxes);
+
+  EXPECT_EQ(overlapping_pairs(boxes), expected);
+  std::vector<IndexPair> batched;
+  overlapping_pairs_in_batches(boxes, [&](std::span<const IndexPair> batch) {
+    batched.insert(batched.end(), batch.begin(), batch.end());
+  });
+  std::sort(batched.begin(), batched.end());
+  EXPECT_EQ(batched, expected);
 }
 
 TEST(SweepAndPrune, BoxPairsEqualBruteForce) {
