@@ -30,6 +30,23 @@ void refresh(Collider& collider, const Nodes& nodes) {
 
 bool is_zero(const Vector3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
+// Sorts the pairs ascending and drops repeats. The lists reach hundreds of
+// thousands of pairs, most of them repeats (every touching triangle pair names
+// up to four tetrahedron pairs), so they are sorted as 64-bit keys with the
+// first index in the high half: the same order as comparing the pairs, with
+// one integer comparison instead of two index comparisons.
+void sort_and_drop_repeats(std::vector<TetrahedronPair>& pairs) {
+  std::vector<std::uint64_t> keys;
+  keys.reserve(pairs.size());
+  for (const TetrahedronPair& pair : pairs) keys.push_back(std::uint64_t{pair[0].get()} << 32 | pair[1].get());
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  pairs.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    pairs[i] = {TetrahedronIndex(static_cast<std::uint32_t>(keys[i] >> 32)), TetrahedronIndex(static_cast<std::uint32_t>(keys[i]))};
+  }
+}
+
 }  // namespace
 
 std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
@@ -164,8 +181,7 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
       });
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
-  std::sort(report.pairs.begin(), report.pairs.end());
-  report.pairs.erase(std::unique(report.pairs.begin(), report.pairs.end()), report.pairs.end());
+  sort_and_drop_repeats(report.pairs);
   return report;
 }
 

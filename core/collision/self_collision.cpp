@@ -36,11 +36,19 @@ std::vector<TetrahedronPair> self_collision_pairs(const Collider& collider) {
   const sweep_and_prune::SweepAndPrune quantiser = local_quantiser(collider.bounds);
   const axis_aligned_bounding_box_tree::TriangleMesh mesh = collider.mesh();
 
+  // Every triangle meets dozens of candidates, so its corners and plane are
+  // worked out once here rather than for every pair.
+  std::vector<FloatTriangle> corners;
+  std::vector<triangle_intersection::TrianglePlane> planes;
   std::vector<sweep_and_prune::QuantizedAxisAlignedBoundingBox> boxes;
+  corners.reserve(collider.triangles.size());
+  planes.reserve(collider.triangles.size());
   boxes.reserve(collider.triangles.size());
   for (std::uint32_t t = 0; t < collider.triangles.size(); ++t) {
+    corners.push_back(mesh.corners(t));
+    planes.push_back(triangle_intersection::plane_of(corners.back()));
     AxisAlignedBoundingBox box;
-    for (const FloatPoint& corner : mesh.corners(t)) box.add_point({corner[0], corner[1], corner[2]});
+    for (const FloatPoint& corner : corners.back()) box.add_point({corner[0], corner[1], corner[2]});
     boxes.push_back(quantiser.quantize(box));
   }
 
@@ -50,7 +58,7 @@ std::vector<TetrahedronPair> self_collision_pairs(const Collider& collider) {
   sweep_and_prune::overlapping_pairs_in_batches(boxes, [&](std::span<const sweep_and_prune::IndexPair> batch) {
     for (const auto& [u, v] : batch) {
       if (share_a_vertex(collider.triangles[u], collider.triangles[v])) continue;
-      if (!triangle_intersection::triangles_intersect(mesh.corners(u), mesh.corners(v))) continue;
+      if (!triangle_intersection::triangles_intersect(corners[u], planes[u], corners[v], planes[v])) continue;
       for (const TetrahedronPair& pair : collider.tetrahedron_pairs(u, collider, v)) pairs.insert(pair);
     }
   });

@@ -23,12 +23,11 @@ constexpr float on_plane_band = 1e-6f;
 
 float snapped(float value) { return std::fabs(value) < on_plane_band || std::isnan(value) ? 0.0f : value; }
 
-// The signed values of the corners of `triangle` against the plane through
-// `origin` with normal `normal`: normal·corner − normal·origin.
-std::array<float, 3> plane_values(const FloatPoint& normal, const FloatPoint& origin, const FloatTriangle& triangle) {
-  const float offset = dot(normal, origin);
-  return {snapped(dot(normal, triangle[0]) - offset), snapped(dot(normal, triangle[1]) - offset),
-          snapped(dot(normal, triangle[2]) - offset)};
+// The signed values of the corners of `triangle` against a plane:
+// normal·corner − offset.
+std::array<float, 3> plane_values(const TrianglePlane& plane, const FloatTriangle& triangle) {
+  return {snapped(dot(plane.normal, triangle[0]) - plane.offset), snapped(dot(plane.normal, triangle[1]) - plane.offset),
+          snapped(dot(plane.normal, triangle[2]) - plane.offset)};
 }
 
 bool strictly_one_side(const std::array<float, 3>& d) { return d[0] * d[1] > 0.0f && d[0] * d[2] > 0.0f; }
@@ -67,15 +66,14 @@ void order(float& low, float& high) {
   }
 }
 
-}  // namespace
-
-bool triangles_intersect(const FloatTriangle& first, const FloatTriangle& second) {
-  const FloatPoint n1 = cross(difference(first[1], first[0]), difference(first[2], first[0]));
-  const std::array<float, 3> du = plane_values(n1, first[0], second);
-  if (strictly_one_side(du)) return false;
-
-  const FloatPoint n2 = cross(difference(second[1], second[0]), difference(second[2], second[0]));
-  const std::array<float, 3> dv = plane_values(n2, second[0], first);
+// The rest of the test once the corners of `second` are known not to lie
+// strictly on one side of the plane of `first` (their values are `du`).
+bool straddling_triangles_intersect(const FloatTriangle& first, const TrianglePlane& first_plane,
+                                    const std::array<float, 3>& du, const FloatTriangle& second,
+                                    const TrianglePlane& second_plane) {
+  const FloatPoint& n1 = first_plane.normal;
+  const FloatPoint& n2 = second_plane.normal;
+  const std::array<float, 3> dv = plane_values(second_plane, first);
   if (strictly_one_side(dv)) return false;
 
   // Project on the axis where the intersection line is longest; ties keep the
@@ -110,6 +108,28 @@ bool triangles_intersect(const FloatTriangle& first, const FloatTriangle& second
   order(second_low, second_high);
 
   return second_low <= first_high && first_low <= second_high;
+}
+
+}  // namespace
+
+TrianglePlane plane_of(const FloatTriangle& triangle) {
+  const FloatPoint normal = cross(difference(triangle[1], triangle[0]), difference(triangle[2], triangle[0]));
+  return {normal, dot(normal, triangle[0])};
+}
+
+bool triangles_intersect(const FloatTriangle& first, const FloatTriangle& second) {
+  const TrianglePlane first_plane = plane_of(first);
+  const std::array<float, 3> du = plane_values(first_plane, second);
+  if (strictly_one_side(du)) return false;
+  // The second plane is only needed past the first rejection.
+  return straddling_triangles_intersect(first, first_plane, du, second, plane_of(second));
+}
+
+bool triangles_intersect(const FloatTriangle& first, const TrianglePlane& first_plane, const FloatTriangle& second,
+                         const TrianglePlane& second_plane) {
+  const std::array<float, 3> du = plane_values(first_plane, second);
+  if (strictly_one_side(du)) return false;
+  return straddling_triangles_intersect(first, first_plane, du, second, second_plane);
 }
 
 }  // namespace vossic::collision::triangle_intersection

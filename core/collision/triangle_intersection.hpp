@@ -11,4 +11,18 @@ namespace vossic::collision::triangle_intersection {
 // answer only nominates tetrahedron pairs, the overlap test decides contact.
 bool triangles_intersect(const FloatTriangle& first, const FloatTriangle& second);
 
+// The plane of a triangle as the test uses it: the unnormalised normal
+// (c1 − c0) × (c2 − c0) and its dot product with c0, both in f32.
+struct TrianglePlane {
+  FloatPoint normal;
+  float offset;
+};
+TrianglePlane plane_of(const FloatTriangle& triangle);
+
+// The same test with both planes given (as plane_of computes them), for
+// callers that test each triangle against many others; the answer is the
+// one above, bit for bit.
+bool triangles_intersect(const FloatTriangle& first, const TrianglePlane& first_plane, const FloatTriangle& second,
+                         const TrianglePlane& second_plane);
+
 }  // namespace vossic::collision::triangle_intersection
