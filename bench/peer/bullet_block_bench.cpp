@@ -26,9 +26,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <set>
-#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -65,7 +65,6 @@ class BlockSolver : public btDeformableBodySolver {
  public:
   void set_conjugate_gradient_iteration_cap(int cap) { m_cg.m_maxIterations = cap; }
   int newton_iterations() const { return m_maxNewtonIterations; }
-  double conjugate_gradient_tolerance() const { return static_cast<double>(m_cg.m_tolerance); }
 };
 
 // Bullet's linear elasticity force, counting the products with its stiffness
@@ -318,9 +317,10 @@ void BM_BulletDeformableBlock(benchmark::State& state) {
   state.counters["top_mean_m"] = rested.top_mean;
   state.counters["fastest_node_m_per_s"] = rested.fastest;
   state.counters["threads"] = thread_count();
-  state.SetLabel("E=" + std::to_string(scene.youngs_modulus) + " nu=" + std::to_string(scene.poisson_ratio) +
-                 " rho=" + std::to_string(scene.density) + " newton=" +
-                 std::to_string(scene.solver().newton_iterations()));
+  char label[128];
+  std::snprintf(label, sizeof label, "E=%g nu=%g rho=%g friction=%g newton=%d", scene.youngs_modulus,
+                scene.poisson_ratio, scene.density, scene.friction, scene.solver().newton_iterations());
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_BulletDeformableBlock)
