@@ -21,6 +21,15 @@ if [ ! -f /usr/include/eigen3/Eigen/Core ]; then
     { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libeigen3-dev; } ||
     echo "libeigen3-dev could not be installed: running without the Eigen comparison" >&2
 fi
+# Bullet is the peer the block scene is timed against; without it that
+# comparison is left out.
+if [ ! -f /usr/include/bullet/BulletSoftBody/btDeformableMultiBodyDynamicsWorld.h ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get install -y -qq libbullet-dev 2>/dev/null ||
+    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libbullet-dev; } ||
+    echo "libbullet-dev could not be installed: running without the Bullet comparison" >&2
+fi
 build="build-bench"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   build="$1"
