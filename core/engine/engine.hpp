@@ -113,6 +113,9 @@ struct Engine {
   // fracture's stress parts and node evaluation, and the return of the
   // solved contacts; counts the solve.
   void apply_solution(const System& system, Solution solution, double dt32);
+  // Brings one solved element up to date with its nodes: rotation, plastic
+  // strain when plastic, stress parts when breakable. Touches only the element.
+  void update_element(TetrahedronIndex tetrahedron);
 
  private:
   // Records the object as owner of its nodes and queues them for islands.

@@ -4,9 +4,21 @@
 #include "core/engine/engine.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/separation_tensor.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 #include "core/parallel/worker_queue.hpp"
 
 namespace vossic::engine {
+
+namespace {
+
+// Below this many tetrahedra a system's element and node updates stay on the
+// calling thread: starting the workers would cost more than they save.
+constexpr std::size_t kParallelTetrahedra = 4096;
+// Items one worker takes at a time.
+constexpr std::size_t kTetrahedraPerChunk = 512;
+constexpr std::size_t kNodesPerChunk = 512;
+
+}  // namespace
 
 System Engine::prepare_system(const island::contact_island::ContactIsland& item) {
   System system;
@@ -71,6 +83,16 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   }
 }
 
+void Engine::update_element(TetrahedronIndex tetrahedron) {
+  element::Element& element = elements[tetrahedron.as_size()];
+  const Material& material = materials[element.material.as_size()];
+  const element::Corners current = nodes.corner_positions(element.nodes);
+  const element::Corners rest = nodes.corner_rest_positions(element.nodes);
+  element.update_rotation(current);
+  if (element.has(element::PLASTIC)) element.update_plastic_strain(element.strain(rest, current), material);
+  if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
+}
+
 void Engine::apply_solution(const System& system, Solution solution, double dt32) {
   systems_solved += 1;
   solver_iterations += solution.iterations;
@@ -100,16 +122,18 @@ void Engine::apply_solution(const System& system, Solution solution, double dt32
     if (!island.changed) colliders.refit(island.id, nodes, step + 1);
   }
 
-  for (TetrahedronIndex tetrahedron : system.tetrahedra) {
-    element::Element& element = elements[tetrahedron.as_size()];
-    const Material& material = materials[element.material.as_size()];
-    const element::Corners current = nodes.corner_positions(element.nodes);
-    const element::Corners rest = nodes.corner_rest_positions(element.nodes);
-    element.update_rotation(current);
-    if (element.has(element::PLASTIC)) element.update_plastic_strain(element.strain(rest, current), material);
-    if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
-  }
-  for (NodeIndex node : system.nodes) fracture.evaluate_solved_node(node, nodes, elements);
+  // Each element's update touches only that element, and each node's
+  // refresh only that node: a large system spreads them over the workers.
+  const std::size_t workers = system.tetrahedra.size() >= kParallelTetrahedra ? worker_count : 1;
+  parallel::for_each_chunk(workers, system.tetrahedra.size(), kTetrahedraPerChunk,
+                           [&](std::size_t begin, std::size_t end) {
+                             for (std::size_t k = begin; k < end; ++k) update_element(system.tetrahedra[k]);
+                           });
+  parallel::for_each_chunk(workers, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) fracture::Fracture::refresh_solved_node(system.nodes[k], nodes, elements);
+  });
+  // The candidate queue changes in node order, as it would on one thread.
+  for (NodeIndex node : system.nodes) fracture.queue_solved_node(node, nodes);
 
   for (const auto& [key, contact] : solution.contacts.active) contacts.insert(contact);
 }

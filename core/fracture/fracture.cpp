@@ -11,14 +11,25 @@ namespace vossic::fracture {
 
 void Fracture::evaluate_solved_node(NodeIndex node, node::Nodes& nodes,
                                     std::span<const element::Element> elements) {
+  refresh_solved_node(node, nodes, elements);
+  queue_solved_node(node, nodes);
+}
+
+void Fracture::refresh_solved_node(NodeIndex node, node::Nodes& nodes,
+                                   std::span<const element::Element> elements) {
   const std::size_t n = node.as_size();
   error::ensure(n < nodes.size(), "a node index lies inside the node arrays");
   const bool unbreakable = nodes.toughness[n] == material::UNBREAKABLE_TOUGHNESS;
   if (unbreakable && (nodes.flags[n] & node::FRACTURE_TRACKED) == 0) return;
   nodes.flags[n] &= ~(node::SPLIT_THIS_STEP | node::CARRIES_TENSOR);
   separation_tensor::evaluate(node, nodes, elements);
-  // A tracked unbreakable node stays up to date for the crack front but never splits.
-  if (unbreakable) return;
+}
+
+void Fracture::queue_solved_node(NodeIndex node, const node::Nodes& nodes) {
+  const std::size_t n = node.as_size();
+  error::ensure(n < nodes.size(), "a node index lies inside the node arrays");
+  // An unbreakable node (tracked ones stay up to date for the crack front) never splits.
+  if (nodes.toughness[n] == material::UNBREAKABLE_TOUGHNESS) return;
   if (nodes.separations[n] > nodes.toughness[n]) queue.insert(node, nodes.separations[n]);
 }
 

@@ -32,7 +32,17 @@ struct Fracture {
   // is above its toughness. Clears SPLIT_THIS_STEP and CARRIES_TENSOR first, so
   // a carried tensor counts only until the node's next solve. A node whose new
   // separation is not above its toughness keeps any earlier queue entry.
+  // Same as refresh_solved_node followed by queue_solved_node.
   void evaluate_solved_node(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements);
+
+  // The first half of evaluate_solved_node: clears the flags and recomputes the
+  // node's separation and crack normal. Writes only the node's own entries and
+  // reads the elements, so distinct nodes may be refreshed at the same time.
+  static void refresh_solved_node(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements);
+  // The second half: queues the refreshed node when it is breakable and its
+  // separation is above its toughness. Called in node order, so the queue sees
+  // the same operations whatever ran the refreshes.
+  void queue_solved_node(NodeIndex node, const node::Nodes& nodes);
 
   // The pass of splits at the end of a substep: takes the candidates greatest
   // first and splits each within its governing material's budget for the

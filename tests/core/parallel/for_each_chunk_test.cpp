@@ -1,0 +1,47 @@
+#include "core/parallel/for_each_chunk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::parallel {
+namespace {
+
+struct Case {
+  std::size_t workers;
+  std::size_t count;
+  std::size_t chunk;
+};
+
+// Every item is visited exactly once, by a range no longer than a chunk, for
+// worker counts above and below the chunk count and ragged last chunks.
+TEST(ForEachChunk, CoversEveryItemOnceInRangesOfAtMostAChunk) {
+  const Case cases[] = {{1, 10, 3}, {4, 10, 3}, {8, 1000, 7}, {3, 5, 100}, {4, 6, 0}, {0, 9, 2}, {8, 0, 4}};
+  for (const Case& c : cases) {
+    std::vector<int> visits(c.count, 0);
+    for_each_chunk(c.workers, c.count, c.chunk, [&](std::size_t begin, std::size_t end) {
+      ASSERT_LE(begin, end);
+      ASSERT_LE(end, c.count);
+      if (c.workers > 1 && c.chunk > 0) ASSERT_LE(end - begin, c.chunk);
+      for (std::size_t i = begin; i < end; ++i) visits[i] += 1;
+    });
+    for (std::size_t i = 0; i < c.count; ++i) {
+      EXPECT_EQ(visits[i], 1) << "workers " << c.workers << " count " << c.count << " item " << i;
+    }
+  }
+}
+
+TEST(ForEachChunk, AFaultInARangeIsRaisedToTheCaller) {
+  EXPECT_THROW(for_each_chunk(4, 100, 10,
+                              [](std::size_t begin, std::size_t) {
+                                if (begin == 50) error::fault("a range failed");
+                              }),
+               error::InternalFault);
+}
+
+}  // namespace
+}  // namespace vossic::parallel
