@@ -3,10 +3,24 @@
 #include <set>
 
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 
 namespace vossic::collision::contact_detection {
 
 namespace {
+
+// Below this many contacts to update the calling thread does it alone:
+// starting the workers would cost more than they save.
+constexpr std::size_t kParallelContacts = 256;
+// Contacts one worker updates at a time.
+constexpr std::size_t kContactsPerChunk = 64;
+
+// A contact waiting for its update in detect_contacts.
+struct Pending {
+  Contact* contact = nullptr;  // the new or active contact to update
+  TetrahedronPair pair{};      // its tetrahedron pair
+  bool keep_seen = false;      // whether it counts as seen (a candidate of this pass)
+};
 
 // Approach speed (length units per second) from which a touch wakes islands.
 constexpr double impact_speed = -1.0;
@@ -59,29 +73,43 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,
                                              std::span<const element::Element> elements,
-                                             contact_map::ContactMap& contacts) {
+                                             contact_map::ContactMap& contacts, std::size_t worker_count) {
   // Contacts record steps on the signed 32-bit reading of the counter.
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
 
   std::set<TetrahedronPair> known;
   std::vector<Contact> created;
-  std::set<TetrahedronPair> impacts;
-
+  std::vector<TetrahedronPair> created_pairs;
   for (const TetrahedronPair& pair : candidates) {
     if (contacts.active.contains(pair)) {
       known.insert(pair);
       continue;
     }
-    Contact contact = Contact::create(pair[0], pair[1]);
-    const bool touching = update_contact(contact, seen_step, true, nodes, elements);
-    if (is_impact(contact, touching, islands, eligible)) impacts.insert(pair);
-    created.push_back(contact);
+    created.push_back(Contact::create(pair[0], pair[1]));
+    created_pairs.push_back(pair);
   }
 
-  for (auto& [pair, contact] : contacts.active) {
-    const bool touching = update_contact(contact, seen_step, known.contains(pair), nodes, elements);
-    if (is_impact(contact, touching, islands, eligible)) impacts.insert(pair);
+  // Every contact to bring up to date: the new ones in candidate order, then
+  // the active ones in pair order.
+  std::vector<Pending> pending;
+  pending.reserve(created.size() + contacts.active.size());
+  for (std::size_t k = 0; k < created.size(); ++k) pending.push_back({&created[k], created_pairs[k], true});
+  for (auto& [pair, contact] : contacts.active) pending.push_back({&contact, pair, known.contains(pair)});
+
+  // Each update changes only its own contact, so a long list is spread over
+  // the workers; the impacts are gathered afterwards in list order.
+  std::vector<std::uint8_t> touching(pending.size(), 0);
+  const std::size_t workers = pending.size() >= kParallelContacts ? worker_count : 1;
+  parallel::for_each_chunk(workers, pending.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      touching[k] = update_contact(*pending[k].contact, seen_step, pending[k].keep_seen, nodes, elements) ? 1 : 0;
+    }
+  });
+
+  std::set<TetrahedronPair> impacts;
+  for (std::size_t k = 0; k < pending.size(); ++k) {
+    if (is_impact(*pending[k].contact, touching[k] != 0, islands, eligible)) impacts.insert(pending[k].pair);
   }
 
   // Inserted only now, so the map is not changed while it is traversed and a

@@ -26,7 +26,9 @@ TEST(ForEachChunk, CoversEveryItemOnceInRangesOfAtMostAChunk) {
     for_each_chunk(c.workers, c.count, c.chunk, [&](std::size_t begin, std::size_t end) {
       ASSERT_LE(begin, end);
       ASSERT_LE(end, c.count);
-      if (c.workers > 1 && c.chunk > 0) ASSERT_LE(end - begin, c.chunk);
+      if (c.workers > 1 && c.chunk > 0) {
+        ASSERT_LE(end - begin, c.chunk);
+      }
       for (std::size_t i = begin; i < end; ++i) visits[i] += 1;
     });
     for (std::size_t i = 0; i < c.count; ++i) {

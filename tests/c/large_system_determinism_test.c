@@ -1,0 +1,105 @@
+/* One large breakable block dropped onto a driven floor: its solve, the update
+ * of its elements and fracture nodes, and the hundreds of floor contacts are
+ * large enough to be spread over the workers. Stepped with 1 and 8 workers it
+ * must end in the same bits. */
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "scene_fixture.h"
+
+enum { FRAMES = 3, SUBSTEPS = 2 };
+
+typedef struct Outcome {
+  VossicVector3* positions;
+  VossicVector3* velocities;
+  size_t node_count;
+} Outcome;
+
+static VossicVector3 vector3(double x, double y, double z) {
+  VossicVector3 v;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  return v;
+}
+
+static uint32_t add_object(VossicScene* scene, const Box* box, uint32_t material) {
+  VossicTetrahedralMeshView view = box_view(box);
+  VossicMaterialAssignment materials = material_all(material);
+  VossicObjectOptions options;
+  uint32_t object = 0xFFFFFFFFu;
+  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+  return object;
+}
+
+static uint32_t add_preset(VossicScene* scene, const char* preset) {
+  VossicMaterialParameters parameters;
+  uint32_t material = 0xFFFFFFFFu;
+  CHECK(vossic_material_preset_find(preset, &parameters) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
+  return material;
+}
+
+static Outcome run(size_t worker_count) {
+  VossicScene* scene = NULL;
+  VossicStepReport report;
+  VossicDrivenVertex* targets;
+  Box floor, block;
+  Outcome outcome;
+  const VossicVector3* vectors = NULL;
+  uint32_t floor_object, block_object;
+  size_t i, count = 0;
+  int frame;
+
+  CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_set_worker_count(scene, worker_count) == VOSSIC_STATUS_OK);
+  box_make(&floor, vector3(-2, -0.5, -2), 0.5, 8, 1, 8);
+  box_make(&block, vector3(-0.7, 0.02, -0.7), 0.1, 14, 4, 14); /* 4704 tetrahedra */
+  floor_object = add_object(scene, &floor, add_preset(scene, "steel"));
+  block_object = add_object(scene, &block, add_preset(scene, "glass"));
+  targets = (VossicDrivenVertex*)calloc(floor.node_count, sizeof *targets);
+  for (i = 0; i < floor.node_count; ++i) {
+    targets[i].vertex = (uint32_t)i;
+    targets[i].target = floor.positions[i];
+  }
+  CHECK(vossic_scene_drive(scene, floor_object, targets, floor.node_count) == VOSSIC_STATUS_OK);
+  free(targets);
+
+  CHECK(vossic_scene_step(scene, 0.0, 1, NULL, &report) == VOSSIC_STATUS_OK);
+  for (frame = 1; frame <= FRAMES; ++frame) {
+    CHECK(vossic_scene_step(scene, frame / 60.0, SUBSTEPS, NULL, &report) == VOSSIC_STATUS_OK);
+    CHECK(report.substeps_completed == SUBSTEPS && report.reason == VOSSIC_STEP_REASON_STEPPED);
+  }
+
+  CHECK(vossic_scene_node_positions(scene, block_object, &vectors, &count) == VOSSIC_STATUS_OK);
+  outcome.node_count = count;
+  outcome.positions = (VossicVector3*)malloc(count * sizeof *vectors + 1);
+  memcpy(outcome.positions, vectors, count * sizeof *vectors);
+  CHECK(vossic_scene_node_velocities(scene, block_object, &vectors, &count) == VOSSIC_STATUS_OK);
+  CHECK(count == outcome.node_count);
+  outcome.velocities = (VossicVector3*)malloc(count * sizeof *vectors + 1);
+  memcpy(outcome.velocities, vectors, count * sizeof *vectors);
+  box_free(&floor);
+  box_free(&block);
+  vossic_scene_destroy(scene);
+  return outcome;
+}
+
+int main(void) {
+  Outcome one = run(1);
+  Outcome eight = run(8);
+  /* The block fell onto the floor: the run is not trivially at rest. */
+  CHECK(one.positions[0].y < 0.02);
+  CHECK(eight.node_count == one.node_count);
+  if (eight.node_count == one.node_count) {
+    CHECK(memcmp(eight.positions, one.positions, one.node_count * sizeof(VossicVector3)) == 0);
+    CHECK(memcmp(eight.velocities, one.velocities, one.node_count * sizeof(VossicVector3)) == 0);
+  }
+  free(one.positions);
+  free(one.velocities);
+  free(eight.positions);
+  free(eight.velocities);
+  CHECK_DONE();
+}
