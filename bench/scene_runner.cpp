@@ -50,12 +50,13 @@ int main(int argc, char** argv) {
     recipe->warm_up(scene);
     std::printf("scene %s tetrahedra %zu workers %ld substeps per step %u\n", recipe->name, scene.tetrahedra(),
                 workers, scene.substeps());
+    const std::size_t nodes_before = scene.node_count();
     const auto start = std::chrono::steady_clock::now();
     scene.advance(static_cast<int>(steps));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double substeps = static_cast<double>(steps) * scene.substeps();
-    std::printf("substeps/s %.3f tet*substeps/s %.4g nodes %zu\n", substeps / seconds,
-                substeps * static_cast<double>(scene.tetrahedra()) / seconds, scene.node_count());
+    std::printf("substeps/s %.3f tet*substeps/s %.4g nodes %zu -> %zu\n", substeps / seconds,
+                substeps * static_cast<double>(scene.tetrahedra()) / seconds, nodes_before, scene.node_count());
     std::printf("hash %s steps %ld seconds %.6f\n", hash_text(scene.state_hash()).c_str(), steps, seconds);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "vossic_scene_runner: %s\n", fault.what());

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them.
-# Usage: scripts/bench.sh [build-dir] [--large] [Google Benchmark flags...]
-#   --large   adds the 1,000,000-row system (about 6 GB of memory, minutes).
+# Builds every benchmark in Release and runs one of them.
+# Usage: scripts/bench.sh [build-dir] [--cg [--large]] [Google Benchmark flags...]
+#   (default) the simulation scenes (vossic_bench_simulation): a resting
+#             block, a pile of boxes, a shattered glass wall and the block at
+#             three sizes, with 1, 2, 4 and 8 workers (about 10 minutes).
+#   --cg      the conjugate-gradient solver against Eigen instead
+#             (vossic_bench_conjugate_gradient).
+#   --large   (with --cg) adds the 1,000,000-row system (about 6 GB of
+#             memory, minutes).
+# Other arguments go to the benchmark, e.g. --benchmark_filter=block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,14 +21,32 @@ if [ ! -f /usr/include/eigen3/Eigen/Core ]; then
     { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libeigen3-dev; } ||
     echo "libeigen3-dev could not be installed: running without the Eigen comparison" >&2
 fi
+# Bullet is the peer the block scene is timed against; without it that
+# comparison is left out.
+if [ ! -f /usr/include/bullet/BulletSoftBody/btDeformableMultiBodyDynamicsWorld.h ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get install -y -qq libbullet-dev 2>/dev/null ||
+    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libbullet-dev; } ||
+    echo "libbullet-dev could not be installed: running without the Bullet comparison" >&2
+fi
 build="build-bench"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   build="$1"
   shift
 fi
+benchmark="vossic_bench_simulation"
+arguments=()
+for argument in "$@"; do
+  if [ "$argument" = "--cg" ]; then
+    benchmark="vossic_bench_conjugate_gradient"
+  else
+    arguments+=("$argument")
+  fi
+done
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOSSIC_BUILD_BENCH=ON \
   -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target vossic_bench_conjugate_gradient
+cmake --build "$build" -j "$jobs"
 echo "processors: $(nproc); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build/bench/vossic_bench_conjugate_gradient" "$@"
+"$build/bench/$benchmark" "${arguments[@]+"${arguments[@]}"}"

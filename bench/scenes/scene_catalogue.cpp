@@ -2,6 +2,8 @@
 
 #include "scenes/block_parameters.hpp"
 #include "scenes/block_scene.hpp"
+#include "scenes/pile_scene.hpp"
+#include "scenes/shatter_scene.hpp"
 
 namespace vossic::bench {
 
@@ -20,11 +22,25 @@ SceneRecipe block_recipe(const char* name, int scale_numerator, int scale_denomi
           timed_steps};
 }
 
+// The lowest layers of the pile land within fifteen steps; the thirty timed
+// steps then cover the upper layers landing (all have by step 35) and the
+// pile of about 0.3 m starting to settle.
+constexpr int pile_drop_steps = 15;
+
+// One step drives the ball up to speed; the timed steps then start with the
+// ball in flight, half a metre from the glass.
+void throw_ball(Scene& scene) {
+  scene.advance(1);
+  shatter::release_ball(scene);
+}
+
 }  // namespace
 
 const std::vector<SceneRecipe>& scene_recipes() {
   static const std::vector<SceneRecipe> recipes = {
       block_recipe("block", 1, 1, 5),
+      {"pile", pile::pile_scene, [](Scene& scene) { scene.advance(pile_drop_steps); }, 30},
+      {"shatter", shatter::shatter_scene, throw_ball, 20},
       block_recipe("scaling-2.5k", 1, 2, 20),
       block_recipe("scaling-20k", 1, 1, 5),
       block_recipe("scaling-160k", 2, 1, 2),
