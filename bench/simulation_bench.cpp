@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -116,6 +118,9 @@ void BM_VossicScene(benchmark::State& state, const SceneRecipe* recipe, int step
 // Keeps what the summary needs from every run while printing as usual.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that saved output stays plain text.
+  SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   struct Figures {
     std::map<std::string, double> counters;
     std::string label;

@@ -34,6 +34,11 @@ FloatBox box_of(const FloatTriangle& triangle) {
   return box;
 }
 
+// The sum of a node's box extents: which of two boxes is the larger.
+float size_of(const TreeNode& node) {
+  return (node.max[0] - node.min[0]) + (node.max[1] - node.min[1]) + (node.max[2] - node.min[2]);
+}
+
 // Inclusive on every axis, so touching boxes overlap; NaN fails.
 bool boxes_overlap(const TreeNode& a, const TreeNode& b) {
   for (int k = 0; k < 3; ++k) {
@@ -139,9 +144,11 @@ std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide(const TriangleMesh
     const TreeNode& a = nodes_[a_index];
     const TreeNode& b = other.nodes_[b_index];
     if (!boxes_overlap(a, b)) continue;
-    // This tree is descended first; pushing the right child first makes the
-    // left child the next one examined.
-    if (a.kind == NodeKind::Internal) {
+    // The larger of two internal boxes is split: descending one tree to its
+    // leaves against a whole subtree of the other tests far more boxes when
+    // one surface meets only a small part of the other. Pushing the right
+    // child first makes the left child the next one examined.
+    if (a.kind == NodeKind::Internal && (b.kind == NodeKind::Leaf || size_of(a) >= size_of(b))) {
       stack.emplace_back(a.second, b_index);
       stack.emplace_back(a.first, b_index);
     } else if (b.kind == NodeKind::Internal) {

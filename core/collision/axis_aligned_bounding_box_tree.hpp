@@ -51,7 +51,8 @@ class AxisAlignedBoundingBoxTree {
   void refit(const TriangleMesh& mesh);
 
   // The pairs of triangles, one of each mesh, that intersect, in the order of a
-  // depth-first simultaneous descent (this tree first); each pair at most once.
+  // depth-first simultaneous descent that splits the larger of two internal
+  // boxes (this tree's on a tie); each pair at most once.
   std::vector<TrianglePair> collide(const TriangleMesh& mesh, const AxisAlignedBoundingBoxTree& other,
                                     const TriangleMesh& other_mesh) const;
 

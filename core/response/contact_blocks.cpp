@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "core/error/internal_fault.hpp"
 #include "core/response/friction.hpp"
@@ -46,7 +45,10 @@ double contact_friction(const collision::Contact& contact, const ResponseContext
 std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys,
                                 const collision::ContactMap& local, const node::Nodes& nodes,
                                 std::span<const element::Element> elements) {
-  std::set<Block> blocks;
+  // Gathered with repeats (neighbouring contacts share most node pairs) as
+  // 64-bit keys, row in the high half, then sorted once: the same ascending
+  // list an ordered set of blocks gives, without a tree node per insertion.
+  std::vector<std::uint64_t> block_keys;
   for (const collision::TetrahedronPair& key : keys) {
     if (!local.active.contains(key)) continue;
     const auto& first = corners_of(elements, key[0]);
@@ -60,13 +62,18 @@ std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys
           if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
           const auto& row_q = nodes.system_rows[q.as_size()];
           if (!row_p || !row_q) continue;
-          blocks.insert({*row_p, *row_q});
-          blocks.insert({*row_q, *row_p});
+          block_keys.push_back(std::uint64_t{*row_p} << 32 | *row_q);
+          block_keys.push_back(std::uint64_t{*row_q} << 32 | *row_p);
         }
       }
     }
   }
-  return {blocks.begin(), blocks.end()};
+  std::sort(block_keys.begin(), block_keys.end());
+  block_keys.erase(std::unique(block_keys.begin(), block_keys.end()), block_keys.end());
+  std::vector<Block> blocks;
+  blocks.reserve(block_keys.size());
+  for (std::uint64_t key : block_keys) blocks.emplace_back(static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key));
+  return blocks;
 }
 
 void add_contact_terms(std::span<const collision::TetrahedronPair> keys, collision::ContactMap& local,
