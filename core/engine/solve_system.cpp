@@ -18,7 +18,7 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
                                                 context.elements, context.materials, extra_blocks,
                                                 context.dt32,     context.gravity};
-  solver::assembly::assemble(inputs, scratch);
+  solver::assembly::assemble(inputs, scratch, threads);
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};
   response::contact_blocks::add_contact_terms(system.contacts, solution.contacts, response, scratch);

@@ -1,14 +1,23 @@
 #include "core/solver/assembly.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/error/internal_fault.hpp"
 #include "core/math/matrix3.hpp"
 #include "core/math/symmetric_matrix3.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 
 namespace vossic::solver::assembly {
 
 namespace {
+
+// Below this many tetrahedra the calling thread assembles alone: starting the
+// workers would cost more than they save.
+constexpr std::size_t kParallelTetrahedra = 4096;
+// Row ranges per worker, so that a worker slowed down by the machine's other
+// load leaves its share to the others.
+constexpr std::size_t kRowChunksPerWorker = 2;
 
 std::optional<std::uint32_t> row_of(const node::Nodes& nodes, NodeIndex node) {
   return nodes.system_rows[node.as_size()];
@@ -87,7 +96,16 @@ void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchM
 }
 
 void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_memory::ScratchMemory& scratch) {
+  add_element_rows(inputs, position, {0, inputs.system_nodes.size()}, scratch);
+}
+
+void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRange rows,
+                      scratch_memory::ScratchMemory& scratch) {
   const element::Element& element = inputs.elements[inputs.system_tetrahedra[position].as_size()];
+  const auto in_range = [&](std::optional<std::uint32_t> row) { return row && *row >= rows.begin && *row < rows.end; };
+  if (!std::ranges::any_of(element.nodes, [&](NodeIndex node) { return in_range(row_of(inputs.nodes, node)); })) {
+    return;
+  }
   const Material& material = inputs.materials[element.material.as_size()];
   const double E = material.youngs_modulus;
   const double nu = material.poisson_ratio;
@@ -113,7 +131,7 @@ void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_mem
 
   for (std::size_t a = 0; a < 4; ++a) {
     const auto row = row_of(inputs.nodes, element.nodes[a]);
-    if (!row) continue;
+    if (!in_range(row)) continue;
     std::array<Matrix3, 4> K{};
     for (std::size_t b = 0; b < 4; ++b) K[b] = element.stiffness_block(a, b, mu, lambda);
 
@@ -134,14 +152,23 @@ void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_mem
   }
 }
 
-void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, std::size_t threads) {
   scratch.matrix.clear();
   push_rows(inputs, scratch.matrix);
   build_element_blocks(inputs, scratch);
   add_mass_and_momentum(inputs, scratch);
-  for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
-    add_element(inputs, position, scratch);
-  }
+  // A tetrahedron adds only to the rows of its corners. Each worker takes a
+  // range of rows and adds to them every tetrahedron's terms in ascending
+  // order, so every entry receives the same additions in the same order as
+  // on one thread.
+  const std::size_t row_count = inputs.system_nodes.size();
+  const std::size_t workers = inputs.system_tetrahedra.size() >= kParallelTetrahedra ? std::max<std::size_t>(1, threads) : 1;
+  const std::size_t rows_per_chunk = (row_count + kRowChunksPerWorker * workers - 1) / (kRowChunksPerWorker * workers);
+  parallel::for_each_chunk(workers, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
+      add_element_rows(inputs, position, {begin, end}, scratch);
+    }
+  });
 }
 
 }  // namespace vossic::solver::assembly

@@ -36,7 +36,9 @@ struct AssemblyInputs {
 //   (M + Σ κ R K Rᵀ) v_new = M v + dt (f + M g) − Σ dt R K u + plastic terms
 //                            − κ R K Rᵀ v_known,
 // κ = β·dt + dt², where nodes without a row enter with their known velocity.
-void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch);
+// threads: workers a large system's element terms may be spread over (0
+// counts as 1); the result is the same for any count.
+void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, std::size_t threads = 1);
 
 // Fills, per system tetrahedron, the 4×4 block positions of (row of node a,
 // row of node b); absent when a node has no row or the row lacks the column.
@@ -45,5 +47,17 @@ void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchM
 // Adds the elastic, plastic and coupling terms of the system tetrahedron at
 // position `position` (its element blocks are already built).
 void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_memory::ScratchMemory& scratch);
+
+// Matrix rows [begin, end).
+struct RowRange {
+  std::size_t begin = 0;  // first row
+  std::size_t end = 0;    // one past the last row
+};
+
+// add_element restricted to the terms that land in `rows` (the right-hand
+// side entries and blocks of those rows), in the same order; ranges that do
+// not overlap may be filled at the same time.
+void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRange rows,
+                      scratch_memory::ScratchMemory& scratch);
 
 }  // namespace vossic::solver::assembly
