@@ -8,7 +8,7 @@
 
 #include "scene_fixture.h"
 
-enum { FRAMES = 3, SUBSTEPS = 2 };
+enum { FRAMES = 4, SUBSTEPS = 2 };
 
 typedef struct Outcome {
   VossicVector3* positions;
@@ -56,7 +56,7 @@ static Outcome run(size_t worker_count) {
   CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
   CHECK(vossic_scene_set_worker_count(scene, worker_count) == VOSSIC_STATUS_OK);
   box_make(&floor, vector3(-2, -0.5, -2), 0.5, 8, 1, 8);
-  box_make(&block, vector3(-0.7, 0.02, -0.7), 0.1, 14, 4, 14); /* 4704 tetrahedra */
+  box_make(&block, vector3(-0.7, 0.0, -0.7), 0.1, 14, 4, 14); /* 4704 tetrahedra */
   floor_object = add_object(scene, &floor, add_preset(scene, "steel"));
   block_object = add_object(scene, &block, add_preset(scene, "glass"));
   targets = (VossicDrivenVertex*)calloc(floor.node_count, sizeof *targets);
@@ -91,7 +91,7 @@ int main(void) {
   Outcome one = run(1);
   Outcome eight = run(8);
   /* The block fell onto the floor: the run is not trivially at rest. */
-  CHECK(one.positions[0].y < 0.02);
+  CHECK(one.positions[0].y < 0.0);
   CHECK(eight.node_count == one.node_count);
   if (eight.node_count == one.node_count) {
     CHECK(memcmp(eight.positions, one.positions, one.node_count * sizeof(VossicVector3)) == 0);
