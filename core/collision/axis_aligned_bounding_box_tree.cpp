@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/collision/float_total_order.hpp"
 #include "core/collision/triangle_intersection.hpp"
@@ -135,30 +136,72 @@ void AxisAlignedBoundingBoxTree::refit(const TriangleMesh& mesh) {
 std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide(const TriangleMesh& mesh,
                                                               const AxisAlignedBoundingBoxTree& other,
                                                               const TriangleMesh& other_mesh) const {
+  if (nodes_.empty() || other.nodes_.empty()) return {};
+  return collide_from({0, 0}, mesh, other, other_mesh);
+}
+
+std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide_from(NodePair start, const TriangleMesh& mesh,
+                                                                   const AxisAlignedBoundingBoxTree& other,
+                                                                   const TriangleMesh& other_mesh) const {
+  error::ensure(start.first < nodes_.size() && start.second < other.nodes_.size(), "descent start nodes are in range");
   std::vector<TrianglePair> result;
-  if (nodes_.empty() || other.nodes_.empty()) return result;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{0, 0}};
+  std::vector<NodePair> stack{start};
   while (!stack.empty()) {
     const auto [a_index, b_index] = stack.back();
     stack.pop_back();
     const TreeNode& a = nodes_[a_index];
     const TreeNode& b = other.nodes_[b_index];
     if (!boxes_overlap(a, b)) continue;
-    // The larger of two internal boxes is split: descending one tree to its
-    // leaves against a whole subtree of the other tests far more boxes when
-    // one surface meets only a small part of the other. Pushing the right
-    // child first makes the left child the next one examined.
-    if (a.kind == NodeKind::Internal && (b.kind == NodeKind::Leaf || size_of(a) >= size_of(b))) {
-      stack.emplace_back(a.second, b_index);
-      stack.emplace_back(a.first, b_index);
-    } else if (b.kind == NodeKind::Internal) {
-      stack.emplace_back(a_index, b.second);
-      stack.emplace_back(a_index, b.first);
+    // Pushing the second part first makes the first part the next one examined.
+    if (const std::optional<std::pair<NodePair, NodePair>> parts = split(a_index, other, b_index)) {
+      stack.push_back(parts->second);
+      stack.push_back(parts->first);
     } else if (triangle_intersection::triangles_intersect(mesh.corners(a.first), other_mesh.corners(b.first))) {
       result.emplace_back(a.first, b.first);
     }
   }
   return result;
+}
+
+std::optional<std::pair<NodePair, NodePair>> AxisAlignedBoundingBoxTree::split(
+    std::uint32_t a_index, const AxisAlignedBoundingBoxTree& other, std::uint32_t b_index) const {
+  const TreeNode& a = nodes_[a_index];
+  const TreeNode& b = other.nodes_[b_index];
+  // The larger of two internal boxes is split: descending one tree to its
+  // leaves against a whole subtree of the other tests far more boxes when
+  // one surface meets only a small part of the other.
+  if (a.kind == NodeKind::Internal && (b.kind == NodeKind::Leaf || size_of(a) >= size_of(b))) {
+    return std::pair{NodePair{a.first, b_index}, NodePair{a.second, b_index}};
+  }
+  if (b.kind == NodeKind::Internal) return std::pair{NodePair{a_index, b.first}, NodePair{a_index, b.second}};
+  return std::nullopt;
+}
+
+std::vector<NodePair> AxisAlignedBoundingBoxTree::frontier(const AxisAlignedBoundingBoxTree& other,
+                                                           std::size_t count) const {
+  std::vector<NodePair> level;
+  if (nodes_.empty() || other.nodes_.empty()) return level;
+  level.emplace_back(0, 0);
+  bool split_any = true;
+  while (split_any && level.size() < count) {
+    // Each pair is replaced in place by its parts in descent order, so the
+    // list stays in the order the serial descent reaches these pairs.
+    split_any = false;
+    std::vector<NodePair> next;
+    next.reserve(2 * level.size());
+    for (const NodePair& pair : level) {
+      if (!boxes_overlap(nodes_[pair.first], other.nodes_[pair.second])) continue;
+      if (const std::optional<std::pair<NodePair, NodePair>> parts = split(pair.first, other, pair.second)) {
+        next.push_back(parts->first);
+        next.push_back(parts->second);
+        split_any = true;
+      } else {
+        next.push_back(pair);
+      }
+    }
+    level = std::move(next);
+  }
+  return level;
 }
 
 }  // namespace vossic::collision::axis_aligned_bounding_box_tree

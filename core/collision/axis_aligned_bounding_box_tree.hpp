@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,6 +37,9 @@ struct TreeNode {
 // (triangle of this tree's mesh, triangle of the other tree's mesh).
 using TrianglePair = std::pair<std::uint32_t, std::uint32_t>;
 
+// (node of this tree, node of the other tree): where a descent goes on.
+using NodePair = std::pair<std::uint32_t, std::uint32_t>;
+
 // Bounding-volume hierarchy over the triangles of one collision surface. The
 // nodes lie in pre-order in one array: node 0 is the root, a left child directly
 // follows its parent, a right child follows the left child's subtree. n
@@ -56,6 +60,19 @@ class AxisAlignedBoundingBoxTree {
   std::vector<TrianglePair> collide(const TriangleMesh& mesh, const AxisAlignedBoundingBoxTree& other,
                                     const TriangleMesh& other_mesh) const;
 
+  // The part of that descent below the node pair `start`: collide() is
+  // collide_from({0, 0}). Node indices out of range are an internal fault.
+  std::vector<TrianglePair> collide_from(NodePair start, const TriangleMesh& mesh,
+                                         const AxisAlignedBoundingBoxTree& other,
+                                         const TriangleMesh& other_mesh) const;
+
+  // Node pairs that split the descent against `other` into independent parts:
+  // the descent's top levels are taken one level at a time, dropping pairs
+  // whose boxes miss, until there are at least `count` pairs or only pairs of
+  // leaves are left. The pairs come in descent order, so collide_from over
+  // them, concatenated in order, equals collide(). Empty when either tree is.
+  std::vector<NodePair> frontier(const AxisAlignedBoundingBoxTree& other, std::size_t count) const;
+
   std::span<const TreeNode> nodes() const { return nodes_; }
 
  private:
@@ -63,6 +80,11 @@ class AxisAlignedBoundingBoxTree {
   // place) and returns the index of its root.
   static std::uint32_t build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
                                   std::span<std::uint32_t> triangles);
+
+  // The two node pairs, in descent order, that an overlapping pair (a of this
+  // tree, b of `other`) is split into; none for two leaves.
+  std::optional<std::pair<NodePair, NodePair>> split(std::uint32_t a_index, const AxisAlignedBoundingBoxTree& other,
+                                                     std::uint32_t b_index) const;
 
   std::vector<TreeNode> nodes_;
 };

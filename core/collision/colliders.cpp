@@ -1,6 +1,8 @@
 #include "core/collision/colliders.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <set>
 #include <utility>
 
@@ -47,15 +49,67 @@ void sort_and_drop_repeats(std::vector<TetrahedronPair>& pairs) {
   }
 }
 
-}  // namespace
+using axis_aligned_bounding_box_tree::NodePair;
+using axis_aligned_bounding_box_tree::TrianglePair;
 
-std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
+// Splitting costs the threads that run the parts. A block of 20,736
+// tetrahedra on a slab (about 57,000 tree nodes per pair) descends in about
+// 2 ms on one thread; at the same rate a pair below this many nodes together
+// takes little more than starting those threads, so it stays one job.
+constexpr std::size_t kSplitTreeNodes = 4096;
+
+// The tetrahedron pairs behind crossing triangles, in the triangles' order.
+std::vector<TetrahedronPair> tetrahedron_pairs_of(const Collider& collider, const Collider& other,
+                                                  const std::vector<TrianglePair>& triangles) {
   std::vector<TetrahedronPair> pairs;
-  if (!collider.tree || !other.tree) return pairs;
-  for (const auto& [triangle, other_triangle] : collider.tree->collide(collider.mesh(), *other.tree, other.mesh())) {
+  for (const auto& [triangle, other_triangle] : triangles) {
     for (const TetrahedronPair& pair : collider.tetrahedron_pairs(triangle, other, other_triangle)) pairs.push_back(pair);
   }
   return pairs;
+}
+
+// One tree descent on the worker queue: a collider pair's whole descent, or
+// the part of it below one node pair.
+struct DescentJob {
+  const Collider* collider = nullptr;
+  const Collider* other = nullptr;
+  std::optional<NodePair> start;  // none: the whole descent
+};
+
+std::vector<TetrahedronPair> run_descent(const DescentJob& job) {
+  if (!job.start) return midphase_pairs(*job.collider, *job.other);
+  return tetrahedron_pairs_of(
+      *job.collider, *job.other,
+      job.collider->tree->collide_from(*job.start, job.collider->mesh(), *job.other->tree, job.other->mesh()));
+}
+
+// The descent jobs of the collider pairs, in pair order. When the pass has
+// fewer jobs than workers (`other_jobs` counts the ones besides these), a
+// large pair's descent becomes its frontier's parts, one job each in descent
+// order; their results, concatenated in job order, are the pair's own.
+std::vector<DescentJob> descent_jobs(std::span<const std::pair<const Collider*, const Collider*>> pairs,
+                                     std::size_t other_jobs, std::size_t workers) {
+  std::vector<DescentJob> jobs;
+  const bool spare_workers = workers >= 2 && pairs.size() + other_jobs < workers;
+  for (const auto& [collider, other] : pairs) {
+    if (spare_workers && collider->tree && other->tree &&
+        collider->tree->nodes().size() + other->tree->nodes().size() >= kSplitTreeNodes) {
+      const std::vector<NodePair> parts = collider->tree->frontier(*other->tree, 4 * workers);
+      if (parts.size() >= 2) {
+        for (const NodePair& part : parts) jobs.push_back({collider, other, part});
+        continue;
+      }
+    }
+    jobs.push_back({collider, other, std::nullopt});
+  }
+  return jobs;
+}
+
+}  // namespace
+
+std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
+  if (!collider.tree || !other.tree) return {};
+  return tetrahedron_pairs_of(collider, other, collider.tree->collide(collider.mesh(), *other.tree, other.mesh()));
 }
 
 CollisionReport Colliders::detect(island::Islands& islands, Nodes& nodes, const StepInput& input,
@@ -125,10 +179,14 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
   // Tree descents on the worker queue; each job writes only its own result,
   // and results come back by job number.
   std::vector<NoState> states = job_states(input.worker_count);
+  const std::size_t workers = std::min(states.size(), threads.available_parallelism());
+  std::vector<std::pair<const Collider*, const Collider*>> kept_colliders;
+  for (const auto& [a, b] : kept) kept_colliders.emplace_back(pass.colliders[a], pass.colliders[b]);
+  const std::vector<DescentJob> descents = descent_jobs(kept_colliders, self.size(), workers);
   const std::vector<std::vector<TetrahedronPair>> job_pairs =
-      parallel::run_queue_on(threads, states, kept.size() + self.size(), [&](NoState&, std::size_t k) {
-        if (k < kept.size()) return midphase_pairs(*pass.colliders[kept[k].first], *pass.colliders[kept[k].second]);
-        return self_collision::self_collision_pairs(*pass.colliders[self[k - kept.size()]]);
+      parallel::run_queue_on(threads, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
+        if (k < descents.size()) return run_descent(descents[k]);
+        return self_collision::self_collision_pairs(*pass.colliders[self[k - descents.size()]]);
       });
 
   const continuous_collision::ContinuousSweep sweep =
@@ -172,13 +230,14 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
   }
 
   // The swept pairs are tested once, at the positions after the stops.
-  const std::vector<std::vector<TetrahedronPair>> swept_pairs =
-      parallel::run_queue_on(threads, states, continuous_pairs.size(), [&](NoState&, std::size_t k) {
-        const Collider* a = find(continuous_pairs[k].first);
-        const Collider* b = find(continuous_pairs[k].second);
-        error::ensure(a != nullptr && b != nullptr, "built");
-        return midphase_pairs(*a, *b);
-      });
+  std::vector<std::pair<const Collider*, const Collider*>> swept_colliders;
+  for (const auto& [a, b] : continuous_pairs) {
+    swept_colliders.emplace_back(find(a), find(b));
+    error::ensure(swept_colliders.back().first != nullptr && swept_colliders.back().second != nullptr, "built");
+  }
+  const std::vector<DescentJob> swept_descents = descent_jobs(swept_colliders, 0, workers);
+  const std::vector<std::vector<TetrahedronPair>> swept_pairs = parallel::run_queue_on(
+      threads, states, swept_descents.size(), [&](NoState&, std::size_t k) { return run_descent(swept_descents[k]); });
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
   sort_and_drop_repeats(report.pairs);

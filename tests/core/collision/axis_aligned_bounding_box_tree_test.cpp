@@ -279,5 +279,45 @@ TEST(AxisAlignedBoundingBoxTree, BoxesThatOnlyTouchAreDescended) {
   EXPECT_EQ(tree_b->collide(b.view(), *tree_a, a.view()), (std::vector<TrianglePair>{{1, 0}}));
 }
 
+// The parts below a frontier, concatenated in frontier order, must give the
+// serial descent pair for pair and in the same order: trees of unequal sizes
+// (either one split first), partial overlap, no overlap, and frontier sizes
+// from one pair to past the leaves.
+TEST(AxisAlignedBoundingBoxTree, FrontierPartsConcatenateToTheWholeDescent) {
+  struct Case {
+    int a_count;
+    int b_count;
+    float b_shift;  // moves the second soup along every axis
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {200, 150, 0.0f, 2}, {200, 150, 0.0f, 32}, {300, 20, 1.5f, 16}, {20, 300, -1.0f, 16},
+      {120, 120, 2.5f, 8}, {60, 40, 50.0f, 8},   {40, 30, 0.0f, 100000}, {2, 2, 0.0f, 4},
+  };
+  std::mt19937 random(23);
+  for (const Case& c : cases) {
+    const OwnedMesh a = random_soup(random, c.a_count, 4.0f, 0.5f);
+    OwnedMesh b = random_soup(random, c.b_count, 4.0f, 0.5f);
+    for (FloatPoint& v : b.vertices) v = {v[0] + c.b_shift, v[1] + c.b_shift, v[2] + c.b_shift};
+    const auto tree_a = AxisAlignedBoundingBoxTree::build(a.view());
+    const auto tree_b = AxisAlignedBoundingBoxTree::build(b.view());
+    ASSERT_TRUE(tree_a && tree_b);
+    const std::vector<TrianglePair> whole = tree_a->collide(a.view(), *tree_b, b.view());
+    if (c.b_shift == 0.0f && c.a_count >= 40) {
+      ASSERT_FALSE(whole.empty());
+    }
+    const std::vector<NodePair> parts = tree_a->frontier(*tree_b, c.count);
+    std::vector<TrianglePair> joined;
+    for (const NodePair& part : parts) {
+      const std::vector<TrianglePair> found = tree_a->collide_from(part, a.view(), *tree_b, b.view());
+      joined.insert(joined.end(), found.begin(), found.end());
+    }
+    EXPECT_EQ(joined, whole) << c.a_count << " " << c.b_count << " " << c.count;
+    if (c.count >= 16 && c.b_shift < 2.0f) {
+      EXPECT_GE(parts.size(), 2u) << "the descent was split";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vossic::collision::axis_aligned_bounding_box_tree
