@@ -9,14 +9,6 @@
 
 #include "scene_fixture.h"
 
-static inline VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 /* Turns the box's positions about the z axis through the origin. */
 static inline void box_turn(Box* box, double degrees) {
   const double a = degrees * 3.14159265358979323846 / 180.0;
@@ -38,24 +30,6 @@ static inline uint32_t scene_add_solid_box(VossicScene* scene, const Box* box) {
   options.self_collision = 0;
   CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
   return object;
-}
-
-/* Drives every vertex of the object to `offset` plus its position in `box`. */
-static inline void drive_box(VossicScene* scene, uint32_t object, const Box* box, VossicVector3 offset) {
-  VossicDrivenVertex* vertices = (VossicDrivenVertex*)calloc(box->node_count, sizeof *vertices);
-  size_t i;
-  for (i = 0; i < box->node_count; ++i) {
-    vertices[i].vertex = (uint32_t)i;
-    vertices[i].target = vector3(box->positions[i].x + offset.x, box->positions[i].y + offset.y,
-                                 box->positions[i].z + offset.z);
-  }
-  CHECK(vossic_scene_drive(scene, object, vertices, box->node_count) == VOSSIC_STATUS_OK);
-  free(vertices);
-}
-
-/* Holds the object where the box put it, as a host holds a floor or a wall. */
-static inline void hold_box(VossicScene* scene, uint32_t object, const Box* box) {
-  drive_box(scene, object, box, vector3(0, 0, 0));
 }
 
 /* Steps one frame of 1/`rate` s (rate frames per second) in `substeps`. */

@@ -57,24 +57,6 @@ static double total_mass(VossicScene* scene, uint32_t object, size_t* node_count
   return sum;
 }
 
-static uint32_t add_object(VossicScene* scene, const Box* box, uint32_t material) {
-  VossicTetrahedralMeshView view = box_view(box);
-  VossicMaterialAssignment materials = material_all(material);
-  VossicObjectOptions options;
-  uint32_t object = 0xFFFFFFFFu;
-  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
-  return object;
-}
-
-static uint32_t add_preset(VossicScene* scene, const char* preset) {
-  VossicMaterialParameters parameters;
-  uint32_t material = 0xFFFFFFFFu;
-  CHECK(vossic_material_preset_find(preset, &parameters) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
-  return material;
-}
-
 /* Queues forces that pull the bar's two end faces apart in the next step. */
 static void pull_ends(Scenario* scenario) {
   size_t pulled = 0, i;
@@ -100,7 +82,7 @@ static void scenario_create(Scenario* scenario, Load load, const char* preset, s
   scenario->load = load;
   CHECK(vossic_scene_create(&scenario->scene) == VOSSIC_STATUS_OK);
   CHECK(vossic_scene_set_worker_count(scenario->scene, worker_count) == VOSSIC_STATUS_OK);
-  bar_material = add_preset(scenario->scene, preset);
+  bar_material = scene_add_preset(scenario->scene, preset);
 
   low.x = -0.4;
   low.y = -0.05;
@@ -108,8 +90,7 @@ static void scenario_create(Scenario* scenario, Load load, const char* preset, s
   box_make(&scenario->bar_box, low, 0.1, CELLS, 1, 1);
   if (load == DROPPED) {
     const double c = cos(0.3), s = sin(0.3);
-    const uint32_t floor_material = add_preset(scenario->scene, "steel");
-    VossicDrivenVertex* targets;
+    const uint32_t floor_material = scene_add_preset(scenario->scene, "steel");
     Box floor;
     uint32_t floor_object;
     /* A rotation about z keeps every tetrahedron's orientation. */
@@ -122,17 +103,11 @@ static void scenario_create(Scenario* scenario, Load load, const char* preset, s
     low.y = -0.25;
     low.z = -1.0;
     box_make(&floor, low, 0.25, 8, 1, 8);
-    floor_object = add_object(scenario->scene, &floor, floor_material);
-    targets = (VossicDrivenVertex*)calloc(floor.node_count, sizeof(VossicDrivenVertex));
-    for (i = 0; i < floor.node_count; ++i) {
-      targets[i].vertex = (uint32_t)i;
-      targets[i].target = floor.positions[i];
-    }
-    CHECK(vossic_scene_drive(scenario->scene, floor_object, targets, floor.node_count) == VOSSIC_STATUS_OK);
-    free(targets);
+    floor_object = scene_add_box_of(scenario->scene, &floor, floor_material);
+    hold_box(scenario->scene, floor_object, &floor);
     box_free(&floor);
   }
-  scenario->bar = add_object(scenario->scene, &scenario->bar_box, bar_material);
+  scenario->bar = scene_add_box_of(scenario->scene, &scenario->bar_box, bar_material);
   scenario->bar_tetrahedra = scenario->bar_box.tetrahedron_count;
   CHECK(scenario->bar_tetrahedra >= 40);
 

@@ -7,14 +7,6 @@
 
 #include "scene_fixture.h"
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 /* A scene whose material 0 never breaks and hardly stretches under its own
  * weight, so a box that moves has come loose rather than sagged. */
 static VossicScene* scene_with_unbreakable_material(void) {
@@ -33,14 +25,7 @@ static VossicScene* scene_with_unbreakable_material(void) {
 /* Adds the box and holds every one of its nodes where it is. */
 static uint32_t add_driven_box(VossicScene* scene, const Box* box) {
   const uint32_t object = scene_add_box(scene, box);
-  VossicDrivenVertex* targets = (VossicDrivenVertex*)calloc(box->node_count, sizeof(VossicDrivenVertex));
-  size_t i;
-  for (i = 0; i < box->node_count; ++i) {
-    targets[i].vertex = (uint32_t)i;
-    targets[i].target = box->positions[i];
-  }
-  CHECK(vossic_scene_drive(scene, object, targets, box->node_count) == VOSSIC_STATUS_OK);
-  free(targets);
+  hold_box(scene, object, box);
   return object;
 }
 

@@ -16,56 +16,23 @@ typedef struct Outcome {
   size_t node_count;
 } Outcome;
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
-static uint32_t add_object(VossicScene* scene, const Box* box, uint32_t material) {
-  VossicTetrahedralMeshView view = box_view(box);
-  VossicMaterialAssignment materials = material_all(material);
-  VossicObjectOptions options;
-  uint32_t object = 0xFFFFFFFFu;
-  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
-  return object;
-}
-
-static uint32_t add_preset(VossicScene* scene, const char* preset) {
-  VossicMaterialParameters parameters;
-  uint32_t material = 0xFFFFFFFFu;
-  CHECK(vossic_material_preset_find(preset, &parameters) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
-  return material;
-}
-
 static Outcome run(size_t worker_count) {
   VossicScene* scene = NULL;
   VossicStepReport report;
-  VossicDrivenVertex* targets;
   Box floor, block;
   Outcome outcome;
   const VossicVector3* vectors = NULL;
   uint32_t floor_object, block_object;
-  size_t i, count = 0;
+  size_t count = 0;
   int frame;
 
   CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
   CHECK(vossic_scene_set_worker_count(scene, worker_count) == VOSSIC_STATUS_OK);
   box_make(&floor, vector3(-2, -0.5, -2), 0.5, 8, 1, 8);
   box_make(&block, vector3(-0.7, 0.0, -0.7), 0.1, 14, 4, 14); /* 4704 tetrahedra */
-  floor_object = add_object(scene, &floor, add_preset(scene, "steel"));
-  block_object = add_object(scene, &block, add_preset(scene, "glass"));
-  targets = (VossicDrivenVertex*)calloc(floor.node_count, sizeof *targets);
-  for (i = 0; i < floor.node_count; ++i) {
-    targets[i].vertex = (uint32_t)i;
-    targets[i].target = floor.positions[i];
-  }
-  CHECK(vossic_scene_drive(scene, floor_object, targets, floor.node_count) == VOSSIC_STATUS_OK);
-  free(targets);
+  floor_object = scene_add_box_of(scene, &floor, scene_add_preset(scene, "steel"));
+  block_object = scene_add_box_of(scene, &block, scene_add_preset(scene, "glass"));
+  hold_box(scene, floor_object, &floor);
 
   CHECK(vossic_scene_step(scene, 0.0, 1, NULL, &report) == VOSSIC_STATUS_OK);
   for (frame = 1; frame <= FRAMES; ++frame) {

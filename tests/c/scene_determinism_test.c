@@ -18,29 +18,10 @@ typedef struct Outcome {
   size_t tetrahedron_counts[OBJECTS];
 } Outcome;
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 static void* copy_of(const void* data, size_t bytes) {
   void* copy = malloc(bytes == 0 ? 1 : bytes);
   if (bytes != 0) memcpy(copy, data, bytes);
   return copy;
-}
-
-static void drive_in_place(VossicScene* scene, uint32_t object, const Box* box) {
-  VossicDrivenVertex* vertices = (VossicDrivenVertex*)calloc(box->node_count, sizeof *vertices);
-  size_t i;
-  for (i = 0; i < box->node_count; ++i) {
-    vertices[i].vertex = (uint32_t)i;
-    vertices[i].target = box->positions[i];
-  }
-  CHECK(vossic_scene_drive(scene, object, vertices, box->node_count) == VOSSIC_STATUS_OK);
-  free(vertices);
 }
 
 static Outcome run(size_t worker_count) {
@@ -57,7 +38,7 @@ static Outcome run(size_t worker_count) {
   box_make(&boxes[3], vector3(0.1, 2.2, 0.0), 0.25, 1, 2, 1);
   CHECK(vossic_scene_set_worker_count(scene, worker_count) == VOSSIC_STATUS_OK);
   for (object = 0; object < OBJECTS; ++object) CHECK(scene_add_box(scene, &boxes[object]) == object);
-  drive_in_place(scene, 0, &boxes[0]);
+  hold_box(scene, 0, &boxes[0]);
 
   CHECK(vossic_scene_step(scene, 0.0, 1, NULL, &report) == VOSSIC_STATUS_OK);
   for (frame = 1; frame <= FRAMES; ++frame) {

@@ -16,6 +16,14 @@
     CHECK_STR(vossic_last_error_message(), (message));                        \
   } while (0)
 
+static inline VossicVector3 vector3(double x, double y, double z) {
+  VossicVector3 v;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  return v;
+}
+
 typedef struct Box {
   VossicVector3* positions;
   uint32_t (*tetrahedra)[4];
@@ -108,15 +116,45 @@ static inline VossicScene* scene_with_material(void) {
   return scene;
 }
 
-/* Adds the box as an object of material 0 with default options. */
-static inline uint32_t scene_add_box(VossicScene* scene, const Box* box) {
+/* Adds the box as an object of the given material with default options. */
+static inline uint32_t scene_add_box_of(VossicScene* scene, const Box* box, uint32_t material) {
   VossicTetrahedralMeshView view = box_view(box);
-  VossicMaterialAssignment materials = material_all(0);
+  VossicMaterialAssignment materials = material_all(material);
   VossicObjectOptions options;
   uint32_t object = 0xFFFFFFFFu;
   CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
   CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
   return object;
+}
+
+/* Adds the box as an object of material 0 with default options. */
+static inline uint32_t scene_add_box(VossicScene* scene, const Box* box) { return scene_add_box_of(scene, box, 0); }
+
+/* Adds the named preset as the scene's next material and returns its index. */
+static inline uint32_t scene_add_preset(VossicScene* scene, const char* preset) {
+  VossicMaterialParameters parameters;
+  uint32_t material = 0xFFFFFFFFu;
+  CHECK(vossic_material_preset_find(preset, &parameters) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
+  return material;
+}
+
+/* Drives every vertex of the object to `offset` plus its position in `box`. */
+static inline void drive_box(VossicScene* scene, uint32_t object, const Box* box, VossicVector3 offset) {
+  VossicDrivenVertex* vertices = (VossicDrivenVertex*)calloc(box->node_count, sizeof *vertices);
+  size_t i;
+  for (i = 0; i < box->node_count; ++i) {
+    vertices[i].vertex = (uint32_t)i;
+    vertices[i].target = vector3(box->positions[i].x + offset.x, box->positions[i].y + offset.y,
+                                 box->positions[i].z + offset.z);
+  }
+  CHECK(vossic_scene_drive(scene, object, vertices, box->node_count) == VOSSIC_STATUS_OK);
+  free(vertices);
+}
+
+/* Holds the object where the box put it, as a host holds a floor or a wall. */
+static inline void hold_box(VossicScene* scene, uint32_t object, const Box* box) {
+  drive_box(scene, object, box, vector3(0, 0, 0));
 }
 
 #endif

@@ -6,14 +6,6 @@
 
 #include "scene_fixture.h"
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 static void test_create_and_destroy(void) {
   VossicScene* scene = NULL;
   /* An out-slot at an odd address: the alignment of a pointer slot is 8. */

@@ -7,14 +7,6 @@
 
 #include "scene_fixture.h"
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 /* The six lending exports behind one signature, so one table covers them. */
 typedef VossicStatus (*Lend)(VossicScene*, uint32_t, const void**, size_t*);
 

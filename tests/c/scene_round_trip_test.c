@@ -6,14 +6,6 @@
 
 #include "scene_fixture.h"
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 static int same_vector(VossicVector3 a, VossicVector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 /* Every state's corners are the current positions of its tetrahedron's

@@ -6,14 +6,6 @@
 
 #include "scene_fixture.h"
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 static VossicStepReport step(VossicScene* scene, double time, uint32_t substeps, const VossicCancelFlag* flag) {
   VossicStepReport report = {999, 999};
   CHECK(vossic_scene_step(scene, time, substeps, flag, &report) == VOSSIC_STATUS_OK);

@@ -9,14 +9,6 @@
 
 enum { BAR_HEIGHT = 4, MAX_STEPS = 2000 };
 
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
 /* A stiff, well damped, unbreakable material so that the bar settles in a few seconds. */
 static VossicScene* scene_with_stiff_material(void) {
   VossicScene* scene = NULL;
