@@ -9,6 +9,7 @@
 #include "core/collision/continuous_collision.hpp"
 #include "core/collision/self_collision.hpp"
 #include "core/collision/sweep_and_prune.hpp"
+#include "core/index/pair_key.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/worker_queue.hpp"
 
@@ -34,18 +35,16 @@ bool is_zero(const Vector3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; 
 
 // Sorts the pairs ascending and drops repeats. The lists reach hundreds of
 // thousands of pairs, most of them repeats (every touching triangle pair names
-// up to four tetrahedron pairs), so they are sorted as 64-bit keys with the
-// first index in the high half: the same order as comparing the pairs, with
-// one integer comparison instead of two index comparisons.
+// up to four tetrahedron pairs), so they are sorted as keys.
 void sort_and_drop_repeats(std::vector<TetrahedronPair>& pairs) {
   std::vector<std::uint64_t> keys;
   keys.reserve(pairs.size());
-  for (const TetrahedronPair& pair : pairs) keys.push_back(std::uint64_t{pair[0].get()} << 32 | pair[1].get());
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (const TetrahedronPair& pair : pairs) keys.push_back(index::pair_key(pair[0].get(), pair[1].get()));
+  index::sort_and_drop_repeats(keys);
   pairs.resize(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    pairs[i] = {TetrahedronIndex(static_cast<std::uint32_t>(keys[i] >> 32)), TetrahedronIndex(static_cast<std::uint32_t>(keys[i]))};
+    const auto [first, second] = index::pair_of_key(keys[i]);
+    pairs[i] = {TetrahedronIndex(first), TetrahedronIndex(second)};
   }
 }
 

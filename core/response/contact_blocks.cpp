@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error/internal_fault.hpp"
+#include "core/index/pair_key.hpp"
 #include "core/response/friction.hpp"
 #include "core/response/glue.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
@@ -46,8 +47,8 @@ std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys
                                 const collision::ContactMap& local, const node::Nodes& nodes,
                                 std::span<const element::Element> elements) {
   // Gathered with repeats (neighbouring contacts share most node pairs) as
-  // 64-bit keys, row in the high half, then sorted once: the same ascending
-  // list an ordered set of blocks gives, without a tree node per insertion.
+  // keys, then sorted once: the same ascending list an ordered set of blocks
+  // gives, without a tree node per insertion.
   std::vector<std::uint64_t> block_keys;
   for (const collision::TetrahedronPair& key : keys) {
     if (!local.active.contains(key)) continue;
@@ -62,17 +63,16 @@ std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys
           if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
           const auto& row_q = nodes.system_rows[q.as_size()];
           if (!row_p || !row_q) continue;
-          block_keys.push_back(std::uint64_t{*row_p} << 32 | *row_q);
-          block_keys.push_back(std::uint64_t{*row_q} << 32 | *row_p);
+          block_keys.push_back(index::pair_key(*row_p, *row_q));
+          block_keys.push_back(index::pair_key(*row_q, *row_p));
         }
       }
     }
   }
-  std::sort(block_keys.begin(), block_keys.end());
-  block_keys.erase(std::unique(block_keys.begin(), block_keys.end()), block_keys.end());
+  index::sort_and_drop_repeats(block_keys);
   std::vector<Block> blocks;
   blocks.reserve(block_keys.size());
-  for (std::uint64_t key : block_keys) blocks.emplace_back(static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key));
+  for (std::uint64_t key : block_keys) blocks.push_back(index::pair_of_key(key));
   return blocks;
 }
 

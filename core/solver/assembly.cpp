@@ -95,10 +95,6 @@ void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchM
   }
 }
 
-void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_memory::ScratchMemory& scratch) {
-  add_element_rows(inputs, position, {0, inputs.system_nodes.size()}, scratch);
-}
-
 void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRange rows,
                       scratch_memory::ScratchMemory& scratch) {
   const element::Element& element = inputs.elements[inputs.system_tetrahedra[position].as_size()];

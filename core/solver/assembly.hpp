@@ -44,19 +44,17 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
 // row of node b); absent when a node has no row or the row lacks the column.
 void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch);
 
-// Adds the elastic, plastic and coupling terms of the system tetrahedron at
-// position `position` (its element blocks are already built).
-void add_element(const AssemblyInputs& inputs, std::size_t position, scratch_memory::ScratchMemory& scratch);
-
 // Matrix rows [begin, end).
 struct RowRange {
   std::size_t begin = 0;  // first row
   std::size_t end = 0;    // one past the last row
 };
 
-// add_element restricted to the terms that land in `rows` (the right-hand
-// side entries and blocks of those rows), in the same order; ranges that do
-// not overlap may be filled at the same time.
+// Adds the elastic, plastic and coupling terms of the system tetrahedron at
+// position `position` (its element blocks are already built) that land in
+// `rows`: the right-hand side entries and blocks of those rows, in the order
+// the whole tetrahedron adds them. Ranges that do not overlap may be filled at
+// the same time.
 void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRange rows,
                       scratch_memory::ScratchMemory& scratch);
 
