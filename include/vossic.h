@@ -678,6 +678,37 @@ VOSSIC_API VossicStatus vossic_scene_statistics(VossicScene* scene,
 VOSSIC_API VossicStatus vossic_scene_awake_tetrahedron_count(VossicScene* scene,
                                                              size_t* count) VOSSIC_NOEXCEPT;
 
+/* ---- Meshing tools ------------------------------------------------------
+ * Each tool family's declarations follow its own heading below. */
+
+/* ---- Tools: triangulation ------------------------------------------------ */
+
+/* (declarations of the triangulation tool) */
+
+/* ---- Tools: tetrahedralization ------------------------------------------- */
+
+/* (declarations of the tetrahedralization tool) */
+
+/* ---- Tools: extrusion and layers ----------------------------------------- */
+
+/* (declarations of extrusion and layer spanning) */
+
+/* ---- Tools: automatic cage ----------------------------------------------- */
+
+/* (declarations of the automatic cage) */
+
+/* ---- Tools: surface verification and mesh overlap ------------------------ */
+
+/* (declarations of surface verification and mesh overlap) */
+
+/* ---- Tools: surface embedding and deformation ---------------------------- */
+
+/* (declarations of surface embedding and deformation) */
+
+/* ---- Tools: splinter cages from images ----------------------------------- */
+
+/* (declarations of splinter cages from images) */
+
 #ifdef __cplusplus
 }
 #endif
