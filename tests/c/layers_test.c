@@ -6,6 +6,10 @@
 #include "icosphere.h"
 #include "scene_fixture.h"
 
+/* The direction travels as an unsigned 32-bit code. */
+_Static_assert(sizeof(VossicExtrusionDirection) == 4 && (VossicExtrusionDirection)-1 > 0,
+               "extrusion direction is an unsigned 32-bit code");
+
 /* A slot a failed call must leave alone. */
 #define UNTOUCHED ((VossicTetrahedralMesh*)(uintptr_t)0x1000)
 
@@ -254,10 +258,129 @@ static void test_extrude_check_order(void) {
   CHECK(slots[0] == UNTOUCHED && slots[1] == UNTOUCHED);
 }
 
+/* The icosphere and a copy moved 0.05 outward along its (radial) vertex
+ * normals, with the copy's faces to be edited by the tests. */
+typedef struct Layers {
+  Icosphere sphere;
+  VossicVector3 moved[ICOSPHERE_VERTICES];
+  uint32_t faces[ICOSPHERE_TRIANGLES][3];
+} Layers;
+
+static void layers_make(Layers* layers) {
+  size_t i;
+  icosphere_make(&layers->sphere);
+  for (i = 0; i < ICOSPHERE_VERTICES; ++i) {
+    const VossicVector3 p = layers->sphere.positions[i];
+    layers->moved[i] = vector3(p.x * 1.05, p.y * 1.05, p.z * 1.05);
+  }
+  memcpy(layers->faces, layers->sphere.triangles, sizeof layers->faces);
+}
+
+static VossicTriangleMeshView second_layer(const Layers* layers) {
+  const VossicTriangleMeshView view = {layers->moved, ICOSPHERE_VERTICES, &layers->faces[0][0], ICOSPHERE_TRIANGLES};
+  return view;
+}
+
+static void test_span_icosphere(void) {
+  static Layers layers;
+  VossicTriangleMeshView first, second;
+  VossicTetrahedralMesh *mesh = NULL, *shuffled = NULL;
+  VossicTetrahedralMeshView view, shuffled_view;
+  size_t f;
+  layers_make(&layers);
+  first = icosphere_view(&layers.sphere);
+  second = second_layer(&layers);
+  CHECK(vossic_span_layers(&first, &second, &mesh) == VOSSIC_STATUS_OK);
+  view = view_of(mesh);
+  check_shell(&view, &layers.sphere, 1);
+
+  /* The second layer's faces reversed in order and each started at another
+   * corner: the same bytes. */
+  for (f = 0; f < ICOSPHERE_TRIANGLES; ++f) {
+    const uint32_t* t = layers.sphere.triangles[ICOSPHERE_TRIANGLES - 1 - f];
+    layers.faces[f][0] = t[1 + f % 2];
+    layers.faces[f][1] = t[(2 + f % 2) % 3];
+    layers.faces[f][2] = t[(3 + f % 2) % 3];
+  }
+  CHECK(vossic_span_layers(&first, &second, &shuffled) == VOSSIC_STATUS_OK);
+  shuffled_view = view_of(shuffled);
+  CHECK(shuffled_view.position_count == view.position_count &&
+        shuffled_view.tetrahedron_count == view.tetrahedron_count);
+  CHECK(memcmp(shuffled_view.positions, view.positions, view.position_count * sizeof(VossicVector3)) == 0);
+  CHECK(memcmp(shuffled_view.tetrahedrons, view.tetrahedrons, view.tetrahedron_count * 4 * sizeof(uint32_t)) == 0);
+  vossic_tetrahedral_mesh_destroy(shuffled);
+  vossic_tetrahedral_mesh_destroy(mesh);
+}
+
+static void check_span_fails(const VossicTriangleMeshView* first, const VossicTriangleMeshView* second,
+                             VossicStatus status, const char* message, uint32_t detail) {
+  VossicTetrahedralMesh* mesh = UNTOUCHED;
+  CHECK_FAILS(vossic_span_layers(first, second, &mesh), status, message);
+  check_details(detail, 0);
+  CHECK(mesh == UNTOUCHED);
+}
+
+static void test_span_refusals(void) {
+  static Layers layers;
+  const char* not_isomorphic = "input meshes are not isomorphic, or their vertices do not correspond index-for-index";
+  const VossicTriangleMeshView faces_only = {NULL, 0, &layers.faces[0][0], ICOSPHERE_TRIANGLES};
+  VossicTriangleMeshView first, second;
+  uint32_t swap;
+  layers_make(&layers);
+  first = icosphere_view(&layers.sphere);
+  second = second_layer(&layers);
+
+  swap = layers.faces[5][1];
+  layers.faces[5][1] = layers.faces[5][2];
+  layers.faces[5][2] = swap;
+  check_span_fails(&first, &second, 29, not_isomorphic, 0); /* a reversed face */
+  memcpy(layers.faces, layers.sphere.triangles, sizeof layers.faces);
+
+  memcpy(layers.faces[7], layers.faces[8], sizeof layers.faces[7]);
+  check_span_fails(&first, &second, 29, not_isomorphic, 0); /* a face listed twice */
+  memcpy(layers.faces, layers.sphere.triangles, sizeof layers.faces);
+
+  second.position_count = ICOSPHERE_VERTICES - 1;
+  check_span_fails(&first, &second, 29, not_isomorphic, 0);
+  second.position_count = ICOSPHERE_VERTICES;
+  second.triangle_count = ICOSPHERE_TRIANGLES - 1;
+  check_span_fails(&first, &second, 29, not_isomorphic, 0);
+  second.triangle_count = ICOSPHERE_TRIANGLES;
+
+  check_span_fails(&faces_only, &faces_only, 30, "face 0 refers to unknown vertex", 0);
+
+  layers.moved[100].z = NAN;
+  check_span_fails(&first, &second, 8, "non-finite value", 0);
+}
+
+static void test_span_check_order(void) {
+  static Layers layers;
+  VossicTriangleMeshView first, second, no_positions, no_triangles;
+  VossicTetrahedralMesh* slot = UNTOUCHED;
+  layers_make(&layers);
+  first = icosphere_view(&layers.sphere);
+  second = second_layer(&layers);
+  no_positions = first;
+  no_positions.positions = NULL;
+  no_triangles = second;
+  no_triangles.triangles = NULL;
+  CHECK_FAILS(vossic_span_layers(NULL, NULL, NULL), 1, "first_layer is null");
+  CHECK_FAILS(vossic_span_layers(&no_positions, NULL, NULL), 1, "positions is null");
+  CHECK_FAILS(vossic_span_layers(&first, NULL, NULL), 1, "second_layer is null");
+  CHECK_FAILS(vossic_span_layers(&first, &no_triangles, NULL), 1, "triangles is null");
+  CHECK_FAILS(vossic_span_layers(&first, &second, NULL), 1, "mesh is null");
+  CHECK_FAILS(vossic_span_layers(&first, (const VossicTriangleMeshView*)((char*)&layers + 4), &slot), 2,
+              "second_layer is misaligned");
+  CHECK(slot == UNTOUCHED);
+}
+
 int main(void) {
   test_square();
   test_icosphere_extrusion();
   test_extrude_outcomes();
   test_extrude_check_order();
+  test_span_icosphere();
+  test_span_refusals();
+  test_span_check_order();
   CHECK_DONE();
 }
