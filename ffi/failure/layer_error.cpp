@@ -22,8 +22,7 @@ VossicStatus status_of(tools::LayerErrorKind kind) {
 }  // namespace
 
 Failure from(const tools::LayerError& error) {
-  return {status_of(error.kind()), tools::layer_error::to_string(error), error.carries_index() ? error.index() : 0u,
-          0u};
+  return {status_of(error.kind()), tools::layer_error::to_string(error), error.index(), 0u};
 }
 
 }  // namespace vossic::ffi::failure

@@ -37,7 +37,9 @@ static int all_valid(const VossicTetrahedralMeshView* view) {
 static double tetrahedron_volume(const VossicTetrahedralMeshView* view) {
   double volume = 0.0;
   size_t t;
-  for (t = 0; t < view->tetrahedron_count; ++t) volume -= box_orientation(view->positions, view->tetrahedrons + 4 * t) / 6.0;
+  for (t = 0; t < view->tetrahedron_count; ++t) {
+    volume -= box_orientation(view->positions, view->tetrahedrons + 4 * t) / 6.0;
+  }
   return volume;
 }
 

@@ -24,32 +24,36 @@ enum class LayerErrorKind : std::uint8_t {
 // Why extrusion or layer spanning failed: a small copyable value.
 class LayerError {
  public:
-  constexpr LayerError(LayerErrorKind kind, std::uint32_t index = 0) : kind_(kind), index_(index) {}  // NOLINT
+  // The variants that name no face or vertex.
+  constexpr LayerError(LayerErrorKind kind) : kind_(kind) {}  // NOLINT: implicit on purpose
 
-  static constexpr LayerError unknown_vertex(std::uint32_t face) { return {LayerErrorKind::UnknownVertex, face}; }
-  static constexpr LayerError duplicate_vertex(std::uint32_t face) { return {LayerErrorKind::DuplicateVertex, face}; }
-  static constexpr LayerError multiple_boundaries(std::uint32_t vertex) {
-    return {LayerErrorKind::MultipleBoundaries, vertex};
+  static constexpr LayerError unknown_vertex(std::uint32_t face) {
+    return LayerError(LayerErrorKind::UnknownVertex, face);
   }
-  static constexpr LayerError degenerate_face(std::uint32_t face) { return {LayerErrorKind::DegenerateFace, face}; }
+  static constexpr LayerError duplicate_vertex(std::uint32_t face) {
+    return LayerError(LayerErrorKind::DuplicateVertex, face);
+  }
+  static constexpr LayerError multiple_boundaries(std::uint32_t vertex) {
+    return LayerError(LayerErrorKind::MultipleBoundaries, vertex);
+  }
+  static constexpr LayerError degenerate_face(std::uint32_t face) {
+    return LayerError(LayerErrorKind::DegenerateFace, face);
+  }
   static constexpr LayerError null_vertex_normal(std::uint32_t vertex) {
-    return {LayerErrorKind::NullVertexNormal, vertex};
+    return LayerError(LayerErrorKind::NullVertexNormal, vertex);
   }
 
   constexpr LayerErrorKind kind() const { return kind_; }
   // The face or vertex the variant names; 0 for the variants that name none.
   constexpr std::uint32_t index() const { return index_; }
-  // Whether the variant names a face or a vertex (its index is meaningful).
-  constexpr bool carries_index() const {
-    return kind_ != LayerErrorKind::NonPositiveThickness && kind_ != LayerErrorKind::MeshesNotIsomorphic &&
-           kind_ != LayerErrorKind::NonFiniteValue;
-  }
 
   constexpr bool operator==(const LayerError&) const = default;
 
  private:
+  constexpr LayerError(LayerErrorKind kind, std::uint32_t index) : kind_(kind), index_(index) {}
+
   LayerErrorKind kind_;
-  std::uint32_t index_;
+  std::uint32_t index_ = 0;
 };
 
 // The fixed message with the index filled in, e.g. "face 12 is degenerate".
