@@ -55,9 +55,10 @@ std::vector<FanList> incident_corners(std::span<const Triangle> triangles, std::
 std::expected<void, LayerError> walk_fan(std::span<const Triangle> triangles, std::uint32_t vertex,
                                          FanList& fan) {
   if (fan.empty()) return {};
-  // Start where the edge after the vertex is a boundary and walk across the
-  // edge before it (direction 2); else the mirror case (direction 1); a
-  // closed fan starts at its first listed face.
+  // Start at a face whose edge to the vertex after this one is a boundary
+  // and walk across its edge to the vertex before; else at a face whose edge
+  // before is a boundary, walking the other way; a closed fan starts at its
+  // first listed face.
   std::size_t start = 0;
   std::uint8_t direction = kBefore;
   if (auto found = boundary_corner(triangles, fan, kAfter)) {
