@@ -691,7 +691,54 @@ VOSSIC_API VossicStatus vossic_scene_awake_tetrahedron_count(VossicScene* scene,
 
 /* ---- Tools: extrusion and layers ----------------------------------------- */
 
-/* (declarations of extrusion and layer spanning) */
+/* Where the two layers of an extrusion lie along each vertex normal (an
+ * unsigned 32-bit code passed by value). */
+typedef uint32_t VossicExtrusionDirection;
+enum {
+  VOSSIC_EXTRUSION_ALONG_NORMALS = 0,   /* at 0 and +thickness */
+  VOSSIC_EXTRUSION_AGAINST_NORMALS = 1, /* at -thickness and 0 */
+  VOSSIC_EXTRUSION_CENTRED = 2          /* at -thickness/2 and +thickness/2 */
+};
+
+/* Extrudes a triangle surface (open or closed; each vertex's normal follows
+ * one face of its fan) into one layer of tetrahedra: every vertex is offset
+ * along its angle-weighted normal to the two layers of `direction`, and each
+ * face's prism is split into three tetrahedra whose shared side quads agree.
+ * The result holds the upper layer's positions for all n input vertices, then
+ * the lower layer's (node i + n is the twin of vertex i), and three
+ * tetrahedra per face in face order; for a consistently oriented surface
+ * each has a negative orientation value (valid). No faces: an empty mesh.
+ * Checks, in order: "triangle_mesh" (null 1, not aligned to 8 2), its
+ * "positions" and "triangles"; "mesh" (null 1, not aligned to 8 2); a
+ * direction above 2 ("extrusion direction 3 is not defined", status 2).
+ * Refusals, in order: 28 a thickness that is not a positive finite number;
+ * 8 a non-finite position (used or not); per face 30 or 31, then 33 a face
+ * too small to have a normal, details (face, 0); per vertex 32 (faces that
+ * touch only at the vertex) or 34 (normals that cancel), details (vertex, 0);
+ * 8 when an offset position overflows. On success *mesh receives a new
+ * handle (read it with vossic_tetrahedral_mesh_view, release it with
+ * vossic_tetrahedral_mesh_destroy); on failure *mesh is left as it was. */
+VOSSIC_API VossicStatus vossic_extrude(const VossicTriangleMeshView* triangle_mesh,
+                                       VossicExtrusionDirection direction, double thickness,
+                                       VossicTetrahedralMesh** mesh) VOSSIC_NOEXCEPT;
+
+/* Fills the space between two triangle layers with tetrahedra: vertex i of
+ * `first_layer` faces vertex i of `second_layer`, which must list the same
+ * faces with the same turning (in any order, each starting at any corner).
+ * The result holds the first layer's positions, then the second's, and three
+ * tetrahedra per face of the first layer in face order, each turned to a
+ * negative orientation value where it has one. No faces: an empty mesh.
+ * Checks, in order: "first_layer" (null 1, not aligned to 8 2), its
+ * "positions" and "triangles"; "second_layer" likewise; "mesh" (null 1, not
+ * aligned to 8 2). Refusals, in order: 29 unequal position or face counts;
+ * 8 a non-finite position in either layer; 29 a face of the first layer that
+ * the second does not list exactly once with the same turning; per face of
+ * the first layer 30 or 31, details (face, 0); per vertex 32, details
+ * (vertex, 0). The handle is owned and released as for vossic_extrude; on
+ * failure *mesh is left as it was. */
+VOSSIC_API VossicStatus vossic_span_layers(const VossicTriangleMeshView* first_layer,
+                                           const VossicTriangleMeshView* second_layer,
+                                           VossicTetrahedralMesh** mesh) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: automatic cage ----------------------------------------------- */
 
