@@ -8,7 +8,7 @@ if(NOT status EQUAL 0)
 endif()
 file(STRINGS ${EXPECTED} patterns)
 string(REGEX REPLACE "\n$" "" output "${output}")
-# Square brackets in the output would split its lines oddly as a CMake list.
+# A semicolon in the output would split a line: the lines become a CMake list.
 string(REPLACE ";" "\\;" output "${output}")
 string(REPLACE "\n" ";" lines "${output}")
 list(LENGTH patterns pattern_count)

@@ -48,8 +48,13 @@ if(EXISTS ${SCRATCH}/out)
   message(SEND_ERROR "a refused command line created its output folder")
 endif()
 
-# A short good run creates the folder and writes the frames asked for.
+# A short good run creates the folder, explains its columns before the first
+# frame line and writes the frames asked for.
 expect(0 "libvossic 0.2.0: falling boxes" --frames 2 --every 1 --output ${SCRATCH}/out --workers 2)
+execute_process(COMMAND ${PROGRAM} --frames 2 OUTPUT_VARIABLE output)
+if(NOT output MATCHES "\ncolumns: time \\(s\\), [^\n]*\n[^\n]*asleep[^\n]*\n +time +substeps +awake +contacts +face events +asleep\n +0\\.017 +4 +[0-9]+ +[0-9]+ +0 +-\n")
+  message(SEND_ERROR "the legend, the column heads or the first frame line are not as expected:\n${output}")
+endif()
 foreach(frame IN ITEMS 0001 0002)
   if(NOT EXISTS ${SCRATCH}/out/frame_${frame}.obj)
     message(SEND_ERROR "the good run did not write frame_${frame}.obj")
