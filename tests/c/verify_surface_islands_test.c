@@ -150,15 +150,15 @@ static void test_edge_through_hole(void) {
   free(s);
 }
 
-typedef struct CubeSpec {
+typedef struct CubePlacement {
   double centre[3];
   double half;
   int inward;
-} CubeSpec;
+} CubePlacement;
 
 typedef struct OrientationCase {
   const char* name;
-  CubeSpec cubes[3];
+  CubePlacement cubes[3];
   size_t cube_count;
   /* The one expected record, kind 0 meaning none. */
   uint32_t kind;
@@ -210,7 +210,7 @@ static void test_orientation(void) {
     Verified first;
     int ok;
     for (c = 0; c < oc->cube_count; ++c) {
-      const CubeSpec* cube = &oc->cubes[c];
+      const CubePlacement* cube = &oc->cubes[c];
       surface_cube(s, cube->centre[0], cube->centre[1], cube->centre[2], cube->half, cube->inward);
     }
     first = verify(s, &checks);

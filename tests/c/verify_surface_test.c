@@ -43,8 +43,9 @@ static void test_defaults(void) {
   CHECK_STR(vossic_last_error_message(), "checks is null");
 }
 
-/* A unit square split into two triangles (0, 1, 2) and (0, 2, 3), and one
- * quad face (4..7) for the hole cases. */
+/* One face of eight corners: a square of half-width 2 (corners 0 to 3),
+ * then a square of half-width 1 wound the other way (corners 4 to 7) that a
+ * hole record can make its hole. */
 static Surface* hole_surface(void) {
   Surface* s = surface_new();
   const uint32_t hexagon[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -59,11 +60,6 @@ static Surface* hole_surface(void) {
   surface_face(s, 8, hexagon);
   return s;
 }
-
-typedef struct ErrorCase {
-  const char* name;
-  VossicStatus expected;
-} ErrorCase;
 
 static void expect_status(const char* name, const Surface* s, const VossicFaceHole* holes, size_t hole_count,
                           const VossicMeshChecks* checks, VossicStatus expected) {
