@@ -842,7 +842,160 @@ VOSSIC_API VossicStatus vossic_span_layers(const VossicTriangleMeshView* first_l
 
 /* ---- Tools: surface verification and mesh overlap ------------------------ */
 
-/* (declarations of surface verification and mesh overlap) */
+/* What vossic_verify_surface looks for (48 bytes, alignment 8). Fill it with
+ * vossic_mesh_checks_default, then change fields. No range is checked: a
+ * negative tolerance or angle simply never (or always) triggers. */
+typedef struct VossicMeshChecks {
+  double minimum_angle;        /* degrees: outer-loop corners below it (kind 11); default 2.0 */
+  double degeneracy_tolerance; /* times the surface radius: corners of a face closer than
+                                  this (kind 10); default 0.001 */
+  double planarity_tolerance;  /* relative to the face radius: faces bent more than this
+                                  (kind 12) and kept out of the affine-UV check; default 0.05 */
+  uint8_t has_uv_tolerance;    /* non-zero: uv_tolerance is given and the UV checks run; default 0 */
+  double uv_tolerance;         /* relative to the face radius: the affine-UV check (kind 16);
+                                  read only when has_uv_tolerance; default 0.0 */
+  uint8_t check_uvs;           /* coincident UVs (kind 15); also runs the UV checks; default 0 */
+  uint8_t report_concave_faces; /* reflex corners (kind 13); default 0 */
+  uint8_t expect_closed;       /* open edges (kind 1) and the orientation checks; default 0 */
+  uint32_t self_intersection_check; /* a VOSSIC_SELF_INTERSECTION_CHECK_* code; default 1 */
+} VossicMeshChecks;
+
+/* VossicSelfIntersectionCheck codes. */
+typedef uint32_t VossicSelfIntersectionCheck;
+enum {
+  /* no islands, no crossing test and no orientation checks */
+  VOSSIC_SELF_INTERSECTION_CHECK_NONE = 0,
+  /* crossings within one edge-connected island are reported (kind 18);
+   * crossings between islands only keep that pair out of the containment
+   * test of the orientation checks */
+  VOSSIC_SELF_INTERSECTION_CHECK_WITHIN_ISLANDS = 1,
+  /* every crossing is reported */
+  VOSSIC_SELF_INTERSECTION_CHECK_ALL = 2
+};
+
+/* One problem of a surface (152 bytes, alignment 8). A flat record: each
+ * kind fills the fields listed below and every other field is 0 (NULL for
+ * the lists); bytes 61 to 63 are padding. An edge is two vertex indices,
+ * smaller first; a corner is counted from the face's first corner across its
+ * outer loop and its holes; corner pairs are smaller first.
+ *  0 a vertex no polygon uses: vertex. A vertex alone at its position is
+ *    reported twice (as a vertex, then as an unused position).
+ *  1 an open edge (only with expect_closed), once for the vertex indices and
+ *    once more for the positions: edge
+ *  2 an edge on three or more faces or traversals: edge_face_count, edge
+ *  3 vertices at one position: coincident_vertices (list)
+ *  4 one edge between positions made of several vertex-index edges:
+ *    index_edges (list)
+ *  5 two faces that disagree in winding across an edge: edge
+ *  6 an edge from a position to itself: edge
+ *  7 a face whose outer loop has no normal: face
+ *  8 a hole loop without a normal: face, hole (0 for the face's first hole)
+ *  9 two corners of a face at one position: face, corner_pair
+ * 10 two corners of a face closer than degeneracy_tolerance times the surface
+ *    radius; only this tolerance governs it: face, corner_pair, distance,
+ *    relative_distance (distance / surface radius)
+ * 11 the smallest corner angle of an outer loop below minimum_angle: face,
+ *    angle (degrees)
+ * 12 a face bent beyond planarity_tolerance: face, deviation (largest
+ *    distance from the plane / face radius)
+ * 13 a reflex corner (only with report_concave_faces): face, corner_angle
+ *    (the interior angle of the sharpest one, degrees, above 180)
+ * 14 an outer loop that does not turn once around its normal (crossed or
+ *    folded); reported whatever report_concave_faces says: face
+ * 15 two corners at different places sharing a UV: face, uv_set,
+ *    corner_pair
+ * 16 a corner's UV off the affine map of its face: face, corner, uv_set,
+ *    relative_distance (the in-plane deviation / face radius)
+ * 17 a face with holes: face, holes_in_face
+ * 18 an edge that passes through a face: face, edge
+ * 19 an island facing inward that crosses another island: island
+ * 20 an island nested in an innermost container that faces the same way:
+ *    island, other_island (the container), island_flag (1 when both face
+ *    inward)
+ * 21 the outermost islands facing inward: list_island (the number of
+ *    islands of the surface), islands (list of island indices)
+ * Islands are the edge-connected parts of the surface, numbered by their
+ * lowest face. The lists point into the issue list handle and live as long
+ * as it. */
+typedef struct VossicMeshIssue {
+  uint32_t kind;
+  uint32_t vertex;
+  uint32_t face;
+  uint32_t hole;
+  uint32_t corner;
+  uint32_t uv_set;
+  uint32_t island;
+  uint32_t other_island;
+  uint32_t edge_face_count;
+  uint32_t holes_in_face;
+  uint32_t list_island;
+  uint32_t edge[2];
+  uint32_t corner_pair[2];
+  uint8_t island_flag;
+  double distance;
+  double relative_distance;
+  double angle;
+  double deviation;
+  double corner_angle;
+  const uint32_t* coincident_vertices;
+  size_t coincident_vertex_count;
+  const uint32_t* index_edges; /* two vertex indices per edge */
+  size_t index_edge_count;     /* number of edges */
+  const uint32_t* islands;
+  size_t island_count;
+} VossicMeshIssue;
+
+/* The issues found by one verification. */
+typedef struct VossicMeshIssueList VossicMeshIssueList;
+
+/* Fills `checks` with the defaults: minimum_angle 2.0, degeneracy_tolerance
+ * 0.001, planarity_tolerance 0.05, no UV tolerance (0.0), check_uvs,
+ * report_concave_faces and expect_closed 0, self_intersection_check 1
+ * (checks: "checks" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_mesh_checks_default(VossicMeshChecks* checks) VOSSIC_NOEXCEPT;
+
+/* Checks a polygon surface and lists its problems as issues: problems are
+ * not failures. Reads the positions, polygons and the first two UV sets;
+ * normals, colours and later UV sets are ignored. `holes` turn the tail of a
+ * polygon's corners into hole loops (they must tile that tail exactly; any
+ * order). The orientation checks (kinds 19 to 21) run only with
+ * expect_closed, a self-intersection check and no other issue. Checks, in
+ * order: "mesh" (null 1, not aligned to 8 2), its arrays, "holes" (an input
+ * array), "checks" (null 1, not aligned to 8 2), self_intersection_check
+ * above 2 ("self-intersection check 3 is not defined", 2), "issues" (null 1,
+ * not aligned to 8 2). Fails with 8 for a non-finite angle or tolerance,
+ * then 7 when UV set 0 or 1 is not one entry per corner, 8 for a non-finite
+ * position or UV of those sets, 4 for a corner index past the positions or a
+ * polygon size of 0, 7 when the sizes do not add up to the corner count, 4
+ * for a hole of a missing polygon or holes that leave a gap, overlap, are
+ * empty or cover a whole polygon. On success *issues receives a new handle;
+ * release it with vossic_mesh_issue_list_destroy. A failure leaves *issues
+ * unchanged. The same input gives the same issues on every run. */
+VOSSIC_API VossicStatus vossic_verify_surface(const VossicSurfaceMeshView* mesh, const VossicFaceHole* holes,
+                                              size_t face_hole_count, const VossicMeshChecks* checks,
+                                              VossicMeshIssueList** issues) VOSSIC_NOEXCEPT;
+
+/* Lends the issues in the order they were found (checks: "issues" null 1,
+ * not aligned to 8 2, then "data", then "count", null 1, not aligned to
+ * 8 2). The records live, at the same address, until the list is destroyed. */
+VOSSIC_API VossicStatus vossic_mesh_issue_list_issues(const VossicMeshIssueList* issues,
+                                                      const VossicMeshIssue** data,
+                                                      size_t* count) VOSSIC_NOEXCEPT;
+
+/* Releases the list and the arrays it lent; NULL is ignored. Records nothing. */
+VOSSIC_API void vossic_mesh_issue_list_destroy(VossicMeshIssueList* issues) VOSSIC_NOEXCEPT;
+
+/* Writes 1 through `intersect` when a tetrahedron of `first` and one of
+ * `second` share volume, else 0. Orientation does not matter; a tetrahedron
+ * inside another and identical tetrahedra overlap; tetrahedra that only
+ * touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
+ * arrays, "second" (likewise), its arrays, "intersect" (null 1; any
+ * alignment). Fails with 9 for a mesh without tetrahedrons, 4 for a node
+ * index past its positions, 8 for a non-finite position (used or not); the
+ * first mesh is checked completely before the second. */
+VOSSIC_API VossicStatus vossic_meshes_intersect(const VossicTetrahedralMeshView* first,
+                                                const VossicTetrahedralMeshView* second,
+                                                uint8_t* intersect) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: surface embedding and deformation ---------------------------- */
 
