@@ -31,16 +31,6 @@ int octant(const GradingBox& box, const Vector3& point) {
   return slot;
 }
 
-// Whether the box's closed cube meets the closed box [lower, upper].
-bool meets(const GradingBox& box, const Vector3& lower, const Vector3& upper) {
-  const double half = box.half_side;
-  for (int axis = 0; axis < 3; ++axis) {
-    const double centre = box.centre[axis];
-    if (centre - half > upper[axis] || lower[axis] > centre + half) return false;
-  }
-  return true;
-}
-
 bool outside(const GradingBox& box, const Vector3& point) {
   const double half = box.half_side;
   for (int axis = 0; axis < 3; ++axis) {
@@ -58,6 +48,15 @@ GradingBox make_box(const Vector3& centre, double half_side) {
 }
 
 }  // namespace
+
+bool GradingBox::meets(const Vector3& lower, const Vector3& upper) const {
+  const double half = half_side;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double c = centre[axis];
+    if (c - half > upper[axis] || lower[axis] > c + half) return false;
+  }
+  return true;
+}
 
 LocalMeshSize LocalMeshSize::create(const Vector3& lower, const Vector3& upper, double grading) {
   Vector3 x1;
@@ -133,7 +132,7 @@ double LocalMeshSize::minimum_side_in(std::uint32_t box, const Vector3& query_mi
   while (!stack.empty()) {
     const GradingBox& current = boxes[stack.back()];
     stack.pop_back();
-    if (!meets(current, query_minimum, query_maximum)) {
+    if (!current.meets(query_minimum, query_maximum)) {
       least = std::min(least, kNoBoxSide);
       continue;
     }
@@ -157,7 +156,7 @@ void LocalMeshSize::cut_boundary(const Vector3& lower, const Vector3& upper) {
   while (!stack.empty()) {
     GradingBox& box = boxes[stack.back()];
     stack.pop_back();
-    if (!meets(box, lower, upper)) continue;
+    if (!box.meets(lower, upper)) continue;
     box.cut = true;
     for (const std::optional<std::uint32_t>& child : box.children) {
       if (child) stack.push_back(*child);

@@ -45,6 +45,9 @@ struct GradingBox {
 
   Vector3 centre_position() const { return {centre[0], centre[1], centre[2]}; }
   double side() const { return 2.0 * static_cast<double>(half_side); }
+  // Whether the closed cube meets the closed box [lower, upper] (it misses
+  // only when it lies beyond the box on some axis).
+  bool meets(const Vector3& lower, const Vector3& upper) const;
 };
 
 // An octree of grading boxes giving the wanted edge length at each point.

@@ -1,20 +1,14 @@
-#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/local_mesh_size.hpp"
 
 // Classification of the size octree's boxes against a closed front: a box is
 // inner when its centre lies inside the front and no face meets it.
 namespace vossic::tools::tetrahedralize::local_mesh_size {
 namespace {
-
-bool boxes_meet(const Vector3& a_lower, const Vector3& a_upper, const Vector3& b_lower, const Vector3& b_upper) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (a_lower[axis] > b_upper[axis] || b_lower[axis] > a_upper[axis]) return false;
-  }
-  return true;
-}
 
 Vector3 corner(const GradingBox& box, double sign) {
   const double half = box.half_side;
@@ -48,17 +42,13 @@ void LocalMeshSize::classify(std::uint32_t box, std::uint32_t parent, std::span<
   box_at(parent);
   const Vector3 centre = boxes[box].centre_position();
   const Vector3 parent_centre = boxes[parent].centre_position();
-  const Vector3 box_lower = corner(boxes[box], -1.0);
-  const Vector3 box_upper = corner(boxes[box], 1.0);
-  const Vector3 segment_lower{std::min(centre.x, parent_centre.x), std::min(centre.y, parent_centre.y),
-                              std::min(centre.z, parent_centre.z)};
-  const Vector3 segment_upper{std::max(centre.x, parent_centre.x), std::max(centre.y, parent_centre.y),
-                              std::max(centre.z, parent_centre.z)};
+  const std::array<Vector3, 2> segment{centre, parent_centre};
+  const AxisAlignedBoundingBox segment_box = AxisAlignedBoundingBox::of_points(segment);
   std::vector<FaceBox> near_box;
   std::vector<std::uint32_t> near_segment;
   for (const FaceBox& face : faces) {
-    if (boxes_meet(face.lower, face.upper, box_lower, box_upper)) near_box.push_back(face);
-    if (boxes_meet(face.lower, face.upper, segment_lower, segment_upper)) near_segment.push_back(face.face);
+    if (boxes[box].meets(face.lower, face.upper)) near_box.push_back(face);
+    if (segment_box.overlaps({face.lower, face.upper})) near_segment.push_back(face.face);
   }
   const GradingBox& p = boxes[parent];
   GradingBox& b = boxes[box];

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -18,17 +19,7 @@ geometric_tests::Triangle triangle_of(const Mesh& mesh, const SurfaceElement& el
   return {mesh.position(element.corners[0]), mesh.position(element.corners[1]), mesh.position(element.corners[2])};
 }
 
-std::pair<Vector3, Vector3> box_of(const geometric_tests::Triangle& t) {
-  Vector3 lower = t[0];
-  Vector3 upper = t[0];
-  for (int i = 1; i < 3; ++i) {
-    for (int axis = 0; axis < 3; ++axis) {
-      lower[axis] = std::min(lower[axis], t[i][axis]);
-      upper[axis] = std::max(upper[axis], t[i][axis]);
-    }
-  }
-  return {lower, upper};
-}
+AxisAlignedBoundingBox box_of(const geometric_tests::Triangle& t) { return AxisAlignedBoundingBox::of_points(t); }
 
 }  // namespace
 
@@ -39,14 +30,14 @@ bool Mesh::boundary_overlaps() const {
   triangles.reserve(surface_elements.size());
   for (std::size_t i = 0; i < surface_elements.size(); ++i) {
     triangles.push_back(triangle_of(*this, surface_elements[i]));
-    const auto [lower, upper] = box_of(triangles.back());
-    const Vector3 margin = (upper - lower) * kStoredBoxGrowth;
-    tree.insert(lower - margin, upper + margin, static_cast<std::uint32_t>(i));
+    const AxisAlignedBoundingBox box = box_of(triangles.back());
+    const Vector3 margin = (box.maximum - box.minimum) * kStoredBoxGrowth;
+    tree.insert(box.minimum - margin, box.maximum + margin, static_cast<std::uint32_t>(i));
   }
   std::vector<std::uint32_t> found;
   for (std::size_t i = 0; i < triangles.size(); ++i) {
-    const auto [lower, upper] = box_of(triangles[i]);
-    tree.intersecting(lower, upper, found);
+    const AxisAlignedBoundingBox box = box_of(triangles[i]);
+    tree.intersecting(box.minimum, box.maximum, found);
     for (const std::uint32_t j : found) {
       if (geometric_tests::intersect_triangle_triangle(triangles[i], triangles[j])) return true;
     }
