@@ -1,0 +1,122 @@
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+
+#include <string>
+#include <utility>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree {
+namespace {
+
+constexpr int kCoordinates = 6;
+
+FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
+  return {static_cast<float>(minimum.x), static_cast<float>(minimum.y), static_cast<float>(minimum.z),
+          static_cast<float>(maximum.x), static_cast<float>(maximum.y), static_cast<float>(maximum.z)};
+}
+
+float midpoint(float lower, float upper) { return (lower + upper) / 2.0f; }
+
+// The lower and upper bound of the domain in each of the six coordinates:
+// coordinate c covers axis c mod 3.
+std::pair<FloatBox, FloatBox> domain_cell(const FloatBox& domain) {
+  FloatBox lower{};
+  FloatBox upper{};
+  for (int c = 0; c < kCoordinates; ++c) {
+    lower[c] = domain[c % 3];
+    upper[c] = domain[3 + c % 3];
+  }
+  return {lower, upper};
+}
+
+bool boxes_overlap(const FloatBox& a, const FloatBox& b) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(a[axis] <= b[3 + axis] && a[3 + axis] >= b[axis])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AxisAlignedBoundingBoxSearchTree::AxisAlignedBoundingBoxSearchTree(const Vector3& domain_minimum,
+                                                                   const Vector3& domain_maximum)
+    : domain_box_(to_float_box(domain_minimum, domain_maximum)) {
+  Node root;
+  root.split = midpoint(domain_box_[0], domain_box_[3]);
+  nodes_.push_back(root);
+}
+
+void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vector3& maximum, std::uint32_t item) {
+  const FloatBox box = to_float_box(minimum, maximum);
+  auto [lower, upper] = domain_cell(domain_box_);
+  std::uint32_t node = 0;
+  int coordinate = 0;
+  while (nodes_[node].item.has_value()) {
+    const float split = nodes_[node].split;
+    const bool go_right = !(box[coordinate] < split);
+    if (go_right) {
+      lower[coordinate] = split;
+    } else {
+      upper[coordinate] = split;
+    }
+    const int next = (coordinate + 1) % kCoordinates;
+    std::optional<std::uint32_t> child = go_right ? nodes_[node].right : nodes_[node].left;
+    if (!child) {
+      Node fresh;
+      fresh.split = midpoint(lower[next], upper[next]);
+      const auto number = static_cast<std::uint32_t>(nodes_.size());
+      nodes_.push_back(fresh);
+      if (go_right) {
+        nodes_[node].right = number;
+      } else {
+        nodes_[node].left = number;
+      }
+      node = number;
+      break;
+    }
+    node = *child;
+    coordinate = next;
+  }
+  nodes_[node].item = item;
+  nodes_[node].item_box = box;
+  if (item_nodes_.size() <= item) item_nodes_.resize(static_cast<std::size_t>(item) + 1);
+  item_nodes_[item] = node;
+}
+
+void AxisAlignedBoundingBoxSearchTree::remove(std::uint32_t item) {
+  if (item >= item_nodes_.size() || !item_nodes_[item].has_value()) {
+    error::fault("the box search tree holds no box " + std::to_string(item));
+  }
+  nodes_[*item_nodes_[item]].item.reset();
+  item_nodes_[item].reset();
+}
+
+void AxisAlignedBoundingBoxSearchTree::intersecting(const Vector3& minimum, const Vector3& maximum,
+                                                    std::vector<std::uint32_t>& result) const {
+  result.clear();
+  const FloatBox query = to_float_box(minimum, maximum);
+  // A stored box overlaps the query when its minimum is at most the query's
+  // maximum and its maximum at least the query's minimum on every axis.
+  FloatBox region_lower{};
+  FloatBox region_upper{};
+  for (int axis = 0; axis < 3; ++axis) {
+    region_lower[axis] = domain_box_[axis];
+    region_upper[axis] = query[3 + axis];
+    region_lower[3 + axis] = query[axis];
+    region_upper[3 + axis] = domain_box_[3 + axis];
+  }
+  std::vector<std::pair<std::uint32_t, int>> stack;
+  stack.emplace_back(0, 0);
+  while (!stack.empty()) {
+    const auto [number, coordinate] = stack.back();
+    stack.pop_back();
+    const Node& node = nodes_[number];
+    if (node.item && boxes_overlap(node.item_box, query)) result.push_back(*node.item);
+    const int next = (coordinate + 1) % kCoordinates;
+    // The right child goes above the left one, so it is searched first.
+    if (node.left && node.split >= region_lower[coordinate]) stack.emplace_back(*node.left, next);
+    if (node.right && region_upper[coordinate] >= node.split) stack.emplace_back(*node.right, next);
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/mesh/elements.hpp"
+
+// Floating-point predicates of the tetrahedral meshing, with the tolerances
+// the passes are tuned to. None keeps state.
+namespace vossic::tools::tetrahedralize::geometric_tests {
+
+using Triangle = std::array<Vector3, 3>;
+using TetrahedronCorners = std::array<Vector3, 4>;
+
+// The centre of the sphere through four points; none when the points are
+// (nearly) coplanar.
+std::optional<Vector3> sphere_centre(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
+
+// Whether the closed segment from a to b meets the closed triangle; false for
+// a segment parallel to the triangle's plane and for degenerate input.
+bool intersect_triangle_line(const Triangle& triangle, const Vector3& a, const Vector3& b);
+
+// Whether two triangles cross. Triangles that share a corner position (within
+// 1e-8 of the first triangle's first edge) never count as crossing.
+bool intersect_triangle_triangle(const Triangle& first, const Triangle& second);
+
+// Whether a boundary triangle enters a tetrahedron. Corners are matched by
+// their point numbers: touching at shared corners does not count, a triangle
+// that is a face does not intersect.
+bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const Triangle& triangle,
+                                    const std::array<mesh::PointIndex, 4>& tetrahedron_points,
+                                    const std::array<mesh::PointIndex, 3>& triangle_points);
+
+}  // namespace vossic::tools::tetrahedralize::geometric_tests

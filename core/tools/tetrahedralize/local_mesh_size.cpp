@@ -1,0 +1,167 @@
+#include "core/tools/tetrahedralize/local_mesh_size.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::tools::tetrahedralize::local_mesh_size {
+namespace {
+
+// How far the root reaches below the input box, per axis, as a fraction of
+// the extent. The unequal shares keep box borders off the axis-aligned
+// features that inputs tend to have.
+constexpr Vector3 kLowerGrowth{0.0879, 0.1758, 0.26370000000000005};
+// How far the root reaches beyond the input box on every axis.
+constexpr double kUpperGrowth = 0.1;
+// A leaf is refined only when its size is more than this factor above the
+// new one, so spreading does not revisit boxes for marginal gains.
+constexpr double kRefineFactor = 1.2;
+// The answer of the minimum side where no box meets the query.
+constexpr double kNoBoxSide = 1e8;
+
+// The octant slot of a point relative to a centre; equal counts as below.
+int octant(const GradingBox& box, const Vector3& point) {
+  int slot = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (point[axis] > static_cast<double>(box.centre[axis])) slot |= 1 << axis;
+  }
+  return slot;
+}
+
+bool outside(const GradingBox& box, const Vector3& point) {
+  const double half = box.half_side;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(point[axis] - static_cast<double>(box.centre[axis])) > half) return true;
+  }
+  return false;
+}
+
+GradingBox make_box(const Vector3& centre, double half_side) {
+  GradingBox box;
+  for (int axis = 0; axis < 3; ++axis) box.centre[axis] = static_cast<float>(centre[axis]);
+  box.half_side = static_cast<float>(half_side);
+  box.size = box.side();
+  return box;
+}
+
+}  // namespace
+
+bool GradingBox::meets(const Vector3& lower, const Vector3& upper) const {
+  const double half = half_side;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double c = centre[axis];
+    if (c - half > upper[axis] || lower[axis] > c + half) return false;
+  }
+  return true;
+}
+
+LocalMeshSize LocalMeshSize::create(const Vector3& lower, const Vector3& upper, double grading) {
+  Vector3 x1;
+  Vector3 x2;
+  for (int axis = 0; axis < 3; ++axis) {
+    x1[axis] = (1.0 + kLowerGrowth[axis]) * lower[axis] - kLowerGrowth[axis] * upper[axis];
+    x2[axis] = (1.0 + kUpperGrowth) * upper[axis] - kUpperGrowth * lower[axis];
+  }
+  const double side = std::max({x2.x - x1.x, x2.y - x1.y, x2.z - x1.z});
+  LocalMeshSize octree;
+  octree.grading = grading;
+  octree.boxes.push_back(make_box(x1 + Vector3{side / 2, side / 2, side / 2}, side / 2));
+  return octree;
+}
+
+const GradingBox& LocalMeshSize::box_at(std::uint32_t box) const {
+  if (box >= boxes.size()) error::fault("the local mesh size has no box " + std::to_string(box));
+  return boxes[box];
+}
+
+std::uint32_t LocalMeshSize::add_child(std::uint32_t parent, int slot) {
+  const GradingBox& p = boxes[parent];
+  const double quarter = static_cast<double>(p.half_side) / 2;
+  Vector3 centre = p.centre_position();
+  for (int axis = 0; axis < 3; ++axis) centre[axis] += (slot >> axis & 1) != 0 ? quarter : -quarter;
+  const auto number = static_cast<std::uint32_t>(boxes.size());
+  boxes.push_back(make_box(centre, quarter));
+  boxes[parent].children[slot] = number;
+  return number;
+}
+
+std::uint32_t LocalMeshSize::leaf(const Vector3& point) const {
+  std::uint32_t box = 0;
+  box_at(box);
+  while (const std::optional<std::uint32_t> child = boxes[box].children[octant(boxes[box], point)]) box = *child;
+  return box;
+}
+
+double LocalMeshSize::mesh_size(const Vector3& point) const { return boxes[leaf(point)].size; }
+
+void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
+  if (size < 0.0) error::fault("a mesh size must not be negative");
+  box_at(0);
+  // A worklist, not recursion: deep refinement cannot exhaust the stack. The
+  // pair pushed last is taken first; the order decides which boxes appear.
+  std::vector<std::pair<Vector3, double>> stack{{point, size}};
+  while (!stack.empty()) {
+    const auto [q, s] = stack.back();
+    stack.pop_back();
+    if (outside(boxes[0], q)) continue;
+    std::uint32_t box = leaf(q);
+    if (!(boxes[box].size > kRefineFactor * s)) continue;
+    while (s < boxes[box].side()) box = add_child(box, octant(boxes[box], q));
+    boxes[box].size = s;
+    const double a = boxes[box].side();
+    const double spread = s + grading * a;
+    stack.emplace_back(q - Vector3{0, 0, a}, spread);
+    stack.emplace_back(q + Vector3{0, 0, a}, spread);
+    stack.emplace_back(q - Vector3{0, a, 0}, spread);
+    stack.emplace_back(q + Vector3{0, a, 0}, spread);
+    stack.emplace_back(q - Vector3{a, 0, 0}, spread);
+    stack.emplace_back(q + Vector3{a, 0, 0}, spread);
+  }
+}
+
+double LocalMeshSize::minimum_side_in(std::uint32_t box, const Vector3& query_minimum,
+                                      const Vector3& query_maximum) const {
+  box_at(box);
+  // A box that misses gives 1e8, one that meets its side and its children's
+  // answers; the least of all is the answer.
+  double least = std::numeric_limits<double>::infinity();
+  std::vector<std::uint32_t> stack{box};
+  while (!stack.empty()) {
+    const GradingBox& current = boxes[stack.back()];
+    stack.pop_back();
+    if (!current.meets(query_minimum, query_maximum)) {
+      least = std::min(least, kNoBoxSide);
+      continue;
+    }
+    least = std::min(least, current.side());
+    for (const std::optional<std::uint32_t>& child : current.children) {
+      if (child) stack.push_back(*child);
+    }
+  }
+  return least;
+}
+
+double LocalMeshSize::minimum_mesh_size(const Vector3& a, const Vector3& b) const {
+  const Vector3 lower{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+  const Vector3 upper{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+  return minimum_side_in(0, lower, upper);
+}
+
+void LocalMeshSize::cut_boundary(const Vector3& lower, const Vector3& upper) {
+  if (boxes.empty()) return;
+  std::vector<std::uint32_t> stack{0};
+  while (!stack.empty()) {
+    GradingBox& box = boxes[stack.back()];
+    stack.pop_back();
+    if (!box.meets(lower, upper)) continue;
+    box.cut = true;
+    for (const std::optional<std::uint32_t>& child : box.children) {
+      if (child) stack.push_back(*child);
+    }
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::local_mesh_size

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+
+namespace vossic::tools::tetrahedralize::local_mesh_size {
+
+// What the size octree asks of a meshing front. Faces are numbered from 1.
+class BoundaryFront {
+ public:
+  virtual ~BoundaryFront() = default;
+  // True when the segment from a to b crosses the front's faces an even
+  // number of times, counting only the candidate faces when a list is given
+  // (an empty list gives true) and every face otherwise.
+  virtual bool same_side(const Vector3& a, const Vector3& b,
+                         std::optional<std::span<const std::uint32_t>> candidates) const = 0;
+  // The number of faces; faces 1 to this number take part in classification.
+  virtual std::uint32_t face_count() const = 0;
+  // The per-axis minimum and maximum of the face's corners.
+  virtual std::pair<Vector3, Vector3> face_axis_aligned_bounding_box(std::uint32_t face) const = 0;
+};
+
+// A cube of the size octree. Geometry is single precision to keep boxes
+// small; every comparison widens it to 64 bits.
+struct GradingBox {
+  // Slot s = x + 2y + 4z holds the octant above the centre on the axes whose
+  // bit is set; a coordinate equal to the centre counts as below.
+  std::array<std::optional<std::uint32_t>, 8> children{};
+  // The wanted edge length in this box.
+  double size = 0.0;
+  std::array<float, 3> centre{};
+  float half_side = 0.0f;
+  // Meets a face of the front.
+  bool cut = false;
+  // Lies inside the front and is not cut.
+  bool inner = false;
+  // Its centre lies inside the front.
+  bool centre_inside = false;
+
+  Vector3 centre_position() const { return {centre[0], centre[1], centre[2]}; }
+  double side() const { return 2.0 * static_cast<double>(half_side); }
+  // Whether the closed cube meets the closed box [lower, upper] (it misses
+  // only when it lies beyond the box on some axis).
+  bool meets(const Vector3& lower, const Vector3& upper) const;
+};
+
+// An octree of grading boxes giving the wanted edge length at each point.
+// Lowering the size at a point spreads to the neighbouring boxes, growing by
+// at most `grading` times a box side per box away from the point.
+struct LocalMeshSize {
+  // Box 0 is the root; boxes are only added, children after their parent.
+  std::vector<GradingBox> boxes;
+  // 0.3 for the size grading from the surface, 1.0 for a block fill.
+  double grading = 0.0;
+
+  // Only the root: a cube anchored below `lower` by a fixed fraction of the
+  // extent per axis, reaching at least 10 % beyond `upper`.
+  static LocalMeshSize create(const Vector3& lower, const Vector3& upper, double grading);
+
+  // Lowers the wanted size at the point and spreads the grading; a point
+  // outside the root changes nothing. A negative size is an internal fault.
+  void set_mesh_size(const Vector3& point, double size);
+  // The size of the leaf reached from the root (no containment test: a point
+  // beyond the root ends in a leaf on its border).
+  double mesh_size(const Vector3& point) const;
+  // The box number of that leaf.
+  std::uint32_t leaf(const Vector3& point) const;
+  // The smallest side among the boxes that meet the box spanned by a and b;
+  // 1e8 when the root misses it.
+  double minimum_mesh_size(const Vector3& a, const Vector3& b) const;
+  // The same, starting from one box.
+  double minimum_side_in(std::uint32_t box, const Vector3& query_minimum, const Vector3& query_maximum) const;
+  // Sets `cut` on every box that meets the closed box [lower, upper].
+  void cut_boundary(const Vector3& lower, const Vector3& upper);
+  // Recomputes `inner` and `centre_inside` of every box against the front.
+  void find_inner_boxes(const BoundaryFront& front);
+  // The centres of the boxes with `inner` set, in box order.
+  std::vector<Vector3> inner_points() const;
+  // The centres of the boxes with neither `inner` nor `cut`, in box order.
+  std::vector<Vector3> outer_points() const;
+
+  // A face number with its box, as classification narrows them per level.
+  struct FaceBox {
+    std::uint32_t face = 0;
+    Vector3 lower;
+    Vector3 upper;
+  };
+  // The recursive step of find_inner_boxes: box `box` below `parent`, with
+  // the faces that met the parent.
+  void classify(std::uint32_t box, std::uint32_t parent, std::span<const FaceBox> faces, const BoundaryFront& front);
+
+ private:
+  const GradingBox& box_at(std::uint32_t box) const;
+  // Appends the child of `parent` in slot `slot` and returns its number.
+  std::uint32_t add_child(std::uint32_t parent, int slot);
+};
+
+}  // namespace vossic::tools::tetrahedralize::local_mesh_size
+
+namespace vossic::tools::tetrahedralize {
+using local_mesh_size::BoundaryFront;
+using local_mesh_size::GradingBox;
+using local_mesh_size::LocalMeshSize;
+}  // namespace vossic::tools::tetrahedralize

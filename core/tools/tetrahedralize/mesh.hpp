@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/local_mesh_size.hpp"
+#include "core/tools/tetrahedralize/mesh/elements.hpp"
+
+namespace vossic::tools::tetrahedralize::mesh {
+
+// The working volume mesh of one staged meshing of a closed surface: points
+// with their kinds, the bounding surface, the tetrahedra so far, the current
+// front and the derived sets the passes query. Point numbers are 1-based
+// (`PointIndex`); a number out of range is an internal fault. Callers read
+// and write the lists directly.
+struct Mesh {
+  std::vector<MeshPoint> points;
+  std::vector<SurfaceElement> surface_elements;
+  std::vector<VolumeElement> volume_elements;
+  std::vector<FaceDescriptor> face_descriptors;
+  // Rebuilt by find_open_elements.
+  std::vector<OpenElement> open_elements;
+  // Points whose type is always reset to fixed.
+  std::vector<PointIndex> locked_points;
+  // The corner triples of the surface elements, sorted ascending; renewed
+  // only by calculate_surfaces_of_node.
+  IndexTupleMap<3> surface_faces;
+  // Every edge of the surface and open elements, sorted ascending; absent
+  // when not built or out of date.
+  std::optional<IndexTupleMap<2>> boundary_edges;
+  std::optional<LocalMeshSize> local_mesh_size;
+
+  // The point with the 1-based number k.
+  const MeshPoint& point(PointIndex k) const;
+  MeshPoint& point(PointIndex k);
+  const Vector3& position(PointIndex k) const { return point(k).position; }
+  // Appends a free inner point and returns its number.
+  PointIndex add_point(const Vector3& position);
+  // The descriptor with the 1-based number k.
+  const FaceDescriptor& descriptor(std::uint32_t k) const;
+
+  // Lowers the corners' types to at most one surface (only when all three
+  // corners name points) and appends the element.
+  void add_surface_element(const SurfaceElement& element);
+  // Builds the boundary edges anew and fixes every open-element corner.
+  void build_boundary_edges();
+  // Whether {a, b} is a boundary edge (either order); builds the set first
+  // when it is absent.
+  bool is_boundary_edge(PointIndex a, PointIndex b);
+  // Recomputes the surface faces and every point's type from the surface
+  // elements and locked points; drops the boundary edges.
+  void calculate_surfaces_of_node();
+  // Removes deleted volume elements (the last element fills each gap, so the
+  // survivors' order is not kept) and unused points, renumbers, and ends with
+  // calculate_surfaces_of_node.
+  void compress();
+  // True when two surface elements without a common corner position cross.
+  bool boundary_overlaps() const;
+  // True when the open elements form a closed, consistently oriented set.
+  bool boundary_is_consistent() const;
+  // Makes sure the local mesh size exists and lowers it to the longest edge
+  // of every surface element at the element's centroid.
+  void calculate_local_mesh_size();
+
+  // Rebuilds the open elements of a domain (0: every domain) and then the
+  // boundary edges.
+  void find_open_elements(std::uint32_t domain);
+  // Freezes the elements farther than `sweeps` from the front and fixes the
+  // points beyond that reach.
+  void free_open_elements_environment(std::uint32_t sweeps);
+  // Whether the element is legal against the boundary, from its cache when
+  // known; fills the cache. The element need not be stored in the mesh.
+  bool is_legal(VolumeElement& element);
+  // The uncached legality test on four corners.
+  bool tetrahedron_is_legal(const std::array<PointIndex, 4>& corners);
+
+  // The box of all points, from a start of ±1e10 per axis; all zeros when
+  // there are no points.
+  std::pair<Vector3, Vector3> point_box() const;
+};
+
+}  // namespace vossic::tools::tetrahedralize::mesh
+
+namespace vossic::tools::tetrahedralize {
+using mesh::Mesh;
+}

@@ -1,0 +1,63 @@
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::mesh {
+
+void Mesh::compress() {
+  // Each deleted element is replaced by the current last one, which is then
+  // examined in its new place.
+  for (std::size_t i = 0; i < volume_elements.size();) {
+    if (volume_elements[i].deleted) {
+      volume_elements[i] = volume_elements.back();
+      volume_elements.pop_back();
+    } else {
+      ++i;
+    }
+  }
+
+  // New numbers for the used points, in their old order; 0 for the rest.
+  std::vector<PointIndex> renumbered(points.size() + 1, 0);
+  auto mark = [&](PointIndex k) {
+    point(k);
+    renumbered[k] = 1;
+  };
+  for (const VolumeElement& element : volume_elements) {
+    for (const PointIndex k : element.corners) mark(k);
+  }
+  for (const SurfaceElement& element : surface_elements) {
+    for (const PointIndex k : element.corners) mark(k);
+  }
+  for (const OpenElement& element : open_elements) {
+    for (const PointIndex k : element.corners) mark(k);
+  }
+  for (const PointIndex k : locked_points) mark(k);
+  PointIndex next = 0;
+  for (std::size_t k = 1; k < renumbered.size(); ++k) {
+    if (renumbered[k] != 0) renumbered[k] = ++next;
+  }
+
+  auto rewrite = [&](PointIndex& k) { k = renumbered[k]; };
+  for (VolumeElement& element : volume_elements) {
+    for (PointIndex& k : element.corners) rewrite(k);
+  }
+  for (SurfaceElement& element : surface_elements) {
+    for (PointIndex& k : element.corners) rewrite(k);
+  }
+  for (OpenElement& element : open_elements) {
+    for (PointIndex& k : element.corners) rewrite(k);
+  }
+  for (PointIndex& k : locked_points) rewrite(k);
+
+  std::vector<MeshPoint> kept;
+  kept.reserve(next);
+  for (std::size_t k = 1; k < renumbered.size(); ++k) {
+    if (renumbered[k] != 0) kept.push_back(points[k - 1]);
+  }
+  points = std::move(kept);
+
+  calculate_surfaces_of_node();
+}
+
+}  // namespace vossic::tools::tetrahedralize::mesh

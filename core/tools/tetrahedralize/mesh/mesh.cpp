@@ -1,0 +1,106 @@
+#include <algorithm>
+#include <string>
+
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::mesh {
+namespace {
+
+// The start of the point box: every real point widens it.
+constexpr double kBoxStart = 1e10;
+
+std::array<PointIndex, 2> sorted_edge(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
+
+void insert_edges(IndexTupleMap<2>& edges, const std::array<PointIndex, 3>& corners) {
+  for (int i = 0; i < 3; ++i) edges.insert(sorted_edge(corners[i], corners[(i + 1) % 3]));
+}
+
+}  // namespace
+
+const MeshPoint& Mesh::point(PointIndex k) const {
+  if (k == 0 || k > points.size()) error::fault("the mesh has no point " + std::to_string(k));
+  return points[k - 1];
+}
+
+MeshPoint& Mesh::point(PointIndex k) {
+  if (k == 0 || k > points.size()) error::fault("the mesh has no point " + std::to_string(k));
+  return points[k - 1];
+}
+
+PointIndex Mesh::add_point(const Vector3& position) {
+  points.push_back({position, PointType::Inner});
+  return static_cast<PointIndex>(points.size());
+}
+
+const FaceDescriptor& Mesh::descriptor(std::uint32_t k) const {
+  if (k == 0 || k > face_descriptors.size()) error::fault("the mesh has no face descriptor " + std::to_string(k));
+  return face_descriptors[k - 1];
+}
+
+void Mesh::add_surface_element(const SurfaceElement& element) {
+  const bool all_exist = std::all_of(element.corners.begin(), element.corners.end(),
+                                     [&](PointIndex k) { return k != 0 && k <= points.size(); });
+  if (all_exist) {
+    for (const PointIndex k : element.corners) elements::lower_point_type(points[k - 1].point_type, PointType::OneSurface);
+  }
+  surface_elements.push_back(element);
+}
+
+void Mesh::build_boundary_edges() {
+  IndexTupleMap<2> edges;
+  for (const SurfaceElement& element : surface_elements) insert_edges(edges, element.corners);
+  for (const OpenElement& element : open_elements) insert_edges(edges, element.corners);
+  for (const OpenElement& element : open_elements) {
+    for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
+  }
+  boundary_edges = std::move(edges);
+}
+
+bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
+  if (!boundary_edges) build_boundary_edges();
+  return boundary_edges->contains_key(sorted_edge(a, b));
+}
+
+void Mesh::calculate_surfaces_of_node() {
+  boundary_edges.reset();
+  // The distinct descriptors at each point, gathered in surface order.
+  Table<std::uint32_t> descriptors(points.size());
+  for (const SurfaceElement& element : surface_elements) {
+    for (const PointIndex k : element.corners) {
+      const auto row = descriptors.row(k);
+      if (std::find(row.begin(), row.end(), element.descriptor) == row.end()) descriptors.push(k, element.descriptor);
+    }
+  }
+  surface_faces.clear();
+  for (const SurfaceElement& element : surface_elements) {
+    std::array<PointIndex, 3> key = element.corners;
+    std::sort(key.begin(), key.end());
+    surface_faces.insert(key);
+  }
+  for (MeshPoint& p : points) p.point_type = PointType::Inner;
+  for (const SurfaceElement& element : surface_elements) {
+    for (const PointIndex k : element.corners) {
+      const std::size_t count = descriptors.row(k).size();
+      point(k).point_type = count == 1 ? PointType::OneSurface : count == 2 ? PointType::TwoSurfaces : PointType::Fixed;
+    }
+  }
+  for (const PointIndex k : locked_points) point(k).point_type = PointType::Fixed;
+}
+
+std::pair<Vector3, Vector3> Mesh::point_box() const {
+  // Emptiness is decided by the point count: a mesh whose points all lie far
+  // out still gets its own box.
+  if (points.empty()) return {Vector3{}, Vector3{}};
+  Vector3 lower{kBoxStart, kBoxStart, kBoxStart};
+  Vector3 upper{-kBoxStart, -kBoxStart, -kBoxStart};
+  for (const MeshPoint& p : points) {
+    for (int axis = 0; axis < 3; ++axis) {
+      lower[axis] = std::min(lower[axis], p.position[axis]);
+      upper[axis] = std::max(upper[axis], p.position[axis]);
+    }
+  }
+  return {lower, upper};
+}
+
+}  // namespace vossic::tools::tetrahedralize::mesh

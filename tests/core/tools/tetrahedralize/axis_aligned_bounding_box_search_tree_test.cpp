@@ -1,0 +1,104 @@
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree {
+namespace {
+
+using Items = std::vector<std::uint32_t>;
+
+Items query(const AxisAlignedBoundingBoxSearchTree& tree, const Vector3& lo, const Vector3& hi) {
+  Items found{99};  // the query replaces what the list held
+  tree.intersecting(lo, hi, found);
+  return found;
+}
+
+TEST(AxisAlignedBoundingBoxSearchTree, AnswersTheNodeThenRightThenLeft) {
+  AxisAlignedBoundingBoxSearchTree tree({0, 0, 0}, {10, 10, 10});
+  tree.insert({4, 4, 4}, {6, 6, 6}, 0);  // the root (split x at 5)
+  tree.insert({1, 4, 4}, {3, 6, 6}, 1);  // left
+  tree.insert({7, 4, 4}, {9, 6, 6}, 2);  // right
+  EXPECT_EQ(tree.nodes()[0].item, 0u);
+  EXPECT_EQ(query(tree, {0, 0, 0}, {10, 10, 10}), (Items{0, 2, 1}));
+}
+
+TEST(AxisAlignedBoundingBoxSearchTree, QueriesFindTouchingAndOnlyOverlappingBoxes) {
+  AxisAlignedBoundingBoxSearchTree tree({0, 0, 0}, {10, 10, 10});
+  tree.insert({1, 1, 1}, {2, 2, 2}, 7);
+  struct Case {
+    const char* name;
+    Vector3 lo;
+    Vector3 hi;
+    Items expected;
+  } cases[] = {
+      {"touching on a face", {2, 1.5, 1.5}, {3, 3, 3}, {7}},
+      {"touching at a corner", {2, 2, 2}, {3, 3, 3}, {7}},
+      {"a point inside", {1.5, 1.5, 1.5}, {1.5, 1.5, 1.5}, {7}},
+      {"apart on one axis", {1, 1, 2.01}, {2, 2, 3}, {}},
+      {"beyond the domain", {-5, -5, -5}, {-1, -1, -1}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(query(tree, c.lo, c.hi), c.expected) << c.name;
+}
+
+TEST(AxisAlignedBoundingBoxSearchTree, RemovedItemsVanishAndTheirNodeIsReused) {
+  AxisAlignedBoundingBoxSearchTree tree({0, 0, 0}, {10, 10, 10});
+  tree.insert({4, 4, 4}, {6, 6, 6}, 0);
+  tree.insert({1, 1, 1}, {2, 2, 2}, 1);
+  tree.insert({7, 7, 7}, {8, 8, 8}, 2);
+  tree.remove(1);
+  EXPECT_EQ(query(tree, {0, 0, 0}, {10, 10, 10}), (Items{0, 2}));
+  const std::size_t nodes = tree.nodes().size();
+  tree.insert({1, 1, 1}, {3, 3, 3}, 5);
+  EXPECT_EQ(tree.nodes().size(), nodes);
+  EXPECT_EQ(query(tree, {0, 0, 0}, {10, 10, 10}), (Items{0, 2, 5}));
+  try {
+    tree.remove(1);
+    FAIL() << "removing twice must fault";
+  } catch (const error::InternalFault& fault) {
+    EXPECT_EQ(fault.message(), "the box search tree holds no box 1");
+  }
+  EXPECT_THROW(tree.remove(40), error::InternalFault);
+}
+
+// Many boxes, some reaching out of the domain, against a brute-force scan in
+// single precision: the pruning must never lose an overlap.
+TEST(AxisAlignedBoundingBoxSearchTree, FindsWhatABruteForceScanFinds) {
+  std::uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+  };
+  AxisAlignedBoundingBoxSearchTree tree({0, 0, 0}, {1, 1, 1});
+  std::vector<std::pair<Vector3, Vector3>> boxes;
+  for (std::uint32_t i = 0; i < 400; ++i) {
+    const Vector3 lo{next() * 1.2 - 0.1, next() * 1.2 - 0.1, next() * 1.2 - 0.1};
+    const Vector3 hi = lo + Vector3{next() * 0.2, next() * 0.2, next() * 0.2};
+    boxes.emplace_back(lo, hi);
+    tree.insert(lo, hi, i);
+  }
+  for (int q = 0; q < 100; ++q) {
+    const Vector3 lo{next() * 1.2 - 0.1, next() * 1.2 - 0.1, next() * 1.2 - 0.1};
+    const Vector3 hi = lo + Vector3{next() * 0.3, next() * 0.3, next() * 0.3};
+    Items expected;
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+      bool overlap = true;
+      for (int a = 0; a < 3; ++a) {
+        overlap = overlap && static_cast<float>(boxes[i].first[a]) <= static_cast<float>(hi[a]) &&
+                  static_cast<float>(boxes[i].second[a]) >= static_cast<float>(lo[a]);
+      }
+      if (overlap) expected.push_back(i);
+    }
+    Items found = query(tree, lo, hi);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << q;
+  }
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree

@@ -1,0 +1,114 @@
+#include "core/tools/tetrahedralize/containers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::tools::tetrahedralize::containers {
+namespace {
+
+TEST(IndexHasher, HashesAreTheMixedWordSequence) {
+  EXPECT_EQ(IndexHasher::hash<2>({3, 5}), 0x49c7b966c5e32b09ULL);
+  EXPECT_EQ(IndexHasher::hash<2>({5, 3}), 0x0db0e8ee8be3d68dULL);
+  EXPECT_EQ(IndexHasher::hash<2>({1, 2}), 0x5df6ca26f57215c2ULL);
+  EXPECT_EQ(IndexHasher::hash<3>({1, 2, 3}), 0xdb9b60e5a6bece0dULL);
+}
+
+TEST(IndexTupleMap, KeepsInsertionOrderAndReportsPresentKeys) {
+  IndexTupleMap<2> map;
+  EXPECT_FALSE(map.insert({3, 5}));
+  EXPECT_FALSE(map.insert({1, 2}));
+  EXPECT_TRUE(map.insert({3, 5}));
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.entries()[0].key, (std::array<std::uint32_t, 2>{3, 5}));
+  EXPECT_EQ(map.entries()[1].key, (std::array<std::uint32_t, 2>{1, 2}));
+  EXPECT_TRUE(map.contains_key({1, 2}));
+  EXPECT_FALSE(map.contains_key({2, 1}));
+}
+
+TEST(IndexTupleMap, InsertReplacesTheValueInPlace) {
+  IndexTupleMap<3, int> map;
+  EXPECT_FALSE(map.insert({1, 2, 3}, 10).has_value());
+  EXPECT_FALSE(map.insert({3, 2, 1}, 20).has_value());
+  EXPECT_EQ(map.insert({1, 2, 3}, 30), 10);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.entries()[0].value, 30);
+  EXPECT_EQ(*map.get({3, 2, 1}), 20);
+  *map.get_mut({3, 2, 1}) = 21;
+  EXPECT_EQ(map.entries()[1].value, 21);
+  EXPECT_EQ(map.get({2, 1, 3}), nullptr);
+}
+
+TEST(IndexTupleMap, GetOrInsertWithMakesOnlyMissingValues) {
+  IndexTupleMap<2, int> map;
+  int calls = 0;
+  auto make = [&] { return ++calls * 100; };
+  auto [first, created] = map.get_or_insert_with({4, 7}, make);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(*first, 100);
+  *first += 1;
+  auto [again, created_again] = map.get_or_insert_with({4, 7}, make);
+  EXPECT_FALSE(created_again);
+  EXPECT_EQ(*again, 101);
+  EXPECT_EQ(calls, 1);
+}
+
+// Beyond the room of a new map the index grows; every key stays found, in
+// order, and clearing (with few or many keys) leaves a map that works again.
+TEST(IndexTupleMap, GrowsAndClearsWithoutLosingKeys) {
+  for (const std::uint32_t count : {3u, 17u, 1000u}) {
+    IndexTupleMap<3, std::uint32_t> map;
+    for (int round = 0; round < 2; ++round) {
+      for (std::uint32_t i = 0; i < count; ++i) map.insert({i, i * 7 % 13, i + 1}, i);
+      ASSERT_EQ(map.size(), count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        ASSERT_NE(map.get({i, i * 7 % 13, i + 1}), nullptr) << count << " " << i;
+        EXPECT_EQ(*map.get({i, i * 7 % 13, i + 1}), i);
+        EXPECT_EQ(map.entries()[i].value, i);
+      }
+      EXPECT_FALSE(map.contains_key({count, 0, 0}));
+      map.clear();
+      EXPECT_TRUE(map.empty());
+      for (std::uint32_t i = 0; i < count; ++i) EXPECT_FALSE(map.contains_key({i, i * 7 % 13, i + 1}));
+    }
+    // A few colliding keys in the grown index, cleared one slot at a time.
+    for (std::uint32_t i = 0; i < 5; ++i) map.insert({i, 0, 0}, i);
+    map.clear();
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_FALSE(map.contains_key({i, 0, 0}));
+    map.insert({9, 9, 9}, 9);
+    EXPECT_EQ(*map.get({9, 9, 9}), 9u);
+  }
+}
+
+TEST(IndexSet, FlagsGrowAndClearTouchesOnlyMembers) {
+  IndexSet set;
+  set.add(7);
+  ASSERT_EQ(set.flags().size(), 8u);
+  for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(set.flags()[i], i == 7 ? 1 : 0);
+  set.add(7);
+  set.add(2);
+  EXPECT_EQ(std::vector<std::uint32_t>(set.members().begin(), set.members().end()), (std::vector<std::uint32_t>{7, 2}));
+  EXPECT_FALSE(set.contains(100));
+  set.clear();
+  EXPECT_FALSE(set.contains(7));
+  EXPECT_EQ(set.flags().size(), 8u);
+  set.add(7);
+  EXPECT_EQ(std::vector<std::uint32_t>(set.members().begin(), set.members().end()), (std::vector<std::uint32_t>{7}));
+}
+
+TEST(Table, RowsAreOneBasedAndCheckTheirNumber) {
+  Table<int> table(3);
+  table.push(1, 5);
+  table.push(3, 6);
+  table.push(3, 7);
+  EXPECT_EQ(std::vector<int>(table.row(3).begin(), table.row(3).end()), (std::vector<int>{6, 7}));
+  EXPECT_TRUE(table.row(2).empty());
+  EXPECT_THROW(table.push(0, 1), error::InternalFault);
+  EXPECT_THROW(table.row(4), error::InternalFault);
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::containers

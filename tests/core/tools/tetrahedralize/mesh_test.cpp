@@ -1,0 +1,125 @@
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+#include "tests/core/tools/tetrahedralize/fixtures.hpp"
+
+namespace vossic::tools::tetrahedralize::mesh {
+namespace {
+
+std::vector<PointType> types(const Mesh& mesh) {
+  std::vector<PointType> result;
+  for (const MeshPoint& p : mesh.points) result.push_back(p.point_type);
+  return result;
+}
+
+Mesh seven_points() {
+  std::vector<Vector3> positions;
+  for (int i = 0; i < 7; ++i) positions.push_back({static_cast<double>(i), static_cast<double>(i * i), 1.0});
+  return test_fixtures::mesh_with_points(positions);
+}
+
+TEST(Mesh, AddSurfaceElementLowersTypesOnlyForExistingCorners) {
+  Mesh mesh = seven_points();
+  mesh.points[0].point_type = PointType::Fixed;
+  mesh.add_surface_element({{1, 2, 3}, 1});
+  mesh.add_surface_element({{4, 5, 8}, 1});
+  mesh.add_surface_element({{0, 6, 7}, 1});
+  EXPECT_EQ(mesh.surface_elements.size(), 3u);
+  using enum PointType;
+  EXPECT_EQ(types(mesh), (std::vector<PointType>{Fixed, OneSurface, OneSurface, Inner, Inner, Inner, Inner}));
+  EXPECT_EQ(mesh.add_point({9, 9, 9}), 8u);
+  EXPECT_EQ(mesh.point(8).point_type, Inner);
+}
+
+// Point 1 lies on three descriptors, 3 and 4 on two, 2, 5 and 7 on one
+// (2 on two triangles of the same descriptor); 6 is on none but locked.
+TEST(Mesh, PointTypesFollowTheDistinctDescriptors) {
+  Mesh mesh = seven_points();
+  mesh.face_descriptors = {{1, 0}, {2, 0}, {3, 0}};
+  mesh.add_surface_element({{1, 2, 3}, 1});
+  mesh.add_surface_element({{1, 3, 4}, 2});
+  mesh.add_surface_element({{1, 4, 5}, 3});
+  mesh.add_surface_element({{2, 7, 3}, 1});
+  mesh.locked_points = {6};
+  mesh.build_boundary_edges();
+  mesh.calculate_surfaces_of_node();
+  using enum PointType;
+  EXPECT_EQ(types(mesh), (std::vector<PointType>{Fixed, OneSurface, TwoSurfaces, TwoSurfaces, OneSurface, Fixed,
+                                                  OneSurface}));
+  EXPECT_FALSE(mesh.boundary_edges.has_value());
+  EXPECT_EQ(mesh.surface_faces.size(), 4u);
+  EXPECT_TRUE(mesh.surface_faces.contains_key({2, 3, 7}));
+  EXPECT_FALSE(mesh.surface_faces.contains_key({2, 7, 3}));
+}
+
+TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
+  Mesh empty = seven_points();
+  EXPECT_FALSE(empty.is_boundary_edge(3, 5));
+  EXPECT_FALSE(empty.is_boundary_edge(5, 3));
+
+  Mesh mesh = seven_points();
+  mesh.add_surface_element({{5, 1, 3}, 1});
+  mesh.open_elements.push_back({{2, 6, 7}, 1});
+  EXPECT_TRUE(mesh.is_boundary_edge(3, 5));
+  EXPECT_TRUE(mesh.is_boundary_edge(5, 3));
+  EXPECT_TRUE(mesh.is_boundary_edge(7, 2));
+  EXPECT_FALSE(mesh.is_boundary_edge(1, 2));
+  ASSERT_TRUE(mesh.boundary_edges.has_value());
+  EXPECT_EQ(mesh.boundary_edges->entries()[0].key, (std::array<PointIndex, 2>{1, 5}));
+  // Building the set fixes the open elements' corners.
+  EXPECT_EQ(mesh.point(6).point_type, PointType::Fixed);
+  EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
+}
+
+// Deleted elements first and last: the last live element fills slot 0. The
+// unused point 3 goes and every later number drops by one everywhere.
+TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
+  Mesh mesh = seven_points();
+  mesh.face_descriptors.push_back({1, 0});
+  VolumeElement deleted_first{.deleted = true, .corners = {1, 2, 3, 4}, .domain = 1};
+  VolumeElement a{.corners = {1, 2, 4, 5}, .domain = 1};
+  VolumeElement b{.frozen = true, .corners = {2, 4, 5, 6}, .domain = 2};
+  VolumeElement deleted_last{.deleted = true, .corners = {3, 4, 5, 6}, .domain = 1};
+  mesh.volume_elements = {deleted_first, a, b, deleted_last};
+  mesh.add_surface_element({{4, 5, 6}, 1});
+  mesh.open_elements.push_back({{4, 6, 7}, 1});
+  mesh.locked_points = {7};
+  const Vector3 old_fourth = mesh.position(4);
+  mesh.build_boundary_edges();  // fixes the open element's corners for now
+
+  mesh.compress();
+
+  ASSERT_EQ(mesh.volume_elements.size(), 2u);
+  EXPECT_EQ(mesh.volume_elements[0].corners, (std::array<PointIndex, 4>{2, 3, 4, 5}));
+  EXPECT_TRUE(mesh.volume_elements[0].frozen);
+  EXPECT_EQ(mesh.volume_elements[0].domain, 2u);
+  EXPECT_EQ(mesh.volume_elements[1].corners, (std::array<PointIndex, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(mesh.surface_elements[0].corners, (std::array<PointIndex, 3>{3, 4, 5}));
+  EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{3, 5, 6}));
+  EXPECT_EQ(mesh.locked_points, (std::vector<PointIndex>{6}));
+  ASSERT_EQ(mesh.points.size(), 6u);
+  EXPECT_EQ(mesh.position(3), old_fourth);
+  using enum PointType;
+  EXPECT_EQ(types(mesh), (std::vector<PointType>{Inner, Inner, OneSurface, OneSurface, OneSurface, Fixed}));
+  EXPECT_TRUE(mesh.surface_faces.contains_key({3, 4, 5}));
+  EXPECT_FALSE(mesh.boundary_edges.has_value());
+}
+
+TEST(Mesh, NumbersOutOfRangeAreInternalFaults) {
+  Mesh mesh = seven_points();
+  EXPECT_THROW(mesh.point(0), error::InternalFault);
+  EXPECT_THROW(mesh.point(8), error::InternalFault);
+  mesh.open_elements.push_back({{1, 2, 9}, 1});
+  EXPECT_THROW(mesh.build_boundary_edges(), error::InternalFault);
+  Mesh with_bad_surface = seven_points();
+  with_bad_surface.add_surface_element({{1, 2, 8}, 1});
+  EXPECT_THROW(with_bad_surface.calculate_surfaces_of_node(), error::InternalFault);
+  EXPECT_THROW(with_bad_surface.compress(), error::InternalFault);
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::mesh
