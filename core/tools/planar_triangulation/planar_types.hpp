@@ -69,4 +69,10 @@ enum class PlanarError : std::uint8_t {
 // means cancel. Read with relaxed loads only.
 using CancelFlag = std::atomic<std::uint8_t>;
 
+// A flag that is never set, for callers that cannot be cancelled.
+inline const CancelFlag& never_cancelled() {
+  static const CancelFlag flag{0};
+  return flag;
+}
+
 }  // namespace vossic::tools::planar_triangulation

@@ -114,11 +114,6 @@ inline Fixture square_with_hole(double scale = 1.0) {
   return f;
 }
 
-inline const CancelFlag& never_cancelled() {
-  static const CancelFlag flag{0};
-  return flag;
-}
-
 inline std::expected<PlanarTriangulation, PlanarError> run(const Fixture& f, const PlanarOptions& options = {},
                                                            const CancelFlag& cancel = never_cancelled()) {
   return triangulate_planar(f.points, f.segments, f.holes, options, cancel);

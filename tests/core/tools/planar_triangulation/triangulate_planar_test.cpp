@@ -12,7 +12,6 @@ namespace vossic::tools::planar_triangulation {
 namespace {
 
 using testing::Fixture;
-using testing::never_cancelled;
 using testing::run;
 
 Fixture unit_square(bool with_segments) {
