@@ -1,0 +1,137 @@
+#include <algorithm>
+
+#include "core/index/pair_key.hpp"
+#include "core/tools/planar_triangulation/constrained_triangulation.hpp"
+#include "core/tools/planar_triangulation/predicates.hpp"
+
+namespace vossic::tools::planar_triangulation::constrained_triangulation {
+
+using index::pair_key;
+
+std::uint32_t ConstrainedTriangulation::next_stamp() {
+  ++stamp_;
+  if (stamp_ == 0) {
+    // The counter wrapped: old stamps could match again, so clear them.
+    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    stamp_ = 1;
+  }
+  return stamp_;
+}
+
+bool ConstrainedTriangulation::in_set(std::uint32_t t, std::uint32_t stamp) const {
+  triangle(t);  // checks the index
+  return stamps_[t] == stamp;
+}
+
+void ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subsegment, Vector2 p, Cavity& out) {
+  out.triangles.clear();
+  out.boundary.clear();
+  const std::uint32_t stamp = next_stamp();
+  stack_.clear();
+  for (const std::uint32_t seed : seeds.list()) {
+    triangle(seed);  // checks the index
+    stamps_[seed] = stamp;
+    out.triangles.push_back(seed);
+    stack_.push_back(seed);
+  }
+  while (!stack_.empty()) {
+    const std::uint32_t t = stack_.back();
+    stack_.pop_back();
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      const Triangle& current = triangles[t];
+      const std::uint32_t n = current.neighbours[e];
+      if (n == kAbsent || in_set(n, stamp)) continue;
+      const std::uint32_t mark = current.subsegments[e];
+      if (mark != kAbsent && !(on_subsegment != kAbsent && mark == on_subsegment)) continue;
+      const TriangleCorners& c = triangles[n].vertices;
+      if (predicates::in_circle(position(c[0]), position(c[1]), position(c[2]), p) != 1) continue;
+      stamps_[n] = stamp;
+      out.triangles.push_back(n);
+      stack_.push_back(n);
+    }
+  }
+  for (const std::uint32_t t : out.triangles) {
+    const Triangle& current = triangles[t];
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      if (on_subsegment != kAbsent && current.subsegments[e] == on_subsegment) continue;
+      const std::uint32_t n = current.neighbours[e];
+      if (n != kAbsent && in_set(n, stamp)) continue;
+      out.boundary.push_back({t, e});
+    }
+  }
+}
+
+void ConstrainedTriangulation::fill_cavity(std::span<const Side> boundary, std::uint32_t p,
+                                           std::vector<TriangleCorners>& out) const {
+  for (const Side& side : boundary) {
+    const Triangle& t = triangle(side.triangle);
+    out.push_back({p, t.start(side.edge), t.end(side.edge)});
+  }
+}
+
+NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> old,
+                                               std::span<const TriangleCorners> fresh) {
+  const std::uint32_t stamp = next_stamp();
+  for (const std::uint32_t t : old) {
+    triangle(t);  // checks the index
+    stamps_[t] = stamp;
+  }
+  outer_.clear();
+  for (const std::uint32_t t : old) {
+    kill(t);
+    const Triangle& dead = triangles[t];
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      const std::uint32_t n = dead.neighbours[e];
+      if (n != kAbsent && in_set(n, stamp)) continue;
+      outer_.push_back({pair_key(dead.start(e), dead.end(e)), n, dead.subsegments[e]});
+    }
+  }
+  inner_.clear();
+  NewTriangles made{static_cast<std::uint32_t>(triangles.size()), 0};
+  for (const TriangleCorners& corners : fresh) {
+    const std::uint32_t t = add_triangle(corners);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      inner_.push_back({pair_key(corners[(k + 1) % 3], corners[(k + 2) % 3]), t});
+    }
+    ++made.count;
+  }
+  // Sorted tables answer the edge lookups; a repeated key resolves to its
+  // last entry, as an overwriting map would.
+  const auto by_key = [](const auto& l, const auto& r) { return l.key < r.key; };
+  std::stable_sort(outer_.begin(), outer_.end(), by_key);
+  std::stable_sort(inner_.begin(), inner_.end(), by_key);
+  const auto last_with = [&](const auto& table, std::uint64_t key) {
+    auto it = std::upper_bound(table.begin(), table.end(), key,
+                               [](std::uint64_t k, const auto& entry) { return k < entry.key; });
+    return (it != table.begin() && std::prev(it)->key == key) ? std::prev(it) : table.end();
+  };
+  for (std::uint32_t t = made.first; t < made.first + made.count; ++t) {
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      const std::uint32_t u = triangles[t].start(k);
+      const std::uint32_t w = triangles[t].end(k);
+      if (const auto inner = last_with(inner_, pair_key(w, u)); inner != inner_.end()) {
+        triangles[t].neighbours[k] = inner->triangle;
+        continue;
+      }
+      const auto outer = last_with(outer_, pair_key(u, w));
+      if (outer == outer_.end()) continue;
+      triangles[t].neighbours[k] = outer->neighbour;
+      triangles[t].subsegments[k] = outer->subsegment;
+      if (outer->neighbour == kAbsent) continue;
+      Triangle& across = triangle(outer->neighbour);
+      for (std::uint32_t f = 0; f < 3; ++f) {
+        if (across.start(f) == w && across.end(f) == u) {
+          across.neighbours[f] = t;
+          break;
+        }
+      }
+    }
+    for (const std::uint32_t v : triangles[t].vertices) {
+      error::ensure(v < vertex_triangles.size(), "vertex index outside the store");
+      vertex_triangles[v] = t;
+    }
+  }
+  return made;
+}
+
+}  // namespace vossic::tools::planar_triangulation::constrained_triangulation
