@@ -3,6 +3,8 @@
 // Small line drawings for the splinter-image tests: white images with black
 // one-pixel lines and red vertex marks, written as pixels or as text rows.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -75,6 +77,22 @@ inline std::vector<std::string> rows_of(const LayerGrid& grid) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// A grid before and after one operation on it, as text rows.
+struct GridCase {
+  const char* name;
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+};
+
+template <typename Operation>
+void expect_grid_cases(std::span<const GridCase> cases, Operation operation) {
+  for (const GridCase& c : cases) {
+    LayerGrid grid = grid_from_rows(c.before);
+    operation(grid);
+    EXPECT_EQ(rows_of(grid), c.after) << c.name;
+  }
 }
 
 // How often each directed edge (a, b) occurs along the polygons' boundaries.

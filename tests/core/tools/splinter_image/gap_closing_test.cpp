@@ -11,12 +11,7 @@ namespace vossic::tools::splinter_image::gap_closing {
 namespace {
 
 TEST(CloseGaps, FillsSmallEnclosedHolesOnly) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> before;
-    std::vector<std::string> after;
-  };
-  const Case cases[] = {
+  const testing::GridCase cases[] = {
       {"one pixel inside a thick band",
        {".......", "#######", "###.###", "#######", "......."},
        {".......", "#######", "#######", "#######", "......."}},
@@ -34,11 +29,7 @@ TEST(CloseGaps, FillsSmallEnclosedHolesOnly) {
       {"vertex marks enclose too", {"ooo", "o.o", "ooo"}, {"ooo", "o#o", "ooo"}},
       {"holes on the image's edge are never starts", {"#.#", "###", "###"}, {"#.#", "###", "###"}},
   };
-  for (const Case& c : cases) {
-    LayerGrid grid = testing::grid_from_rows(c.before);
-    close_gaps(grid);
-    EXPECT_EQ(testing::rows_of(grid), c.after) << c.name;
-  }
+  testing::expect_grid_cases(cases, close_gaps);
 }
 
 }  // namespace

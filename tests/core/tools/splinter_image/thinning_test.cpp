@@ -10,14 +10,8 @@
 namespace vossic::tools::splinter_image::thinning {
 namespace {
 
-struct Case {
-  const char* name;
-  std::vector<std::string> before;
-  std::vector<std::string> after;
-};
-
 TEST(Prune, RemovesLinesThatEndFreely) {
-  const Case cases[] = {
+  const testing::GridCase cases[] = {
       {"a spur off a line between marks",
        {"o#####o", "...#...", "...#..."},
        {"o#####o", ".......", "......."}},
@@ -25,15 +19,11 @@ TEST(Prune, RemovesLinesThatEndFreely) {
       {"a closed loop stays", {".###.", ".#.#.", ".###."}, {".###.", ".#.#.", ".###."}},
       {"a lone mark stays", {"...", ".o.", "..."}, {"...", ".o.", "..."}},
   };
-  for (const Case& c : cases) {
-    LayerGrid grid = testing::grid_from_rows(c.before);
-    prune(grid);
-    EXPECT_EQ(testing::rows_of(grid), c.after) << c.name;
-  }
+  testing::expect_grid_cases(cases, prune);
 }
 
 TEST(ThinLines, LeavesOnePixelLines) {
-  const Case cases[] = {
+  const testing::GridCase cases[] = {
       {"a band three thick between marks",
        {"..........", ".########.", ".o######o.", ".########.", ".........."},
        {"..........", "..........", ".o######o.", "..........", ".........."}},
@@ -45,11 +35,7 @@ TEST(ThinLines, LeavesOnePixelLines) {
        {".....", "..#..", ".#.#.", "..#..", "....."}},
       {"a one-pixel line stays", {"o####o"}, {"o####o"}},
   };
-  for (const Case& c : cases) {
-    LayerGrid grid = testing::grid_from_rows(c.before);
-    thin_lines(grid);
-    EXPECT_EQ(testing::rows_of(grid), c.after) << c.name;
-  }
+  testing::expect_grid_cases(cases, thin_lines);
 }
 
 }  // namespace
