@@ -64,6 +64,22 @@ TEST(SplintersFromImage, TwoCellsShareTheirWallAsTwoOppositeQuads) {
   }
 }
 
+TEST(SplintersFromImage, ThickStrokesWithASpeckGiveTheSameTwoCells) {
+  // Strokes three pixels wide, 3 × 3 marks at the outer corners, and one
+  // white speck inside a stroke that would otherwise become a tiny cell.
+  Drawing drawing(40, 40);
+  for (std::uint32_t k = 0; k < 3; ++k) drawing.square(5 + k, 5 + k, 30 - k, 30 - k).line(21 + k, 5, 21 + k, 30);
+  for (std::uint32_t dx = 0; dx < 3; ++dx) {
+    for (std::uint32_t dy = 0; dy < 3; ++dy) drawing.mark_corners(5 + dx, 5 + dy, 28 + dx, 28 + dy);
+  }
+  drawing.set(12, 6, testing::kWhite);
+  auto cage = splinters_from_image(drawing.image(), placed(40, 40, 1));
+  ASSERT_TRUE(cage.has_value()) << error::display(cage.error());
+  EXPECT_EQ(cage->positions.size(), 12u);
+  EXPECT_EQ(cage->polygon_sizes, std::vector<std::uint32_t>(12, 4));
+  EXPECT_TRUE(testing::each_edge_has_reverse(*cage));
+}
+
 TEST(SplintersFromImage, AMarkInsideASharedWallIsMergedAwayOnlyWhenStraightening) {
   Drawing drawing = two_squares();
   drawing.mark(14, 9);
