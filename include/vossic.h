@@ -711,10 +711,10 @@ VOSSIC_API VossicStatus vossic_scene_awake_tetrahedron_count(VossicScene* scene,
  * b2): a vertex mark when b0 >= 128 and 8 * (b1 + b2) <= b0 (bright red), a
  * line pixel when b0 < 128 and b1 + b2 < 16 (dark), background otherwise. */
 typedef struct VossicSplinterImage {
-  uint32_t width;       /* pixels per row */
-  uint32_t height;      /* rows */
+  uint32_t width;        /* pixels per row */
+  uint32_t height;       /* rows */
   const uint8_t* pixels; /* 3 bytes per pixel, rows one after the other, each from left to right */
-  size_t pixel_count;   /* number of pixels (not bytes) */
+  size_t pixel_count;    /* number of pixels (not bytes) */
 } VossicSplinterImage;
 
 /* Where a cage built from a drawing is placed (56 bytes, alignment 8). */
