@@ -1003,7 +1003,48 @@ VOSSIC_API VossicStatus vossic_meshes_intersect(const VossicTetrahedralMeshView*
 
 /* ---- Tools: splinter cages from images ----------------------------------- */
 
-/* (declarations of splinter cages from images) */
+/* A line drawing (24 bytes, alignment 8). A pixel is three bytes (b0, b1,
+ * b2): a vertex mark when b0 >= 128 and 8 * (b1 + b2) <= b0 (bright red), a
+ * line pixel when b0 < 128 and b1 + b2 < 16 (dark), background otherwise. */
+typedef struct VossicSplinterImage {
+  uint32_t width;        /* pixels per row */
+  uint32_t height;       /* rows */
+  const uint8_t* pixels; /* 3 bytes per pixel, rows one after the other, each from left to right */
+  size_t pixel_count;    /* number of pixels (not bytes) */
+} VossicSplinterImage;
+
+/* Where a cage built from a drawing is placed (56 bytes, alignment 8). */
+typedef struct VossicSplinterImageParameters {
+  VossicVector3 size;         /* extent of the image along x and y, prism depth along z; default 1, 1, 1 */
+  VossicVector3 origin;       /* world position of pixel (0, 0) and z of the prism tops; default 0, 0, 0 */
+  uint8_t skip_straightening; /* 0: merge the vertices inside walls between cells away; default 1 */
+} VossicSplinterImageParameters;
+
+/* Builds a splinter cage (for VossicEmbedParameters.splinter_cage) from a
+ * line drawing: one closed prism per closed cell of the drawing, its top at
+ * z = origin.z and its bottom at z = origin.z - size.z; pixel column c and
+ * row r lie at (origin.x + c * size.x / width, origin.y + r * size.y /
+ * height). Tops turn counter-clockwise seen from +z when size.x and size.y
+ * are positive; a wall between two cells carries one side quadrilateral per
+ * prism. Lines are thinned to one pixel; lines that end freely are dropped;
+ * vertices sit at the marks and where three or more lines meet. An inner
+ * loop that no line joins to the cell around it is not supported (faces
+ * carry no holes): join it by a line. Checks "image", "parameters", "cage"
+ * (null 1, not aligned to 8 2), then "pixels" (count 0 accepts any pointer;
+ * null 1; too large 2). Fails with 38 (width or height 0), 7 (pixel_count
+ * differs from width * height), 8 (non-finite size or origin), 39 (no
+ * vertex), 40 (no closed cell), 41 or 42 (the outlines could not be traced).
+ * On success *cage receives a new polygon mesh handle (view it with
+ * vossic_polygon_mesh_view, release it with vossic_polygon_mesh_destroy); on
+ * failure *cage is left as it was. The pixels are copied during the call. */
+VOSSIC_API VossicStatus vossic_splinters_from_image(const VossicSplinterImage* image,
+                                                    const VossicSplinterImageParameters* parameters,
+                                                    VossicPolygonMesh** cage) VOSSIC_NOEXCEPT;
+
+/* Writes the defaults above. Checks "parameters" (null 1, not aligned to 8
+ * 2). */
+VOSSIC_API VossicStatus vossic_splinter_image_parameters_default(
+    VossicSplinterImageParameters* parameters) VOSSIC_NOEXCEPT;
 
 #ifdef __cplusplus
 }
