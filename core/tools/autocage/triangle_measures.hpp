@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/math/vector3.hpp"
 
@@ -12,6 +14,11 @@ using Triangle = std::array<Vector3, 3>;
 // The vector divided by its length; a zero vector gives NaN components, which
 // every comparison downstream treats as "no".
 inline Vector3 unit(const Vector3& v) { return v / v.length(); }
+
+// The arc cosine of a cosine clamped to [−1, 1]: rounding can push the dot
+// product of (anti)parallel unit vectors just past ±1, where acos has no
+// value; such angles count as 0 or π.
+inline double clamped_acos(double cosine) { return std::acos(std::clamp(cosine, -1.0, 1.0)); }
 
 // A plane with a unit normal; the signed value of x is normal · x + offset.
 struct UnitPlane {

@@ -37,6 +37,15 @@ std::size_t UniformGrid::coordinate(double value, int axis) const {
   return std::min(static_cast<std::size_t>(t), n_ - 1);
 }
 
+bool UniformGrid::addresses(const Vector3& point) const {
+  for (int a = 0; a < 3; ++a) {
+    if (cell_size_[a] == 0.0) continue;
+    const double t = std::trunc((point[a] - origin_[a]) / cell_size_[a]);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+  }
+  return true;
+}
+
 CellBlock UniformGrid::cells_overlapping(const AxisAlignedBoundingBox& box) const {
   CellBlock block{};
   for (int a = 0; a < 3; ++a) {

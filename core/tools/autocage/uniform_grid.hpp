@@ -55,6 +55,12 @@ class UniformGrid {
   // The stored indices of cell (i, j, k), in list order.
   std::span<const std::size_t> cell(std::size_t i, std::size_t j, std::size_t k) const;
 
+  // True when the point's cell comes from its coordinates on every axis
+  // rather than from the first-cell fallback of a failed conversion (NaN,
+  // or beyond the 32-bit range); a flat axis, one cell deep, always does.
+  // Boxes between two such points cover every cell their points fall in.
+  bool addresses(const Vector3& point) const;
+
   const Vector3& origin() const { return origin_; }
   const Vector3& cell_size() const { return cell_size_; }
   std::size_t cells_per_axis() const { return n_; }
