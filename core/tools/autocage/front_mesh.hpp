@@ -77,7 +77,8 @@ class FrontMesh {
   void set_circumradius_squared(std::size_t face, double radius_squared);
 
   // True when some live face g has |p − g.circumcentre|² ≤
-  // g.circumradius_squared + sphere tolerance and accept(g) holds. Answered
+  // g.circumradius_squared + sphere tolerance and accept(g) holds (g the
+  // face's index). Answered
   // from the circumsphere index; the same answer as a pass over live_faces.
   template <typename Accept>
   bool any_circumsphere_holds(const Vector3& p, Accept&& accept) const;
@@ -108,7 +109,7 @@ class FrontMesh {
 
 template <typename Accept>
 bool FrontMesh::any_circumsphere_holds(const Vector3& p, Accept&& accept) const {
-  const auto holds = [&](std::size_t g) { return sphere_contains(g, p) && accept(faces[g]); };
+  const auto holds = [&](std::size_t g) { return sphere_contains(g, p) && accept(g); };
   if (sphere_grid_.addresses(p)) {
     for (std::size_t g : sphere_grid_.entries_at(p)) {
       if (holds(g)) return true;

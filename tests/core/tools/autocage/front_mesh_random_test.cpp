@@ -58,12 +58,12 @@ class RandomFront {
     }
     const Vector3 facing = point();
     for (const Vector3& p : probes) {
-      const auto accept = [&](const FrontFace& g) { return g.normal.dot(facing) >= -0.1; };
+      const auto accept = [&](std::size_t g) { return mesh_.faces[g].normal.dot(facing) >= -0.1; };
       bool scan = false;
       for (std::size_t g : mesh_.live_faces) {
         const FrontFace& face = mesh_.faces[g];
         scan = scan || ((p - face.circumcentre).length_squared() <= face.circumradius_squared + kSphereTolerance &&
-                        accept(face));
+                        accept(g));
       }
       ASSERT_EQ(mesh_.any_circumsphere_holds(p, accept), scan);
     }

@@ -100,7 +100,7 @@ TEST(FrontMesh, DeletingTheOnlyFaceEmptiesEverything) {
   EXPECT_TRUE(mesh.vertex_grid.query(kBox).empty());
   EXPECT_TRUE(mesh.face_grid.query(kBox).empty());
   for (const FrontEdge& e : mesh.edges) EXPECT_EQ(e.generation, 4u);
-  EXPECT_FALSE(mesh.any_circumsphere_holds({0.5, 0.5, 0}, [](const FrontFace&) { return true; }));
+  EXPECT_FALSE(mesh.any_circumsphere_holds({0.5, 0.5, 0}, [](std::size_t) { return true; }));
   expect_sound(mesh);
 }
 

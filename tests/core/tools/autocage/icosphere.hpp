@@ -15,7 +15,7 @@ namespace {
 // The unit icosphere: an icosahedron whose triangles are split in four
 // `subdivisions` times, new points pushed onto the sphere; 20·4^s outward
 // triangles.
-PolygonMesh icosphere(int subdivisions) {
+[[maybe_unused]] PolygonMesh icosphere(int subdivisions) {
   const double t = (1.0 + std::sqrt(5.0)) / 2.0;
   std::vector<Vector3> points{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
@@ -56,7 +56,7 @@ PolygonMesh icosphere(int subdivisions) {
 
 // The mesh with every coordinate rounded to a multiple of 2^-20, so that
 // scaling by powers of two and moving by small integers stay exact.
-PolygonMesh rounded(PolygonMesh mesh) {
+[[maybe_unused]] PolygonMesh rounded(PolygonMesh mesh) {
   const double step = std::ldexp(1.0, -20);
   for (Vector3& p : mesh.positions) {
     for (int a = 0; a < 3; ++a) p[a] = std::nearbyint(p[a] / step) * step;
