@@ -72,6 +72,8 @@ class Engine {
   // beside the input's lexicographically smallest corner. area: the target
   // face area a; gap: the distance the cage keeps from the input.
   Engine(const InputSurface& surface, const std::optional<Triangle>& seed, double area, double gap);
+  // The engine keeps a pointer to the surface: a temporary would dangle.
+  Engine(const InputSurface&& surface, const std::optional<Triangle>& seed, double area, double gap) = delete;
 
   // Creates the three edges of a seed face over vertices s0 → s1 → s2.
   std::array<std::size_t, 3> add_seed(std::size_t s0, std::size_t s1, std::size_t s2);
