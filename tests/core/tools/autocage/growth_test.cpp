@@ -96,8 +96,22 @@ std::vector<unsigned char> grow_and_check(const CageSetup& setup) {
   Engine engine(setup.surface, std::nullopt, setup.area, setup.gap);
   int steps = 0;
   StepOutcome outcome = StepOutcome::NoProgress;
+  std::size_t moving_steps = 0;
   for (; steps < kMaxSteps && outcome != StepOutcome::Finished; ++steps) {
+    const std::size_t old_count = engine.front.vertices.size();
+    std::vector<Vector3> before(old_count);
+    for (std::size_t v = 0; v < old_count; ++v) before[v] = engine.front.vertices[v].position;
     outcome = engine.step();
+    // A refused step puts back every vertex it moved, bit for bit; a
+    // growing one moves at most the edge's two ends and a closing neighbour.
+    std::size_t moved = 0;
+    for (std::size_t v = 0; v < old_count; ++v)
+      moved += std::memcmp(&before[v], &engine.front.vertices[v].position, sizeof(Vector3)) != 0 ? 1 : 0;
+    if (outcome == StepOutcome::NoProgress) {
+      EXPECT_EQ(moved, 0u) << "step " << steps;
+    }
+    EXPECT_LE(moved, 3u) << "step " << steps;
+    moving_steps += moved > 0 ? 1 : 0;
     const auto broken = check_invariants(engine.front);
     EXPECT_FALSE(broken.has_value()) << "step " << steps << ": " << *broken;
     if (steps % 10 == 0) {
@@ -109,6 +123,7 @@ std::vector<unsigned char> grow_and_check(const CageSetup& setup) {
   EXPECT_EQ(outcome, StepOutcome::Finished);
   EXPECT_TRUE(engine.filling_holes);
   EXPECT_GT(front.live_faces.size(), 100u);
+  EXPECT_GT(moving_steps, 0u);  // the run exercised vertex moves
 
   for (std::size_t f : front.live_faces) {
     const Triangle t = front.face_corners(f);
