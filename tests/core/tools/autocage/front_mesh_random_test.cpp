@@ -36,10 +36,12 @@ class RandomFront {
       seed();
       return "seed";
     }
-    const std::size_t kind = draw(10);
-    if (kind < 3) return grow() ? "grow" : "grow (none open)";
-    if (kind < 5) return close() ? "close" : "close (no gap)";
-    if (kind < 9) {
+    // Deletion about balances growth and closing, so the mesh wanders
+    // around a few dozen faces instead of growing without bound.
+    const std::size_t kind = draw(20);
+    if (kind < 6) return grow() ? "grow" : "grow (none open)";
+    if (kind < 9) return close() ? "close" : "close (no gap)";
+    if (kind < 18) {
       mesh_.delete_face(mesh_.live_faces[draw(mesh_.live_faces.size())], counter_);
       return "delete";
     }
