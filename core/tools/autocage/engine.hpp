@@ -13,6 +13,11 @@
 
 namespace vossic::tools::autocage {
 
+// Faces whose normals turn more than about 96° from a direction (a dot
+// product of unit vectors below −0.1) do not face it: the front's tests tell
+// the near side of a fold from the far side by this.
+inline constexpr double kFacingLimit = -0.1;
+
 // An obstacle that counts like input in distances and gap tests.
 struct BlockerSphere {
   Vector3 centre;

@@ -5,8 +5,6 @@
 namespace vossic::tools::autocage {
 namespace {
 
-// Faces turned more than about 96° from a direction do not face it.
-constexpr double kFacingLimit = -0.1;
 // Distances within 10 % of the gap count as sitting on the gap.
 constexpr double kOnGapLow = 0.9;
 constexpr double kOnGapHigh = 1.1;

@@ -32,6 +32,13 @@ const Record& checked(const std::vector<Record>& records, std::size_t index) {
   return records[index];
 }
 
+// A NaN centre or radius never passes the containment test: such a face is
+// not filed in the circumsphere index at all.
+bool sphere_can_hold(const FrontFace& face) {
+  return !std::isnan(face.circumradius_squared) && !std::isnan(face.circumcentre.x) &&
+         !std::isnan(face.circumcentre.y) && !std::isnan(face.circumcentre.z);
+}
+
 }  // namespace
 
 FrontMesh::FrontMesh(const AxisAlignedBoundingBox& box, std::size_t cells_per_axis, double sphere_tolerance)
@@ -248,10 +255,7 @@ std::optional<AxisAlignedBoundingBox> FrontMesh::sphere_box(std::size_t f) const
 
 void FrontMesh::index_sphere(std::size_t f) {
   const FrontFace& face = faces[f];
-  // A NaN centre or radius never passes the test: such a face is not filed.
-  if (std::isnan(face.circumradius_squared) || std::isnan(face.circumcentre.x) || std::isnan(face.circumcentre.y) ||
-      std::isnan(face.circumcentre.z))
-    return;
+  if (!sphere_can_hold(face)) return;
   if (const auto box = sphere_box(f)) {
     sphere_grid_.insert(f, *box);
   } else {
@@ -261,9 +265,7 @@ void FrontMesh::index_sphere(std::size_t f) {
 
 void FrontMesh::unindex_sphere(std::size_t f) {
   const FrontFace& face = faces[f];
-  if (std::isnan(face.circumradius_squared) || std::isnan(face.circumcentre.x) || std::isnan(face.circumcentre.y) ||
-      std::isnan(face.circumcentre.z))
-    return;
+  if (!sphere_can_hold(face)) return;
   if (const auto box = sphere_box(f)) {
     sphere_grid_.remove(f, *box);
   } else {

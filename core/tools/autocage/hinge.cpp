@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "core/tools/autocage/engine.hpp"
 
@@ -64,7 +65,7 @@ HingeResult Engine::hinge(const Vector3& p, const Vector3& q, const Vector3& r, 
     }
   }
   const Vector3 apex = free_point + unit((p - q).cross(free_point - q)) * clearance;
-  return {true, apex, free_point, std::abs(mid - start) * 180.0 / std::acos(-1.0)};
+  return {true, apex, free_point, std::abs(mid - start) * 180.0 / std::numbers::pi};
 }
 
 }  // namespace vossic::tools::autocage

@@ -7,9 +7,6 @@
 namespace vossic::tools::autocage {
 namespace {
 
-// Faces whose normals are more than about 96° from a direction do not face
-// it; the front's own neighbourhood near a fold is told apart by this.
-constexpr double kFacingLimit = -0.1;
 // A front-side record matters only where the next face is turned nearly the
 // same way as the candidate.
 constexpr double kAlignedLimit = 0.4;

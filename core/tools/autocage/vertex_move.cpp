@@ -5,9 +5,6 @@
 namespace vossic::tools::autocage {
 namespace {
 
-// Where a face turns against a vertex's mean normal by more than about 96°
-// it does not count as facing it.
-constexpr double kFacingLimit = -0.1;
 // The largest swing of an existing apex that still counts as a small repair.
 constexpr double kMaxApexSwingDegrees = 30.0;
 
