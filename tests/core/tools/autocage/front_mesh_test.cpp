@@ -194,5 +194,57 @@ TEST(FrontMesh, TetrahedronFacesPointOutward) {
   for (const FrontEdge& e : mesh.edges) EXPECT_EQ(e.faces.size(), 2u);
 }
 
+// Whether some live face's circumsphere holds p, by a pass over the faces.
+bool scan_holds(const FrontMesh& mesh, const Vector3& p) {
+  for (std::size_t g : mesh.live_faces) {
+    const FrontFace& f = mesh.faces[g];
+    if ((p - f.circumcentre).length_squared() <= f.circumradius_squared + kSphereTolerance) return true;
+  }
+  return false;
+}
+
+TEST(FrontMesh, CircumsphereIndexAgreesWithAScanOnOddFaces) {
+  struct Case {
+    const char* name;
+    Triangle corners;
+    std::vector<Vector3> probes;
+  } cases[] = {
+      {"a face far beyond the grid", {{{1e10, 0, 0}, {1e10 + 4, 0, 0}, {1e10, 4, 0}}},
+       {{1e10 + 1, 1, 0}, {1e10 - 3, 0, 0}, {0, 0, 0}}},
+      {"a sphere far larger than the grid", {{{-1e12, 0, 0}, {1e12, 0, 0}, {0, 1e12, 0}}},
+       {{0, 0, 0}, {0.9, 0.9, 0.9}, {-5e11, 1, 2}}},
+      {"a flat face: centre at the origin, radius from corner 0", {{{0.5, 0, 0}, {0.6, 0, 0}, {0.7, 0, 0}}},
+       {{0, 0, 0}, {0.3, 0.3, 0.1}, {0.9, 0.9, 0.9}}},
+      {"a face with a NaN corner", {{{std::nan(""), 0, 0}, {0.6, 0, 0}, {0.6, 0.2, 0}}}, {{0.6, 0.1, 0}}},
+      {"an infinite probe", {{{0, 0, 0}, {0.5, 0, 0}, {0, 0.5, 0}}}, {{INFINITY, 0, 0}, {0.1, 0.1, 0}}},
+  };
+  for (const Case& c : cases) {
+    FrontMesh mesh = mesh_with({c.corners[0], c.corners[1], c.corners[2]});
+    seed(mesh, 0, 1, 2);
+    for (const Vector3& p : c.probes) {
+      EXPECT_EQ(mesh.any_circumsphere_holds(p, [](std::size_t) { return true; }), scan_holds(mesh, p)) << c.name;
+    }
+    // A sphere shrunk to a point (as hole filling makes them) and a deleted
+    // face drop out of the index as they drop out of the scan.
+    mesh.set_circumradius_squared(0, 0.0);
+    for (const Vector3& p : c.probes) {
+      EXPECT_EQ(mesh.any_circumsphere_holds(p, [](std::size_t) { return true; }), scan_holds(mesh, p)) << c.name;
+    }
+    std::uint32_t counter = 1;
+    mesh.delete_face(0, counter);
+    for (const Vector3& p : c.probes) EXPECT_FALSE(mesh.any_circumsphere_holds(p, [](std::size_t) { return true; }));
+  }
+}
+
+TEST(FrontMesh, CircumsphereIndexFindsTheFirstFaceBesideTheSeed) {
+  FrontMesh mesh = mesh_with({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  seed(mesh, 0, 1, 2);
+  // The circumcentre (0.5, 0.5, 0) with r² = 0.5: (1.2, 0.2, 0) lies at
+  // r² = 0.58, (1.1, 0.2, 0) at 0.45.
+  EXPECT_FALSE(mesh.any_circumsphere_holds({1.2, 0.2, 0}, [](std::size_t) { return true; }));
+  EXPECT_TRUE(mesh.any_circumsphere_holds({1.1, 0.2, 0}, [](std::size_t) { return true; }));
+  EXPECT_FALSE(mesh.any_circumsphere_holds({1.1, 0.2, 0}, [](std::size_t) { return false; }));
+}
+
 }  // namespace
 }  // namespace vossic::tools::autocage
