@@ -8,11 +8,9 @@
 namespace vossic::tools::autocage {
 namespace {
 
-// The input surface of one polygon mesh (already normalised by hand: the
+// The input surface of a list of triangles taken as already normalised (the
 // tests place fronts in the same units).
 [[maybe_unused]] InputSurface surface_of(std::vector<Triangle> triangles, double provisional_area = 0.1) {
-  std::vector<Vector3> corners;
-  for (const Triangle& t : triangles) corners.insert(corners.end(), t.begin(), t.end());
   InputMesh mesh;
   mesh.triangles = std::move(triangles);
   return InputSurface::create(std::move(mesh), provisional_area);
