@@ -1,0 +1,141 @@
+#include "core/tools/autocage/uniform_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::tools::autocage {
+
+AxisAlignedBoundingBox AxisAlignedBoundingBox::of_points(std::span<const Vector3> points) {
+  error::ensure(!points.empty(), "the box of no points is undefined");
+  AxisAlignedBoundingBox box{points[0], points[0]};
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    for (int a = 0; a < 3; ++a) {
+      if (points[i][a] < box.minimum[a]) {
+        box.minimum[a] = points[i][a];
+      } else if (points[i][a] > box.maximum[a]) {
+        box.maximum[a] = points[i][a];
+      }
+    }
+  }
+  return box;
+}
+
+UniformGrid::UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n)
+    : origin_(box.minimum), cell_size_((box.maximum - box.minimum) / static_cast<double>(n)), n_(n) {
+  error::ensure(n >= 1, "a uniform grid needs at least one cell per axis");
+  slot_.assign(n * n * n, kNoList);
+}
+
+std::size_t UniformGrid::coordinate(double value, int axis) const {
+  // A conversion that fails (NaN, beyond the 32-bit range) or a negative
+  // value gives the first cell; beyond the box, the last.
+  const double t = std::trunc((value - origin_[axis]) / cell_size_[axis]);
+  if (!(t >= 0.0) || t > 2147483647.0) return 0;
+  return std::min(static_cast<std::size_t>(t), n_ - 1);
+}
+
+bool UniformGrid::addresses(const Vector3& point) const {
+  for (int a = 0; a < 3; ++a) {
+    if (cell_size_[a] == 0.0) continue;
+    const double t = std::trunc((point[a] - origin_[a]) / cell_size_[a]);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+  }
+  return true;
+}
+
+CellBlock UniformGrid::cells_overlapping(const AxisAlignedBoundingBox& box) const {
+  CellBlock block{};
+  for (int a = 0; a < 3; ++a) {
+    block.first[a] = coordinate(box.minimum[a], a);
+    block.last[a] = coordinate(box.maximum[a], a);
+  }
+  return block;
+}
+
+std::vector<std::size_t>& UniformGrid::list_for_insert(std::size_t cell) {
+  if (slot_[cell] == kNoList) {
+    if (free_lists_.empty()) {
+      error::ensure(lists_.size() < kNoList, "uniform grid list count overflow");
+      slot_[cell] = static_cast<std::uint32_t>(lists_.size());
+      lists_.emplace_back();
+    } else {
+      slot_[cell] = free_lists_.back();
+      free_lists_.pop_back();
+    }
+  }
+  return lists_[slot_[cell]];
+}
+
+void UniformGrid::insert(std::size_t index, const AxisAlignedBoundingBox& box) {
+  const CellBlock b = cells_overlapping(box);
+  for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
+    for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) list_for_insert(cell_number(i, j, k)).push_back(index);
+    }
+  }
+}
+
+void UniformGrid::remove(std::size_t index, const AxisAlignedBoundingBox& box) {
+  const CellBlock b = cells_overlapping(box);
+  for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
+    for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        const std::size_t c = cell_number(i, j, k);
+        if (slot_[c] == kNoList) continue;
+        std::vector<std::size_t>& list = lists_[slot_[c]];
+        for (std::size_t p = list.size(); p-- > 0;) {
+          if (list[p] != index) continue;
+          list[p] = list.back();
+          list.pop_back();
+          break;
+        }
+        if (list.empty()) {
+          free_lists_.push_back(slot_[c]);
+          slot_[c] = kNoList;
+        }
+      }
+    }
+  }
+}
+
+std::span<const std::size_t> UniformGrid::cell(std::size_t i, std::size_t j, std::size_t k) const {
+  const std::uint32_t s = slot_[cell_number(i, j, k)];
+  if (s == kNoList) return {};
+  return lists_[s];
+}
+
+std::span<const std::size_t> UniformGrid::entries_at(const Vector3& point) const {
+  return cell(coordinate(point.x, 0), coordinate(point.y, 1), coordinate(point.z, 2));
+}
+
+std::vector<std::size_t> UniformGrid::query(const AxisAlignedBoundingBox& box) const {
+  // Small answers dedupe by a linear search; past this size a hash set of
+  // seen indices is cheaper. Neither touches the order of the answer.
+  constexpr std::size_t kLinearLimit = 32;
+  const Vector3 half = (box.maximum - box.minimum) * 0.5;
+  const Vector3 centre = box.minimum + half;
+  const CellBlock b = cells_overlapping({centre - half * 1.1, centre + half * 1.1});
+  std::vector<std::size_t> found;
+  std::unordered_set<std::size_t> seen;
+  for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
+    for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        for (std::size_t index : cell(i, j, k)) {
+          if (found.size() < kLinearLimit) {
+            if (std::find(found.begin(), found.end(), index) != found.end()) continue;
+            found.push_back(index);
+            if (found.size() == kLinearLimit) seen.insert(found.begin(), found.end());
+          } else if (seen.insert(index).second) {
+            found.push_back(index);
+          }
+        }
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace vossic::tools::autocage

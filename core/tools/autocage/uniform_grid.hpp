@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+
+namespace vossic::tools::autocage {
+
+// The cage tool's own box: a minimum and a maximum corner. A point is the
+// box (p, p).
+struct AxisAlignedBoundingBox {
+  Vector3 minimum;
+  Vector3 maximum;
+
+  static constexpr AxisAlignedBoundingBox point(const Vector3& p) { return {p, p}; }
+  // The box of a non-empty list of points (an empty list is an internal
+  // fault). A later point moves the minimum when below it, otherwise the
+  // maximum when above it, so NaN coordinates never move a bound.
+  static AxisAlignedBoundingBox of_points(std::span<const Vector3> points);
+
+  constexpr bool operator==(const AxisAlignedBoundingBox&) const = default;
+};
+
+// The block of cells a box covers: the cell coordinates of its minimum and
+// of its maximum, both ends included.
+struct CellBlock {
+  std::size_t first[3];
+  std::size_t last[3];
+};
+
+// n × n × n cells over a box, each holding indices in insertion order. Only
+// occupied cells own a list, so memory follows the stored entries plus four
+// bytes per cell: grids of 128³ cells stay affordable.
+class UniformGrid {
+ public:
+  // box: the gridded box; n ≥ 1 cells per axis. A zero extent on an axis
+  // gives cells of size 0 there.
+  UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n);
+
+  // Appends the index to every cell the box covers (x outermost, z innermost).
+  void insert(std::size_t index, const AxisAlignedBoundingBox& box);
+  // Removes one occurrence per covered cell, searched from the list's end;
+  // the last entry fills the gap. The box must be the one used to insert.
+  void remove(std::size_t index, const AxisAlignedBoundingBox& box);
+  // The indices stored in the cells of the box enlarged by 10 % about its
+  // centre, each once, in the order first met (cells in insert order).
+  std::vector<std::size_t> query(const AxisAlignedBoundingBox& box) const;
+  // The cells a box covers. Points beyond the grid clamp to its border cells.
+  CellBlock cells_overlapping(const AxisAlignedBoundingBox& box) const;
+  // The stored indices of the one cell that holds a point, in list order.
+  std::span<const std::size_t> entries_at(const Vector3& point) const;
+  // The stored indices of cell (i, j, k), in list order.
+  std::span<const std::size_t> cell(std::size_t i, std::size_t j, std::size_t k) const;
+
+  // True when the point's cell comes from its coordinates on every axis
+  // rather than from the first-cell fallback of a failed conversion (NaN,
+  // or beyond the 32-bit range); a flat axis, one cell deep, always does.
+  // Boxes between two such points cover every cell their points fall in.
+  bool addresses(const Vector3& point) const;
+
+  const Vector3& origin() const { return origin_; }
+  const Vector3& cell_size() const { return cell_size_; }
+  std::size_t cells_per_axis() const { return n_; }
+
+ private:
+  static constexpr std::uint32_t kNoList = UINT32_MAX;
+
+  std::size_t coordinate(double value, int axis) const;
+  std::size_t cell_number(std::size_t i, std::size_t j, std::size_t k) const { return (i * n_ + j) * n_ + k; }
+  std::vector<std::size_t>& list_for_insert(std::size_t cell);
+
+  Vector3 origin_;
+  Vector3 cell_size_;
+  std::size_t n_;
+  std::vector<std::uint32_t> slot_;              // per cell: its list in lists_, or kNoList
+  std::vector<std::vector<std::size_t>> lists_;  // the lists of occupied cells
+  std::vector<std::uint32_t> free_lists_;        // emptied lists, reused with their capacity
+};
+
+}  // namespace vossic::tools::autocage

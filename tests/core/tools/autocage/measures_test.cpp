@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/tools/autocage/distances.hpp"
+#include "core/tools/autocage/intersections.hpp"
+#include "core/tools/autocage/triangle_measures.hpp"
+
+namespace vossic::tools::autocage {
+namespace {
+
+const Triangle kRight{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+
+void expect_near(const Vector3& a, const Vector3& b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, 1e-15) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-15) << what;
+  EXPECT_NEAR(a.z, b.z, 1e-15) << what;
+}
+
+TEST(TriangleMeasures, BoundingEdgesPointAwayFromTheTriangle) {
+  const auto planes = UnitPlane::bounding_edges(kRight);
+  const double r = 1.0 / std::sqrt(2.0);
+  expect_near(planes[0].normal, {0, -1, 0}, "edge 0");
+  expect_near(planes[1].normal, {r, r, 0}, "edge 1");
+  expect_near(planes[2].normal, {-1, 0, 0}, "edge 2");
+  EXPECT_NEAR(planes[0].offset, 0.0, 1e-15);
+  EXPECT_NEAR(planes[1].offset, -r, 1e-15);
+  EXPECT_NEAR(planes[2].offset, 0.0, 1e-15);
+}
+
+TEST(Distances, PointTriangleDistanceCases) {
+  struct Case {
+    const char* name;
+    Vector3 point;
+    double distance;
+    Vector3 near;
+    Vector3 on_triangle;
+  } cases[] = {
+      {"over the triangle: the foot twice", {0.25, 0.25, 2}, 2, {0.25, 0.25, 0}, {0.25, 0.25, 0}},
+      {"beyond a corner: the first of two tied edges", {2, 0, 0}, 1, {2, 0, 0}, {1, 0, 0}},
+      {"beside the third edge", {-1, 0.5, 0}, 1, {-1, 0.5, 0}, {0, 0.5, 0}},
+  };
+  for (const Case& c : cases) {
+    const PointTriangleDistance d = point_triangle_distance(kRight, c.point);
+    EXPECT_NEAR(d.distance, c.distance, 1e-15) << c.name;
+    expect_near(d.near, c.near, c.name);
+    expect_near(d.on_triangle, c.on_triangle, c.name);
+  }
+}
+
+TEST(Distances, DegenerateTriangleGivesNaNDistance) {
+  const Triangle flat{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}};
+  EXPECT_TRUE(std::isnan(point_triangle_distance(flat, {0, 1, 0}).distance));
+  EXPECT_FALSE(corner_over_triangle(kRight, flat, 10.0).has_value());
+  EXPECT_FALSE(segment_hits_triangle({0.5, 0, -1}, {0.5, 0, 1}, flat).has_value());
+}
+
+TEST(Distances, SegmentDistanceCases) {
+  struct Case {
+    const char* name;
+    Vector3 p0, p1, q0, q1;
+    double distance;
+    Vector3 on_first, on_second;
+  } cases[] = {
+      {"parallel: the first segment's start", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1, {0, 0, 0}, {0, 1, 0}},
+      {"crossing at a right angle", {-1, 0, 0}, {1, 0, 0}, {0, -1, 2}, {0, 1, 2}, 2, {0, 0, 0}, {0, 0, 2}},
+      {"ends nearest", {0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {2, 5, 0}, std::sqrt(2.0), {1, 0, 0}, {2, 1, 0}},
+      {"zero-length first segment", {0.5, 1, 0}, {0.5, 1, 0}, {0, 0, 0}, {1, 0, 0}, 1, {0.5, 1, 0}, {0.5, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const SegmentDistance d = segment_distance(c.p0, c.p1, c.q0, c.q1);
+    EXPECT_NEAR(d.distance, c.distance, 1e-15) << c.name;
+    expect_near(d.on_first, c.on_first, c.name);
+    expect_near(d.on_second, c.on_second, c.name);
+  }
+}
+
+TEST(Distances, CornerOverTriangleReportsTheFirstCloseCorner) {
+  const Triangle above{{{5, 5, 0.3}, {0.2, 0.2, 0.5}, {0.1, 0.1, 0.2}}};
+  const auto hit = corner_over_triangle(above, kRight, 0.6);
+  ASSERT_TRUE(hit.has_value());
+  expect_near(hit->first, {0.2, 0.2, 0.5}, "corner");
+  expect_near(hit->second, {0.2, 0.2, 0}, "foot");
+  EXPECT_FALSE(corner_over_triangle(above, kRight, 0.2).has_value());
+}
+
+TEST(Intersections, SegmentHitsTriangleCases) {
+  struct Case {
+    const char* name;
+    Vector3 s0, s1;
+    bool hits;
+    Vector3 point;
+  } cases[] = {
+      {"through the middle", {0.2, 0.2, -1}, {0.2, 0.2, 1}, true, {0.2, 0.2, 0}},
+      {"starting on the triangle", {0.2, 0.2, 0}, {0.2, 0.2, 1}, true, {0.2, 0.2, 0}},
+      {"ending on the triangle", {0.2, 0.2, 1}, {0.2, 0.2, 0}, true, {0.2, 0.2, 0}},
+      {"both ends above", {0.2, 0.2, 1}, {0.3, 0.2, 2}, false, {}},
+      {"through the plane outside", {2, 2, -1}, {2, 2, 1}, false, {}},
+      {"in the plane across an edge", {0.2, -1, 0}, {0.2, 0.5, 0}, true, {0.2, 0, 0}},
+      {"in the plane wholly inside", {0.1, 0.1, 0}, {0.2, 0.2, 0}, false, {}},
+      {"collinear overlapping an edge", {-1, 0, 0}, {0.5, 0, 0}, true, {0.5, 0, 0}},
+      {"collinear around an edge", {-1, 0, 0}, {2, 0, 0}, true, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto hit = segment_hits_triangle(c.s0, c.s1, kRight);
+    ASSERT_EQ(hit.has_value(), c.hits) << c.name;
+    if (c.hits) expect_near(*hit, c.point, c.name);
+  }
+}
+
+TEST(Intersections, TrianglesIntersectCases) {
+  struct Case {
+    const char* name;
+    Triangle other;
+    bool meets;
+  } cases[] = {
+      {"a shared corner counts", {{{0, 0, 0}, {-1, 0, 1}, {0, -1, 1}}}, true},
+      {"pierced through the middle", {{{0.2, 0.2, -1}, {0.3, 0.2, 1}, {0.2, 0.3, 1}}}, true},
+      {"apart", {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}, false},
+      {"a fin standing on the triangle", {{{0.2, 0.2, 1}, {5, 5, 1}, {0.2, 0.2, -1}}}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(triangles_intersect(kRight, c.other).has_value(), c.meets) << c.name;
+}
+
+}  // namespace
+}  // namespace vossic::tools::autocage

@@ -1,0 +1,96 @@
+#include "core/tools/autocage/uniform_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vossic::tools::autocage {
+namespace {
+
+const AxisAlignedBoundingBox kUnitBox{{0, 0, 0}, {1, 2, 4}};
+
+TEST(UniformGrid, PointsClampToTheBorderCells) {
+  const UniformGrid grid(kUnitBox, 4);
+  struct Case {
+    const char* name;
+    Vector3 point;
+    std::size_t cell[3];
+  } cases[] = {
+      {"box maximum lands in the last cell", {1, 2, 4}, {3, 3, 3}},
+      {"1000 widths beyond the box", {1001, 2002, 4004}, {3, 3, 3}},
+      {"below the box", {-0.5, -1, -3}, {0, 0, 0}},
+      {"NaN gives the first cell", {std::nan(""), 1.1, 0.9}, {0, 2, 0}},
+      {"beyond the 32-bit range gives the first cell", {1e12, 0.6, 4}, {0, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    const CellBlock b = grid.cells_overlapping(AxisAlignedBoundingBox::point(c.point));
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(b.first[a], c.cell[a]) << c.name << " axis " << a;
+      EXPECT_EQ(b.last[a], c.cell[a]) << c.name << " axis " << a;
+    }
+  }
+}
+
+TEST(UniformGrid, InsertTwiceThenRemoveOnceLeavesOneCopyPerCell) {
+  UniformGrid grid(kUnitBox, 4);
+  const AxisAlignedBoundingBox box{{0.1, 0.1, 0.1}, {0.6, 0.6, 0.6}};  // cells 0..2 × 0..1 × 0
+  grid.insert(7, box);
+  grid.insert(3, box);
+  grid.insert(7, box);
+  grid.remove(7, box);
+  for (std::size_t i = 0; i <= 2; ++i) {
+    for (std::size_t j = 0; j <= 1; ++j) {
+      const auto cell = grid.cell(i, j, 0);
+      ASSERT_EQ(cell.size(), 2u);
+      EXPECT_EQ(std::count(cell.begin(), cell.end(), 7u), 1);
+    }
+  }
+  EXPECT_TRUE(grid.cell(3, 0, 0).empty());
+  grid.remove(7, box);
+  grid.remove(3, box);
+  EXPECT_TRUE(grid.query(kUnitBox).empty());
+}
+
+TEST(UniformGrid, RemoveSearchesFromTheEndAndFillsTheGapWithTheLast) {
+  UniformGrid grid(kUnitBox, 1);
+  for (std::size_t i : {5, 6, 5, 8}) grid.insert(i, kUnitBox);
+  grid.remove(5, kUnitBox);
+  const auto cell = grid.cell(0, 0, 0);
+  EXPECT_EQ(std::vector<std::size_t>(cell.begin(), cell.end()), (std::vector<std::size_t>{5, 6, 8}));
+}
+
+TEST(UniformGrid, QueryReturnsEachIndexOnceInFirstVisitOrder) {
+  UniformGrid grid(kUnitBox, 2);
+  grid.insert(4, {{0.6, 0, 0}, {0.6, 0, 0}});        // cell (1, 0, 0)
+  grid.insert(9, {{0, 0, 0}, {1, 2, 4}});            // every cell
+  grid.insert(2, {{0, 0, 3}, {0, 0, 3}});            // cell (0, 0, 1)
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{9, 2, 4}));
+  // A point box searches the point's cell alone.
+  EXPECT_EQ(grid.query(AxisAlignedBoundingBox::point({0.6, 0.1, 0.1})), (std::vector<std::size_t>{4, 9}));
+}
+
+TEST(UniformGrid, QueryEnlargesTheBoxByTenPercent) {
+  UniformGrid grid({{0, 0, 0}, {10, 10, 10}}, 10);
+  grid.insert(1, AxisAlignedBoundingBox::point({5.5, 0.5, 0.5}));
+  // [1, 4.95]: its 10 % enlargement reaches 5.1, cell 5.
+  EXPECT_EQ(grid.query({{1, 0.5, 0.5}, {4.95, 0.5, 0.5}}).size(), 1u);
+  EXPECT_TRUE(grid.query({{1, 0.5, 0.5}, {4.5, 0.5, 0.5}}).empty());
+}
+
+TEST(UniformGrid, ManyIndicesInOneQueryStayUnique) {
+  UniformGrid grid(kUnitBox, 3);
+  for (std::size_t i = 0; i < 100; ++i) grid.insert(99 - i, kUnitBox);
+  const std::vector<std::size_t> found = grid.query(kUnitBox);
+  ASSERT_EQ(found.size(), 100u);
+  for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(found[i], 99 - i);
+}
+
+TEST(UniformGrid, OfPointsOfOnePointIsThatPoint) {
+  const std::vector<Vector3> one{{1, 2, 3}};
+  EXPECT_EQ(AxisAlignedBoundingBox::of_points(one), AxisAlignedBoundingBox::point({1, 2, 3}));
+  const std::vector<Vector3> three{{1, 2, 3}, {-1, 5, 3}, {0, 0, 9}};
+  EXPECT_EQ(AxisAlignedBoundingBox::of_points(three), (AxisAlignedBoundingBox{{-1, 0, 3}, {1, 5, 9}}));
+}
+
+}  // namespace
+}  // namespace vossic::tools::autocage
