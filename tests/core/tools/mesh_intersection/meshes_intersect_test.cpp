@@ -1,0 +1,97 @@
+#include "core/tools/mesh_intersection/meshes_intersect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "core/tools/mesh_intersection/tetrahedrons.hpp"
+#include "core/tools/mesh_intersection/volume_overlap.hpp"
+
+namespace vossic::tools::mesh_intersection {
+namespace {
+
+// A valid unit corner tetrahedron.
+const Tetrahedron unit{{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}}};
+
+Tetrahedron moved(Tetrahedron t, const Vector3& by) {
+  for (Vector3& corner : t.corners) corner += by;
+  return t;
+}
+
+Tetrahedron scaled_about(Tetrahedron t, const Vector3& centre, double s) {
+  for (Vector3& corner : t.corners) corner = centre + (corner - centre) * s;
+  return t;
+}
+
+TEST(VolumeOverlap, Answers) {
+  const struct {
+    std::string name;
+    Tetrahedron first;
+    Tetrahedron second;
+    bool overlap;
+  } cases[] = {
+      {"the same corners in another order", unit, {{unit[2], unit[0], unit[3], unit[1]}}, true},
+      {"a tetrahedron a ten-thousandth the size, inside",
+       scaled_about(unit, {0.25, 0.25, 0.25}, 1e-4), unit, true},
+      {"touching along an edge", unit, {{Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{1, -1, 1}, Vector3{2, 0, 2}}},
+       false},
+      {"touching a face with a corner", unit, {{Vector3{0.2, 0.2, 0.6}, Vector3{1, 1, 1}, Vector3{2, 1, 1},
+                                                Vector3{1, 2, 1}}},
+       false},
+      {"a flat tetrahedron through the middle", unit,
+       {{Vector3{-1, 0.1, -1}, Vector3{2, 0.1, -1}, Vector3{-1, 0.1, 2}, Vector3{0.5, 0.1, 0.5}}}, false},
+      {"half overlapping along x", unit, moved(unit, {0.5, 0, 0}), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tetrahedrons_overlap_in_volume(c.first, c.second), c.overlap) << c.name;
+    EXPECT_EQ(tetrahedrons_overlap_in_volume(c.second, c.first), c.overlap) << c.name << ", swapped";
+  }
+}
+
+TetrahedralMesh mesh_of(const Tetrahedron& t) {
+  return {{t[0], t[1], t[2], t[3]}, {{0, 1, 2, 3}}};
+}
+
+TEST(MeshesIntersect, ChecksTheFirstMeshCompletelyFirst) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const TetrahedralMesh good = mesh_of(unit);
+  TetrahedralMesh empty = good;
+  empty.tetrahedrons.clear();
+  TetrahedralMesh bad_index = good;
+  bad_index.tetrahedrons[0][3] = 4;
+  TetrahedralMesh unused_infinity = good;
+  unused_infinity.positions.push_back({0, inf, 0});
+  // A bad index wins over a non-finite position within one mesh.
+  TetrahedralMesh both = unused_infinity;
+  both.tetrahedrons[0][0] = 9;
+
+  EXPECT_EQ(meshes_intersect(empty, bad_index).error(), ErrorKind::EmptyMesh);
+  EXPECT_EQ(meshes_intersect(unused_infinity, empty).error(), ErrorKind::NonFiniteValue);
+  EXPECT_EQ(meshes_intersect(good, unused_infinity).error(), ErrorKind::NonFiniteValue);
+  EXPECT_EQ(meshes_intersect(both, good).error(), ErrorKind::IndexOutOfRange);
+  EXPECT_EQ(meshes_intersect(good, empty).error(), ErrorKind::EmptyMesh);
+}
+
+TEST(MeshesIntersect, AnyOverlappingPairAnswers) {
+  TetrahedralMesh far_and_near = mesh_of(moved(unit, {10, 0, 0}));
+  far_and_near.positions.insert(far_and_near.positions.end(), {unit[0], unit[1], unit[2], unit[3]});
+  far_and_near.tetrahedrons.push_back({5, 4, 6, 7});  // inverted, overlapping
+  EXPECT_TRUE(meshes_intersect(mesh_of(unit), far_and_near).value());
+  far_and_near.tetrahedrons.pop_back();
+  EXPECT_FALSE(meshes_intersect(mesh_of(unit), far_and_near).value());
+}
+
+TEST(Tetrahedrons, CornersInNodeOrderAndTheirBoxes) {
+  const TetrahedralMesh mesh{{{0, 0, 0}, {1, 2, 3}, {-1, 0, 5}, {4, -2, 0}}, {{3, 1, 0, 2}}};
+  const auto tetrahedra = tetrahedrons(mesh);
+  ASSERT_EQ(tetrahedra.size(), 1u);
+  EXPECT_EQ(tetrahedra[0][0], (Vector3{4, -2, 0}));
+  EXPECT_EQ(tetrahedra[0][3], (Vector3{-1, 0, 5}));
+  const auto boxes = axis_aligned_bounding_boxes(tetrahedra);
+  EXPECT_EQ(boxes[0].minimum, (Vector3{-1, -2, 0}));
+  EXPECT_EQ(boxes[0].maximum, (Vector3{4, 2, 5}));
+}
+
+}  // namespace
+}  // namespace vossic::tools::mesh_intersection
