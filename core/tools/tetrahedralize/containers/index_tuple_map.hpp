@@ -81,6 +81,7 @@ class IndexTupleMap {
   bool contains_key(const Key& key) const { return get(key) != nullptr; }
 
   const std::vector<Entry>& entries() const { return entries_; }
+  // For changing values in entry order; the keys must stay as they are.
   std::vector<Entry>& entries() { return entries_; }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }

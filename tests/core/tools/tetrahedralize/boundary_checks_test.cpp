@@ -22,20 +22,26 @@ TEST(BoundaryIsConsistent, ClosedOutwardFacesBalanceEveryEdge) {
 TEST(BoundaryOverlaps, OnlyTrianglesWithoutCommonCornersCount) {
   struct Case {
     const char* name;
-    std::vector<Vector3> extra_points;  // points 9, 10, 11
+    std::vector<Vector3> extra_points;  // points 9, 10, 11, one more triangle
+    PointIndex moved_point;             // 0: none
+    Vector3 moved_to;
     bool expected;
   } cases[] = {
-      {"the closed cube", {}, false},
-      {"a triangle through the top face", {{0.3, 0.3, 0.5}, {0.6, 0.4, 0.5}, {0.4, 0.5, 1.5}}, true},
-      {"a triangle inside", {{0.3, 0.3, 0.5}, {0.6, 0.4, 0.5}, {0.4, 0.5, 0.8}}, false},
-      {"through the top face from an unrelated corner", {{0, 0, 0}, {0.6, 0.4, 0.5}, {0.4, 0.5, 1.5}}, true},
+      {"the closed cube", {}, 0, {}, false},
+      {"a corner pushed through the opposite face", {}, 8, {0.5, 0.5, -0.5}, true},
+      {"a corner pushed inward", {}, 8, {0.75, 0.75, 0.75}, false},
+      {"a triangle through the top face", {{0.25, 0.25, 0.5}, {0.5, 0.375, 0.5}, {0.375, 0.5, 1.5}}, 0, {}, true},
+      {"a triangle inside", {{0.25, 0.25, 0.5}, {0.5, 0.375, 0.5}, {0.375, 0.5, 0.75}}, 0, {}, false},
+      {"through the top face from an unrelated corner", {{0, 0, 0}, {0.5, 0.375, 0.5}, {0.375, 0.5, 1.5}}, 0, {},
+       true},
       // Crossing the top face at one of its corners is never seen.
-      {"through the top face from its own corner", {{0, 0, 1}, {0.6, 0.4, 1.5}, {0.4, 0.5, 0.5}}, false},
+      {"through the top face from its own corner", {{0, 0, 1}, {0.5, 0.375, 1.5}, {0.375, 0.5, 0.5}}, 0, {}, false},
   };
   for (const Case& c : cases) {
     Mesh mesh = test_fixtures::cube_surface();
     for (const Vector3& p : c.extra_points) mesh.add_point(p);
     if (!c.extra_points.empty()) mesh.add_surface_element({{9, 10, 11}, 1});
+    if (c.moved_point != 0) mesh.point(c.moved_point).position = c.moved_to;
     EXPECT_EQ(mesh.boundary_overlaps(), c.expected) << c.name;
   }
   EXPECT_FALSE(Mesh{}.boundary_overlaps());

@@ -61,16 +61,16 @@ TEST(IntersectTetrahedronTriangle, TableOfTriangles) {
     bool expected;
   } cases[] = {
       {"a face", {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}}, {2, 3, 4}, false},
-      {"shares an edge and folds inside", {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0.2, 0.3, 0.3}}, {1, 2, 5}, true},
+      {"shares an edge and folds inside", {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0.25, 0.25, 0.25}}, {1, 2, 5}, true},
       {"shares an edge and folds outside", {Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0.5, -1, 0.5}}, {1, 2, 5}, false},
       {"shares a corner and lies outside", {Vector3{0, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, -1, 0}}, {1, 5, 6}, false},
-      {"shares a corner and crosses a face", {Vector3{0, 0, 0}, Vector3{0.3, 0.3, 0.3}, Vector3{0.3, 0.3, -0.3}},
+      {"shares a corner and crosses a face", {Vector3{0, 0, 0}, Vector3{0.25, 0.25, 0.25}, Vector3{0.25, 0.25, -0.25}},
        {1, 5, 6}, true},
       // At a shared corner only a crossing of a face through it counts.
       {"shares a corner and opens within the tetrahedron's corner",
-       {Vector3{0, 0, 0}, Vector3{0.2, 0.2, 0.2}, Vector3{0.2, 0.2, 0.1}}, {1, 5, 6}, false},
-      {"lies inside", {Vector3{0.1, 0.1, 0.1}, Vector3{0.3, 0.1, 0.1}, Vector3{0.1, 0.3, 0.1}}, {5, 6, 7}, true},
-      {"pierced by an edge", {Vector3{0.5, -1, 0.2}, Vector3{0.5, 1, 0.2}, Vector3{0.5, 0, -2}}, {5, 6, 7}, true},
+       {Vector3{0, 0, 0}, Vector3{0.25, 0.25, 0.25}, Vector3{0.25, 0.25, 0.125}}, {1, 5, 6}, false},
+      {"lies inside", {Vector3{0.125, 0.125, 0.125}, Vector3{0.25, 0.125, 0.125}, Vector3{0.125, 0.25, 0.125}}, {5, 6, 7}, true},
+      {"pierced by an edge", {Vector3{0.5, -1, 0.25}, Vector3{0.5, 1, 0.25}, Vector3{0.5, 0, -2}}, {5, 6, 7}, true},
       {"beyond one face", {Vector3{2, 2, 2}, Vector3{3, 2, 2}, Vector3{2, 3, 2}}, {5, 6, 7}, false},
       {"same positions, other numbers", {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}}, {5, 6, 7}, true},
   };

@@ -89,6 +89,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   mesh.open_elements.push_back({{4, 6, 7}, 1});
   mesh.locked_points = {7};
   const Vector3 old_fourth = mesh.position(4);
+  mesh.build_boundary_edges();  // fixes the open element's corners for now
 
   mesh.compress();
 
@@ -105,6 +106,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Inner, Inner, OneSurface, OneSurface, OneSurface, Fixed}));
   EXPECT_TRUE(mesh.surface_faces.contains_key({3, 4, 5}));
+  EXPECT_FALSE(mesh.boundary_edges.has_value());
 }
 
 TEST(Mesh, NumbersOutOfRangeAreInternalFaults) {
