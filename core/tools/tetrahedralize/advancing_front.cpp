@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 
 namespace vossic::tools::tetrahedralize::advancing_front {
 
@@ -79,16 +80,8 @@ std::array<Vector3, 3> AdvancingFront::triangle(const std::array<std::uint32_t, 
 }
 
 std::pair<Vector3, Vector3> AdvancingFront::face_axis_aligned_bounding_box(std::uint32_t number) const {
-  const auto corners = triangle(face(number).corners);
-  Vector3 lower = corners[0];
-  Vector3 upper = corners[0];
-  for (int c = 1; c < 3; ++c) {
-    for (int a = 0; a < 3; ++a) {
-      lower[a] = std::min(lower[a], corners[c][a]);
-      upper[a] = std::max(upper[a], corners[c][a]);
-    }
-  }
-  return {lower, upper};
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(face(number).corners));
+  return {box.minimum, box.maximum};
 }
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 
 namespace vossic::tools::tetrahedralize::geometric_search {
 namespace {
@@ -23,17 +24,10 @@ const Vector3& corner_position(std::span<const FrontPoint> points, std::uint32_t
   return points[corner - 1].position;
 }
 
-std::pair<Vector3, Vector3> corner_box(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners) {
-  Vector3 lower = corner_position(points, corners[0]);
-  Vector3 upper = lower;
-  for (int c = 1; c < 3; ++c) {
-    const Vector3& p = corner_position(points, corners[c]);
-    for (int a = 0; a < 3; ++a) {
-      lower[a] = std::min(lower[a], p[a]);
-      upper[a] = std::max(upper[a], p[a]);
-    }
-  }
-  return {lower, upper};
+AxisAlignedBoundingBox corner_box(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners) {
+  const std::array<Vector3, 3> positions{corner_position(points, corners[0]), corner_position(points, corners[1]),
+                                         corner_position(points, corners[2])};
+  return AxisAlignedBoundingBox::of_points(positions);
 }
 
 // Truncation toward zero into a signed 32-bit count: NaN gives 0 and values
@@ -84,16 +78,15 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
   const std::size_t n = faces.size();
   if (!grid && n == 0) return;
   if (!grid) {
-    auto [lower, upper] = corner_box(points, faces[0].corners);
+    AxisAlignedBoundingBox all;
     Vector3 extent_sum;
     for (const FrontFace& face : faces) {
-      const auto [face_lower, face_upper] = corner_box(points, face.corners);
-      for (int a = 0; a < 3; ++a) {
-        lower[a] = std::min(lower[a], face_lower[a]);
-        upper[a] = std::max(upper[a], face_upper[a]);
-      }
-      extent_sum += face_upper - face_lower;
+      const AxisAlignedBoundingBox box = corner_box(points, face.corners);
+      all.add_box(box);
+      extent_sum += box.maximum - box.minimum;
     }
+    const Vector3& lower = all.minimum;
+    const Vector3& upper = all.maximum;
     Grid made;
     std::array<double, 3> extents{};
     std::array<double, 3> means{};
@@ -123,7 +116,9 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
 void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                                std::uint32_t number) {
   if (!grid) return;
-  const auto [lower, upper] = corner_box(points, corners);
+  const AxisAlignedBoundingBox box = corner_box(points, corners);
+  const Vector3& lower = box.minimum;
+  const Vector3& upper = box.maximum;
   const auto [x0, x1] = grid->cell_range(0, lower, upper);
   const auto [y0, y1] = grid->cell_range(1, lower, upper);
   const auto [z0, z1] = grid->cell_range(2, lower, upper);

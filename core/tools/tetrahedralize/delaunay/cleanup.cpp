@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/removal.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
@@ -27,18 +28,6 @@ bool flat(const Mesh& mesh, const std::array<PointIndex, 4>& points, double fact
 }
 
 std::array<PointIndex, 2> sorted_pair(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
-
-std::pair<Vector3, Vector3> box_of(std::span<const Vector3> points) {
-  Vector3 lower = points[0];
-  Vector3 upper = points[0];
-  for (const Vector3& p : points) {
-    for (int a = 0; a < 3; ++a) {
-      lower[a] = std::min(lower[a], p[a]);
-      upper[a] = std::max(upper[a], p[a]);
-    }
-  }
-  return {lower, upper};
-}
 
 }  // namespace
 
@@ -123,12 +112,11 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
   for (const std::uint32_t i : uncovered) {
     for (const Vector3& p : triangle(i)) corners.push_back(p);
   }
-  const auto [lower, upper] = box_of(corners);
-  AxisAlignedBoundingBoxSearchTree tree(lower, upper);
+  const AxisAlignedBoundingBox all = AxisAlignedBoundingBox::of_points(corners);
+  AxisAlignedBoundingBoxSearchTree tree(all.minimum, all.maximum);
   for (const std::uint32_t i : uncovered) {
-    const auto t = triangle(i);
-    const auto [box_lower, box_upper] = box_of(t);
-    tree.insert(box_lower, box_upper, i);
+    const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(i));
+    tree.insert(box.minimum, box.maximum, i);
   }
   std::vector<std::uint32_t> candidates;
   std::size_t index = 0;
@@ -136,10 +124,10 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     const Tetrahedron& t = tetrahedra[index];
     const geometric_tests::TetrahedronCorners positions{mesh.position(t[0]), mesh.position(t[1]), mesh.position(t[2]),
                                                         mesh.position(t[3])};
-    auto [box_lower, box_upper] = box_of(positions);
-    box_lower -= (box_upper - box_lower) * kBoxGrowth;
-    box_upper += (box_upper - box_lower) * kBoxGrowth;
-    tree.intersecting(box_lower, box_upper, candidates);
+    AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(positions);
+    box.minimum -= (box.maximum - box.minimum) * kBoxGrowth;
+    box.maximum += (box.maximum - box.minimum) * kBoxGrowth;
+    tree.intersecting(box.minimum, box.maximum, candidates);
     const bool crossed = std::any_of(candidates.begin(), candidates.end(), [&](std::uint32_t i) {
       return geometric_tests::intersect_tetrahedron_triangle(positions, triangle(i), t, mesh.open_elements[i].corners);
     });

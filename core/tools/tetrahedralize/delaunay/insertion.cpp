@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/delaunay/cavity.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
@@ -56,15 +57,8 @@ std::vector<Vector3> front_face_points(const Mesh& mesh, const AdvancingFront& f
 std::pair<Vector3, Vector3> points_axis_aligned_bounding_box(const Mesh& mesh, const AdvancingFront& front) {
   const std::vector<Vector3> positions = front_face_points(mesh, front);
   if (positions.empty()) return {Vector3{}, Vector3{}};
-  Vector3 lower = positions[0];
-  Vector3 upper = positions[0];
-  for (const Vector3& p : positions) {
-    for (int a = 0; a < 3; ++a) {
-      lower[a] = std::min(lower[a], p[a]);
-      upper[a] = std::max(upper[a], p[a]);
-    }
-  }
-  return {lower, upper};
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(positions);
+  return {box.minimum, box.maximum};
 }
 
 std::uint32_t candidate(std::uint64_t k, std::uint64_t p, std::uint64_t n) {

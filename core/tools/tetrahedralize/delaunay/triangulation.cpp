@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 
 // The cell store of the Delaunay insertion: slots, spheres, the box tree and
@@ -58,16 +59,10 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   c.centre = centre;
   c.radius_squared = radius_squared;
   touched.add(number);
-  Vector3 lower = position(c.corners[0]);
-  Vector3 upper = lower;
-  for (int i = 1; i < 4; ++i) {
-    const Vector3& p = position(c.corners[i]);
-    for (int a = 0; a < 3; ++a) {
-      lower[a] = std::min(lower[a], p[a]);
-      upper[a] = std::max(upper[a], p[a]);
-    }
-  }
-  search_tree.insert(lower, upper + (upper - lower) * kCellBoxGrowth, number);
+  const std::array<Vector3, 4> corners{position(c.corners[0]), position(c.corners[1]), position(c.corners[2]),
+                                       position(c.corners[3])};
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  search_tree.insert(box.minimum, box.maximum + (box.maximum - box.minimum) * kCellBoxGrowth, number);
 }
 
 void Triangulation::link_neighbours(std::uint32_t number) {

@@ -8,11 +8,10 @@ namespace vossic::tools::tetrahedralize::improvement::edge_swap {
 namespace {
 
 using swap_values::configuration_value;
+using swap_values::kGoodEnough;
 using swap_values::kIllegalPenalty;
 using swap_values::shape_badness;
 
-// Goal 4 leaves legal elements better than this alone.
-constexpr double kGoodEnough = 1000.0;
 // A ring-triangle swap that recovers an open face must stay below this.
 constexpr double kRecoveryLimit = 10000.0;
 // Boundary recovery makes a configuration whose diagonal is a boundary edge

@@ -11,11 +11,10 @@ namespace {
 
 using swap_values::configuration_value;
 using swap_values::Corners;
+using swap_values::kGoodEnough;
 using swap_values::kIllegalPenalty;
 using swap_values::shape_badness;
 
-// Goal 4 leaves legal elements better than this alone.
-constexpr double kGoodEnough = 1000.0;
 // A swap that creates a boundary edge is made below either bound.
 constexpr double kBoundaryEdgeLimit = 1000000.0;
 constexpr double kBoundaryEdgeFactor = 10.0;

@@ -15,6 +15,8 @@ using Corners = std::array<PointIndex, 4>;
 
 // Added to a configuration's value for illegal tetrahedra.
 inline constexpr double kIllegalPenalty = 10000.0;
+// Legality repair leaves legal elements with a badness below this alone.
+inline constexpr double kGoodEnough = 1000.0;
 
 // The shape badness (no target size) of the tetrahedron on four mesh points.
 double shape_badness(const Mesh& mesh, const Corners& corners);

@@ -38,6 +38,30 @@ TEST(DelaunayInsertion, VisitsEveryPointOnceInStepsOfAPrime) {
   }
 }
 
+// Two cells on the shared face (2, 3, 4) find each other through the face
+// links; a freed slot is taken by the next cell.
+TEST(DelaunayInsertion, CellsLinkAcrossSharedFacesAndReuseFreedSlots) {
+  Triangulation t({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}, {-1, -1, -1}, {2, 2, 2});
+  const std::uint32_t first = t.place_cell({1, 2, 3, 4});
+  const std::uint32_t second = t.place_cell({5, 2, 4, 3});
+  EXPECT_EQ(t.cell(first).neighbours, (std::array<std::uint32_t, 4>{second, 0, 0, 0}));
+  EXPECT_EQ(t.cell(second).neighbours, (std::array<std::uint32_t, 4>{first, 0, 0, 0}));
+  EXPECT_EQ(t.links, (std::vector<std::uint32_t>{1, 2}));
+  t.finish_cell(second, {0.5, 0.5, 0.5}, 0.75);
+  std::vector<std::uint32_t> found;
+  t.search_tree.intersecting({1, 1, 1}, {1, 1, 1}, found);
+  EXPECT_EQ(found, std::vector<std::uint32_t>{second});
+  EXPECT_TRUE(t.touched.contains(second));
+
+  t.cell(first).deleted = true;
+  t.free_cells.push_back(first);
+  t.face_links.clear();
+  EXPECT_EQ(t.place_cell({1, 2, 3, 5}), first);
+  EXPECT_FALSE(t.cell(first).deleted);
+  EXPECT_EQ(t.cells.size(), 2u);
+  EXPECT_EQ(t.into_tetrahedrons(), (std::vector<Tetrahedron>{{1, 2, 3, 5}, {5, 2, 4, 3}}));
+}
+
 TEST(DelaunayInsertion, NoFrontAndNoLockedPointGiveAFlatStart) {
   Mesh mesh = test_fixtures::mesh_with_points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   const AdvancingFront front = front_of(mesh);
