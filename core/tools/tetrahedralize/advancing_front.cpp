@@ -1,0 +1,87 @@
+#include "core/tools/tetrahedralize/advancing_front.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
+
+namespace vossic::tools::tetrahedralize::advancing_front {
+
+const FrontPoint& AdvancingFront::point(std::uint32_t number) const {
+  if (number == 0 || number > points.size()) error::fault("the front has no point " + std::to_string(number));
+  return points[number - 1];
+}
+
+FrontPoint& AdvancingFront::point(std::uint32_t number) {
+  if (number == 0 || number > points.size()) error::fault("the front has no point " + std::to_string(number));
+  return points[number - 1];
+}
+
+const FrontFace& AdvancingFront::face(std::uint32_t number) const {
+  if (number == 0 || number > faces.size()) error::fault("the front has no face " + std::to_string(number));
+  return faces[number - 1];
+}
+
+std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh_point) {
+  const FrontPoint fresh{position, mesh_point, 0, kUnreachedFrontNumber, 0};
+  if (!free_points.empty()) {
+    const std::uint32_t number = free_points.back();
+    free_points.pop_back();
+    point(number) = fresh;
+    return number;
+  }
+  points.push_back(fresh);
+  return static_cast<std::uint32_t>(points.size());
+}
+
+double AdvancingFront::volume_term(const std::array<std::uint32_t, 3>& corners) const {
+  const auto [pa, pb, pc] = triangle(corners);
+  const Vector3 e1 = pb - pa;
+  const Vector3 e2 = pc - pa;
+  return (e1.y * e2.z - e1.z * e2.y) * (pa.x + pb.x + pc.x) * 0.16666666666666666;
+}
+
+std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corners) {
+  const double term = volume_term(corners);
+  ++live_faces;
+  for (const std::uint32_t c : corners) ++point(c).face_count;
+  volume += term;
+  // The face joins the group of its last grouped corner, and so do all three.
+  const auto& [a, b, c] = corners;
+  const std::uint32_t group = point(c).group != 0 ? point(c).group : (point(b).group != 0 ? point(b).group : point(a).group);
+  for (const std::uint32_t k : corners) point(k).group = group;
+  const std::uint32_t reach =
+      1 + std::min({point(a).front_number, point(b).front_number, point(c).front_number});
+  for (const std::uint32_t k : corners) point(k).front_number = std::min(point(k).front_number, reach);
+  faces.push_back({corners, 1, group, false});
+  const auto number = static_cast<std::uint32_t>(faces.size());
+  if (grid_allowed && grid_built) search.add_face(points, corners, number);
+  return number;
+}
+
+void AdvancingFront::delete_face(std::uint32_t number) {
+  const std::array<std::uint32_t, 3> corners = face(number).corners;
+  --live_faces;
+  for (const std::uint32_t c : corners) {
+    std::int32_t& count = point(c).face_count;
+    --count;
+    if (count == 0) count = -1;
+    if (count < 0) free_points.push_back(c);
+  }
+  volume -= volume_term(corners);
+  FrontFace& deleted = faces[number - 1];
+  deleted.deleted = true;
+  deleted.face_class = kDeletedFaceClass;
+}
+
+std::array<Vector3, 3> AdvancingFront::triangle(const std::array<std::uint32_t, 3>& corners) const {
+  return {point(corners[0]).position, point(corners[1]).position, point(corners[2]).position};
+}
+
+std::pair<Vector3, Vector3> AdvancingFront::face_axis_aligned_bounding_box(std::uint32_t number) const {
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(face(number).corners));
+  return {box.minimum, box.maximum};
+}
+
+}  // namespace vossic::tools::tetrahedralize::advancing_front

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/advancing_front/front_records.hpp"
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+#include "core/tools/tetrahedralize/geometric_search.hpp"
+#include "core/tools/tetrahedralize/local_mesh_size.hpp"
+
+namespace vossic::tools::tetrahedralize::advancing_front {
+
+// The meshing front of one domain: front points standing for mesh points and
+// oriented front faces, with the bookkeeping the front passes read at once
+// (live faces per point, groups, front numbers, enclosed volume, free point
+// slots), a box tree of the faces for side tests and a face grid. Point and
+// face numbers are 1-based; a number out of range is an internal fault.
+// Deleted faces keep their number and stay in the grid and the tree.
+class AdvancingFront : public local_mesh_size::BoundaryFront {
+ public:
+  std::vector<FrontPoint> points;
+  std::vector<FrontFace> faces;
+  // Point numbers whose slot is free; the next added point takes the top.
+  std::vector<std::uint32_t> free_points;
+  GeometricSearch search;
+  // Scratch of renumber_locally, one entry per front point (0: none).
+  std::vector<std::uint32_t> local_numbers;
+  // Enlarged face boxes keyed by face number, built by create_trees.
+  std::optional<AxisAlignedBoundingBoxSearchTree> face_tree;
+  std::uint32_t live_faces = 0;
+  // The volume the live faces enclose, kept by add_face and delete_face.
+  double volume = 0.0;
+  // Where the pass's next onward search for a base face starts.
+  std::uint32_t onward = 0;
+  // Base-face choices left before the pass regroups the front.
+  std::int32_t countdown = -1;
+  // The key of the last base face.
+  std::int32_t last_minimum = -1;
+  // While true, new faces enter the grid once it is built.
+  bool grid_allowed = true;
+  bool grid_built = false;
+
+  // Adds a point (face count 0, front number 1000, group 0), reusing the
+  // most recently freed slot first; returns its number.
+  std::uint32_t add_point(const Vector3& position, PointIndex point);
+  // Appends a face on three front points and returns its number; updates
+  // counts, volume, groups, front numbers and, once built, the grid.
+  std::uint32_t add_face(const std::array<std::uint32_t, 3>& corners);
+  // Deletes a live face; a corner that loses its last face frees its slot.
+  void delete_face(std::uint32_t face);
+
+  const FrontPoint& point(std::uint32_t number) const;
+  FrontPoint& point(std::uint32_t number);
+  const FrontFace& face(std::uint32_t number) const;
+  // The three corner positions in corner order.
+  std::array<Vector3, 3> triangle(const std::array<std::uint32_t, 3>& corners) const;
+  // The per-axis minimum and maximum of the face's corner positions.
+  std::pair<Vector3, Vector3> face_axis_aligned_bounding_box(std::uint32_t face) const override;
+  // Every face, deleted or not, takes part in classification.
+  std::uint32_t face_count() const override { return static_cast<std::uint32_t>(faces.size()); }
+
+  // Whether the point lies inside the live faces: the parity of the faces a
+  // fixed, irregular ray from it meets (a degenerate face never counts).
+  bool inside(const Vector3& x) const;
+  // Whether the segment crosses the live candidate faces (all faces near
+  // the segment through the face tree when no list is given) an even number
+  // of times. Without a list the face tree must exist.
+  bool same_side(const Vector3& a, const Vector3& b,
+                 std::optional<std::span<const std::uint32_t>> candidates) const override;
+  // Builds the face tree over the present faces (none without points).
+  void create_trees();
+
+  // Splits the candidates, keeping their order, into the faces near the
+  // sphere (the base face and those whose centroid lies in it) and the rest.
+  std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> locals(std::span<const std::uint32_t> candidates,
+                                                                         std::uint32_t base, const Vector3& centre,
+                                                                         double radius_squared) const;
+  // The local numbers of three front points, numbering each point at its
+  // first appearance (appended to both lists). The caller zeroes the
+  // entries of `local_numbers` it will use beforehand.
+  std::array<std::uint32_t, 3> renumber_locally(const std::array<std::uint32_t, 3>& corners,
+                                                std::vector<Vector3>& local_positions,
+                                                std::vector<std::uint32_t>& local_points);
+
+ private:
+  // The face's share of the enclosed volume.
+  double volume_term(const std::array<std::uint32_t, 3>& corners) const;
+};
+
+}  // namespace vossic::tools::tetrahedralize::advancing_front
+
+namespace vossic::tools::tetrahedralize {
+using advancing_front::AdvancingFront;
+using advancing_front::FrontFace;
+using advancing_front::FrontPoint;
+}  // namespace vossic::tools::tetrahedralize

@@ -1,0 +1,181 @@
+#include "core/tools/tetrahedralize/delaunay/cavity.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "core/tools/tetrahedralize/geometric_tests.hpp"
+
+namespace vossic::tools::tetrahedralize::delaunay::insertion {
+namespace {
+
+using Error = std::expected<void, VolumeMeshingError>;
+
+// A seed this deep inside its sphere ends the search at once.
+constexpr double kDeepSeedRatio = 0.917632;
+// A later cell must be this much deeper to replace the seed.
+constexpr double kSeedImprovement = 0.99;
+// Spheres that almost hold the point are touched (they may share a sphere
+// with the new cells); spheres that hold it within rounding join the cavity.
+constexpr double kTouchedFactor = 1.00000001;
+constexpr double kCavityFactor = 1.000000000001;
+// The point sees a face from the cell's side only beyond this distance.
+constexpr double kVisibilityTolerance = -1e-10;
+// Absolute tolerances on squared lengths and centres for co-spherical cells.
+constexpr double kCosphericalTolerance = 1e-8;
+constexpr double kSameSphereTolerance = 1e-10;
+
+// Faces with orientation, face k opposite corner k.
+constexpr std::array<std::array<int, 3>, 4> kFaceTable{{{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}}};
+
+// Whether x is not clearly on the cell's side of its face k.
+bool sees_face(const Triangulation& t, const Cell& c, int k, const Vector3& x) {
+  const Vector3& a = t.position(c.corners[kFaceTable[k][0]]);
+  const Vector3& b = t.position(c.corners[kFaceTable[k][1]]);
+  const Vector3& cc = t.position(c.corners[kFaceTable[k][2]]);
+  Vector3 m = (b - a).cross(cc - a);
+  const double length = m.length();
+  if (length != 0.0) m /= length;
+  if (m.dot(t.position(c.corners[k]) - a) > 0.0) m = -m;
+  return m.dot(x - a) > kVisibilityTolerance;
+}
+
+// Adds every live member of the cell's sphere cycle to the cavity.
+Error walk_cycle(Triangulation& t, std::uint32_t start) {
+  const std::size_t limit = t.links.size();
+  std::size_t visited = 0;
+  std::uint32_t current = start;
+  while (true) {
+    const std::uint32_t next = t.links[current - 1];
+    if (next == 0 || next > t.links.size()) return std::unexpected(VolumeMeshingError::internal("link, error"));
+    if (next == start) return {};
+    if (++visited > limit) return std::unexpected(VolumeMeshingError::internal("links have loop"));
+    if (!t.cell(next).deleted) t.cavity.add(next);
+    current = next;
+  }
+}
+
+// Grows the cavity from the seed in waves of newly added cells.
+Error grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed) {
+  t.cavity.clear();
+  t.touched.clear();
+  t.cavity.add(seed);
+  std::size_t wave_start = 0;
+  while (wave_start < t.cavity.size()) {
+    const std::size_t wave_end = t.cavity.size();
+    for (std::size_t i = wave_start; i < wave_end; ++i) t.touched.add(t.cavity.members()[i]);
+    for (std::size_t i = wave_start; i < wave_end; ++i) {
+      if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
+    }
+    for (std::size_t i = wave_start; i < wave_end; ++i) {
+      const std::uint32_t number = t.cavity.members()[i];
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t other = t.cell(number).neighbours[k];
+        if (other == 0 || t.cavity.contains(other)) continue;
+        const Cell& neighbour = t.cell(other);
+        const double d2 = (x - neighbour.centre).length_squared();
+        const double r2 = neighbour.radius_squared;
+        if (r2 * kTouchedFactor > d2) t.touched.add(other);
+        if (r2 * kCavityFactor > d2 || sees_face(t, t.cell(number), k, x)) t.cavity.add(other);
+      }
+    }
+    wave_start = wave_end;
+  }
+  return {};
+}
+
+// Whether a touched cell outside the cavity has the point on its sphere
+// within the absolute tolerance.
+bool cospherical(Triangulation& t, const Vector3& x) {
+  for (const std::uint32_t number : t.touched.members()) {
+    if (t.cavity.contains(number)) continue;
+    const Cell& c = t.cell(number);
+    if (std::abs((x - c.centre).length_squared() - c.radius_squared) < kCosphericalTolerance) return true;
+  }
+  return false;
+}
+
+// Gives a new cell the sphere of the first touched cell outside the cavity
+// with the same sphere, and joins that cell's cycle. Cavity members are
+// skipped by number, so a new cell in a reused slot is never matched.
+void join_sphere(Triangulation& t, std::uint32_t number) {
+  Cell& fresh = t.cell(number);
+  for (const std::uint32_t q : t.touched.members()) {
+    if (t.cavity.contains(q)) continue;
+    const Cell& other = t.cell(q);
+    if (std::abs(fresh.radius_squared - other.radius_squared) < kSameSphereTolerance &&
+        (fresh.centre - other.centre).length() < kSameSphereTolerance) {
+      fresh.centre = other.centre;
+      fresh.radius_squared = other.radius_squared;
+      t.links[number - 1] = t.links[q - 1];
+      t.links[q - 1] = number;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> seed_cell(const Triangulation& t, const Vector3& x) {
+  std::vector<std::uint32_t> found;
+  t.search_tree.intersecting(x, x, found);
+  std::optional<std::uint32_t> seed;
+  double seed_ratio = 0.0;
+  for (const std::uint32_t number : found) {
+    const Cell& c = t.cells[number - 1];
+    const double ratio = (x - c.centre).length_squared() / c.radius_squared;
+    const bool better = !seed ? ratio < 1.0 : (ratio < kSeedImprovement * seed_ratio && ratio < 1.0);
+    if (!better) continue;
+    seed = number;
+    seed_ratio = ratio;
+    if (ratio < kDeepSeedRatio) break;
+  }
+  return seed;
+}
+
+std::expected<void, VolumeMeshingError> insert_point(Triangulation& t, PointIndex point, std::uint32_t seed) {
+  const Vector3 x = t.position(point);
+  if (Error grown = grow_cavity(t, x, seed); !grown) return grown;
+
+  std::vector<std::array<PointIndex, 4>> boundary;
+  for (const std::uint32_t number : t.cavity.members()) {
+    const Cell& c = t.cell(number);
+    for (int k = 0; k < 4; ++k) {
+      if (c.neighbours[k] != 0 && t.cavity.contains(c.neighbours[k])) continue;
+      const auto& face = kFaceTable[k];
+      boundary.push_back({c.corners[face[0]], c.corners[face[1]], c.corners[face[2]], point});
+    }
+  }
+
+  // The cavity leaves; each face remembers the cell across it, so the new
+  // cells on the cavity's boundary find their outer neighbours.
+  t.face_links.clear();
+  for (const std::uint32_t number : t.cavity.members()) {
+    Cell& c = t.cell(number);
+    for (int k = 0; k < 4; ++k) {
+      const auto& face = kFaceTable[k];
+      std::array<PointIndex, 3> key{c.corners[face[0]], c.corners[face[1]], c.corners[face[2]]};
+      std::sort(key.begin(), key.end());
+      t.face_links.insert(key, c.neighbours[k]);
+    }
+    t.links[number - 1] = 0;
+    c.deleted = true;
+    t.search_tree.remove(number);
+    t.free_cells.push_back(number);
+  }
+
+  const bool check_spheres = cospherical(t, x);
+  for (const auto& corners : boundary) {
+    const std::uint32_t number = t.place_cell(corners);
+    const auto centre = geometric_tests::sphere_centre(t.position(corners[0]), t.position(corners[1]),
+                                                       t.position(corners[2]), t.position(corners[3]));
+    if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
+    Cell& fresh = t.cell(number);
+    fresh.centre = *centre;
+    fresh.radius_squared = (t.position(corners[0]) - *centre).length_squared();
+    if (check_spheres) join_sphere(t, number);
+    t.finish_cell(number, fresh.centre, fresh.radius_squared);
+  }
+  return {};
+}
+
+}  // namespace vossic::tools::tetrahedralize::delaunay::insertion

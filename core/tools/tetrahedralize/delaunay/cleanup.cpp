@@ -1,0 +1,142 @@
+#include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/axis_aligned_bounding_box.hpp"
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+#include "core/tools/tetrahedralize/delaunay/cleanup/removal.hpp"
+#include "core/tools/tetrahedralize/geometric_tests.hpp"
+
+namespace vossic::tools::tetrahedralize::delaunay::cleanup {
+namespace {
+
+// Flatness factors: a flat tetrahedron of the insertion, and the nearly flat
+// quadrilateral of two triangles split the wrong way.
+constexpr double kDegenerateFlatness = 1e-8;
+constexpr double kQuadrilateralFlatness = 1e-4;
+// Tetrahedron boxes grow by 1% before the triangle search.
+constexpr double kBoxGrowth = 0.01;
+
+bool flat(const Mesh& mesh, const std::array<PointIndex, 4>& points, double factor) {
+  const Vector3& p0 = mesh.position(points[0]);
+  const Vector3 e1 = mesh.position(points[1]) - p0;
+  const Vector3 e2 = mesh.position(points[2]) - p0;
+  const Vector3 e3 = mesh.position(points[3]) - p0;
+  const double l = e1.length() + e2.length() + e3.length();
+  return std::abs(e1.dot(e2.cross(e3))) < factor * l * l * l;
+}
+
+std::array<PointIndex, 2> sorted_pair(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
+
+}  // namespace
+
+std::array<Face, 4> faces(const Tetrahedron& t) {
+  return {{{t[1], t[2], t[3]}, {t[2], t[0], t[3]}, {t[0], t[1], t[3]}, {t[1], t[0], t[2]}}};
+}
+
+void remove_degenerate(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra, std::uint32_t n) {
+  std::vector<bool> marked(mesh.points.size() + 1, false);
+  for (const Tetrahedron& t : tetrahedra) {
+    const bool among_first = std::all_of(t.begin(), t.end(), [&](PointIndex p) { return p <= n; });
+    if (among_first && flat(mesh, t, kDegenerateFlatness)) {
+      for (const PointIndex p : t) marked[p] = true;
+    }
+  }
+  remove_marked(tetrahedra, marked);
+}
+
+std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedra) {
+  struct Coverage {
+    std::uint32_t index = 0;
+    bool covered = false;
+  };
+  IndexTupleMap<3, Coverage> coverage;
+  for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
+    coverage.insert(sorted_face(mesh.open_elements[i].corners), {static_cast<std::uint32_t>(i), false});
+  }
+  for (const Tetrahedron& t : tetrahedra) {
+    for (const Face& face : faces(t)) {
+      if (Coverage* entry = coverage.get_mut(sorted_face(face))) entry->covered = true;
+    }
+  }
+  std::vector<std::uint32_t> uncovered;
+  for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
+    const Coverage* entry = coverage.get(sorted_face(mesh.open_elements[i].corners));
+    if (entry->index == i && !entry->covered) uncovered.push_back(static_cast<std::uint32_t>(i));
+  }
+  return uncovered;
+}
+
+void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
+                                   const std::vector<std::uint32_t>& uncovered) {
+  // far_corners_of_open_edges: per edge of the uncovered triangles, the
+  // corner opposite it in the first triangle and in the last one after it.
+  IndexTupleMap<2, std::array<PointIndex, 2>> far_corners;
+  for (const std::uint32_t i : uncovered) {
+    const auto [a, b, c] = mesh.open_elements[i].corners;
+    const std::array<std::array<PointIndex, 3>, 3> edges{{{a, b, c}, {b, c, a}, {c, a, b}}};
+    for (const auto& [p, q, far] : edges) {
+      const auto [entry, created] = far_corners.get_or_insert_with(sorted_pair(p, q), [&] {
+        return std::array<PointIndex, 2>{far, 0};
+      });
+      if (!created) (*entry)[1] = far;
+    }
+  }
+  IndexTupleMap<2> tetrahedron_edges;
+  for (const Tetrahedron& t : tetrahedra) {
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) tetrahedron_edges.insert(sorted_pair(t[i], t[j]));
+    }
+  }
+  std::vector<bool> marked(mesh.points.size() + 1, false);
+  for (const auto& [edge, far] : far_corners.entries()) {
+    const auto [g, h] = sorted_pair(far[0], far[1]);
+    if (!tetrahedron_edges.contains_key({g, h})) continue;
+    if (flat(mesh, {edge[0], edge[1], g, h}, kQuadrilateralFlatness)) {
+      marked[g] = true;
+      marked[h] = true;
+    }
+  }
+  remove_marked(tetrahedra, marked);
+}
+
+void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
+                         const std::vector<std::uint32_t>& uncovered) {
+  if (uncovered.empty()) return;
+  const auto triangle = [&](std::uint32_t i) {
+    const auto& c = mesh.open_elements[i].corners;
+    return geometric_tests::Triangle{mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2])};
+  };
+  std::vector<Vector3> corners;
+  for (const std::uint32_t i : uncovered) {
+    for (const Vector3& p : triangle(i)) corners.push_back(p);
+  }
+  const AxisAlignedBoundingBox all = AxisAlignedBoundingBox::of_points(corners);
+  AxisAlignedBoundingBoxSearchTree tree(all.minimum, all.maximum);
+  for (const std::uint32_t i : uncovered) {
+    const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(i));
+    tree.insert(box.minimum, box.maximum, i);
+  }
+  std::vector<std::uint32_t> candidates;
+  std::size_t index = 0;
+  while (index < tetrahedra.size()) {
+    const Tetrahedron& t = tetrahedra[index];
+    const geometric_tests::TetrahedronCorners positions{mesh.position(t[0]), mesh.position(t[1]), mesh.position(t[2]),
+                                                        mesh.position(t[3])};
+    AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(positions);
+    box.minimum -= (box.maximum - box.minimum) * kBoxGrowth;
+    box.maximum += (box.maximum - box.minimum) * kBoxGrowth;
+    tree.intersecting(box.minimum, box.maximum, candidates);
+    const bool crossed = std::any_of(candidates.begin(), candidates.end(), [&](std::uint32_t i) {
+      return geometric_tests::intersect_tetrahedron_triangle(positions, triangle(i), t, mesh.open_elements[i].corners);
+    });
+    if (crossed) {
+      remove_at(tetrahedra, index);
+    } else {
+      ++index;
+    }
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::delaunay::cleanup

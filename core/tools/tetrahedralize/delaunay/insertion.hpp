@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/advancing_front.hpp"
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+#include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/volume_meshing.hpp"
+
+namespace vossic::tools::tetrahedralize::delaunay::insertion {
+
+// Four point numbers; a Delaunay tetrahedron carries no orientation.
+using Tetrahedron = std::array<PointIndex, 4>;
+
+// One tetrahedron of the working triangulation. Cells are numbered from 1
+// (cell c is slot c − 1).
+struct Cell {
+  std::array<PointIndex, 4> corners{};
+  // Entry k: the cell across the face opposite corner k; 0 on the hull.
+  std::array<std::uint32_t, 4> neighbours{};
+  // The circumsphere.
+  Vector3 centre;
+  double radius_squared = 0.0;
+  bool deleted = false;
+};
+
+// The working state of one insertion run: the cells with their spheres, a
+// box tree of the live cells for point location, and the cycles that join
+// cells sharing one circumsphere so that they leave a cavity together.
+struct Triangulation {
+  // Every mesh point position, including the start corners.
+  std::vector<Vector3> points;
+  std::vector<Cell> cells;
+  AxisAlignedBoundingBoxSearchTree search_tree;
+  // Per cell slot, the next cell of its cycle (itself when alone); 0 once deleted.
+  std::vector<std::uint32_t> links;
+  // Deleted cell numbers, reused last in, first out.
+  std::vector<std::uint32_t> free_cells;
+  // Sorted face triple → cell, only for linking the cells of one insertion.
+  IndexTupleMap<3, std::uint32_t> face_links;
+  IndexSet cavity;
+  IndexSet touched;
+
+  Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper);
+
+  Cell& cell(std::uint32_t number);
+  const Vector3& position(PointIndex point) const;
+  // Stores a new cell on the corners (in a freed slot first), links it to
+  // its neighbours through `face_links` and starts its own cycle.
+  std::uint32_t place_cell(const std::array<PointIndex, 4>& corners);
+  // Stores the sphere, marks the cell touched and enters its corner box,
+  // with the upper corner moved out by 1% of the extent, in the tree.
+  void finish_cell(std::uint32_t number, const Vector3& centre, double radius_squared);
+  // Finds the neighbour of each face in `face_links` (registering the face
+  // when new) and points the neighbour back at the new cell.
+  void link_neighbours(std::uint32_t number);
+  // The corners of every cell, in slot order.
+  std::vector<Tetrahedron> into_tetrahedrons() const;
+};
+
+// What the insertion returns: the tetrahedra, which still fill the whole
+// start tetrahedron, and its four corners (mesh points).
+struct Insertion {
+  std::vector<Tetrahedron> tetrahedra;
+  std::array<PointIndex, 4> start_corners{};
+};
+
+// Appends the four positions as inner mesh points; returns their numbers.
+std::array<PointIndex, 4> add_start_corners(const std::array<Vector3, 4>& corners, Mesh& mesh);
+// The mesh positions of the live front faces' corners, then of the locked points.
+std::vector<Vector3> front_face_points(const Mesh& mesh, const AdvancingFront& front);
+// The box of those positions; one point at the origin when there are none.
+std::pair<Vector3, Vector3> points_axis_aligned_bounding_box(const Mesh& mesh, const AdvancingFront& front);
+// The 0-based point visited at step k (1 to n) of the insertion order, with
+// the prime p: (k·p) mod n, computed wide.
+std::uint32_t candidate(std::uint64_t k, std::uint64_t p, std::uint64_t n);
+// The first order prime that does not divide n (an internal fault when all do).
+std::uint32_t order_prime(std::uint32_t n);
+
+// The insertion run before its deleted cells are dropped: cells keep their
+// numbers and their sphere cycles.
+struct Run {
+  Triangulation triangulation;
+  std::array<PointIndex, 4> start_corners{};
+};
+std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
+                                                   const CancelFlag& cancel);
+
+// Joins the live front corners, the locked points and every point from
+// `first` on into a Delaunay tetrahedralization of a start tetrahedron around
+// them, whose four corners are appended to the mesh. Polls the flag before
+// each candidate point.
+std::expected<Insertion, VolumeMeshingError> insert_points(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
+                                                           const CancelFlag& cancel);
+
+}  // namespace vossic::tools::tetrahedralize::delaunay::insertion
+
+namespace vossic::tools::tetrahedralize::delaunay {
+using insertion::add_start_corners;
+using insertion::Cell;
+using insertion::insert_points;
+using insertion::Insertion;
+using insertion::points_axis_aligned_bounding_box;
+using insertion::Tetrahedron;
+using insertion::Triangulation;
+
+// Builds a volume mesh from the tetrahedra (oriented validly), enters the
+// domain's open elements and the start tetrahedron's faces as surface, locks
+// every point and runs two boundary-recovery edge swap sweeps; returns the
+// swapped tetrahedra, every point number unchanged.
+std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(const Mesh& mesh,
+                                                                            const std::vector<Tetrahedron>& tetrahedra,
+                                                                            const std::array<PointIndex, 4>& start_corners,
+                                                                            const CancelFlag& cancel);
+}  // namespace vossic::tools::tetrahedralize::delaunay

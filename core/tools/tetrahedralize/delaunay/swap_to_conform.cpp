@@ -1,0 +1,69 @@
+#include "core/tools/tetrahedralize/delaunay/insertion.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+
+// Boundary recovery right after insertion: the Delaunay tetrahedra become a
+// temporary volume mesh whose surface is the domain's front (in both
+// orientations) and the start tetrahedron, and two edge swap sweeps bring
+// missing front faces and edges into it.
+namespace vossic::tools::tetrahedralize::delaunay {
+namespace {
+
+// The faces of the start tetrahedron by corner, face k opposite corner k.
+constexpr std::array<std::array<int, 3>, 4> kStartFaces{{{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}}};
+// Recovery sweeps; the second picks up what the first made possible.
+constexpr int kRecoverySweeps = 2;
+
+double orientation(const Mesh& mesh, const Tetrahedron& t) {
+  const Vector3& p0 = mesh.position(t[0]);
+  return (mesh.position(t[1]) - p0).dot((mesh.position(t[2]) - p0).cross(mesh.position(t[3]) - p0));
+}
+
+Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedra,
+                     const std::array<PointIndex, 4>& start_corners) {
+  Mesh temporary;
+  for (const MeshPoint& p : mesh.points) temporary.add_point(p.position);
+  for (Tetrahedron t : tetrahedra) {
+    // The library's valid orientation has a triple product that is not positive.
+    if (orientation(temporary, t) > 0.0) std::swap(t[2], t[3]);
+    VolumeElement element;
+    element.corners = t;
+    element.domain = 1;
+    temporary.volume_elements.push_back(element);
+  }
+  temporary.face_descriptors.push_back({1, 0});
+  for (const OpenElement& open : mesh.open_elements) {
+    const auto [a, b, c] = open.corners;
+    temporary.add_surface_element({{a, b, c}, 1});
+    temporary.add_surface_element({{a, c, b}, 1});
+  }
+  for (const auto& face : kStartFaces) {
+    temporary.add_surface_element({{start_corners[face[0]], start_corners[face[1]], start_corners[face[2]]}, 1});
+  }
+  // Locked points keep their numbers through the compressions of the swaps.
+  for (PointIndex k = 1; k <= temporary.points.size(); ++k) temporary.locked_points.push_back(k);
+  return temporary;
+}
+
+}  // namespace
+
+std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(const Mesh& mesh,
+                                                                            const std::vector<Tetrahedron>& tetrahedra,
+                                                                            const std::array<PointIndex, 4>& start_corners,
+                                                                            const CancelFlag& cancel) {
+  Mesh temporary = conforming_mesh(mesh, tetrahedra, start_corners);
+  for (int sweep = 0; sweep < kRecoverySweeps; ++sweep) {
+    temporary.find_open_elements(0);
+    temporary.calculate_surfaces_of_node();
+    temporary.free_open_elements_environment(1);
+    if (auto swapped = improvement::edge_swap::swap_edges(temporary, ImprovementGoal::BoundaryRecovery, cancel);
+        !swapped) {
+      return std::unexpected(swapped.error());
+    }
+  }
+  std::vector<Tetrahedron> result;
+  result.reserve(temporary.volume_elements.size());
+  for (const VolumeElement& element : temporary.volume_elements) result.push_back(element.corners);
+  return result;
+}
+
+}  // namespace vossic::tools::tetrahedralize::delaunay

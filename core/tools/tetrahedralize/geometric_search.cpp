@@ -1,0 +1,132 @@
+#include "core/tools/tetrahedralize/geometric_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
+
+namespace vossic::tools::tetrahedralize::geometric_search {
+namespace {
+
+using advancing_front::FrontFace;
+using advancing_front::FrontPoint;
+
+// A cell is about this many mean face extents wide.
+constexpr double kFaceExtentsPerCell = 4.0;
+// The grid's box grows by this fraction so the upper faces fall inside.
+constexpr double kExtentGrowth = 1e-4;
+
+const Vector3& corner_position(std::span<const FrontPoint> points, std::uint32_t corner) {
+  if (corner == 0 || corner > points.size()) error::fault("the front has no point " + std::to_string(corner));
+  return points[corner - 1].position;
+}
+
+AxisAlignedBoundingBox corner_box(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners) {
+  const std::array<Vector3, 3> positions{corner_position(points, corners[0]), corner_position(points, corners[1]),
+                                         corner_position(points, corners[2])};
+  return AxisAlignedBoundingBox::of_points(positions);
+}
+
+// Truncation toward zero into a signed 32-bit count: NaN gives 0 and values
+// beyond the range saturate.
+std::int64_t truncate_signed(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int64_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+}
+
+// Truncation toward zero into an unsigned count: a negative value gives 0,
+// one beyond the range the largest count.
+std::uint32_t truncate_unsigned(double value) {
+  constexpr double kHighest = std::numeric_limits<std::uint32_t>::max();
+  if (!(value > 0.0)) return 0;
+  return value >= kHighest ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> Grid::cell_range(int axis, const Vector3& lower, const Vector3& upper) const {
+  const std::int64_t count = counts[axis];
+  const auto clamped = [&](double coordinate) {
+    const std::int64_t cell = truncate_signed((coordinate - min[axis]) / cell_size[axis] + 1.0);
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(cell, 1, count));
+  };
+  return {clamped(lower[axis]), clamped(upper[axis])};
+}
+
+std::array<std::uint32_t, 3> Grid::over(const std::array<double, 3>& extents, const std::array<double, 3>& mean_extents) {
+  std::array<std::uint32_t, 3> result{};
+  for (int a = 0; a < 3; ++a) {
+    const double v = extents[a] / mean_extents[a] * (1.0 / kFaceExtentsPerCell) + 1.0;
+    result[a] = std::isfinite(v) ? std::max<std::uint32_t>(truncate_unsigned(v), 1) : 1;
+  }
+  return result;
+}
+
+std::vector<std::uint32_t>& Grid::cell(std::uint32_t i, std::uint32_t j, std::uint32_t k) {
+  const std::uint64_t index = (std::uint64_t{i} - 1) +
+                              std::uint64_t{counts[0]} * ((std::uint64_t{j} - 1) + std::uint64_t{counts[1]} * (std::uint64_t{k} - 1));
+  if (index >= cells.size()) error::fault("the face grid has no cell " + std::to_string(index));
+  return cells[index];
+}
+
+void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const FrontFace> faces) {
+  const std::size_t n = faces.size();
+  if (!grid && n == 0) return;
+  if (!grid) {
+    AxisAlignedBoundingBox all;
+    Vector3 extent_sum;
+    for (const FrontFace& face : faces) {
+      const AxisAlignedBoundingBox box = corner_box(points, face.corners);
+      all.add_box(box);
+      extent_sum += box.maximum - box.minimum;
+    }
+    const Vector3& lower = all.minimum;
+    const Vector3& upper = all.maximum;
+    Grid made;
+    std::array<double, 3> extents{};
+    std::array<double, 3> means{};
+    for (int a = 0; a < 3; ++a) {
+      extents[a] = (upper[a] - lower[a]) * kExtentGrowth + (upper[a] - lower[a]);
+      means[a] = extent_sum[a] * (1.0 / static_cast<double>(n));
+    }
+    made.counts = Grid::over(extents, means);
+    for (int a = 0; a < 3; ++a) made.cell_size[a] = extents[a] / made.counts[a];
+    made.min = lower;
+    made.max = upper;
+    // The product is taken wide; a count that does not fit is a broken
+    // invariant rather than a wrapped index.
+    std::uint64_t total = made.counts[0];
+    if (__builtin_mul_overflow(total, std::uint64_t{made.counts[1]}, &total) ||
+        __builtin_mul_overflow(total, std::uint64_t{made.counts[2]}, &total)) {
+      error::fault("the face grid's cell count does not fit 64 bits");
+    }
+    made.cells.resize(total);
+    grid = std::move(made);
+  } else {
+    for (auto& cell : grid->cells) cell.clear();
+  }
+  for (std::size_t f = 0; f < n; ++f) add_face(points, faces[f].corners, static_cast<std::uint32_t>(f + 1));
+}
+
+void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
+                               std::uint32_t number) {
+  if (!grid) return;
+  const AxisAlignedBoundingBox box = corner_box(points, corners);
+  const Vector3& lower = box.minimum;
+  const Vector3& upper = box.maximum;
+  const auto [x0, x1] = grid->cell_range(0, lower, upper);
+  const auto [y0, y1] = grid->cell_range(1, lower, upper);
+  const auto [z0, z1] = grid->cell_range(2, lower, upper);
+  for (std::uint32_t i = x0; i <= x1; ++i) {
+    for (std::uint32_t j = y0; j <= y1; ++j) {
+      for (std::uint32_t k = z0; k <= z1; ++k) grid->cell(i, j, k).push_back(number);
+    }
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::geometric_search

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/advancing_front/front_records.hpp"
+
+namespace vossic::tools::tetrahedralize::geometric_search {
+
+// A uniform grid of front face numbers for neighbourhood queries on a large
+// front. Its box and cell sizes are fixed when it is made; faces beyond the
+// box are filed in the border cells.
+struct Grid {
+  // Cell (i, j, k), each from 1, is entry (i − 1) + nx·((j − 1) + ny·(k − 1)).
+  std::vector<std::vector<std::uint32_t>> cells;
+  // The faces' box when the grid was made (not enlarged).
+  Vector3 min;
+  Vector3 max;
+  // The cell extent per axis.
+  Vector3 cell_size;
+  // nx, ny, nz, each at least 1.
+  std::array<std::uint32_t, 3> counts{1, 1, 1};
+
+  // The 1-based range of cells along the axis that the box [lower, upper]
+  // covers, clamped to the grid.
+  std::pair<std::uint32_t, std::uint32_t> cell_range(int axis, const Vector3& lower, const Vector3& upper) const;
+  // Cell counts about four mean face extents wide per axis.
+  static std::array<std::uint32_t, 3> over(const std::array<double, 3>& extents,
+                                           const std::array<double, 3>& mean_extents);
+  // The cell with 1-based coordinates (i, j, k).
+  std::vector<std::uint32_t>& cell(std::uint32_t i, std::uint32_t j, std::uint32_t k);
+};
+
+// The grid of a front with the per-face stamps that report a face once per
+// query however many cells hold it.
+struct GeometricSearch {
+  // Entry f − 1 holds the last query stamp that reported face f.
+  std::vector<std::uint32_t> stamps;
+  std::optional<Grid> grid;
+  // The query counter.
+  std::uint32_t stamp = 0;
+
+  // Makes the grid over the faces the first time there are any; later calls
+  // empty the cells and refile every face without changing the grid's box.
+  void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces);
+  // Files a face under its number in every cell its box covers (nothing
+  // without a grid).
+  void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
+                std::uint32_t number);
+};
+
+}  // namespace vossic::tools::tetrahedralize::geometric_search
+
+namespace vossic::tools::tetrahedralize {
+using geometric_search::GeometricSearch;
+using geometric_search::Grid;
+}  // namespace vossic::tools::tetrahedralize

@@ -1,0 +1,211 @@
+#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+
+#include <algorithm>
+
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_swap {
+namespace {
+
+using swap_values::configuration_value;
+using swap_values::kGoodEnough;
+using swap_values::kIllegalPenalty;
+using swap_values::shape_badness;
+
+// A ring-triangle swap that recovers an open face must stay below this.
+constexpr double kRecoveryLimit = 10000.0;
+// Boundary recovery makes a configuration whose diagonal is a boundary edge
+// this many times more attractive.
+constexpr double kBoundaryDiagonalBonus = 1000000.0;
+// Bounds within which a fan is still considered for boundary recovery.
+constexpr double kRecoveryFanLimit = 100000000.0;
+constexpr double kRecoveryFanCeiling = 1e18;
+constexpr double kRecoveryFanFactor = 100.0;
+
+// The six edges of a tetrahedron by corner position.
+constexpr std::array<std::array<int, 2>, 6> kEdges{{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
+
+using Outcome = std::expected<void, VolumeMeshingError>;
+
+class Sweep {
+ public:
+  Sweep(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), goal_(goal), swapper_(mesh, goal) {}
+
+  Outcome swap_shell(std::uint32_t domain) {
+    const std::size_t n = swapper_.shell().size();
+    if (n < 3) return {};
+    if (n == 3) return swap_three(domain);
+    if (n == 4) swap_four(domain);
+    else swap_many(domain);
+    return {};
+  }
+
+  EdgeSwapper& swapper() { return swapper_; }
+
+ private:
+  bool recovering() const { return goal_ == ImprovementGoal::BoundaryRecovery; }
+
+  void overwrite_shell(const std::vector<Corners>& tetrahedra, std::uint32_t domain) {
+    for (std::size_t i = 0; i < tetrahedra.size(); ++i) {
+      swap_values::write_element(mesh_, swapper_.table(), swapper_.shell()[i], tetrahedra[i], domain);
+    }
+  }
+
+  Outcome swap_three(std::uint32_t domain) {
+    const PointIndex a = swapper_.a();
+    const PointIndex b = swapper_.b();
+    const auto [r0, r1] = swapper_.oriented_ring_start();
+    const auto after = swapper_.vertex_after(r1);
+    if (!after) return std::unexpected(VolumeMeshingError::internal(kIllegalStateText));
+    const PointIndex r2 = *after;
+    const std::array<Corners, 3> before{{{a, b, r0, r1}, {a, b, r1, r2}, {a, b, r2, r0}}};
+    const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
+    double old_value = configuration_value(mesh_, before);
+    const double new_value = configuration_value(mesh_, swapped);
+    // Recovering a missing boundary face is worth a rise in badness.
+    if (recovering() && new_value < kRecoveryLimit && swapper_.is_open_face(r0, r1, r2)) old_value = 2.0 * new_value;
+    if (!(old_value > new_value)) return {};
+    const std::vector<ElementIndex> shell = swapper_.shell();
+    overwrite_shell({swapped[0], swapped[1]}, domain);
+    mesh_.volume_elements[shell[2]].deleted = true;
+    return {};
+  }
+
+  void swap_four(std::uint32_t domain) {
+    const PointIndex a = swapper_.a();
+    const PointIndex b = swapper_.b();
+    const auto [r0, r1] = swapper_.oriented_ring_start();
+    const auto r2 = swapper_.vertex_after(r1);
+    const auto r3 = swapper_.vertex_after(r0);
+    if (!r2 || !r3) return;
+    const std::vector<Corners> before{{a, b, r0, r1}, {a, b, r1, *r2}, {a, b, *r2, *r3}, {a, b, *r3, r0}};
+    const std::vector<Corners> diagonal_a{{r0, *r2, b, r1}, {r0, *r2, r1, a}, {r0, *r2, a, *r3}, {r0, *r2, *r3, b}};
+    const std::vector<Corners> diagonal_b{{r1, *r3, r0, b}, {r1, *r3, b, *r2}, {r1, *r3, *r2, a}, {r1, *r3, a, r0}};
+    double old_value = 0.0;
+    double value_a = 0.0;
+    double value_b = 0.0;
+    if (!recovering()) {
+      old_value = configuration_value(mesh_, before);
+      value_a = configuration_value(mesh_, diagonal_a);
+      value_b = configuration_value(mesh_, diagonal_b);
+    } else {
+      for (const Corners& t : before) old_value += shape_badness(mesh_, t);
+      for (const Corners& t : diagonal_a) value_a += shape_badness(mesh_, t);
+      for (const Corners& t : diagonal_b) value_b += shape_badness(mesh_, t);
+      if (mesh_.is_boundary_edge(r0, *r2)) value_a /= kBoundaryDiagonalBonus;
+      if (mesh_.is_boundary_edge(r1, *r3)) value_b /= kBoundaryDiagonalBonus;
+    }
+    if (old_value > value_a && value_b > value_a) {
+      overwrite_shell(diagonal_a, domain);
+    } else if (old_value > value_b) {
+      overwrite_shell(diagonal_b, domain);
+    }
+  }
+
+  // The ring of five or more: each next vertex comes from the first unused
+  // shell element holding the last one. Empty when the ring does not close.
+  std::vector<PointIndex> ring() const {
+    const std::vector<ElementIndex>& shell = swapper_.shell();
+    const auto [r0, r1] = swapper_.oriented_ring_start();
+    std::vector<PointIndex> vertices{r0, r1};
+    std::vector<bool> used(shell.size(), false);
+    used[0] = true;
+    while (vertices.size() < shell.size()) {
+      const PointIndex x = vertices.back();
+      bool extended = false;
+      for (std::size_t s = 0; s < shell.size() && !extended; ++s) {
+        if (used[s]) continue;
+        const auto& corners = mesh_.volume_elements[shell[s]].corners;
+        if (std::find(corners.begin(), corners.end(), x) == corners.end()) continue;
+        for (const PointIndex c : corners) {
+          if (c == x || c == swapper_.a() || c == swapper_.b()) continue;
+          vertices.push_back(c);
+          used[s] = true;
+          extended = true;
+          break;
+        }
+      }
+      if (!extended) return {};
+    }
+    return vertices;
+  }
+
+  void swap_many(std::uint32_t domain) {
+    const PointIndex a = swapper_.a();
+    const PointIndex b = swapper_.b();
+    const std::vector<PointIndex> r = ring();
+    if (r.empty()) return;
+    const std::size_t n = r.size();
+    double old_value = 0.0;
+    for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[(i + 1) % n]});
+
+    std::optional<std::size_t> best;
+    double best_value = old_value;
+    std::optional<std::size_t> with_open_face;
+    std::optional<std::size_t> with_boundary_diagonal;
+    for (std::size_t j = 0; j < n; ++j) {
+      double value = 0.0;
+      for (const Corners& t : fans(r, a, b, j)) {
+        value += shape_badness(mesh_, t);
+        if (!swap_values::candidate_is_legal(mesh_, t)) value += kIllegalPenalty;
+      }
+      if (value < best_value) {
+        best = j;
+        best_value = value;
+      }
+      if (!recovering()) continue;
+      const bool considered = value <= old_value || value <= kRecoveryFanLimit ||
+                              (value <= kRecoveryFanCeiling && value <= kRecoveryFanFactor * old_value);
+      if (!considered) continue;
+      for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
+        if (swapper_.fan_has_open_face(r, j, k)) with_open_face = j;
+      }
+      for (std::size_t k = 2; k <= n - 2; ++k) {
+        if (mesh_.is_boundary_edge(r[j], r[(j + k) % n])) with_boundary_diagonal = j;
+      }
+    }
+    const std::optional<std::size_t> chosen =
+        with_open_face ? with_open_face : (with_boundary_diagonal ? with_boundary_diagonal : best);
+    if (!chosen) return;
+    const std::vector<ElementIndex> shell = swapper_.shell();
+    for (const Corners& t : fans(r, a, b, *chosen)) swap_values::append_element(mesh_, swapper_.table(), t, domain);
+    for (const ElementIndex e : shell) mesh_.volume_elements[e].deleted = true;
+  }
+
+  Mesh& mesh_;
+  ImprovementGoal goal_;
+  EdgeSwapper swapper_;
+};
+
+}  // namespace
+
+std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel) {
+  Sweep sweep(mesh, goal);
+  const std::size_t count = mesh.volume_elements.size();
+  for (std::size_t e = 0; e < count; ++e) {
+    if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+    {
+      VolumeElement& element = mesh.volume_elements[e];
+      if (element.deleted || element.frozen) continue;
+      if (goal == ImprovementGoal::LegalityRepair && mesh.is_legal(element) &&
+          shape_badness(mesh, element.corners) < kGoodEnough) {
+        continue;
+      }
+    }
+    for (const auto& [i, j] : kEdges) {
+      // Read afresh: a swap may have rewritten or deleted the element.
+      const VolumeElement& element = mesh.volume_elements[e];
+      if (element.deleted) continue;
+      const PointIndex a = std::min(element.corners[i], element.corners[j]);
+      const PointIndex b = std::max(element.corners[i], element.corners[j]);
+      const std::uint32_t domain = element.domain;
+      if (mesh.is_boundary_edge(a, b) || sweep.swapper().tried_before(a, b)) continue;
+      sweep.swapper().gather_shell(a, b);
+      if (auto swapped = sweep.swap_shell(domain); !swapped) return swapped;
+    }
+  }
+  mesh.compress();
+  return {};
+}
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_swap

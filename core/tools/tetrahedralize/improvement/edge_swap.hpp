@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/volume_meshing.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_swap {
+
+using swap_values::Corners;
+
+// The text of a three-element shell whose ring does not close.
+inline constexpr const char* kIllegalStateText = "Illegal state observed in SwapImprove";
+
+// The state of one edge swap sweep: the element table, the edges tried so
+// far, the open faces at the start (boundary recovery only) and the shell of
+// the current edge (a, b), a < b.
+class EdgeSwapper {
+ public:
+  EdgeSwapper(Mesh& mesh, ImprovementGoal goal);
+
+  // Gathers the live elements on the edge from a's row, without repeats.
+  void gather_shell(PointIndex a, PointIndex b);
+  const std::vector<ElementIndex>& shell() const { return shell_; }
+  // The first shell element's two other corners, ordered so that
+  // (a, b, r0, r1) is not wrongly oriented.
+  std::pair<PointIndex, PointIndex> oriented_ring_start() const;
+  // The last corner other than a, b and v of the last shell element holding v.
+  std::optional<PointIndex> vertex_after(PointIndex v) const;
+  // Whether the orientation value of the corners is positive.
+  bool has_wrong_orientation(const Corners& corners) const;
+  // Whether the sorted triangle is one of the open faces at the start.
+  bool is_open_face(PointIndex p, PointIndex q, PointIndex r) const;
+  // Whether the fan from ring[j] has its triangle (rj, rk, rk+1) among the open faces.
+  bool fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const;
+  // Marks the edge tried; true when it was tried before.
+  bool tried_before(PointIndex a, PointIndex b) { return tried_.insert({a, b}); }
+  void record(ElementIndex element) { swap_values::record(table_, mesh_, element); }
+  Table<ElementIndex>& table() { return table_; }
+
+  PointIndex a() const { return a_; }
+  PointIndex b() const { return b_; }
+
+ private:
+  Mesh& mesh_;
+  Table<ElementIndex> table_;
+  IndexTupleMap<2> tried_;
+  IndexTupleMap<3> open_faces_;
+  std::vector<ElementIndex> shell_;
+  PointIndex a_ = 0;
+  PointIndex b_ = 0;
+};
+
+// The 2(n − 2) tetrahedra of the fan from ring[j]: for k = j + 1 to
+// j + n − 2 (mod n), (rj, rk, rk+1, b) then (rj, rk+1, rk, a).
+std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j);
+
+// One sweep over the elements present at the start: each inner edge whose
+// shell of three, four or more elements can be retriangulated with less
+// badness (or, for boundary recovery, so as to create a missing boundary
+// face or edge) is swapped. Ends with compress. Polls the flag per element.
+std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_swap

@@ -1,0 +1,92 @@
+#include <algorithm>
+
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_swap {
+namespace {
+
+std::array<PointIndex, 3> sorted_triangle(PointIndex p, PointIndex q, PointIndex r) {
+  std::array<PointIndex, 3> key{p, q, r};
+  std::sort(key.begin(), key.end());
+  return key;
+}
+
+bool holds(const VolumeElement& element, PointIndex point) {
+  return std::find(element.corners.begin(), element.corners.end(), point) != element.corners.end();
+}
+
+}  // namespace
+
+EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(swap_values::element_table(mesh)) {
+  if (goal != ImprovementGoal::BoundaryRecovery) return;
+  for (const OpenElement& open : mesh.open_elements) {
+    open_faces_.insert(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
+  }
+}
+
+void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
+  a_ = a;
+  b_ = b;
+  shell_.clear();
+  for (const ElementIndex e : table_.row(a)) {
+    const VolumeElement& element = mesh_.volume_elements[e];
+    if (element.deleted || !holds(element, a) || !holds(element, b)) continue;
+    if (std::find(shell_.begin(), shell_.end(), e) == shell_.end()) shell_.push_back(e);
+  }
+}
+
+std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
+  std::array<PointIndex, 2> others{};
+  int found = 0;
+  for (const PointIndex corner : mesh_.volume_elements[shell_.front()].corners) {
+    if (corner == a_ || corner == b_) continue;
+    if (found == 2) error::fault("a tetrahedron on the edge has two other vertices");
+    others[found++] = corner;
+  }
+  if (found != 2) error::fault("a tetrahedron on the edge has two other vertices");
+  const auto [u, v] = others;
+  return has_wrong_orientation({a_, b_, v, u}) ? std::pair{u, v} : std::pair{v, u};
+}
+
+std::optional<PointIndex> EdgeSwapper::vertex_after(PointIndex v) const {
+  for (auto it = shell_.rbegin(); it != shell_.rend(); ++it) {
+    const VolumeElement& element = mesh_.volume_elements[*it];
+    if (!holds(element, v)) continue;
+    std::optional<PointIndex> last;
+    for (const PointIndex corner : element.corners) {
+      if (corner != a_ && corner != b_ && corner != v) last = corner;
+    }
+    return last;
+  }
+  return std::nullopt;
+}
+
+bool EdgeSwapper::has_wrong_orientation(const Corners& corners) const {
+  return swap_values::orientation(mesh_, corners) > 0.0;
+}
+
+bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
+  return open_faces_.contains_key(sorted_triangle(p, q, r));
+}
+
+bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const {
+  const std::size_t n = ring.size();
+  return is_open_face(ring[j % n], ring[k % n], ring[(k + 1) % n]);
+}
+
+std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j) {
+  const std::size_t n = ring.size();
+  std::vector<Corners> tetrahedra;
+  tetrahedra.reserve(2 * (n - 2));
+  for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
+    const PointIndex rj = ring[j % n];
+    const PointIndex rk = ring[k % n];
+    const PointIndex rk1 = ring[(k + 1) % n];
+    tetrahedra.push_back({rj, rk, rk1, b});
+    tetrahedra.push_back({rj, rk1, rk, a});
+  }
+  return tetrahedra;
+}
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_swap

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <expected>
+
+#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/volume_meshing.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::face_swap {
+
+// One sweep over the elements present at the start: two elements sharing an
+// inner face become three around the edge joining their far corners when
+// that lowers the badness, or when that edge is a boundary edge and the new
+// elements stay reasonable. Surface faces are never swapped. Deletes
+// nothing and does not compress. Polls the flag per element.
+std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
+
+}  // namespace vossic::tools::tetrahedralize::improvement::face_swap

@@ -1,0 +1,58 @@
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+
+#include "core/tools/tetrahedralize/badness.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::swap_values {
+
+double shape_badness(const Mesh& mesh, const Corners& corners) {
+  return badness::element_badness(mesh, corners, 0.0);
+}
+
+bool candidate_is_legal(Mesh& mesh, const Corners& corners) {
+  VolumeElement candidate;
+  candidate.corners = corners;
+  return mesh.is_legal(candidate);
+}
+
+double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra) {
+  double value = 0.0;
+  bool any_illegal = false;
+  for (const Corners& t : tetrahedra) {
+    value += shape_badness(mesh, t);
+    if (!candidate_is_legal(mesh, t)) any_illegal = true;
+  }
+  return any_illegal ? value + kIllegalPenalty : value;
+}
+
+double orientation(const Mesh& mesh, const Corners& corners) {
+  const Vector3& p0 = mesh.position(corners[0]);
+  return (mesh.position(corners[1]) - p0).dot((mesh.position(corners[2]) - p0).cross(mesh.position(corners[3]) - p0));
+}
+
+Table<ElementIndex> element_table(const Mesh& mesh) {
+  Table<ElementIndex> table(mesh.points.size());
+  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) record(table, mesh, static_cast<ElementIndex>(e));
+  return table;
+}
+
+void record(Table<ElementIndex>& table, const Mesh& mesh, ElementIndex element) {
+  for (const PointIndex corner : mesh.volume_elements[element].corners) table.push(corner, element);
+}
+
+void write_element(Mesh& mesh, Table<ElementIndex>& table, ElementIndex element, const Corners& corners,
+                   std::uint32_t domain) {
+  VolumeElement& target = mesh.volume_elements[element];
+  target = VolumeElement{};
+  target.corners = corners;
+  target.domain = domain;
+  record(table, mesh, element);
+}
+
+ElementIndex append_element(Mesh& mesh, Table<ElementIndex>& table, const Corners& corners, std::uint32_t domain) {
+  mesh.volume_elements.emplace_back();
+  const auto element = static_cast<ElementIndex>(mesh.volume_elements.size() - 1);
+  write_element(mesh, table, element, corners, domain);
+  return element;
+}
+
+}  // namespace vossic::tools::tetrahedralize::improvement::swap_values

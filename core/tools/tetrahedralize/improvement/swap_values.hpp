@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+// What the swap operators share: the shape badness of candidate
+// tetrahedra with the penalty for illegal ones, and the per-point element
+// table that finds the elements around an edge or a face.
+namespace vossic::tools::tetrahedralize::improvement::swap_values {
+
+using Corners = std::array<PointIndex, 4>;
+
+// Added to a configuration's value for illegal tetrahedra.
+inline constexpr double kIllegalPenalty = 10000.0;
+// Legality repair leaves legal elements with a badness below this alone.
+inline constexpr double kGoodEnough = 1000.0;
+
+// The shape badness (no target size) of the tetrahedron on four mesh points.
+double shape_badness(const Mesh& mesh, const Corners& corners);
+// Whether a candidate tetrahedron on these corners would be legal.
+bool candidate_is_legal(Mesh& mesh, const Corners& corners);
+// The summed badness, with the penalty added once when any is illegal.
+double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
+// The orientation value (p1 − p0) · ((p2 − p0) × (p3 − p0)); valid elements
+// have it negative.
+double orientation(const Mesh& mesh, const Corners& corners);
+
+// Per point, the positions of the elements at it, in element order.
+Table<ElementIndex> element_table(const Mesh& mesh);
+// Pushes the element to the rows of its four corners.
+void record(Table<ElementIndex>& table, const Mesh& mesh, ElementIndex element);
+// Overwrites the element with fresh flags, the corners and the domain, and
+// records it.
+void write_element(Mesh& mesh, Table<ElementIndex>& table, ElementIndex element, const Corners& corners,
+                   std::uint32_t domain);
+// Appends a new element and records it.
+ElementIndex append_element(Mesh& mesh, Table<ElementIndex>& table, const Corners& corners, std::uint32_t domain);
+
+}  // namespace vossic::tools::tetrahedralize::improvement::swap_values

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace vossic::tools::tetrahedralize::volume_meshing {
+
+// The byte a meshing stage polls; non-zero means stop. Read with relaxed
+// loads: nothing else is published through it.
+using CancelFlag = std::atomic<std::uint8_t>;
+
+inline bool is_cancelled(const CancelFlag& flag) { return flag.load(std::memory_order_relaxed) != 0; }
+
+// Why the staged meshing of a closed surface stopped. The codes are fixed:
+// the tool maps them onto its own errors.
+enum class VolumeMeshingErrorCode : std::uint8_t {
+  Cancelled = 0,               // the cancellation flag was found set
+  SurfaceOverlaps = 1,         // the surface intersects itself
+  InconsistentSurface = 2,     // the surface is not closed and consistent for a domain
+  OpenElementsRemain = 3,      // a domain stayed open after its last front pass
+  TriangleOutOfRange = 4,      // a triangle names a missing point (with its position)
+  NonPositiveEdgeLength = 5,   // the wanted edge length is not positive
+  TooManyElements = 6,         // the expected element count exceeds 32 bits
+  Internal = 7,                // a stage observed an impossible state (with its text)
+};
+
+// A code with its payload: the triangle position for code 4, the stage's
+// fixed text for code 7.
+class VolumeMeshingError {
+ public:
+  constexpr VolumeMeshingError(VolumeMeshingErrorCode code) : code_(code) {}  // NOLINT: implicit on purpose
+
+  static VolumeMeshingError triangle_out_of_range(std::uint32_t position) {
+    VolumeMeshingError e(VolumeMeshingErrorCode::TriangleOutOfRange);
+    e.position_ = position;
+    return e;
+  }
+  static VolumeMeshingError internal(std::string text) {
+    VolumeMeshingError e(VolumeMeshingErrorCode::Internal);
+    e.text_ = std::move(text);
+    return e;
+  }
+
+  VolumeMeshingErrorCode code() const { return code_; }
+  std::uint8_t code_number() const { return static_cast<std::uint8_t>(code_); }
+  // Code 4: the position of the first triangle with a missing point; 0 otherwise.
+  std::uint32_t position() const { return position_; }
+  // Code 7: the text of the stage that failed; empty otherwise.
+  const std::string& text() const { return text_; }
+
+  bool operator==(const VolumeMeshingError&) const = default;
+
+ private:
+  VolumeMeshingErrorCode code_;
+  std::uint32_t position_ = 0;
+  std::string text_;
+};
+
+// How the improvement operators choose their work; the staged meshing passes
+// one value per stage and the operators define what each does.
+enum class ImprovementGoal : std::uint8_t {
+  FinalImprovement = 0,  // the closing improvement cycles
+  BoundaryRecovery = 1,  // swaps right after Delaunay insertion
+  Repair = 2,            // after a front pass that left the front open
+  LegalityRepair = 4,    // only illegal or bad elements
+};
+
+}  // namespace vossic::tools::tetrahedralize::volume_meshing
+
+namespace vossic::tools::tetrahedralize {
+using volume_meshing::CancelFlag;
+using volume_meshing::ImprovementGoal;
+using volume_meshing::VolumeMeshingError;
+using volume_meshing::VolumeMeshingErrorCode;
+}  // namespace vossic::tools::tetrahedralize

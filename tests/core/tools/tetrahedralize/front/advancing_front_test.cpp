@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/advancing_front.hpp"
+#include "tests/core/tools/tetrahedralize/fixtures.hpp"
+
+namespace vossic::tools::tetrahedralize::advancing_front {
+namespace {
+
+// A front on the given positions, front point k standing for mesh point k.
+AdvancingFront front_on(const std::vector<Vector3>& positions) {
+  AdvancingFront front;
+  for (std::size_t i = 0; i < positions.size(); ++i) front.add_point(positions[i], static_cast<PointIndex>(i + 1));
+  return front;
+}
+
+// The fixture tetrahedron's four outward faces (volume 1/6), optionally reversed.
+AdvancingFront tetrahedron_front(bool reversed = false) {
+  const auto corners = test_fixtures::tetrahedron_corners();
+  AdvancingFront front = front_on({corners.begin(), corners.end()});
+  for (auto face : test_fixtures::tetrahedron_outward_faces()) {
+    if (reversed) std::swap(face[1], face[2]);
+    front.add_face(face);
+  }
+  return front;
+}
+
+const Vector3 kCentroid{0.25, 0.25, 0.25};
+
+TEST(AdvancingFront, StartsEmptyWithItsStartValues) {
+  const AdvancingFront front;
+  EXPECT_TRUE(front.points.empty() && front.faces.empty() && front.free_points.empty());
+  EXPECT_FALSE(front.face_tree.has_value());
+  EXPECT_FALSE(front.search.grid.has_value());
+  EXPECT_EQ(front.search.stamp, 0u);
+  EXPECT_EQ(front.live_faces, 0u);
+  EXPECT_EQ(front.volume, 0.0);
+  EXPECT_EQ(front.onward, 0u);
+  EXPECT_EQ(front.countdown, -1);
+  EXPECT_EQ(front.last_minimum, -1);
+  EXPECT_TRUE(front.grid_allowed);
+  EXPECT_FALSE(front.grid_built);
+}
+
+TEST(AdvancingFront, DeletingAPointsOnlyFaceFreesItsSlotForTheNextPoint) {
+  AdvancingFront front = front_on({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  const std::uint32_t first = front.add_face({1, 2, 3});
+  front.add_face({1, 3, 4});
+  front.delete_face(first);
+  EXPECT_EQ(front.live_faces, 1u);
+  EXPECT_EQ(front.point(2).face_count, -1);
+  EXPECT_EQ(front.point(1).face_count, 1);
+  EXPECT_EQ(front.free_points, std::vector<std::uint32_t>{2});
+  EXPECT_TRUE(front.face(first).deleted);
+  EXPECT_EQ(front.face(first).face_class, kDeletedFaceClass);
+
+  const std::uint32_t reused = front.add_point({5, 5, 5}, 42);
+  EXPECT_EQ(reused, 2u);
+  EXPECT_EQ(front.points.size(), 4u);
+  EXPECT_EQ(front.point(2).point, 42u);
+  EXPECT_EQ(front.point(2).face_count, 0);
+  EXPECT_EQ(front.point(2).front_number, kUnreachedFrontNumber);
+  EXPECT_TRUE(front.free_points.empty());
+}
+
+TEST(AdvancingFront, FacesTakeTheGroupOfTheirLastGroupedCorner) {
+  struct Case {
+    const char* name;
+    std::array<std::uint32_t, 3> groups;
+    std::uint32_t expected;
+  } cases[] = {
+      {"no corner grouped", {0, 0, 0}, 0},
+      {"the last corner wins", {5, 0, 7}, 7},
+      {"the middle corner before the first", {5, 4, 0}, 4},
+      {"only the first corner", {5, 0, 0}, 5},
+  };
+  for (const Case& c : cases) {
+    AdvancingFront front = front_on({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    for (std::uint32_t k = 1; k <= 3; ++k) front.point(k).group = c.groups[k - 1];
+    const std::uint32_t face = front.add_face({1, 2, 3});
+    EXPECT_EQ(front.face(face).group, c.expected) << c.name;
+    for (std::uint32_t k = 1; k <= 3; ++k) EXPECT_EQ(front.point(k).group, c.expected) << c.name;
+  }
+}
+
+TEST(AdvancingFront, FrontNumbersDropToOneBeyondTheNearestCorner) {
+  struct Case {
+    std::array<std::uint32_t, 3> before;
+    std::array<std::uint32_t, 3> after;
+  } cases[] = {
+      {{0, 1000, 1000}, {0, 1, 1}},
+      {{3, 5, 1000}, {3, 4, 4}},
+      {{2, 2, 3}, {2, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    AdvancingFront front = front_on({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    for (std::uint32_t k = 1; k <= 3; ++k) front.point(k).front_number = c.before[k - 1];
+    front.add_face({1, 2, 3});
+    for (std::uint32_t k = 1; k <= 3; ++k) EXPECT_EQ(front.point(k).front_number, c.after[k - 1]);
+  }
+}
+
+TEST(AdvancingFront, VolumeFollowsTheLiveFaces) {
+  EXPECT_NEAR(tetrahedron_front().volume, 1.0 / 6.0, 1e-15);
+  EXPECT_NEAR(tetrahedron_front(true).volume, -1.0 / 6.0, 1e-15);
+  AdvancingFront front = tetrahedron_front();
+  for (std::uint32_t f = 1; f <= 4; ++f) front.delete_face(f);
+  EXPECT_NEAR(front.volume, 0.0, 1e-15);
+  EXPECT_EQ(front.live_faces, 0u);
+}
+
+// The ray of the inside test leaves the centroid along (0.123871, 0.15432,
+// −0.43989); it passes through q.
+const Vector3 kOnRay = kCentroid + Vector3{0.123871, 0.15432, -0.43989} * 2.0;
+
+TEST(AdvancingFront, InsideCountsTheFacesTheRayMeets) {
+  struct Case {
+    const char* name;
+    std::vector<Vector3> extra_face;  // empty: none
+    Vector3 query;
+    bool expected;
+  } cases[] = {
+      {"the centroid", {}, kCentroid, true},
+      {"beyond the box", {}, {2, 2, 2}, false},
+      {"below the box on the ray's far side", {}, {0.25, 0.25, 3}, false},
+      {"a collinear face on the ray is ignored",
+       {kOnRay - Vector3{1, 0, 0}, kOnRay, kOnRay + Vector3{1, 0, 0}},
+       kCentroid,
+       true},
+      {"a thin face on the ray counts",
+       {kOnRay - Vector3{1, 0.1, 0}, kOnRay + Vector3{1, -0.1, 0}, kOnRay + Vector3{0, 0.1, 0}},
+       kCentroid,
+       false},
+  };
+  for (const Case& c : cases) {
+    AdvancingFront front = tetrahedron_front();
+    if (!c.extra_face.empty()) {
+      std::array<std::uint32_t, 3> corners{};
+      for (int i = 0; i < 3; ++i) corners[i] = front.add_point(c.extra_face[i], 0);
+      front.add_face(corners);
+    }
+    EXPECT_EQ(front.inside(c.query), c.expected) << c.name;
+  }
+  // Deleted faces do not count.
+  AdvancingFront front = tetrahedron_front();
+  front.delete_face(1);
+  front.delete_face(2);
+  front.delete_face(3);
+  front.delete_face(4);
+  EXPECT_FALSE(front.inside(kCentroid));
+}
+
+TEST(AdvancingFront, SameSideCountsCrossingsOfLiveCandidates) {
+  AdvancingFront front = tetrahedron_front();
+  const std::vector<std::uint32_t> none;
+  const std::vector<std::uint32_t> all{1, 2, 3, 4};
+  // From the centroid through face 4 (1, 2, 3), which lies in the plane y = 0.
+  const Vector3 below{0.25, -1, 0.25};
+  EXPECT_TRUE(front.same_side(kCentroid, below, std::span<const std::uint32_t>(none)));
+  EXPECT_FALSE(front.same_side(kCentroid, below, std::span<const std::uint32_t>(all)));
+  EXPECT_TRUE(front.same_side(kCentroid, {0.2, 0.2, 0.2}, std::span<const std::uint32_t>(all)));
+  // Both ends outside, through two faces.
+  EXPECT_TRUE(front.same_side({0.25, -1, 0.25}, {0.25, 2, 0.25}, std::span<const std::uint32_t>(all)));
+
+  try {
+    front.same_side(kCentroid, below, std::nullopt);
+    ADD_FAILURE() << "no internal fault";
+  } catch (const error::InternalFault& fault) {
+    EXPECT_EQ(fault.message(), "create_trees builds the face tree before same_side");
+  }
+  front.create_trees();
+  ASSERT_TRUE(front.face_tree.has_value());
+  EXPECT_FALSE(front.same_side(kCentroid, below, std::nullopt));
+  front.delete_face(4);
+  EXPECT_TRUE(front.same_side(kCentroid, below, std::nullopt));
+  EXPECT_TRUE(front.same_side(kCentroid, below, std::span<const std::uint32_t>(all)));
+
+  const std::vector<std::uint32_t> missing{9};
+  EXPECT_THROW(front.same_side(kCentroid, below, std::span<const std::uint32_t>(missing)), error::InternalFault);
+}
+
+TEST(AdvancingFront, CreateTreesNeedsPoints) {
+  AdvancingFront front;
+  front.create_trees();
+  EXPECT_FALSE(front.face_tree.has_value());
+}
+
+TEST(AdvancingFront, LocalsSplitsByCentroidDistanceKeepingOrder) {
+  AdvancingFront front = tetrahedron_front();
+  const std::vector<std::uint32_t> candidates{4, 1, 2, 3};
+  const auto [near, far] = front.locals(candidates, 2, {0, 0, 0}, 0.12);
+  // Squared centroid distances from the origin: 1/3 for face 1, 2/9 for the
+  // others. With r² = 0.12 only the base face is near.
+  EXPECT_EQ(near, std::vector<std::uint32_t>{2});
+  EXPECT_EQ(far, (std::vector<std::uint32_t>{4, 1, 3}));
+  const auto [near_all, far_none] = front.locals(candidates, 2, {0, 0, 0}, 1.0);
+  EXPECT_EQ(near_all, candidates);
+  EXPECT_TRUE(far_none.empty());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto [near_nan, far_nan] = front.locals(candidates, 1, {nan, 0, 0}, 1.0);
+  EXPECT_EQ(near_nan, std::vector<std::uint32_t>{1});
+  EXPECT_EQ(far_nan, (std::vector<std::uint32_t>{4, 2, 3}));
+}
+
+TEST(AdvancingFront, RenumberLocallyNumbersPointsByFirstAppearance) {
+  AdvancingFront front = tetrahedron_front();
+  front.local_numbers.assign(front.points.size(), 0);
+  std::vector<Vector3> positions;
+  std::vector<std::uint32_t> points;
+  EXPECT_EQ(front.renumber_locally({3, 1, 4}, positions, points), (std::array<std::uint32_t, 3>{1, 2, 3}));
+  EXPECT_EQ(front.renumber_locally({1, 2, 4}, positions, points), (std::array<std::uint32_t, 3>{2, 4, 3}));
+  EXPECT_EQ(points, (std::vector<std::uint32_t>{3, 1, 4, 2}));
+  ASSERT_EQ(positions.size(), 4u);
+  EXPECT_EQ(positions[3], front.point(2).position);
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::advancing_front

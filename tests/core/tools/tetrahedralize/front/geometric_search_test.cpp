@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "core/tools/tetrahedralize/advancing_front.hpp"
+#include "core/tools/tetrahedralize/geometric_search.hpp"
+
+namespace vossic::tools::tetrahedralize::geometric_search {
+namespace {
+
+// A front of separate unit-ish triangles, one per corner position triple.
+AdvancingFront front_of(const std::vector<std::array<Vector3, 3>>& triangles) {
+  AdvancingFront front;
+  for (const auto& t : triangles) {
+    std::array<std::uint32_t, 3> corners{};
+    for (int i = 0; i < 3; ++i) corners[i] = front.add_point(t[i], 0);
+    front.add_face(corners);
+  }
+  return front;
+}
+
+TEST(GeometricSearch, NoFacesMakeNoGrid) {
+  AdvancingFront front = front_of({});
+  front.search.create(front.points, front.faces);
+  EXPECT_FALSE(front.search.grid.has_value());
+  front.add_point({0, 0, 0}, 0);
+  front.search.add_face(front.points, {1, 1, 1}, 1);
+  EXPECT_FALSE(front.search.grid.has_value());
+}
+
+TEST(GeometricSearch, FlatFacesGiveOneCellAcrossTheirPlane) {
+  // Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2].
+  std::vector<std::array<Vector3, 3>> triangles;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
+    }
+  }
+  AdvancingFront front = front_of(triangles);
+  front.search.create(front.points, front.faces);
+  ASSERT_TRUE(front.search.grid.has_value());
+  const Grid& grid = *front.search.grid;
+  // x: 8.0008 / 1 / 4 + 1 → 3; y: 2.0002 / 4 + 1 → 1; z: no extent → 1.
+  EXPECT_EQ(grid.counts, (std::array<std::uint32_t, 3>{3, 1, 1}));
+  EXPECT_EQ(grid.min, (Vector3{0, 0, 1}));
+  EXPECT_EQ(grid.max, (Vector3{8, 2, 1}));
+  EXPECT_DOUBLE_EQ(grid.cell_size.x, 8.0008 / 3);
+  EXPECT_EQ(grid.cells.size(), 3u);
+  // Every face is filed once per cell its box covers, in face order.
+  std::size_t filed = 0;
+  for (const auto& cell : grid.cells) filed += cell.size();
+  EXPECT_EQ(filed, 16u + 2 * 2);  // the triangles over [2, 3] and [5, 6] straddle a border
+  EXPECT_EQ(grid.cells[0].front(), 1u);
+}
+
+TEST(GeometricSearch, CellRangeClampsToTheGrid) {
+  Grid grid;
+  grid.min = {0, 0, 0};
+  grid.max = {4, 4, 4};
+  grid.cell_size = {1, 1, 1};
+  grid.counts = {4, 4, 4};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Vector3 lower;
+    Vector3 upper;
+    std::pair<std::uint32_t, std::uint32_t> expected;
+  } cases[] = {
+      {"below the minimum", {-5, 0, 0}, {-3, 0, 0}, {1, 1}},
+      {"inside", {1.5, 0, 0}, {2.5, 0, 0}, {2, 3}},
+      {"beyond the maximum", {3.5, 0, 0}, {1e30, 0, 0}, {4, 4}},
+      {"not a number", {nan, 0, 0}, {nan, 0, 0}, {1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid.cell_range(0, c.lower, c.upper), c.expected) << c.name;
+}
+
+TEST(GeometricSearch, OverGivesAboutFourFaceExtentsPerCell) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(Grid::over({8, 0, 1e-300}, {1, 0, 1}), (std::array<std::uint32_t, 3>{3, 1, 1}));
+  EXPECT_EQ(Grid::over({inf, -100, 1e30}, {1, 1, 1e-30}),
+            (std::array<std::uint32_t, 3>{1, 1, std::numeric_limits<std::uint32_t>::max()}));
+}
+
+TEST(GeometricSearch, ASecondCreateKeepsTheFirstBox) {
+  AdvancingFront front = front_of({{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
+                                   {Vector3{7, 0, 0}, Vector3{8, 0, 0}, Vector3{7, 1, 0}}});
+  front.search.create(front.points, front.faces);
+  const Grid first = *front.search.grid;
+  ASSERT_EQ(first.counts[0], 3u);
+  // A face far beyond the box lands in the border cell.
+  std::array<std::uint32_t, 3> corners{};
+  const std::array<Vector3, 3> far{Vector3{50, 0, 0}, Vector3{51, 0, 0}, Vector3{50, 1, 0}};
+  for (int i = 0; i < 3; ++i) corners[i] = front.add_point(far[i], 0);
+  front.add_face(corners);
+  front.search.create(front.points, front.faces);
+  const Grid& second = *front.search.grid;
+  EXPECT_EQ(second.min, first.min);
+  EXPECT_EQ(second.max, first.max);
+  EXPECT_EQ(second.counts, first.counts);
+  EXPECT_EQ(second.cells[0], std::vector<std::uint32_t>{1});
+  EXPECT_EQ(second.cells[2], (std::vector<std::uint32_t>{2, 3}));
+}
+
+TEST(GeometricSearch, FacesEnterTheGridWhileItIsBuiltAndAllowed) {
+  AdvancingFront front = front_of({{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}}});
+  front.search.create(front.points, front.faces);
+  front.grid_built = true;
+  front.add_face({1, 2, 3});
+  EXPECT_EQ(front.search.grid->cells[0], (std::vector<std::uint32_t>{1, 2}));
+  front.grid_allowed = false;
+  front.add_face({1, 2, 3});
+  EXPECT_EQ(front.search.grid->cells[0], (std::vector<std::uint32_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::geometric_search

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+#include "tests/core/tools/tetrahedralize/improvement/swap_fixtures.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_swap {
+namespace {
+
+using swap_fixtures::Corners;
+using swap_fixtures::edge_shell;
+using swap_fixtures::element_corners;
+
+const CancelFlag kClear{0};
+
+// Every element validly oriented and legal.
+void expect_valid(Mesh& mesh, const char* name) {
+  for (VolumeElement& e : mesh.volume_elements) {
+    EXPECT_LT(swap_fixtures::triple_product(mesh, e.corners), 0.0) << name;
+    EXPECT_TRUE(mesh.is_legal(e)) << name;
+  }
+}
+
+// The shells around a long edge (h = 1.5) swap to two tetrahedra; around a
+// short one (h = 0.2) the two would be worse.
+TEST(EdgeSwap, ThreeRingTable) {
+  const std::vector<Corners> swapped{{3, 4, 5, 2}, {5, 4, 3, 1}};
+  const std::vector<Corners> long_shell = element_corners(edge_shell(3, 1.5));
+  const std::vector<Corners> short_shell = element_corners(edge_shell(3, 0.2));
+  struct Case {
+    const char* name;
+    double h;
+    ImprovementGoal goal;
+    std::function<void(Mesh&)> prepare;
+    std::vector<Corners> expected;
+  } cases[] = {
+      {"a long inner edge", 1.5, ImprovementGoal::FinalImprovement, [](Mesh&) {}, swapped},
+      {"a boundary edge stays", 1.5, ImprovementGoal::FinalImprovement,
+       [](Mesh& m) { m.add_surface_element({{1, 2, 3}, 1}); }, long_shell},
+      {"goal 4 leaves good legal elements", 1.5, ImprovementGoal::LegalityRepair, [](Mesh&) {}, long_shell},
+      {"a short edge stays", 0.2, ImprovementGoal::FinalImprovement, [](Mesh&) {}, short_shell},
+      {"goal 1 recovers an open ring triangle", 0.2, ImprovementGoal::BoundaryRecovery,
+       [](Mesh& m) { m.open_elements.push_back({{3, 4, 5}, 1}); }, swapped},
+      {"goal 1 without open face", 0.2, ImprovementGoal::BoundaryRecovery, [](Mesh&) {}, short_shell},
+  };
+  for (const Case& c : cases) {
+    Mesh mesh = edge_shell(3, c.h);
+    c.prepare(mesh);
+    const double volume = swap_fixtures::total_absolute_volume(mesh);
+    ASSERT_TRUE(swap_edges(mesh, c.goal, kClear).has_value()) << c.name;
+    EXPECT_EQ(element_corners(mesh), c.expected) << c.name;
+    EXPECT_NEAR(swap_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume) << c.name;
+    expect_valid(mesh, c.name);
+  }
+}
+
+TEST(EdgeSwap, RecoveryRaisesBadnessOnlyForTheOpenFace) {
+  Mesh mesh = edge_shell(3, 0.2);
+  const double before = swap_values::shape_badness(mesh, {1, 2, 3, 4}) * 3;
+  mesh.open_elements.push_back({{3, 4, 5}, 1});
+  ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::BoundaryRecovery, kClear).has_value());
+  double after = 0.0;
+  for (const VolumeElement& e : mesh.volume_elements) after += swap_values::shape_badness(mesh, e.corners);
+  EXPECT_GT(after, before);
+  EXPECT_LT(after, 10000.0);
+}
+
+TEST(EdgeSwap, SymmetricFourRingTakesConfigurationB) {
+  Mesh mesh = edge_shell(4, 2.0);
+  // r0..r3 = 3..6, a = 1, b = 2: the two diagonals give equal values below the shell's.
+  const std::vector<Corners> a_config{{3, 5, 2, 4}, {3, 5, 4, 1}, {3, 5, 1, 6}, {3, 5, 6, 2}};
+  const std::vector<Corners> b_config{{4, 6, 3, 2}, {4, 6, 2, 5}, {4, 6, 5, 1}, {4, 6, 1, 3}};
+  const double value_a = swap_values::configuration_value(mesh, a_config);
+  const double value_b = swap_values::configuration_value(mesh, b_config);
+  ASSERT_EQ(value_a, value_b);
+  ASSERT_LT(value_a, swap_values::configuration_value(mesh, element_corners(mesh)));
+  const double volume = swap_fixtures::total_absolute_volume(mesh);
+  ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear).has_value());
+  EXPECT_EQ(element_corners(mesh), b_config);
+  EXPECT_NEAR(swap_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume);
+  expect_valid(mesh, "four-ring");
+}
+
+TEST(EdgeSwap, FiveRingTakesTheBestFan) {
+  Mesh mesh = edge_shell(5, 2.0);
+  // Pull one ring point in so that one fan is clearly best.
+  mesh.points[3].position *= 0.8;
+  const std::vector<PointIndex> ring{3, 4, 5, 6, 7};
+  std::size_t best = 0;
+  double best_value = 1e300;
+  for (std::size_t j = 0; j < 5; ++j) {
+    double value = 0.0;
+    for (const Corners& t : fans(ring, 1, 2, j)) value += swap_values::shape_badness(mesh, t);
+    if (value < best_value) {
+      best = j;
+      best_value = value;
+    }
+  }
+  const double volume = swap_fixtures::total_absolute_volume(mesh);
+  ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear).has_value());
+  std::vector<Corners> result = element_corners(mesh);
+  std::vector<Corners> expected = fans(ring, 1, 2, best);
+  ASSERT_EQ(expected.size(), 6u);
+  std::sort(result.begin(), result.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(result, expected);
+  EXPECT_NEAR(swap_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume);
+  expect_valid(mesh, "five-ring");
+}
+
+TEST(EdgeSwap, ASetFlagStopsBeforeAnyChange) {
+  Mesh mesh = edge_shell(3, 1.5);
+  const auto before = element_corners(mesh);
+  const CancelFlag set{1};
+  const auto result = swap_edges(mesh, ImprovementGoal::FinalImprovement, set);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled);
+  EXPECT_EQ(element_corners(mesh), before);
+}
+
+TEST(EdgeSwap, AThreeShellWithoutThirdRingPointIsAnIllegalState) {
+  Mesh mesh = swap_fixtures::ring_points(4, 1.5);
+  // The first element repeats a corner, and no other holds it.
+  swap_fixtures::add_element(mesh, {1, 2, 3, 3});
+  swap_fixtures::add_element(mesh, {1, 2, 4, 5});
+  swap_fixtures::add_element(mesh, {1, 2, 5, 6});
+  const auto result = swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), VolumeMeshingError::internal("Illegal state observed in SwapImprove"));
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_swap
