@@ -6,12 +6,16 @@
  * few boxes of different material presets fall onto it from different
  * heights. The scene is stepped frame by frame (60 frames per second, a few
  * substeps per frame) and one line per frame reports the time, the substeps
- * run, the awake tetrahedra, the active contacts and the face events of
- * fracture. On request the boundary faces of every object are written as
- * Wavefront OBJ files, for the last frame and every Nth frame.
+ * run, the awake tetrahedra, the active contacts, the face events of
+ * fracture and the bodies that are asleep. On request the boundary faces of
+ * every object are written as Wavefront OBJ files, for the last frame and
+ * every Nth frame.
  *
  *   vossic_example [--workers N] [--frames N] [--substeps N]
- *                  [--output DIR] [--every N]
+ *                  [--output DIR [--every N]] [--help]
+ *
+ * Exit status: 0 after a run or --help, 2 for a bad command line, 1 when a
+ * library call or a file write fails.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -20,75 +24,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <time.h>
 
+#include "falling_boxes_options.h"
 #include "vossic.h"
-
-/* ---- Options ------------------------------------------------------------ */
-
-typedef struct Options {
-  size_t workers;      /* threads a step may use; 0 keeps the library's choice */
-  long frames;         /* frames to simulate, 60 per second */
-  uint32_t substeps;   /* substeps per frame */
-  const char* output;  /* folder for the OBJ files, or NULL */
-  long every;          /* also write every Nth frame (0: only the last) */
-} Options;
-
-static void usage(const char* program) {
-  fprintf(stderr,
-          "usage: %s [--workers N] [--frames N] [--substeps N] [--output DIR] [--every N]\n"
-          "  --workers N   threads a step may use (default: the library's choice)\n"
-          "  --frames N    frames to simulate at 60 per second (default 180, 3 seconds)\n"
-          "  --substeps N  substeps per frame (default 4)\n"
-          "  --output DIR  write each object's boundary faces as OBJ files into DIR\n"
-          "                for the last frame\n"
-          "  --every N     with --output, also write every Nth frame\n",
-          program);
-}
-
-static int parse_count(const char* text, long minimum, long* value) {
-  char* end = NULL;
-  long parsed;
-  errno = 0;
-  parsed = strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || parsed < minimum) return 0;
-  *value = parsed;
-  return 1;
-}
-
-static int parse_options(int argc, char** argv, Options* options) {
-  int i;
-  options->workers = 0;
-  options->frames = 180;
-  options->substeps = 4;
-  options->output = NULL;
-  options->every = 0;
-  for (i = 1; i < argc; ++i) {
-    long value = 0;
-    const char* argument = argv[i];
-    if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) return 0;
-    if (i + 1 >= argc) return 0;
-    if (strcmp(argument, "--output") == 0) {
-      options->output = argv[++i];
-    } else if (strcmp(argument, "--workers") == 0 && parse_count(argv[i + 1], 1, &value)) {
-      options->workers = (size_t)value;
-      ++i;
-    } else if (strcmp(argument, "--frames") == 0 && parse_count(argv[i + 1], 0, &value)) {
-      options->frames = value;
-      ++i;
-    } else if (strcmp(argument, "--substeps") == 0 && parse_count(argv[i + 1], 1, &value) && value <= 1000) {
-      options->substeps = (uint32_t)value;
-      ++i;
-    } else if (strcmp(argument, "--every") == 0 && parse_count(argv[i + 1], 0, &value)) {
-      options->every = value;
-      ++i;
-    } else {
-      return 0;
-    }
-  }
-  return 1;
-}
 
 /* ---- Errors ------------------------------------------------------------- */
 
@@ -313,13 +252,6 @@ static void write_frame(const char* folder, long frame, VossicScene* scene, cons
   printf("  wrote %s (%lu vertices, %lu faces)\n", path, (unsigned long)first_vertex, (unsigned long)faces);
 }
 
-static void make_folder(const char* folder) {
-  if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
-    fprintf(stderr, "cannot create %s: %s\n", folder, strerror(errno));
-    exit(EXIT_FAILURE);
-  }
-}
-
 static double lowest_point(VossicScene* scene, uint32_t object) {
   const VossicVector3* positions = NULL;
   size_t count = 0, i;
@@ -331,21 +263,60 @@ static double lowest_point(VossicScene* scene, uint32_t object) {
   return lowest;
 }
 
+/* A sleeping body is not simulated until something wakes it, and the library
+ * zeroes the velocities of its nodes: a body counts as asleep here when every
+ * node's velocity is exactly zero. */
+static int is_asleep(VossicScene* scene, uint32_t object) {
+  const VossicVector3* velocities = NULL;
+  size_t count = 0, i;
+  require(vossic_scene_node_velocities(scene, object, &velocities, &count), "vossic_scene_node_velocities");
+  for (i = 0; i < count; ++i) {
+    if (velocities[i].x != 0.0 || velocities[i].y != 0.0 || velocities[i].z != 0.0) return 0;
+  }
+  return count > 0;
+}
+
+/* Writes the names of the falling bodies that are asleep, or "-". */
+static void print_asleep(VossicScene* scene, const uint32_t* objects) {
+  size_t b;
+  int any = 0;
+  for (b = 1; b < BODY_COUNT; ++b) {
+    if (!is_asleep(scene, objects[b])) continue;
+    printf("%s%s", any ? "," : " ", bodies[b].name);
+    any = 1;
+  }
+  printf("%s\n", any ? "" : " -");
+}
+
+static double seconds_since(const struct timespec* start) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)(now.tv_sec - start->tv_sec) + (double)(now.tv_nsec - start->tv_nsec) * 1e-9;
+}
+
 int main(int argc, char** argv) {
   Options options;
+  char message[4200];
   VossicScene* scene = NULL;
   Box boxes[BODY_COUNT];
   uint32_t objects[BODY_COUNT];
   VossicStepReport report;
   VossicSceneStatistics statistics;
   unsigned long total_substeps = 0, total_face_events = 0;
-  clock_t started;
+  clock_t processor_start;
+  struct timespec wall_start;
   long frame;
   size_t b;
 
-  if (!parse_options(argc, argv, &options)) {
-    usage(argv[0]);
-    return EXIT_FAILURE;
+  switch (parse_options(argc, argv, &options, message, sizeof message)) {
+    case OPTIONS_HELP:
+      print_usage(argv[0]);
+      return EXIT_SUCCESS;
+    case OPTIONS_ERROR:
+      fprintf(stderr, "error: %s\nrun %s --help for the options\n", message, argv[0]);
+      return 2;
+    default:
+      break;
   }
   printf("libvossic %s: falling boxes\n", vossic_version());
 
@@ -357,12 +328,14 @@ int main(int argc, char** argv) {
            (unsigned long)boxes[b].node_count, (unsigned long)boxes[b].tetrahedron_count, bodies[b].preset);
   }
   hold_in_place(scene, objects[0], &boxes[0]);
-  if (options.output != NULL) make_folder(options.output);
 
   /* The first step only starts the scene's clock at 0. */
   require(vossic_scene_step(scene, 0.0, options.substeps, NULL, &report), "vossic_scene_step");
-  printf("%7s %9s %7s %9s %12s\n", "time", "substeps", "awake", "contacts", "face events");
-  started = clock();
+  printf("columns: time (s), substeps run, tetrahedra in awake islands, active contacts,\n"
+         "         face events (tetrahedra fracture changed), falling bodies asleep (all nodes at rest)\n");
+  printf("%7s %9s %7s %9s %12s  %s\n", "time", "substeps", "awake", "contacts", "face events", "asleep");
+  processor_start = clock();
+  clock_gettime(CLOCK_MONOTONIC, &wall_start);
   for (frame = 1; frame <= options.frames; ++frame) {
     size_t awake = 0, events;
     /* Absolute times: the clock never drifts from frame / 60. */
@@ -372,19 +345,24 @@ int main(int argc, char** argv) {
     events = face_events_of_frame(scene, objects);
     total_substeps += report.substeps_completed;
     total_face_events += (unsigned long)events;
-    printf("%7.3f %9u %7lu %9lu %12lu\n", frame / 60.0, (unsigned)report.substeps_completed,
-           (unsigned long)awake, (unsigned long)statistics.active_contacts, (unsigned long)events);
+    printf("%7.3f %9u %7lu %9lu %12lu ", frame / 60.0, (unsigned)report.substeps_completed, (unsigned long)awake,
+           (unsigned long)statistics.active_contacts, (unsigned long)events);
+    print_asleep(scene, objects);
     if (options.output != NULL && (frame == options.frames || (options.every > 0 && frame % options.every == 0))) {
       write_frame(options.output, frame, scene, objects);
     }
   }
 
   require(vossic_scene_statistics(scene, &statistics), "vossic_scene_statistics");
-  printf("\nsummary: %ld frames, %lu substeps, %.2f s of processor time\n", options.frames, total_substeps,
-         (double)(clock() - started) / CLOCKS_PER_SEC);
-  printf("  systems solved %lu, solver iterations %lu, islands %lu, contacts %lu, face events %lu\n",
+  printf("\nsummary: %ld frames, %lu substeps in %.2f s of wall time and %.2f s of processor time\n"
+         "  (processor time is summed over the library's worker threads)\n",
+         options.frames, total_substeps, seconds_since(&wall_start),
+         (double)(clock() - processor_start) / CLOCKS_PER_SEC);
+  printf("  systems solved %lu, solver iterations %lu, contacts %lu, face events %lu\n",
          (unsigned long)statistics.systems_solved, (unsigned long)statistics.solver_iterations,
-         (unsigned long)statistics.islands, (unsigned long)statistics.active_contacts, total_face_events);
+         (unsigned long)statistics.active_contacts, total_face_events);
+  printf("  islands %lu (groups of connected nodes in one state: awake, asleep or driven)\n",
+         (unsigned long)statistics.islands);
   for (b = 1; b < BODY_COUNT; ++b) {
     printf("  %-8s lowest point %7.3f m (started at %.3f m)\n", bodies[b].name, lowest_point(scene, objects[b]),
            bodies[b].low.y);

@@ -2,6 +2,38 @@
  * libvossic: soft solid bodies made of tetrahedra, and the meshing tools that
  * prepare them.
  *
+ * What every host needs to know:
+ * - Units. The library has none of its own, but its defaults are SI: gravity
+ *   (0, -9.81, 0), the material presets (pascals, kilograms per cubic metre)
+ *   and the 0.04 s substep limit assume metres, kilograms and seconds. A host
+ *   that measures lengths otherwise sets the scene scale, internal lengths per
+ *   host length (0.01 for centimetres): positions and driven targets are
+ *   multiplied by it on the way in, positions, velocities and corners divided
+ *   on the way out; forces, masses, gravity, material values and times never.
+ * - Tetrahedron corner order. A tetrahedron is four node indices, corners 0
+ *   to 3, and is valid when (p1 - p0) . ((p2 - p0) x (p3 - p0)) < -1e-9:
+ *   seen from corner 0, corners 1, 2, 3 turn counter-clockwise. So p0 (0,0,0),
+ *   p1 (1,0,0), p2 (0,0,1), p3 (0,1,0) is valid, while the same points in the
+ *   order origin, x, y, z are refused as inverted (status 13). Swapping any
+ *   two corners turns the order over. Face f is the face opposite corner f.
+ * - Time. vossic_scene_step takes an absolute time in seconds, not a
+ *   duration, and a substep count. The first step only starts the clock; each
+ *   later one divides the time since the clock into equal substeps. A substep
+ *   longer than 0.04 s is not simulated at all (reason SUBSTEP_TOO_LONG; the
+ *   clock still moves on): give more substeps. The step report's reason says
+ *   why a step ended; a step that simulated nothing still returns 0.
+ * - Statuses. 0 is success; each code is explained where it is declared
+ *   below. After a call that returns a status, the calling thread's last
+ *   error holds its message (vossic_last_error_message) and two detail
+ *   values naming the faulty element (vossic_last_error_details). The message
+ *   belongs to the library and lives until the same thread's next such call.
+ * - Threads. One handle (a scene, a mesh, a result) is used by one thread at
+ *   a time; different handles may be used on different threads at once. A
+ *   step runs on the calling thread and on up to the scene's worker count of
+ *   threads in all (default: the processors the process may run on, at most
+ *   16), started and ended within the call. Results are bit for bit the same
+ *   on every run and for every worker count.
+ *
  * Conventions of this interface:
  * - Every function returns a VossicStatus unless it is a destroy function or
  *   returns its value directly. Each call that returns a status records its
@@ -55,56 +87,115 @@ VOSSIC_API const char* vossic_version(void) VOSSIC_NOEXCEPT;
 /* The result of every function that can fail. Codes 4 to 17 are the errors of
  * the mesh model, the scene and the simulation; 18 and above mostly come from
  * the meshing tools. The detail values of the last error locate the fault
- * where the comment names them (first, second); otherwise both are 0. */
+ * where the comment names them (first, second); otherwise both are 0. The
+ * last error's message says more, e.g. which argument or index. */
 typedef int32_t VossicStatus;
 
 enum {
+  /* success; the last error is empty */
   VOSSIC_STATUS_OK = 0,
+  /* a required pointer argument is null ("scene is null") */
   VOSSIC_STATUS_NULL_POINTER = 1,
-  /* misaligned pointer, array count too large, undefined enumeration code */
+  /* a misaligned pointer, an array count too large, an undefined enumeration
+   * code in a record, an unknown material preset name */
   VOSSIC_STATUS_INVALID_ARGUMENT = 2,
-  /* an internal fault or out of memory ("internal panic: ...") */
+  /* an internal fault or out of memory ("internal panic: ..."): a fault of
+   * the library rather than of the arguments, worth reporting with its
+   * message */
   VOSSIC_STATUS_PANICKED = 3,
-  /* details (polygon, 0) for "polygon {} index out of range" */
+  /* an index past the end of its array: a node index of a mesh, a node of an
+   * object, a preset, a face number; details (polygon, 0) for "polygon {}
+   * index out of range" */
   VOSSIC_STATUS_INDEX_OUT_OF_RANGE = 4,
+  /* a material index the scene never gave out */
   VOSSIC_STATUS_UNKNOWN_MATERIAL = 5,
+  /* an object index the scene never gave out, or of a removed object */
   VOSSIC_STATUS_UNKNOWN_OBJECT = 6,
+  /* two lengths that must agree do not (one material per tetrahedron, one
+   * entry per polygon corner, pixels against width times height) */
   VOSSIC_STATUS_LENGTH_MISMATCH = 7,
+  /* a NaN or infinite number in the input */
   VOSSIC_STATUS_NON_FINITE_VALUE = 8,
+  /* a mesh without tetrahedrons (or without vertices or polygons) */
   VOSSIC_STATUS_EMPTY_MESH = 9,
+  /* three or more tetrahedra share one face */
   VOSSIC_STATUS_NON_MANIFOLD_FACE = 10,
-  VOSSIC_STATUS_TETRAHEDRON_TOO_SMALL = 11, /* details (tetrahedron, 0) */
-  VOSSIC_STATUS_TETRAHEDRON_FLAT = 12,      /* details (tetrahedron, 0) */
-  VOSSIC_STATUS_TETRAHEDRON_INVERTED = 13,  /* details (tetrahedron, 0) */
+  /* a tetrahedron with the right corner order but almost no volume:
+   * orientation value between -1e-9 and -1e-15; details (tetrahedron, 0) */
+  VOSSIC_STATUS_TETRAHEDRON_TOO_SMALL = 11,
+  /* a tetrahedron whose corners lie in one plane: orientation value within
+   * 1e-15 of 0; details (tetrahedron, 0) */
+  VOSSIC_STATUS_TETRAHEDRON_FLAT = 12,
+  /* a tetrahedron whose corners come in the other order (orientation value
+   * above 1e-15): swap two of its corners; details (tetrahedron, 0) */
+  VOSSIC_STATUS_TETRAHEDRON_INVERTED = 13,
+  /* a scene scale outside [0.001, 1000] */
   VOSSIC_STATUS_SCALE_OUT_OF_RANGE = 14,
-  VOSSIC_STATUS_DEGENERATE_REGION = 15, /* details (region, polygon) */
+  /* a polygon of a material region with fewer than three corners or no
+   * normal; details (region, polygon) */
+  VOSSIC_STATUS_DEGENERATE_REGION = 15,
+  /* a step or skip to a time before the scene's clock */
   VOSSIC_STATUS_TIME_WENT_BACKWARDS = 16,
+  /* a worker count of 0 */
   VOSSIC_STATUS_INVALID_WORKER_COUNT = 17,
+  /* a meshing tool found its cancel flag set (a cancelled scene step returns
+   * 0 and says so in its report) */
   VOSSIC_STATUS_CANCELLED = 18,
+  /* a tool's size request would need too many elements: a maximum area or
+   * edge length too small, a target face count too large */
   VOSSIC_STATUS_SIZE_LIMIT = 19,
-  VOSSIC_STATUS_DEGENERATE_POLYGON = 20,    /* details (polygon, 0) */
-  VOSSIC_STATUS_EDGE_ON_MANY_POLYGONS = 21, /* details (vertex, vertex) */
-  VOSSIC_STATUS_EDGE_ON_ONE_POLYGON = 22,   /* details (vertex, vertex) */
+  /* triangulation: a polygon is degenerate; details (polygon, 0) */
+  VOSSIC_STATUS_DEGENERATE_POLYGON = 20,
+  /* triangulation: an edge borders three or more polygons; details (vertex,
+   * vertex) */
+  VOSSIC_STATUS_EDGE_ON_MANY_POLYGONS = 21,
+  /* triangulation: an edge borders only one polygon; details (vertex,
+   * vertex) */
+  VOSSIC_STATUS_EDGE_ON_ONE_POLYGON = 22,
+  /* triangulation: the quality refinement could not converge */
   VOSSIC_STATUS_TRIANGULATION_DIVERGED = 23,
+  /* tetrahedralization: an anisotropy value is NaN ("bad scales") */
   VOSSIC_STATUS_BAD_SCALES = 24,
+  /* tetrahedralization: meshing failed */
   VOSSIC_STATUS_MESHING_FAILED = 25,
+  /* tetrahedralization: no tetrahedrons came out */
   VOSSIC_STATUS_NO_TETRAHEDRONS = 26,
+  /* tetrahedralization: the cage is not closed, not facing outward, or
+   * intersects itself */
   VOSSIC_STATUS_INVALID_CAGE = 27,
+  /* layers: the thickness is not positive */
   VOSSIC_STATUS_NON_POSITIVE_THICKNESS = 28,
+  /* layers: the two meshes differ in structure, or their vertices do not
+   * correspond index for index */
   VOSSIC_STATUS_MESHES_NOT_ISOMORPHIC = 29,
-  VOSSIC_STATUS_UNKNOWN_VERTEX = 30,      /* details (face, 0) */
-  VOSSIC_STATUS_DUPLICATE_VERTEX = 31,    /* details (face, 0) */
-  VOSSIC_STATUS_MULTIPLE_BOUNDARIES = 32, /* details (vertex, 0) */
-  VOSSIC_STATUS_DEGENERATE_FACE = 33,     /* details (face, 0) */
-  VOSSIC_STATUS_NULL_VERTEX_NORMAL = 34,  /* details (vertex, 0) */
+  /* layers: a face refers to an unknown vertex; details (face, 0) */
+  VOSSIC_STATUS_UNKNOWN_VERTEX = 30,
+  /* layers: a face names one vertex twice; details (face, 0) */
+  VOSSIC_STATUS_DUPLICATE_VERTEX = 31,
+  /* layers: the faces around a vertex do not form one fan; details
+   * (vertex, 0) */
+  VOSSIC_STATUS_MULTIPLE_BOUNDARIES = 32,
+  /* layers: a face is degenerate; details (face, 0) */
+  VOSSIC_STATUS_DEGENERATE_FACE = 33,
+  /* layers: the averaged normal at a vertex is null; details (vertex, 0) */
+  VOSSIC_STATUS_NULL_VERTEX_NORMAL = 34,
+  /* automatic cage: the mesh has no polygon to enclose */
   VOSSIC_STATUS_NOTHING_TO_ENCLOSE = 35,
+  /* automatic cage: the cage could not enclose the mesh */
   VOSSIC_STATUS_ENCLOSING_FAILED = 36,
+  /* surface embedding: the splinter cage is invalid */
   VOSSIC_STATUS_INVALID_SPLINTER_CAGE = 37,
+  /* splinter image: the image has no pixels */
   VOSSIC_STATUS_NO_PIXELS = 38,
+  /* splinter image: "empty layer" */
   VOSSIC_STATUS_EMPTY_LAYER = 39,
+  /* splinter image: the lines close no cell ("no closed cell") */
   VOSSIC_STATUS_NO_CLOSED_CELL = 40,
+  /* splinter image: "endless cycle" */
   VOSSIC_STATUS_ENDLESS_CYCLE = 41,
+  /* splinter image: "edge face already set" */
   VOSSIC_STATUS_EDGE_FACE_ALREADY_SET = 42,
+  /* surface embedding: the world transform has no inverse */
   VOSSIC_STATUS_TRANSFORM_NOT_INVERTIBLE = 43
 };
 
@@ -556,14 +647,18 @@ VOSSIC_API VossicStatus vossic_scene_set_material(VossicScene* scene, uint32_t m
 
 /* ---- Scene time ------------------------------------------------------------ */
 
-/* Why a step ended: the `reason` of VossicStepReport. */
+/* Why a step ended: the `reason` of VossicStepReport. After every reason but
+ * CANCELLED the scene's clock stands at the time the step was given. */
 enum {
-  VOSSIC_STEP_REASON_STEPPED = 0,          /* every substep ran */
-  VOSSIC_STEP_REASON_CLOCK_STARTED = 1,    /* first step: the clock was set, nothing simulated */
-  VOSSIC_STEP_REASON_NO_TIME_PASSED = 2,   /* the time equals the clock */
-  VOSSIC_STEP_REASON_NO_SUBSTEPS = 3,      /* a substep count of 0 */
-  VOSSIC_STEP_REASON_SUBSTEP_TOO_LONG = 4, /* a substep would exceed 0.04 s; nothing simulated */
-  VOSSIC_STEP_REASON_CANCELLED = 5         /* the flag was found set before a later substep */
+  VOSSIC_STEP_REASON_STEPPED = 0,       /* every substep ran */
+  VOSSIC_STEP_REASON_CLOCK_STARTED = 1, /* first step: the clock was set, nothing simulated */
+  VOSSIC_STEP_REASON_NO_TIME_PASSED = 2, /* the time equals the clock */
+  VOSSIC_STEP_REASON_NO_SUBSTEPS = 3,   /* a substep count of 0: nothing simulated, the time skipped */
+  /* a substep would exceed 0.04 s: nothing simulated, the time skipped */
+  VOSSIC_STEP_REASON_SUBSTEP_TOO_LONG = 4,
+  /* the flag was found set before a later substep: the clock stands at the
+   * end of the last substep run */
+  VOSSIC_STEP_REASON_CANCELLED = 5
 };
 
 /* What one step did (8 bytes, alignment 4). */
@@ -640,7 +735,8 @@ VOSSIC_API VossicStatus vossic_scene_node_positions(VossicScene* scene, uint32_t
                                                     const VossicVector3** data,
                                                     size_t* count) VOSSIC_NOEXCEPT;
 
-/* One velocity per node of the object, host units per second. */
+/* One velocity per node of the object, host units per second. The nodes of a
+ * sleeping island have velocity zero. */
 VOSSIC_API VossicStatus vossic_scene_node_velocities(VossicScene* scene, uint32_t object,
                                                      const VossicVector3** data,
                                                      size_t* count) VOSSIC_NOEXCEPT;
@@ -691,7 +787,54 @@ VOSSIC_API VossicStatus vossic_scene_awake_tetrahedron_count(VossicScene* scene,
 
 /* ---- Tools: extrusion and layers ----------------------------------------- */
 
-/* (declarations of extrusion and layer spanning) */
+/* Where the two layers of an extrusion lie along each vertex normal (an
+ * unsigned 32-bit code passed by value). */
+typedef uint32_t VossicExtrusionDirection;
+enum {
+  VOSSIC_EXTRUSION_ALONG_NORMALS = 0,   /* at 0 and +thickness */
+  VOSSIC_EXTRUSION_AGAINST_NORMALS = 1, /* at -thickness and 0 */
+  VOSSIC_EXTRUSION_CENTRED = 2          /* at -thickness/2 and +thickness/2 */
+};
+
+/* Extrudes a triangle surface (open or closed; each vertex's normal follows
+ * one face of its fan) into one layer of tetrahedra: every vertex is offset
+ * along its angle-weighted normal to the two layers of `direction`, and each
+ * face's prism is split into three tetrahedra whose shared side quads agree.
+ * The result holds the upper layer's positions for all n input vertices, then
+ * the lower layer's (node i + n is the twin of vertex i), and three
+ * tetrahedra per face in face order; for a consistently oriented surface
+ * each has a negative orientation value (valid). No faces: an empty mesh.
+ * Checks, in order: "triangle_mesh" (null 1, not aligned to 8 2), its
+ * "positions" and "triangles"; "mesh" (null 1, not aligned to 8 2); a
+ * direction above 2 ("extrusion direction 3 is not defined", status 2).
+ * Refusals, in order: 28 a thickness that is not a positive finite number;
+ * 8 a non-finite position (used or not); per face 30 or 31, then 33 a face
+ * too small to have a normal, details (face, 0); per vertex 32 (faces that
+ * touch only at the vertex) or 34 (normals that cancel), details (vertex, 0);
+ * 8 when an offset position overflows. On success *mesh receives a new
+ * handle (read it with vossic_tetrahedral_mesh_view, release it with
+ * vossic_tetrahedral_mesh_destroy); on failure *mesh is left as it was. */
+VOSSIC_API VossicStatus vossic_extrude(const VossicTriangleMeshView* triangle_mesh,
+                                       VossicExtrusionDirection direction, double thickness,
+                                       VossicTetrahedralMesh** mesh) VOSSIC_NOEXCEPT;
+
+/* Fills the space between two triangle layers with tetrahedra: vertex i of
+ * `first_layer` faces vertex i of `second_layer`, which must list the same
+ * faces with the same turning (in any order, each starting at any corner).
+ * The result holds the first layer's positions, then the second's, and three
+ * tetrahedra per face of the first layer in face order, each turned to a
+ * negative orientation value where it has one. No faces: an empty mesh.
+ * Checks, in order: "first_layer" (null 1, not aligned to 8 2), its
+ * "positions" and "triangles"; "second_layer" likewise; "mesh" (null 1, not
+ * aligned to 8 2). Refusals, in order: 29 unequal position or face counts;
+ * 8 a non-finite position in either layer; 29 a face of the first layer that
+ * the second does not list exactly once with the same turning; per face of
+ * the first layer 30 or 31, details (face, 0); per vertex 32, details
+ * (vertex, 0). The handle is owned and released as for vossic_extrude; on
+ * failure *mesh is left as it was. */
+VOSSIC_API VossicStatus vossic_span_layers(const VossicTriangleMeshView* first_layer,
+                                           const VossicTriangleMeshView* second_layer,
+                                           VossicTetrahedralMesh** mesh) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: automatic cage ----------------------------------------------- */
 
