@@ -6,6 +6,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/tools/planar_triangulation/checked_index.hpp"
 #include "core/tools/triangulate/assembly.hpp"
+#include "core/tools/triangulate/power_of_two_scaling.hpp"
 
 namespace vossic::tools::triangulate::assembly {
 
@@ -31,21 +32,13 @@ std::int64_t saturating_floor(double value) {
   return static_cast<std::int64_t>(floored);
 }
 
-// p·2^exponent, exact for normal numbers.
-Vector3 scaled(const Vector3& p, int exponent) {
-  return {std::scalbn(p.x, exponent), std::scalbn(p.y, exponent), std::scalbn(p.z, exponent)};
-}
-
 // The sign the polygon's normal gives the triangle's cross product; the
 // edge vectors are scaled by a power of two first so that neither huge nor
 // tiny meshes overflow or vanish.
 double facing(const Vector3& normal, const Vector3& a, const Vector3& b, const Vector3& c) {
-  const Vector3 ab = b - a, ac = c - a;
-  const double largest = std::max({std::fabs(ab.x), std::fabs(ab.y), std::fabs(ab.z), std::fabs(ac.x),
-                                   std::fabs(ac.y), std::fabs(ac.z)});
-  if (!(largest > 0.0) || !std::isfinite(largest)) return normal.dot(ab.cross(ac));
-  const int exponent = -std::ilogb(largest);
-  return normal.dot(scaled(ab, exponent).cross(scaled(ac, exponent)));
+  const std::array edges{b - a, c - a};
+  const int exponent = normalising_exponent(edges);
+  return normal.dot(scaled_by_power_of_two(edges[0], exponent).cross(scaled_by_power_of_two(edges[1], exponent)));
 }
 
 // The weld runs on positions scaled by one power of two to an extent near 1
@@ -54,13 +47,13 @@ double facing(const Vector3& normal, const Vector3& a, const Vector3& b, const V
 class WeldGrid {
  public:
   explicit WeldGrid(std::span<const Node> nodes) {
-    double largest = 0.0;
-    for (const Node& node : nodes) {
-      for (int axis = 0; axis < 3; ++axis) largest = std::fmax(largest, std::fabs(node.position[axis]));
-    }
-    exponent_ = largest > 0.0 && std::isfinite(largest) ? -std::ilogb(largest) : 0;
+    std::vector<Vector3> positions;
+    positions.reserve(nodes.size());
+    for (const Node& node : nodes) positions.push_back(node.position);
+    exponent_ = normalising_exponent(positions);
     double extent = 0.0;
-    for (const Node& node : nodes) extent = std::fmax(extent, scaled(node.position, exponent_).length_squared());
+    for (const Node& node : nodes)
+      extent = std::fmax(extent, scaled_by_power_of_two(node.position, exponent_).length_squared());
     tolerance_squared_ = kRelativeWeldTolerance * extent;
     cell_size_ = std::sqrt(tolerance_squared_);
   }
@@ -68,19 +61,21 @@ class WeldGrid {
   bool active() const { return tolerance_squared_ > 0.0; }
 
   Cell cell_of(const Vector3& position) const {
-    const Vector3 p = scaled(position, exponent_);
+    const Vector3 p = scaled_by_power_of_two(position, exponent_);
     return {saturating_floor(p.x / cell_size_), saturating_floor(p.y / cell_size_), saturating_floor(p.z / cell_size_)};
   }
 
   // The smallest output vertex closer than the tolerance, if any.
   std::optional<std::uint32_t> match(const Vector3& position, std::span<const Vector3> outputs) const {
-    const Vector3 p = scaled(position, exponent_);
+    const Vector3 p = scaled_by_power_of_two(position, exponent_);
     std::optional<std::uint32_t> best;
     for (const Cell& cell : neighbour_cells(cell_of(position))) {
       const auto found = cells_.find(cell);
       if (found == cells_.end()) continue;
       for (const std::uint32_t v : found->second) {
-        if ((scaled(outputs[v], exponent_) - p).length_squared() < tolerance_squared_ && (!best || v < *best)) best = v;
+        if ((scaled_by_power_of_two(outputs[v], exponent_) - p).length_squared() < tolerance_squared_ &&
+            (!best || v < *best))
+          best = v;
       }
     }
     return best;

@@ -5,7 +5,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/triangulate/conforming.hpp"
-#include "core/tools/triangulate/unit_normal.hpp"
+#include "core/tools/triangulate/power_of_two_scaling.hpp"
 
 namespace vossic::tools::triangulate::conforming {
 

@@ -30,7 +30,8 @@ std::optional<Vector3> interior_point(std::span<const std::uint32_t> loop, std::
   std::optional<planar::TriangleCorners> chosen;
   for (const auto& corners : triangulation->triangles) {
     const Vector2 a = triangulation->vertices[corners[0]];
-    const double area = std::fabs((triangulation->vertices[corners[1]] - a).cross(triangulation->vertices[corners[2]] - a));
+    const double area =
+        std::fabs((triangulation->vertices[corners[1]] - a).cross(triangulation->vertices[corners[2]] - a));
     if (area > largest) {
       largest = area;
       chosen = corners;

@@ -2,18 +2,21 @@
 
 #include <cmath>
 
-#include "core/tools/triangulate/unit_normal.hpp"
+#include "core/tools/triangulate/power_of_two_scaling.hpp"
 
 namespace vossic::tools::triangulate::polygon_frame {
 
 std::optional<PolygonFrame> PolygonFrame::make(std::span<const Vector3> points) {
   const std::size_t n = points.size();
   if (n == 0) return std::nullopt;
+  // Only the normal's direction is used: computed on exactly rescaled points.
+  const int exponent = normalising_exponent(points);
+  const auto at = [&](std::size_t i) { return scaled_by_power_of_two(points[i % n], exponent); };
   Vector3 normal;
   for (std::size_t i = 0; i < n; ++i) {
-    const Vector3& p = points[i];
-    const Vector3& previous = points[(i + n - 1) % n];
-    const Vector3& next = points[(i + 1) % n];
+    const Vector3 p = at(i);
+    const Vector3 previous = at(i + n - 1);
+    const Vector3 next = at(i + 1);
     normal.x += p.y * (next.z - previous.z);
     normal.y += p.z * (next.x - previous.x);
     normal.z += p.x * (next.y - previous.y);

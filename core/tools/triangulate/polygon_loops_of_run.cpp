@@ -1,18 +1,23 @@
 #include <algorithm>
 
+#include "core/tools/triangulate/power_of_two_scaling.hpp"
 #include "core/tools/triangulate/preparation.hpp"
-#include "core/tools/triangulate/unit_normal.hpp"
 
 namespace vossic::tools::triangulate::preparation {
 
 namespace {
 
-// The Newell vector of the positions of a run, in run order.
+// The Newell vector of the positions of a run, in run order, computed on
+// the positions scaled by one power of two (its direction is what counts).
 Vector3 newell(std::span<const std::uint32_t> run, std::span<const Vector3> vertices) {
+  std::vector<Vector3> points;
+  points.reserve(run.size());
+  for (const std::uint32_t v : run) points.push_back(vertices[v]);
+  const int exponent = normalising_exponent(points);
   Vector3 n;
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    const Vector3& a = vertices[run[i]];
-    const Vector3& b = vertices[run[(i + 1) % run.size()]];
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vector3 a = scaled_by_power_of_two(points[i], exponent);
+    const Vector3 b = scaled_by_power_of_two(points[(i + 1) % points.size()], exponent);
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
@@ -30,8 +35,7 @@ void loop_edges(std::span<const std::uint32_t> run, std::vector<polygon_loops::E
   }
 }
 
-std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon,
-                                                            std::span<const std::uint32_t> run,
+std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon, std::span<const std::uint32_t> run,
                                                             std::span<const HoleRange> holes,
                                                             std::span<const Vector3> vertices) {
   const auto degenerate = std::unexpected(TriangulateError::degenerate_polygon(polygon));

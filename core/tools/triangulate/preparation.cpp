@@ -104,7 +104,8 @@ std::expected<Prepared, TriangulateError> prepare(std::span<const Vector3> verti
     const auto frame = polygon_frame::PolygonFrame::make(outer);
     if (!frame) return std::unexpected(TriangulateError::degenerate_polygon(p));
     std::vector<Vector3> hole_points;
-    for (const Vector3& point : polygon.hole_points) hole_points.push_back(to_working(prepared.map, point, prepared.centre));
+    for (const Vector3& point : polygon.hole_points)
+      hole_points.push_back(to_working(prepared.map, point, prepared.centre));
     const Vector3 normal = prepared.map ? prepared.map->normal * polygon.normal : polygon.normal;
     state.polygons.push_back(conforming::ConformingPolygon::make(std::move(polygon.loops), table->numbers,
                                                                  state.vertices, *frame, hole_points, normal));

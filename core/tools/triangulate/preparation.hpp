@@ -46,8 +46,7 @@ void loop_edges(std::span<const std::uint32_t> run, std::vector<polygon_loops::E
 // "polygon {} is degenerate" for an empty run, a hole shorter than 3, no
 // outer run, a zero normal, loops that are not simple cycles or a loop of
 // fewer than 3 vertices.
-std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon,
-                                                            std::span<const std::uint32_t> run,
+std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon, std::span<const std::uint32_t> run,
                                                             std::span<const HoleRange> holes,
                                                             std::span<const Vector3> vertices);
 

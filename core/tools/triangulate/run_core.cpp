@@ -48,8 +48,8 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
   if (cancel.load(std::memory_order_relaxed) != 0) return std::unexpected(TriangulateErrorKind::Cancelled);
   auto runs = validation::index_runs(mesh, holes);
   if (!runs) return std::unexpected(runs.error());
-  auto prepared = preparation::prepare(mesh.positions, runs->runs, runs->holes, parameters.anisotropy,
-                                       parameters.closed);
+  auto prepared =
+      preparation::prepare(mesh.positions, runs->runs, runs->holes, parameters.anisotropy, parameters.closed);
   if (!prepared) return std::unexpected(prepared.error());
   std::optional<double> area_limit;
   if (parameters.max_area && *parameters.max_area > 0.0) {
@@ -61,8 +61,7 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
   auto converged = retry_quality(prepared->state, starting_quality(parameters.min_angle), area_limit, cancel);
   if (!converged) return std::unexpected(converged.error());
   return CoreResult{prepared->map, prepared->centre,
-                    assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity,
-                                       input_count)};
+                    assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count)};
 }
 
 }  // namespace vossic::tools::triangulate

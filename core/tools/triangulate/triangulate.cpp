@@ -18,9 +18,9 @@ std::expected<Triangulation, TriangulateError> triangulate(const PolygonMesh& me
 }
 
 std::expected<CavityTriangulation, TriangulateError> triangulate_cavity_faces(const PolygonMesh& mesh,
-                                                                             std::span<const FaceHole> holes,
-                                                                             const TriangulateParameters& parameters,
-                                                                             const CancelFlag& cancel) {
+                                                                              std::span<const FaceHole> holes,
+                                                                              const TriangulateParameters& parameters,
+                                                                              const CancelFlag& cancel) {
   // A mesh of 2^32 vertices or more cannot be indexed by the 32-bit indices
   // anyway; its index check refuses it.
   const auto input_count = static_cast<std::uint32_t>(

@@ -24,8 +24,8 @@ std::expected<Triangulation, TriangulateError> triangulate(const PolygonMesh& me
 // point that is an input vertex is given by its index (tag 0), every other
 // one by its position in the caller's space (tag 1).
 std::expected<CavityTriangulation, TriangulateError> triangulate_cavity_faces(const PolygonMesh& mesh,
-                                                                             std::span<const FaceHole> holes,
-                                                                             const TriangulateParameters& parameters,
-                                                                             const CancelFlag& cancel);
+                                                                              std::span<const FaceHole> holes,
+                                                                              const TriangulateParameters& parameters,
+                                                                              const CancelFlag& cancel);
 
 }  // namespace vossic::tools::triangulate

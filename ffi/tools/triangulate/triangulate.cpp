@@ -1,10 +1,11 @@
 // Triangulation of a polygon mesh, and the defaults of its parameters.
 
+#include "core/tools/triangulate/triangulate.hpp"
+
 #include <cstddef>
 #include <utility>
 #include <vector>
 
-#include "core/tools/triangulate/triangulate.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/cancel_flag/cancel_flag.hpp"
 #include "ffi/failure/triangulate_error.hpp"
@@ -30,7 +31,8 @@ namespace {
 // The area is always given from C; the tool switches the limit off for
 // values that are not positive.
 core_triangulate::TriangulateParameters to_core(const VossicTriangulateParameters& parameters) {
-  return {parameters.maximum_area, parameters.minimum_angle,
+  return {parameters.maximum_area,
+          parameters.minimum_angle,
           {ffi::tools::to_core(parameters.first_anisotropy), ffi::tools::to_core(parameters.second_anisotropy)},
           parameters.closed != 0};
 }
@@ -44,8 +46,8 @@ std::vector<core_triangulate::FaceHole> to_core(const std::vector<std::array<std
 
 }  // namespace
 
-extern "C" VOSSIC_API VossicStatus vossic_triangulate_parameters_default(
-    VossicTriangulateParameters* parameters) noexcept {
+extern "C" VOSSIC_API VossicStatus
+vossic_triangulate_parameters_default(VossicTriangulateParameters* parameters) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
     const core_triangulate::TriangulateParameters defaults;
