@@ -834,8 +834,8 @@ typedef struct VossicTriangulationView {
  * lower, down to 1 degree) when the shared edges do not settle.
  * `holes` (may be null when face_hole_count is 0): corners first_corner ..
  * first_corner + corner_count - 1 of polygon `face` form one hole loop; the
- * corners after the holes' ranges do not belong to the outer boundary, which
- * is the first run of corners outside every hole.
+ * polygon's outer boundary is its first unbroken run of corners outside
+ * every hole.
  * `cancel` may be null (never cancelled); it is read after the finiteness
  * checks and polled while the polygons are triangulated.
  * Checks, in order: "cage" (null 1, not aligned to 8 2), its "positions",

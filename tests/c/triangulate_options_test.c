@@ -5,16 +5,6 @@
 
 #include "triangulation_fixture.h"
 
-static void unit_square(PolygonFixture* mesh) {
-  static const uint32_t corners[4] = {0, 1, 2, 3};
-  memset(mesh, 0, sizeof *mesh);
-  add_point(mesh, 0, 0, 0);
-  add_point(mesh, 1, 0, 0);
-  add_point(mesh, 1, 1, 0);
-  add_point(mesh, 0, 1, 0);
-  add_polygon(mesh, corners, 4);
-}
-
 /* Whether two successful calls made byte-identical triangulations. */
 static int same_triangulation(const VossicTriangulation* first, const VossicTriangulation* second) {
   const VossicTriangulationView a = triangulation_view(first), b = triangulation_view(second);

@@ -271,17 +271,6 @@ static void open_cube_names_an_open_edge(void) {
   CHECK_STR(vossic_last_error_message(), expected);
 }
 
-/* A unit square at z = 0 (vertices 0 to 3) as one polygon. */
-static void unit_square(PolygonFixture* mesh) {
-  static const uint32_t corners[4] = {0, 1, 2, 3};
-  memset(mesh, 0, sizeof *mesh);
-  add_point(mesh, 0, 0, 0);
-  add_point(mesh, 1, 0, 0);
-  add_point(mesh, 1, 1, 0);
-  add_point(mesh, 0, 1, 0);
-  add_polygon(mesh, corners, 4);
-}
-
 enum RefusedMesh {
   SIZES_LONGER_THAN_INDICES,
   SIZES_SHORTER_THAN_INDICES,

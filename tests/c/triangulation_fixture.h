@@ -68,6 +68,17 @@ static inline void add_square(PolygonFixture* mesh) {
   add_point(mesh, 0, 10, 0);
 }
 
+/* A unit square at z = 0 (vertices 0 to 3) as one polygon. */
+static inline void unit_square(PolygonFixture* mesh) {
+  static const uint32_t corners[4] = {0, 1, 2, 3};
+  memset(mesh, 0, sizeof *mesh);
+  add_point(mesh, 0, 0, 0);
+  add_point(mesh, 1, 0, 0);
+  add_point(mesh, 1, 1, 0);
+  add_point(mesh, 0, 1, 0);
+  add_polygon(mesh, corners, 4);
+}
+
 /* The square with the hole [3, 7]^2 as one polygon of 8 corners; the hole is
  * corners 4 to 7. */
 static inline void square_with_hole(PolygonFixture* mesh) {

@@ -34,9 +34,7 @@ KernelInput kernel_input(const ConformingPolygon& polygon) {
   for (std::size_t l = 0; l < polygon.loops.size(); ++l) {
     const auto& loop = polygon.loops[l];
     for (std::size_t i = 0; i < loop.size(); ++i) {
-      const auto from = polygon.local_index.at(loop[i]);
-      const auto to = polygon.local_index.at(loop[(i + 1) % loop.size()]);
-      input.segments.push_back({from, to});
+      input.segments.push_back({polygon.local(loop[i]), polygon.local(loop[(i + 1) % loop.size()])});
       input.segment_edges.push_back(polygon.loop_edges[l][i]);
     }
   }

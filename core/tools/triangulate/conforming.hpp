@@ -60,8 +60,10 @@ struct ConformingPolygon {
                                 std::span<const Vector3> vertices, const polygon_frame::PolygonFrame& frame,
                                 std::span<const Vector3> hole_points, const Vector3& normal);
 
+  // The local index of a vertex the polygon knows (else an internal fault).
+  std::uint32_t local(std::uint32_t vertex) const;
   // Frame coordinates of a vertex the polygon knows (else an internal fault).
-  Vector3 flat(std::uint32_t vertex) const;
+  Vector3 flat(std::uint32_t vertex) const { return flat_positions[local(vertex)]; }
   // Area of loop 0 minus the areas of the other loops, in the frame.
   double flat_area() const;
   // Gives a vertex not yet known the next local index.

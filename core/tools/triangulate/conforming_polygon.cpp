@@ -64,10 +64,10 @@ void ConformingPolygon::register_vertex(std::uint32_t vertex, const Vector3& pos
   flat_positions.push_back(frame.to_frame(position));
 }
 
-Vector3 ConformingPolygon::flat(std::uint32_t vertex) const {
+std::uint32_t ConformingPolygon::local(std::uint32_t vertex) const {
   const auto found = local_index.find(vertex);
   error::ensure(found != local_index.end(), kNoEntry);
-  return flat_positions[found->second];
+  return found->second;
 }
 
 double ConformingPolygon::flat_area() const {
