@@ -1,6 +1,7 @@
 /* vossic_triangulate's options through the public header: cancellation,
  * anisotropy, the minimum angle's clamping, shared edges and determinism. */
 #include <pthread.h>
+#include <stdio.h>
 #include <time.h>
 
 #include "triangulation_fixture.h"
@@ -70,53 +71,61 @@ static void anisotropy_stretches_the_triangles(void) {
   vossic_triangulation_destroy(triangulation);
 }
 
-/* Two unit squares folded along their shared edge x = 1, z = 0: both
- * polygons use the same vertices along it, and no vertex lies inside
- * another triangle's edge. */
+/* Two unit squares sharing the edge x = 1, z = 0, side by side and folded
+ * along it: both polygons use the same vertices along the edge, and no
+ * vertex lies inside another triangle's edge. */
 static void shared_edge_has_one_set_of_vertices(void) {
   static const uint32_t first[4] = {0, 1, 2, 3}, second[4] = {1, 4, 5, 2};
-  PolygonFixture mesh;
-  VossicTriangulateParameters parameters = parameters_with(0.005, 20.0, 0);
-  VossicTriangulation* triangulation;
-  VossicTriangulationView view;
-  size_t v, t, shared = 0;
-  int k;
-  memset(&mesh, 0, sizeof mesh);
-  add_point(&mesh, 0, 0, 0);
-  add_point(&mesh, 1, 0, 0);
-  add_point(&mesh, 1, 1, 0);
-  add_point(&mesh, 0, 1, 0);
-  add_point(&mesh, 1.5, 0, 0.8);
-  add_point(&mesh, 1.5, 1, 0.8);
-  add_polygon(&mesh, first, 4);
-  add_polygon(&mesh, second, 4);
-  CHECK(triangulate_fixture(&mesh, NULL, 0, &parameters, NULL, &triangulation) == VOSSIC_STATUS_OK);
-  if (triangulation == UNTOUCHED) return;
-  view = triangulation_view(triangulation);
-  for (v = 0; v < view.vertex_count; ++v) {
-    const VossicVector3 p = view.vertices[v];
-    int used_by[2] = {0, 0};
-    if (!(p.x == 1.0 && p.z == 0.0)) continue;
-    ++shared;
-    for (t = 0; t < view.triangle_count; ++t) {
-      for (k = 0; k < 3; ++k) used_by[view.triangle_polygons[t]] |= view.triangles[3 * t + k] == v;
+  static const struct Fold {
+    const char* name;
+    double x, z; /* where the second square's far edge lies */
+  } folds[2] = {{"side by side", 2.0, 0.0}, {"folded", 1.5, 0.8}};
+  int f;
+  for (f = 0; f < 2; ++f) {
+    PolygonFixture mesh;
+    VossicTriangulateParameters parameters = parameters_with(0.005, 20.0, 0);
+    VossicTriangulation* triangulation;
+    VossicTriangulationView view;
+    size_t v, t, shared = 0;
+    int k;
+    memset(&mesh, 0, sizeof mesh);
+    add_point(&mesh, 0, 0, 0);
+    add_point(&mesh, 1, 0, 0);
+    add_point(&mesh, 1, 1, 0);
+    add_point(&mesh, 0, 1, 0);
+    add_point(&mesh, folds[f].x, 0, folds[f].z);
+    add_point(&mesh, folds[f].x, 1, folds[f].z);
+    add_polygon(&mesh, first, 4);
+    add_polygon(&mesh, second, 4);
+    CHECK(triangulate_fixture(&mesh, NULL, 0, &parameters, NULL, &triangulation) == VOSSIC_STATUS_OK);
+    if (triangulation == UNTOUCHED) continue;
+    view = triangulation_view(triangulation);
+    for (v = 0; v < view.vertex_count; ++v) {
+      const VossicVector3 p = view.vertices[v];
+      int used_by[2] = {0, 0};
+      if (!(p.x == 1.0 && p.z == 0.0)) continue;
+      ++shared;
+      for (t = 0; t < view.triangle_count; ++t) {
+        for (k = 0; k < 3; ++k) used_by[view.triangle_polygons[t]] |= view.triangles[3 * t + k] == v;
+      }
+      if (!(used_by[0] && used_by[1])) fprintf(stderr, "%s: vertex %zu on one side only\n", folds[f].name, v);
+      CHECK(used_by[0] && used_by[1]);
     }
-    CHECK(used_by[0] && used_by[1]);
-  }
-  CHECK(shared > 2);
-  for (t = 0; t < view.triangle_count; ++t) {
-    for (k = 0; k < 3; ++k) {
-      const uint32_t a = view.triangles[3 * t + k], b = view.triangles[3 * t + (k + 1) % 3];
-      const VossicVector3 ab = difference(view.vertices[b], view.vertices[a]);
-      for (v = 0; v < view.vertex_count; ++v) {
-        const VossicVector3 av = difference(view.vertices[v], view.vertices[a]);
-        const double along = dot(av, ab) / dot(ab, ab);
-        if (v == a || v == b || along <= 0.0 || along >= 1.0) continue;
-        CHECK(length(cross(av, ab)) / length(ab) > 1e-9);
+    CHECK(shared > 2);
+    for (t = 0; t < view.triangle_count; ++t) {
+      for (k = 0; k < 3; ++k) {
+        const uint32_t a = view.triangles[3 * t + k], b = view.triangles[3 * t + (k + 1) % 3];
+        const VossicVector3 ab = difference(view.vertices[b], view.vertices[a]);
+        for (v = 0; v < view.vertex_count; ++v) {
+          const VossicVector3 av = difference(view.vertices[v], view.vertices[a]);
+          const double along = dot(av, ab) / dot(ab, ab);
+          if (v == a || v == b || along <= 0.0 || along >= 1.0) continue;
+          CHECK(length(cross(av, ab)) / length(ab) > 1e-9);
+        }
       }
     }
+    vossic_triangulation_destroy(triangulation);
   }
-  vossic_triangulation_destroy(triangulation);
 }
 
 static void* raise_after_50_ms(void* flag) {
