@@ -86,6 +86,21 @@ TEST(Conform, SharedEdgeGetsTheSameVerticesOnBothSides) {
   EXPECT_EQ(pieces, on_edge.size() + 1);
 }
 
+// The square [0, 10]^2 with the hole [3, 7]^2 needs no lower angle: the
+// first attempt, at 20 degrees, converges.
+TEST(Conform, SquareWithHoleConvergesAtTwentyDegrees) {
+  const std::vector<Vector3> vertices = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                                         {3, 3, 0}, {7, 3, 0},  {7, 7, 0},   {3, 7, 0}};
+  const std::vector<std::uint32_t> run = {0, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<std::span<const std::uint32_t>> runs = {run};
+  const std::vector<std::vector<preparation::HoleRange>> holes = {{{4, 8}}};
+  auto prepared = preparation::prepare(vertices, runs, holes, {}, false);
+  ASSERT_TRUE(prepared);
+  const auto result = prepared->state.conform({0.5, 20.0}, planar::never_cancelled());
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(*result);
+}
+
 TEST(ConformingState, FlatAreaSubtractsHoles) {
   const std::vector<Vector3> vertices = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0},
                                          {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
