@@ -15,10 +15,10 @@ static int same_triangulation(const VossicTriangulation* first, const VossicTria
          memcmp(a.triangle_polygons, b.triangle_polygons, a.triangle_count * sizeof *a.triangle_polygons) == 0;
 }
 
-static VossicTriangulation* triangulated_square_with_hole(double minimum_angle) {
+static VossicTriangulation* triangulated_square_with_hole(double maximum_area, double minimum_angle) {
   const VossicFaceHole hole = {0, 4, 4};
   PolygonFixture mesh;
-  VossicTriangulateParameters parameters = parameters_with(0.5, minimum_angle, 0);
+  VossicTriangulateParameters parameters = parameters_with(maximum_area, minimum_angle, 0);
   VossicTriangulation* triangulation;
   square_with_hole(&mesh);
   CHECK(triangulate_fixture(&mesh, &hole, 1, &parameters, NULL, &triangulation) == VOSSIC_STATUS_OK);
@@ -30,18 +30,33 @@ static void minimum_angle_is_clamped(void) {
   static const double pairs[4][2] = {{-5.0, 2.0}, {0.0, 2.0}, {35.0, 20.0}, {0.5, 1.0}};
   int i;
   for (i = 0; i < 4; ++i) {
-    VossicTriangulation* given = triangulated_square_with_hole(pairs[i][0]);
-    VossicTriangulation* meant = triangulated_square_with_hole(pairs[i][1]);
+    VossicTriangulation* given = triangulated_square_with_hole(0.5, pairs[i][0]);
+    VossicTriangulation* meant = triangulated_square_with_hole(0.5, pairs[i][1]);
     if (given != UNTOUCHED && meant != UNTOUCHED) CHECK(same_triangulation(given, meant));
     vossic_triangulation_destroy(given);
     vossic_triangulation_destroy(meant);
   }
 }
 
+/* A maximum area of 0 or less sets no area limit: only the angle refines. */
+static void area_limit_switched_off(void) {
+  VossicTriangulation* zero = triangulated_square_with_hole(0.0, 20.0);
+  VossicTriangulation* negative = triangulated_square_with_hole(-3.0, 20.0);
+  if (zero != UNTOUCHED && negative != UNTOUCHED) {
+    const VossicTriangulationView view = triangulation_view(zero);
+    CHECK(same_triangulation(zero, negative));
+    CHECK(largest_area(&view, 1.0) > 0.5);
+    CHECK(smallest_angle(&view, 1.0, 1.0) >= 20.0 - 1e-6);
+    CHECK(fabs(total_area(&view, 1.0) - 84.0) <= 1e-9 * 84.0);
+  }
+  vossic_triangulation_destroy(zero);
+  vossic_triangulation_destroy(negative);
+}
+
 /* Two identical calls give identical views. */
 static void repeated_calls_agree(void) {
-  VossicTriangulation* first = triangulated_square_with_hole(20.0);
-  VossicTriangulation* second = triangulated_square_with_hole(20.0);
+  VossicTriangulation* first = triangulated_square_with_hole(0.5, 20.0);
+  VossicTriangulation* second = triangulated_square_with_hole(0.5, 20.0);
   if (first != UNTOUCHED && second != UNTOUCHED) CHECK(same_triangulation(first, second));
   vossic_triangulation_destroy(first);
   vossic_triangulation_destroy(second);
@@ -160,6 +175,7 @@ static void cancellation(void) {
 
 int main(void) {
   minimum_angle_is_clamped();
+  area_limit_switched_off();
   repeated_calls_agree();
   anisotropy_stretches_the_triangles();
   shared_edge_has_one_set_of_vertices();
