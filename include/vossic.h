@@ -779,7 +779,95 @@ VOSSIC_API VossicStatus vossic_scene_awake_tetrahedron_count(VossicScene* scene,
 
 /* ---- Tools: triangulation ------------------------------------------------ */
 
-/* (declarations of the triangulation tool) */
+/* A request for elements stretched by `factor` along `direction` (32 bytes,
+ * alignment 8). The tools mesh in a space with the stretch removed and map
+ * the result back. A factor of 1 or a zero direction stretches nothing; the
+ * tools clamp the factor to [0.02, 50] and each direction component to
+ * [-100, 100]. Shared by triangulation and tetrahedralization. */
+typedef struct VossicAnisotropy {
+  double factor;           /* stretch factor along the direction (default 1.0) */
+  VossicVector3 direction; /* any length; only its direction counts (default 1.0, 1.0, 1.0) */
+} VossicAnisotropy;
+
+/* Writes the default anisotropy (all four values 1.0: stretches nothing)
+ * through `anisotropy` (checks: "anisotropy" null 1, not aligned to 8 2;
+ * nothing is written on failure). */
+VOSSIC_API VossicStatus vossic_anisotropy_default(VossicAnisotropy* anisotropy) VOSSIC_NOEXCEPT;
+
+/* What vossic_triangulate is asked for (88 bytes, alignment 8). */
+typedef struct VossicTriangulateParameters {
+  double maximum_area;                /* largest triangle area in the stretched working space;
+                                         0 or less: no area limit (default 1.0) */
+  double minimum_angle;               /* smallest angle in degrees; 0 or less means 2, then
+                                         clamped to [1, 20] (default 20.0) */
+  VossicAnisotropy first_anisotropy;  /* default: stretches nothing */
+  VossicAnisotropy second_anisotropy; /* default: stretches nothing */
+  uint8_t closed;                     /* non-zero: every edge must border two polygons (default 1) */
+} VossicTriangulateParameters;
+
+/* Writes the defaults (1.0, 20.0, both anisotropies all 1.0, closed 1)
+ * through `parameters` (checks: "parameters" null 1, not aligned to 8 2;
+ * nothing is written on failure). */
+VOSSIC_API VossicStatus vossic_triangulate_parameters_default(VossicTriangulateParameters* parameters)
+    VOSSIC_NOEXCEPT;
+
+/* A triangulation made by vossic_triangulate; release it with
+ * vossic_triangulation_destroy. */
+typedef struct VossicTriangulation VossicTriangulation;
+
+/* The arrays of a triangulation (48 bytes, alignment 8), lent until the
+ * handle is destroyed. */
+typedef struct VossicTriangulationView {
+  const VossicVector3* vertices;     /* output vertices, in the caller's space */
+  size_t vertex_count;               /* number of vertices */
+  const uint32_t* triangles;         /* 3 vertex indices per triangle, turned like their polygon */
+  size_t triangle_count;             /* number of triangles */
+  const uint32_t* triangle_polygons; /* for each triangle, the input polygon it came from */
+  size_t triangle_polygon_count;     /* always equal to triangle_count */
+} VossicTriangulationView;
+
+/* Triangulates the polygons of `cage` (planar or nearly planar, each turned
+ * as its corners run) with their holes so that every triangle meets the
+ * minimum angle and the maximum area of `parameters` (in the working space
+ * of its anisotropies); two polygons sharing an edge get the same vertices
+ * along it, so the result has no cracks. Lower angles are tried (each 10 %
+ * lower, down to 1 degree) when the shared edges do not settle.
+ * `holes` (may be null when face_hole_count is 0): corners first_corner ..
+ * first_corner + corner_count - 1 of polygon `face` form one hole loop; the
+ * polygon's outer boundary is its first unbroken run of corners outside
+ * every hole.
+ * `cancel` may be null (never cancelled); it is read after the finiteness
+ * checks and polled while the polygons are triangulated.
+ * Checks, in order: "cage" (null 1, not aligned to 8 2), its "positions",
+ * "polygon_sizes" and "polygon_vertices"; the "holes" array; "parameters"
+ * (null 1, not aligned to 8 2); "triangulation" (null 1, not aligned to 8 2).
+ * Refusals, in order: 8 a non-finite position or parameter; 18 a set flag;
+ * 9 no vertices or no polygons; 4 "polygon {} index out of range" (a run
+ * past the index list or naming a missing vertex, the polygon count when
+ * the sizes do not add up, a hole beyond its polygon), details (polygon, 0);
+ * 20 "polygon {} is degenerate" (too few corners, a zero normal, a hole
+ * shorter than 3 or touching another loop, an edge used twice by one
+ * polygon, a self-crossing boundary), details (polygon, 0); 21 "edge (a, b)
+ * borders three or more polygons" and, when closed, 22 "edge (a, b)
+ * borders only one polygon", details (a, b) with a < b; 19 when the area
+ * limit asks for more than 2^25 triangles; then while triangulating 18 when
+ * cancelled and 23 when no angle settles the shared edges.
+ * On success *triangulation receives a new handle (read it with
+ * vossic_triangulation_view); on failure it is left as it was. The host's
+ * arrays are copied; they may change as soon as the call returns. */
+VOSSIC_API VossicStatus vossic_triangulate(const VossicPolygonMeshView* cage, const VossicFaceHole* holes,
+                                           size_t face_hole_count,
+                                           const VossicTriangulateParameters* parameters,
+                                           const VossicCancelFlag* cancel,
+                                           VossicTriangulation** triangulation) VOSSIC_NOEXCEPT;
+
+/* Fills `view` with the triangulation's arrays (checks: "triangulation" null
+ * 1, not aligned to 8 2; "view" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_triangulation_view(const VossicTriangulation* triangulation,
+                                                  VossicTriangulationView* view) VOSSIC_NOEXCEPT;
+
+/* Releases a triangulation and the arrays its views lend; NULL is ignored. */
+VOSSIC_API void vossic_triangulation_destroy(VossicTriangulation* triangulation) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: tetrahedralization ------------------------------------------- */
 
