@@ -98,7 +98,8 @@ class RuleMatcher {
       s = 1;
     }
     const std::int32_t limit = rule_.face_distances[k - 1];
-    while (f <= front_.near_face_count) {
+    // Only near faces have distances; the search never goes past them.
+    while (f <= search_.face_distance.size()) {
       if (search_.face_distance[f - 1] > limit || search_.face_taken[f - 1]) {
         ++f;
         s = 1;

@@ -16,6 +16,12 @@ constexpr double kErrorPerLevel = 5.0;
 
 RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t level) {
   error::ensure(!front.faces.empty(), "the local front must hold at least one face");
+  error::ensure(front.permissions.size() == front.points.size(), "every local point needs a permission");
+  for (const auto& face : front.faces) {
+    for (const std::uint32_t corner : face) {
+      error::ensure(corner >= 1 && corner <= front.points.size(), "a local face refers to a missing point");
+    }
+  }
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
   point_distance.assign(front.points.size(), kUnreachedDistance);
   usage.assign(front.points.size(), 0);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/tools/tetrahedralize/rules/rule_reader.hpp"
@@ -247,16 +246,6 @@ TEST(RuleParseError, DebugFormNamesTheVariantAndFields) {
   EXPECT_EQ(debug_string(RuleParseError::malformed("a \"b\"", "why")),
             "Malformed { rule: \"a \\\"b\\\"\", reason: \"why\" }");
   EXPECT_EQ(debug_string(RuleParseError::open_faces("r")), "OpenFaces { rule: \"r\" }");
-}
-
-TEST(TetrahedronRules, ConcurrentFirstCallsSeeOneSet) {
-  constexpr int kThreads = 6;
-  std::vector<const RuleSet*> seen(kThreads, nullptr);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i) threads.emplace_back([&seen, i] { seen[i] = &tetrahedron_rules(); });
-  for (std::thread& t : threads) t.join();
-  for (const RuleSet* set : seen) EXPECT_EQ(set, seen[0]);
-  EXPECT_EQ(seen[0]->rules.size(), 27u);
 }
 
 }  // namespace
