@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/collision/tetrahedron_intersection.hpp"
 #include "core/tools/tetrahedralize/rules/rule_application.hpp"
 #include "core/tools/tetrahedralize/rules/rule_parser.hpp"
 #include "tests/core/tools/tetrahedralize/rules/rule_fixtures.hpp"
@@ -75,6 +76,10 @@ bool inside(const FreeSet& set, const Vector3& x) {
   return std::ranges::all_of(set.planes, [&x](const Plane& p) { return p[0] * x.x + p[1] * x.y + p[2] * x.z + p[3] <= 0.0; });
 }
 
+geometry::tetrahedron::Tetrahedron corners(const VolumeRule& rule, const RuleTetrahedron& t) {
+  return {{rule.points[t[0] - 1], rule.points[t[1] - 1], rule.points[t[2] - 1], rule.points[t[3] - 1]}};
+}
+
 std::int32_t own_level(const VolumeRule& rule) { return std::max(rule.quality, 1); }
 
 TEST(BuiltinRules, TheTextHoldsTheRulesOfTheTable) {
@@ -137,6 +142,25 @@ TEST(BuiltinRules, EveryRuleIsSoundAtItsReferencePositions) {
     VolumeRule& rule = set.rules[r];
     SCOPED_TRACE("rule " + std::to_string(r + 1) + " " + rule.name);
     for (const RuleTetrahedron& t : rule.checks) EXPECT_LT(triple(rule.points, t), -1e-9);
+    // The elements fill disjoint parts of the space they close.
+    for (std::size_t a = 0; a < rule.elements.size(); ++a) {
+      for (std::size_t b = a + 1; b < rule.elements.size(); ++b) {
+        EXPECT_FALSE(collision::tetrahedron_intersection::tetrahedrons_overlap(corners(rule, rule.elements[a]),
+                                                                               corners(rule, rule.elements[b])))
+            << "elements " << a + 1 << " and " << b + 1;
+      }
+    }
+    // … and together exactly the volume the deleted and new faces enclose
+    // (deleted faces face out of the elements, new faces into them).
+    double filled = 0.0;
+    for (const RuleTetrahedron& t : rule.elements) filled -= triple(rule.points, t) / 6.0;
+    double enclosed = 0.0;
+    const auto cone = [&rule](const RuleFace& f) {
+      return rule.points[f[0] - 1].dot(rule.points[f[1] - 1].cross(rule.points[f[2] - 1])) / 6.0;
+    };
+    for (const std::uint32_t d : rule.deleted_faces) enclosed += cone(rule.faces[d - 1]);
+    for (std::size_t n = rule.old_face_count; n < rule.faces.size(); ++n) enclosed -= cone(rule.faces[n]);
+    EXPECT_NEAR(filled, enclosed, 1e-12);
     rule.set_free_zone_transformation(rule.points, own_level(rule) + 5.0);
     for (std::size_t j = rule.old_point_count; j < rule.points.size(); ++j) {
       EXPECT_TRUE(std::ranges::any_of(rule.free_sets, [&](const FreeSet& s) { return inside(s, rule.points[j]); }))
@@ -175,6 +199,7 @@ struct OwnFront {
 
 // Which rule closes each rule's own front at the rule's own level (its
 // quality, at least 1); an earlier rule of equal or smaller error shadows it.
+// Every rule alone closes its own front as well.
 TEST(BuiltinRules, EachRulesOwnFrontIsClosed) {
   // Rule numbers from 1: the winner for the front of rule 1, 2, … 27.
   const std::size_t winners[27] = {1, 2, 3, 4, 5, 6, 7, 26, 25, 25, 25, 1, 2, 2,
@@ -188,6 +213,10 @@ TEST(BuiltinRules, EachRulesOwnFrontIsClosed) {
     const auto application = copy.apply(front.view(), own_level(own), 0);
     ASSERT_TRUE(application.has_value());
     EXPECT_EQ(application->rule + 1, winners[r]) << copy.rules[application->rule].name;
+    RuleSet alone;
+    alone.tolfak = shared.tolfak;
+    alone.rules = {own};
+    EXPECT_TRUE(alone.apply(front.view(), own_level(own), 0).has_value()) << "alone";
   }
 }
 
