@@ -65,6 +65,17 @@ TEST(RuleApplication, ABaseFaceAloneGetsAFreeTetrahedron) {
   ASSERT_TRUE(numbered.has_value());
   EXPECT_EQ(numbered->elements[0][3], 7u);
 
+  // The new point follows the old points' displacements through the
+  // transformation: x and y by the single-precision weights, z not at all.
+  const Vector3 shift{0.3, -0.2, 0.1};
+  const Front moved({kP1 + shift, kP2 + shift, kP3 + shift}, {{1, 2, 3}});
+  const auto followed = set.apply(moved.view(), 1, 0);
+  ASSERT_TRUE(followed.has_value());
+  const double weight = 0.3330000042915344;
+  EXPECT_NEAR(followed->new_points[0].x, 0.5 + 3 * weight * shift.x, 1e-12);
+  EXPECT_NEAR(followed->new_points[0].y, 0.288 + 3 * weight * shift.y, 1e-12);
+  EXPECT_EQ(followed->new_points[0].z, -0.816);
+
   // A rotation lays the rule's first face on the base face from another corner.
   const auto rotated = set.apply(front.view(), 1, 1);
   ASSERT_TRUE(rotated.has_value());
@@ -185,6 +196,11 @@ TEST(RuleApplication, AnOccupiedFreeZoneRefusesTheRule) {
     const Front front({kP1, kP2, kP3, c.q0, c.q1, c.q2}, {{1, 2, 3}, {4, 5, 6}});
     EXPECT_EQ(set.apply(front.view(), 1, 0).has_value(), c.applied) << c.what;
   }
+  // Faces beyond the near ones still guard the zone.
+  Front far_but_crossing({kP1, kP2, kP3, {-1, -1, -0.4}, {3, -1, -0.4}, {0.5, 3, -0.4}}, {{1, 2, 3}, {4, 5, 6}});
+  LocalFront only_base = far_but_crossing.view();
+  only_base.near_face_count = 1;
+  EXPECT_FALSE(set.apply(only_base, 1, 0).has_value());
   // A lone point inside the zone refuses it as well.
   const Front occupied({kP1, kP2, kP3, {0.5, 0.3, -0.4}}, {{1, 2, 3}});
   EXPECT_FALSE(set.apply(occupied.view(), 1, 0).has_value());
