@@ -30,8 +30,8 @@ std::optional<RuleParseError> check_numbers(const RuleText& rule) {
   if (!all_within(rule.elements, points) || !all_within(rule.orientations, points)) {
     return fail("an element or orientation refers to a missing point");
   }
-  const bool deleted_ok = std::ranges::all_of(
-      rule.deleted_faces, [&rule](std::uint32_t f) { return within(f, rule.old_face_count); });
+  const bool deleted_ok =
+      std::ranges::all_of(rule.deleted_faces, [&rule](std::uint32_t f) { return within(f, rule.old_face_count); });
   if (!deleted_ok) return fail("a deleted face is not an old face");
   if (!all_within(rule.free_sets, rule.free_zone.size())) {
     return fail("a free set refers to a missing free-zone point");

@@ -19,9 +19,8 @@ FreeSet free_set(std::vector<std::uint32_t> numbers, std::span<const Vector3> po
         const double length = normal.length();
         if (length != 0.0) normal /= length;
         // Every other member must lie on the inner side of (a, b, c).
-        const bool hull = std::ranges::all_of(numbers, [&](std::uint32_t l) {
-          return l == a || l == b || l == c || (at(l) - pa).dot(normal) >= 0.0;
-        });
+        const bool hull = std::ranges::all_of(
+            numbers, [&](std::uint32_t l) { return l == a || l == b || l == c || (at(l) - pa).dot(normal) >= 0.0; });
         if (hull) set.triangles.push_back({a, b, c});
       }
     }
@@ -48,6 +47,10 @@ FreeSet free_set(std::vector<std::uint32_t> numbers, std::span<const Vector3> po
   set.planes.assign(set.triangles.size(), Plane{});
   set.points = std::move(numbers);
   return set;
+}
+
+bool inside_free_set(const FreeSet& set, const Vector3& x) {
+  return std::ranges::all_of(set.planes, [&x](const Plane& plane) { return plane_value(plane, x) <= 0.0; });
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

@@ -14,9 +14,6 @@ constexpr double kTriangleSide = 1e-8;
 // Below this a cross product or Gram determinant counts as parallel.
 constexpr double kParallel = 1e-10;
 
-Vector3 normal_of(const Plane& plane) { return {plane[0], plane[1], plane[2]}; }
-double value_at(const Plane& plane, const Vector3& x) { return normal_of(plane).dot(x) + plane[3]; }
-
 // v scaled to unit length; a zero vector stays as it is.
 Vector3 unit_or_zero(const Vector3& v) {
   const double length = v.length();
@@ -53,7 +50,7 @@ ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, cons
   bool outside = false;
   for (std::size_t t = set.triangles.size(); t-- > 0;) {
     if (!has_corner(set.triangles[t], first) || !has_corner(set.triangles[t], second)) continue;
-    outside = outside || normal_of(set.planes[t]).dot(a) > 0.0;
+    outside = outside || plane_normal(set.planes[t]).dot(a) > 0.0;
     if (++found == 2) return outside ? ZoneContact::Clear : ZoneContact::Contact;
   }
   return ZoneContact::Contact;
@@ -68,7 +65,7 @@ ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int 
   const std::size_t count = std::min(set.triangles.size(), set.planes.size());
   for (std::size_t t = 0; t < count; ++t) {
     if (!has_corner(set.triangles[t], zone_point)) continue;
-    const Vector3 m = normal_of(set.planes[t]);
+    const Vector3 m = plane_normal(set.planes[t]);
     const Vector3 o = m.cross(w);
     if (o.length() < kParallel) continue;
     const double d_b = m.dot(e_b);
@@ -119,10 +116,18 @@ ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
     }
     ZoneContact verdict = ZoneContact::Clear;
     switch (count) {
-      case 3: verdict = three_shared(set, zone); break;
-      case 2: verdict = two_shared(set, corners, zone, shared); break;
-      case 1: verdict = one_shared(set, corners, last_shared, zone[last_shared]); break;
-      default: verdict = overlap_contact(set, corners); break;
+      case 3:
+        verdict = three_shared(set, zone);
+        break;
+      case 2:
+        verdict = two_shared(set, corners, zone, shared);
+        break;
+      case 1:
+        verdict = one_shared(set, corners, last_shared, zone[last_shared]);
+        break;
+      default:
+        verdict = overlap_contact(set, corners);
+        break;
     }
     if (verdict == ZoneContact::Contact) return verdict;
     if (verdict == ZoneContact::Undecided) answer = verdict;
@@ -137,7 +142,7 @@ ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vec
     bool any_outside = false;
     bool all_outside = true;
     for (int c = 0; c < 3; ++c) {
-      const bool outside = value_at(plane, q[c]) > kScreenMargin;
+      const bool outside = plane_value(plane, q[c]) > kScreenMargin;
       corner_outside[c] = corner_outside[c] || outside;
       any_outside = any_outside || outside;
       all_outside = all_outside && outside;

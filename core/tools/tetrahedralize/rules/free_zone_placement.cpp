@@ -42,9 +42,8 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
       const Vector3 pa = zone[a - 1];
       const Vector3 n = (zone[b - 1] - pa).cross(zone[c - 1] - pa);
       const double length = n.length();
-      set.planes[k] = length < kFlatTriangle
-                          ? kCollapsedPlane
-                          : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
+      set.planes[k] = length < kFlatTriangle ? kCollapsedPlane
+                                             : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
     }
   }
   transformed_zone = std::move(zone);

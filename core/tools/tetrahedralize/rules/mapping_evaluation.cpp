@@ -34,12 +34,6 @@ float element_error(const std::vector<Vector3>& p, const RuleTetrahedron& t) {
   return static_cast<float>(std::pow(edges * edges * edges / -v, kOneThird) / kErrorDivisor);
 }
 
-bool inside_set(const FreeSet& set, const Vector3& x) {
-  return std::ranges::all_of(set.planes, [&x](const Plane& plane) {
-    return plane[0] * x.x + plane[1] * x.y + plane[2] * x.z + plane[3] <= 0.0;
-  });
-}
-
 bool inside_box(const Vector3& p, const Vector3& low, const Vector3& high) {
   for (int axis = 0; axis < 3; ++axis) {
     if (p[axis] < low[axis] || p[axis] > high[axis]) return false;
@@ -114,7 +108,7 @@ class MappingEvaluation {
       for (const auto& [t, z] : set.neighbour_checks) {
         const Plane& plane = set.planes[t - 1];
         const Vector3& x = rule_.transformed_zone[z - 1];
-        if (plane[0] * x.x + plane[1] * x.y + plane[2] * x.z + plane[3] > 0.0) return false;
+        if (plane_value(plane, x) > 0.0) return false;
       }
     }
     return true;
@@ -125,7 +119,8 @@ class MappingEvaluation {
     for (std::size_t p = 0; p < front_.points.size(); ++p) {
       if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) continue;
       const Vector3& x = front_.points[p];
-      if (std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_set(set, x); })) return false;
+      if (std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); }))
+        return false;
     }
     return true;
   }
@@ -179,7 +174,7 @@ class MappingEvaluation {
   bool new_points_in_zone() const {
     for (std::size_t j = rule_.old_point_count; j < rule_.points.size(); ++j) {
       const Vector3& x = positions_[j];
-      if (std::ranges::none_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_set(set, x); })) {
+      if (std::ranges::none_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); })) {
         return false;
       }
     }
@@ -192,7 +187,8 @@ class MappingEvaluation {
     double removed = 0.0;
     for (const std::uint32_t d : rule_.deleted_faces) removed += perimeter(positions_, rule_.faces[d - 1]);
     double added = 0.0;
-    for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) added += perimeter(positions_, rule_.faces[n]);
+    for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n)
+      added += perimeter(positions_, rule_.faces[n]);
     return !(removed < added);
   }
 

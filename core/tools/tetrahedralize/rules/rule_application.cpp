@@ -17,8 +17,7 @@ constexpr std::uint32_t kUntried = 3;
 // complete one to the evaluation.
 class RuleMatcher {
  public:
-  RuleMatcher(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level,
-              std::uint32_t rotation)
+  RuleMatcher(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level, std::uint32_t rotation)
       : front_(front), rule_(rule), search_(search), level_(level), rotation_(rotation) {}
 
   void run() {

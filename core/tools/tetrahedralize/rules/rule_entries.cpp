@@ -12,15 +12,22 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 void append_term(const Term& term, std::uint64_t row, std::vector<MatrixEntry>& entries) {
   const std::uint64_t i = term.index;
   switch (lower(term.letter)) {
-    case 'x': entries.push_back({row, 3 * i - 2, term.coefficient}); break;
-    case 'y': entries.push_back({row, 3 * i - 1, term.coefficient}); break;
-    case 'z': entries.push_back({row, 3 * i, term.coefficient}); break;
+    case 'x':
+      entries.push_back({row, 3 * i - 2, term.coefficient});
+      break;
+    case 'y':
+      entries.push_back({row, 3 * i - 1, term.coefficient});
+      break;
+    case 'z':
+      entries.push_back({row, 3 * i, term.coefficient});
+      break;
     case 'p':
       entries.push_back({row, 3 * i - 2, term.coefficient});
       entries.push_back({row + 1, 3 * i - 1, term.coefficient});
       entries.push_back({row + 2, 3 * i, term.coefficient});
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -18,14 +18,16 @@ std::string quoted(const std::string& text) {
 
 std::string debug_string(const RuleParseError& error) {
   switch (error.kind) {
-    case RuleParseErrorKind::UnexpectedEnd: return "UnexpectedEnd";
+    case RuleParseErrorKind::UnexpectedEnd:
+      return "UnexpectedEnd";
     case RuleParseErrorKind::InvalidNumber:
       return "InvalidNumber { offset: " + std::to_string(error.offset) + " }";
     case RuleParseErrorKind::UnknownKeyword:
       return "UnknownKeyword { rule: " + quoted(error.rule) + ", keyword: " + quoted(error.keyword) + " }";
     case RuleParseErrorKind::Malformed:
       return "Malformed { rule: " + quoted(error.rule) + ", reason: " + quoted(error.reason) + " }";
-    case RuleParseErrorKind::OpenFaces: return "OpenFaces { rule: " + quoted(error.rule) + " }";
+    case RuleParseErrorKind::OpenFaces:
+      return "OpenFaces { rule: " + quoted(error.rule) + " }";
   }
   return "Unknown";
 }

@@ -56,8 +56,7 @@ template <typename T>
 ParseResult<double> convert_fraction(const RuleReader& reader, Token token) {
   const std::string_view body = unsigned_body(reader.text, token);
   T value{};
-  const auto [end, status] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                             std::chars_format::general);
+  const auto [end, status] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (body.empty() || status != std::errc() || end != body.data() + body.size()) {
     return std::unexpected(RuleParseError::invalid_number(token.begin));
   }
@@ -112,9 +111,7 @@ std::optional<std::string_view> RuleReader::word() {
 
 ParseResult<double> RuleReader::real() { return convert_fraction<double>(*this, scan_number(*this, true)); }
 
-ParseResult<double> RuleReader::coefficient() {
-  return convert_fraction<float>(*this, scan_number(*this, true));
-}
+ParseResult<double> RuleReader::coefficient() { return convert_fraction<float>(*this, scan_number(*this, true)); }
 
 ParseResult<std::uint32_t> RuleReader::integer() {
   const Token token = scan_number(*this, false);

@@ -36,8 +36,7 @@ RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t leve
   }
   for (std::size_t f = 0; f < near; ++f) {
     const auto& face = front.faces[f];
-    face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] +
-                            point_distance[face[2] - 1]);
+    face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
     for (int e = 0; e < 3; ++e) {
       const std::uint32_t a = face[e];
       const std::uint32_t b = face[(e + 1) % 3];

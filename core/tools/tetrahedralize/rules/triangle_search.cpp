@@ -28,8 +28,8 @@ struct Penalty {
 Penalty evaluate(std::span<const Plane> cutting, const Vector3& x, const Vector3& e1, const Vector3& e2) {
   Penalty p;
   for (const Plane& plane : cutting) {
-    const Vector3 n{plane[0], plane[1], plane[2]};
-    const double v = n.dot(x) + plane[3];
+    const Vector3 n = plane_normal(plane);
+    const double v = plane_value(plane, x);
     if (v > kInsideValue) p.inside = false;
     const double excess = v + kSearchMargin;
     if (excess <= 0.0) continue;

@@ -25,8 +25,7 @@ DenseMatrix build_transformation(const RuleText& text) {
   return matrix;
 }
 
-DenseMatrix build_table(const std::vector<std::vector<double>>& vectors, std::size_t rows,
-                        std::size_t columns) {
+DenseMatrix build_table(const std::vector<std::vector<double>>& vectors, std::size_t rows, std::size_t columns) {
   DenseMatrix table(rows, columns);
   for (std::size_t k = 0; k < rows && k < vectors.size(); ++k) {
     const std::size_t n = std::min(vectors[k].size(), columns);
@@ -112,8 +111,7 @@ VolumeRule derive_tables(RuleText text) {
   // The rules of quality 100 and above keep their zone as written; the others
   // take it from the table, which equals the written position for zones given
   // as combinations up to the single-precision weights.
-  rule.free_zone_points =
-      text.quality > 99 ? text.free_zone : transformed_points(rule.zone_table, text.points);
+  rule.free_zone_points = text.quality > 99 ? text.free_zone : transformed_points(rule.zone_table, text.points);
   if (text.free_sets.empty()) {
     std::vector<std::uint32_t> all(zone_count);
     for (std::size_t k = 0; k < zone_count; ++k) all[k] = static_cast<std::uint32_t>(k + 1);

@@ -17,6 +17,9 @@ namespace vossic::tools::tetrahedralize::rules {
 // positive outside the free set it bounds.
 using Plane = std::array<double, 4>;
 
+inline Vector3 plane_normal(const Plane& plane) { return {plane[0], plane[1], plane[2]}; }
+inline double plane_value(const Plane& plane, const Vector3& x) { return plane_normal(plane).dot(x) + plane[3]; }
+
 // The answer of the free-zone contact test for one front triangle.
 enum class ZoneContact : std::uint8_t {
   Clear = 0,      // the triangle does not reach into the free zone
@@ -37,6 +40,10 @@ struct FreeSet {
   // Scratch of rule application: one plane per triangle, zero until placed.
   std::vector<Plane> planes;
 };
+
+// True when x lies in the set as placed: no plane value above 0 (a set
+// without planes holds every point).
+bool inside_free_set(const FreeSet& set, const Vector3& x);
 
 // A compiled rule. Point and face numbers are 1-based.
 struct VolumeRule {

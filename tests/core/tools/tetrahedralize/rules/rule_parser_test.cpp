@@ -168,17 +168,39 @@ TEST(RuleParser, CheckNumbersReportsTheFirstFailingReason) {
   };
   const Case cases[] = {
       {"the rule has no old face", [](RuleText& t) { t.old_face_count = 0; }},
-      {"a face refers to a missing point", [](RuleText& t) { t.faces[1] = {5, 1, 2}; }},
-      {"a face refers to a missing point", [](RuleText& t) { t.faces[1] = {0, 1, 2}; }},
-      {"an old face refers to a new point", [](RuleText& t) { t.faces[0] = {1, 2, 4}; }},
-      {"an edge refers to a missing old point", [](RuleText& t) { t.edges = {{1, 4}}; }},
-      {"an element or orientation refers to a missing point", [](RuleText& t) { t.elements = {{1, 2, 3, 5}}; }},
-      {"an element or orientation refers to a missing point", [](RuleText& t) { t.orientations = {{0, 1, 2, 3}}; }},
+      {"a face refers to a missing point",
+       [](RuleText& t) {
+         t.faces[1] = {5, 1, 2};
+       }},
+      {"a face refers to a missing point",
+       [](RuleText& t) {
+         t.faces[1] = {0, 1, 2};
+       }},
+      {"an old face refers to a new point",
+       [](RuleText& t) {
+         t.faces[0] = {1, 2, 4};
+       }},
+      {"an edge refers to a missing old point",
+       [](RuleText& t) {
+         t.edges = {{1, 4}};
+       }},
+      {"an element or orientation refers to a missing point",
+       [](RuleText& t) {
+         t.elements = {{1, 2, 3, 5}};
+       }},
+      {"an element or orientation refers to a missing point",
+       [](RuleText& t) {
+         t.orientations = {{0, 1, 2, 3}};
+       }},
       {"a deleted face is not an old face", [](RuleText& t) { t.deleted_faces = {2}; }},
-      {"a free set refers to a missing free-zone point", [](RuleText& t) { t.free_sets = {{1, 2}}; }},
+      {"a free set refers to a missing free-zone point",
+       [](RuleText& t) {
+         t.free_sets = {{1, 2}};
+       }},
       {"the rule has no free zone", [](RuleText& t) { t.free_zone.clear(); }},
       // The earlier test wins when two fail.
-      {"a face refers to a missing point", [](RuleText& t) {
+      {"a face refers to a missing point",
+       [](RuleText& t) {
          t.faces[1] = {9, 1, 2};
          t.free_zone.clear();
        }},
@@ -200,7 +222,7 @@ TEST(RuleReader, NumbersReadAsTheirTokens) {
     std::size_t end;
   };
   const Case reals[] = {
-      {"5.", 5.0, 2}, {".5", 0.5, 2}, {"-.5", -0.5, 3}, {"+2", 2.0, 2},     {"1e3", 1000.0, 3},
+      {"5.", 5.0, 2},     {".5", 0.5, 2}, {"-.5", -0.5, 3}, {"+2", 2.0, 2},        {"1e3", 1000.0, 3},
       {"1E-2,", 0.01, 4}, {"2e", 2.0, 1}, {"2e+x", 2.0, 1}, {"  0.333", 0.333, 7},
   };
   for (const Case& c : reals) {

@@ -31,6 +31,7 @@ struct Row {
 };
 
 const std::vector<Row>& table() {
+  // clang-format off
   static const std::vector<Row> rows{
       {"Free Tetrahedron", 1, "", {1, 1, 1}, 1, 1, 0, 1, 3, 1, 0, 7, false, false, 0},
       {"Tetrahedron 60", 1, "c", {1, 0.5, 0.5, 0.5}, 2, 2, 0, 0, 2, 1, 0, 7, false, true, 0},
@@ -64,16 +65,13 @@ const std::vector<Row>& table() {
       {"Free Tetrahedron (14)", 100, "", {1, 1, 1}, 1, 1, 0, 1, 3, 1, 0, 4, true, false, 0},
       {"Free Tetrahedron (15)", 100, "", {1, 1, 1}, 1, 1, 0, 1, 3, 1, 0, 4, true, false, 0},
   };
+  // clang-format on
   return rows;
 }
 
 double triple(const std::vector<Vector3>& p, const RuleTetrahedron& t) {
   const Vector3& a = p[t[0] - 1];
   return (p[t[1] - 1] - a).dot((p[t[2] - 1] - a).cross(p[t[3] - 1] - a));
-}
-
-bool inside(const FreeSet& set, const Vector3& x) {
-  return std::ranges::all_of(set.planes, [&x](const Plane& p) { return p[0] * x.x + p[1] * x.y + p[2] * x.z + p[3] <= 0.0; });
 }
 
 geometry::tetrahedron::Tetrahedron corners(const VolumeRule& rule, const RuleTetrahedron& t) {
@@ -163,7 +161,8 @@ TEST(BuiltinRules, EveryRuleIsSoundAtItsReferencePositions) {
     EXPECT_NEAR(filled, enclosed, 1e-12);
     rule.set_free_zone_transformation(rule.points, own_level(rule) + 5.0);
     for (std::size_t j = rule.old_point_count; j < rule.points.size(); ++j) {
-      EXPECT_TRUE(std::ranges::any_of(rule.free_sets, [&](const FreeSet& s) { return inside(s, rule.points[j]); }))
+      EXPECT_TRUE(
+          std::ranges::any_of(rule.free_sets, [&](const FreeSet& s) { return inside_free_set(s, rule.points[j]); }))
           << "new point " << j + 1;
     }
   }
@@ -202,8 +201,10 @@ struct OwnFront {
 // Every rule alone closes its own front as well.
 TEST(BuiltinRules, EachRulesOwnFrontIsClosed) {
   // Rule numbers from 1: the winner for the front of rule 1, 2, … 27.
+  // clang-format off
   const std::size_t winners[27] = {1, 2, 3, 4, 5, 6, 7, 26, 25, 25, 25, 1, 2, 2,
                                    15, 25, 5, 1, 15, 15, 2, 2, 15, 2, 1, 1, 1};
+  // clang-format on
   const RuleSet& shared = tetrahedron_rules();
   for (std::size_t r = 0; r < shared.rules.size(); ++r) {
     const VolumeRule& own = shared.rules[r];

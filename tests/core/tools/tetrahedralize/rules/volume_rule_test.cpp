@@ -83,7 +83,10 @@ TEST(VolumeRule, FacesCloseUpOnlyAsAClosedSurface) {
   const Case cases[] = {
       {"a new face left out", [](VolumeRule& r) { r.faces.pop_back(); }},
       {"the base face kept", [](VolumeRule& r) { r.deleted_faces.clear(); }},
-      {"a new face turned round", [](VolumeRule& r) { r.faces[3] = {4, 1, 3}; }},
+      {"a new face turned round",
+       [](VolumeRule& r) {
+         r.faces[3] = {4, 1, 3};
+       }},
   };
   for (const Case& c : cases) {
     VolumeRule changed = rule;
