@@ -50,6 +50,11 @@ TEST(FreeZoneContact, TetrahedralSetTellsTouchingFromReachingIn) {
       {"two shared: apex inside both faces", p1, {0.3, 0.3, -0.3}, p2, {1, 0, 2}, ZoneContact::Contact},
       {"one shared: leaning out over z = 0", p1, {0.5, -0.2, 0.5}, {-0.2, 0.5, 0.5}, {1, 0, 0}, ZoneContact::Clear},
       {"one shared: reaching into the set", p1, {0.3, 0.2, -0.3}, {0.1, 0.4, -0.2}, {1, 0, 0}, ZoneContact::Contact},
+      // Every face at the corner cuts these wedges: the test narrows them.
+      {"one shared: a wedge straddling all faces, outside", p1, {1, -0.5, 0.3}, {-0.5, 1, -0.1}, {1, 0, 0},
+       ZoneContact::Clear},
+      {"one shared: a wedge straddling all faces, inside", p1, {1, -0.5, -0.5}, {-0.5, 1, -0.5}, {1, 0, 0},
+       ZoneContact::Contact},
       {"none shared: far away", {5, 5, 5}, {6, 5, 5}, {5, 6, 5}, {0, 0, 0}, ZoneContact::Clear},
       {"none shared: beside the slanted face", {1, 1, 0}, {1, 1, -1}, {2, 0, -1}, {0, 0, 0}, ZoneContact::Clear},
       {"none shared: a corner 1e-4 inside",
