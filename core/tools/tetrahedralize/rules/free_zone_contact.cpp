@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/tools/tetrahedralize/rules/triangle_search.hpp"
+#include "core/tools/tetrahedralize/rules/volume_rule.hpp"
+
+namespace vossic::tools::tetrahedralize::rules {
+namespace {
+
+// Plane values above this count as outside when screening the corners.
+constexpr double kScreenMargin = -1e-5;
+// Zone points within this of the triangle's plane count as on either side.
+constexpr double kTriangleSide = 1e-8;
+// Below this a cross product or Gram determinant counts as parallel.
+constexpr double kParallel = 1e-10;
+
+// v scaled to unit length; a zero vector stays as it is.
+Vector3 unit_or_zero(const Vector3& v) {
+  const double length = v.length();
+  return length > 0.0 ? v / length : v;
+}
+
+bool has_corner(const std::array<std::uint32_t, 3>& triangle, std::uint32_t corner) {
+  return std::ranges::find(triangle, corner) != triangle.end();
+}
+
+ZoneContact three_shared(const FreeSet& set, std::array<std::uint32_t, 3> zone_points) {
+  if (set.triangles.empty()) return ZoneContact::Contact;
+  std::ranges::sort(zone_points);
+  for (auto triangle : set.triangles) {
+    std::ranges::sort(triangle);
+    if (triangle == zone_points) return ZoneContact::Clear;
+  }
+  // The face cuts through the set.
+  return ZoneContact::Contact;
+}
+
+ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, const std::array<std::uint32_t, 3>& zone,
+                       const std::array<bool, 3>& shared) {
+  const int apex = !shared[0] ? 0 : (!shared[1] ? 1 : 2);
+  const Vector3 base = apex == 1 ? q[2] : q[1];
+  const Vector3 a = q[apex] - base;
+  std::uint32_t first = 0, second = 0;
+  for (int c = 0; c < 3; ++c) {
+    if (!shared[c]) continue;
+    (first == 0 ? first : second) = zone[c];
+  }
+  // The two hull faces at the shared edge: the apex must lie outside one.
+  int found = 0;
+  bool outside = false;
+  for (std::size_t t = set.triangles.size(); t-- > 0;) {
+    if (!has_corner(set.triangles[t], first) || !has_corner(set.triangles[t], second)) continue;
+    outside = outside || plane_normal(set.planes[t]).dot(a) > 0.0;
+    if (++found == 2) return outside ? ZoneContact::Clear : ZoneContact::Contact;
+  }
+  return ZoneContact::Contact;
+}
+
+ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int shared_corner,
+                       std::uint32_t zone_point) {
+  const Vector3 a = q[shared_corner];
+  Vector3 e_b = unit_or_zero(q[(shared_corner + 1) % 3] - a);
+  Vector3 e_c = unit_or_zero(q[(shared_corner + 2) % 3] - a);
+  const Vector3 w = unit_or_zero(e_b.cross(e_c));
+  const std::size_t count = std::min(set.triangles.size(), set.planes.size());
+  for (std::size_t t = 0; t < count; ++t) {
+    if (!has_corner(set.triangles[t], zone_point)) continue;
+    const Vector3 m = plane_normal(set.planes[t]);
+    const Vector3 o = m.cross(w);
+    if (o.length() < kParallel) continue;
+    const double d_b = m.dot(e_b);
+    const double d_c = m.dot(e_c);
+    // The whole wedge lies outside this face of the set.
+    if (d_b > 0.0 && d_c > 0.0) return ZoneContact::Clear;
+    if (d_b <= 0.0 && d_c <= 0.0) continue;
+    const double bc = e_b.dot(e_c);
+    const double gram = std::abs(e_b.length_squared() * e_c.length_squared() - bc * bc);
+    if (gram < kParallel) continue;
+    // Narrow the wedge to the part inside this face: the outer edge vector
+    // becomes the face's trace on the wedge plane, turned into the wedge.
+    Vector3 u = o / o.length();
+    const double alpha = e_c.length_squared() * e_b.dot(u) - bc * e_c.dot(u);
+    const double beta = e_b.length_squared() * e_c.dot(u) - bc * e_b.dot(u);
+    const double taken = std::abs(beta) < std::abs(alpha) ? alpha : beta;
+    if (taken < 0.0) u = -u;
+    (d_b > 0.0 ? e_b : e_c) = u;
+  }
+  return ZoneContact::Contact;
+}
+
+}  // namespace
+
+ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
+                                         const std::array<std::uint32_t, 3>& corner_old_points) const {
+  std::array<std::uint32_t, 3> zone{};
+  for (int c = 0; c < 3; ++c) {
+    if (corner_old_points[c] == 0) continue;
+    for (std::size_t k = zone_corners.size(); k >= 1; --k) {
+      if (zone_corners[k - 1] == corner_old_points[c]) {
+        zone[c] = static_cast<std::uint32_t>(k);
+        break;
+      }
+    }
+  }
+  ZoneContact answer = ZoneContact::Clear;
+  for (const FreeSet& set : free_sets) {
+    std::array<bool, 3> shared{};
+    int count = 0;
+    int last_shared = 0;
+    for (int c = 0; c < 3; ++c) {
+      shared[c] = zone[c] != 0 && std::ranges::find(set.points, zone[c]) != set.points.end();
+      if (shared[c]) {
+        ++count;
+        last_shared = c;
+      }
+    }
+    ZoneContact verdict = ZoneContact::Clear;
+    switch (count) {
+      case 3:
+        verdict = three_shared(set, zone);
+        break;
+      case 2:
+        verdict = two_shared(set, corners, zone, shared);
+        break;
+      case 1:
+        verdict = one_shared(set, corners, last_shared, zone[last_shared]);
+        break;
+      default:
+        verdict = overlap_contact(set, corners);
+        break;
+    }
+    if (verdict == ZoneContact::Contact) return verdict;
+    if (verdict == ZoneContact::Undecided) answer = verdict;
+  }
+  return answer;
+}
+
+ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vector3, 3>& q) const {
+  std::vector<Plane> cutting;
+  std::array<bool, 3> corner_outside{};
+  for (const Plane& plane : set.planes) {
+    bool any_outside = false;
+    bool all_outside = true;
+    for (int c = 0; c < 3; ++c) {
+      const bool outside = plane_value(plane, q[c]) > kScreenMargin;
+      corner_outside[c] = corner_outside[c] || outside;
+      any_outside = any_outside || outside;
+      all_outside = all_outside && outside;
+    }
+    if (all_outside) return ZoneContact::Clear;
+    if (any_outside) cutting.push_back(plane);
+  }
+  if (!corner_outside[0] || !corner_outside[1] || !corner_outside[2]) return ZoneContact::Contact;
+  if (transformed_zone.empty()) return ZoneContact::Clear;
+  const Vector3 e1 = q[1] - q[0];
+  const Vector3 e2 = q[2] - q[0];
+  const Vector3 n = unit_or_zero(e1.cross(e2));
+  bool all_below = true;
+  bool all_above = true;
+  for (const Vector3& z : transformed_zone) {
+    const double h = static_cast<float>(n.dot(z - q[0]));
+    all_below = all_below && h <= kTriangleSide;
+    all_above = all_above && h >= -kTriangleSide;
+    if (!all_below && !all_above) break;
+  }
+  if (all_below || all_above) return ZoneContact::Clear;
+  return search_triangle(cutting, q);
+}
+
+}  // namespace vossic::tools::tetrahedralize::rules

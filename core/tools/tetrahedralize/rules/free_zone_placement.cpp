@@ -1,0 +1,52 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/tools/tetrahedralize/rules/volume_rule.hpp"
+
+namespace vossic::tools::tetrahedralize::rules {
+namespace {
+
+// Below this normal length a free-set triangle has collapsed; its plane then
+// holds every point inside.
+constexpr double kFlatTriangle = 1e-10;
+constexpr Plane kCollapsedPlane{0.0, 0.0, 0.0, -1.0};
+
+}  // namespace
+
+void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions, double scale) {
+  // The zone moves from its full size towards its limit as the level rises.
+  const double t = 1.0 / (2.0 * scale - 1.0);
+  const std::size_t zone_count = zone_table.rows;
+  std::vector<Vector3> zone(zone_count);
+  std::vector<double> coordinate(positions.size());
+  for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t i = 0; i < positions.size(); ++i) coordinate[i] = positions[i][axis];
+    const std::vector<double> full = zone_table.multiply_vector(coordinate);
+    const std::vector<double> limit = limit_table.multiply_vector(coordinate);
+    for (std::size_t k = 0; k < zone_count; ++k) zone[k][axis] = limit[k] * (1.0 - t) + full[k] * t;
+  }
+  zone_box_min = Vector3{};
+  zone_box_max = Vector3{};
+  if (!zone.empty()) {
+    zone_box_min = zone_box_max = zone[0];
+    for (const Vector3& p : zone) {
+      for (int axis = 0; axis < 3; ++axis) {
+        zone_box_min[axis] = std::min(zone_box_min[axis], p[axis]);
+        zone_box_max[axis] = std::max(zone_box_max[axis], p[axis]);
+      }
+    }
+  }
+  for (FreeSet& set : free_sets) {
+    for (std::size_t k = 0; k < set.triangles.size(); ++k) {
+      const auto& [a, b, c] = set.triangles[k];
+      const Vector3 pa = zone[a - 1];
+      const Vector3 n = (zone[b - 1] - pa).cross(zone[c - 1] - pa);
+      const double length = n.length();
+      set.planes[k] = length < kFlatTriangle ? kCollapsedPlane
+                                             : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
+    }
+  }
+  transformed_zone = std::move(zone);
+}
+
+}  // namespace vossic::tools::tetrahedralize::rules

@@ -1,0 +1,233 @@
+#include "core/tools/tetrahedralize/rules/mapping_evaluation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vossic::tools::tetrahedralize::rules {
+namespace {
+
+// The free zone shrinks towards its limit as the level rises: scale = level + 5.
+constexpr double kZoneScaleOffset = 5.0;
+// Elements flatter than this get kFlatError, which no level below 2e9 accepts.
+constexpr double kFlatVolume = -1e-8;
+constexpr float kFlatError = 1e10f;
+// The triple product every checked tetrahedron must stay below.
+constexpr double kOrientationLimit = -1e-9;
+constexpr double kOneThird = 0.3333333333333333;
+// (L³ / −v)^(1/3) of the regular tetrahedron is 12 × 0.561…; the measure
+// divides by 12 so that a regular element reads about 0.56.
+constexpr double kErrorDivisor = 12.0;
+
+double triple(const std::vector<Vector3>& p, const RuleTetrahedron& t) {
+  const Vector3& a = p[t[0] - 1];
+  return (p[t[1] - 1] - a).dot((p[t[2] - 1] - a).cross(p[t[3] - 1] - a));
+}
+
+float element_error(const std::vector<Vector3>& p, const RuleTetrahedron& t) {
+  const double v = triple(p, t);
+  if (v > kFlatVolume) return kFlatError;
+  double edges = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) edges += (p[t[j] - 1] - p[t[i] - 1]).length();
+  }
+  return static_cast<float>(std::pow(edges * edges * edges / -v, kOneThird) / kErrorDivisor);
+}
+
+bool inside_box(const Vector3& p, const Vector3& low, const Vector3& high) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (p[axis] < low[axis] || p[axis] > high[axis]) return false;
+  }
+  return true;
+}
+
+bool boxes_meet(const Vector3& low_a, const Vector3& high_a, const Vector3& low_b, const Vector3& high_b) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (high_a[axis] < low_b[axis] || high_b[axis] < low_a[axis]) return false;
+  }
+  return true;
+}
+
+double perimeter(const std::vector<Vector3>& p, const RuleFace& face) {
+  return (p[face[1] - 1] - p[face[0] - 1]).length() + (p[face[2] - 1] - p[face[1] - 1]).length() +
+         (p[face[0] - 1] - p[face[2] - 1]).length();
+}
+
+class MappingEvaluation {
+ public:
+  MappingEvaluation(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level)
+      : front_(front), rule_(rule), search_(search), level_(level) {}
+
+  void run() {
+    const bool edges_present = edges_in_front();
+    for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
+    place_points();
+    rule_.set_free_zone_transformation(positions_, level_ + kZoneScaleOffset);
+    if (!edges_present || !zone_convex() || !zone_empty() || !front_faces_clear()) return;
+    float error = 0.0f;
+    for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions_, element));
+    const bool oriented = std::ranges::all_of(
+        rule_.checks, [this](const RuleTetrahedron& t) { return triple(positions_, t) < kOrientationLimit; });
+    if (!oriented || !new_points_in_zone() || !length_allowed()) return;
+    if (!(error < search_.best_error)) return;
+    search_.best_error = error;
+    search_.best = build_application();
+  }
+
+ private:
+  bool edges_in_front() const {
+    return std::ranges::all_of(rule_.edges, [this](const RuleEdge& edge) {
+      const std::uint32_t a = search_.point_map[edge[0] - 1];
+      const std::uint32_t b = search_.point_map[edge[1] - 1];
+      return search_.front_edges.contains_key({std::min(a, b), std::max(a, b)});
+    });
+  }
+
+  void place_points() {
+    const std::uint32_t old_count = rule_.old_point_count;
+    positions_.assign(rule_.points.size(), Vector3{});
+    for (std::uint32_t i = 0; i < old_count; ++i) positions_[i] = front_.points[search_.point_map[i] - 1];
+    if (rule_.points.size() == old_count) return;
+    std::vector<double> displacement;
+    displacement.reserve(3 * old_count);
+    for (std::uint32_t i = 0; i < old_count; ++i) {
+      const Vector3 d = positions_[i] - rule_.points[i];
+      displacement.insert(displacement.end(), {d.x, d.y, d.z});
+    }
+    const std::vector<double> moved = rule_.transformation.multiply_vector(displacement);
+    for (std::size_t j = 0; old_count + j < rule_.points.size(); ++j) {
+      Vector3 p = rule_.points[old_count + j];
+      for (int r = 0; r < 3; ++r) p[r] += moved[3 * j + r];
+      positions_[old_count + j] = p;
+    }
+  }
+
+  // Every free set stays convex under the mapping.
+  bool zone_convex() const {
+    for (const FreeSet& set : rule_.free_sets) {
+      for (const auto& [t, z] : set.neighbour_checks) {
+        const Plane& plane = set.planes[t - 1];
+        const Vector3& x = rule_.transformed_zone[z - 1];
+        if (plane_value(plane, x) > 0.0) return false;
+      }
+    }
+    return true;
+  }
+
+  // No unmapped local point lies in the free zone.
+  bool zone_empty() const {
+    for (std::size_t p = 0; p < front_.points.size(); ++p) {
+      if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) continue;
+      const Vector3& x = front_.points[p];
+      if (std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); }))
+        return false;
+    }
+    return true;
+  }
+
+  std::uint32_t old_point_at(std::uint32_t local) const {
+    for (std::uint32_t i = rule_.old_point_count; i >= 1; --i) {
+      if (search_.point_map[i - 1] == local) return i;
+    }
+    return 0;
+  }
+
+  // Every front face touching the zone is either clear of it or the image of
+  // a new face turned round, which the application then removes.
+  bool front_faces_clear() {
+    for (std::size_t f = 0; f < front_.faces.size(); ++f) {
+      if (search_.face_taken[f]) continue;
+      if (!boxes_meet(search_.face_box_min[f], search_.face_box_max[f], rule_.zone_box_min, rule_.zone_box_max)) {
+        continue;
+      }
+      const auto& face = front_.faces[f];
+      const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
+                                           front_.points[face[2] - 1]};
+      const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]),
+                                                    old_point_at(face[2])};
+      const ZoneContact contact = rule_.triangle_contact(corners, old_points);
+      if (contact == ZoneContact::Clear) continue;
+      if (contact == ZoneContact::Undecided || !matches_new_face(f, face)) return false;
+    }
+    return true;
+  }
+
+  bool matches_new_face(std::size_t f, const std::array<std::uint32_t, 3>& face) {
+    bool matched = false;
+    for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) {
+      const RuleFace& rule_face = rule_.faces[n];
+      if (std::ranges::any_of(rule_face, [this](std::uint32_t c) { return c > rule_.old_point_count; })) continue;
+      const std::uint32_t a = search_.point_map[rule_face[0] - 1];
+      const std::uint32_t b = search_.point_map[rule_face[1] - 1];
+      const std::uint32_t c = search_.point_map[rule_face[2] - 1];
+      // The front face (x, y, z) and the new face (x, z, y) in any rotation.
+      for (int r = 0; r < 3; ++r) {
+        if (face[r] == a && face[(r + 2) % 3] == b && face[(r + 1) % 3] == c) {
+          search_.face_map[n] = static_cast<std::uint32_t>(f + 1);
+          matched = true;
+        }
+      }
+    }
+    return matched;
+  }
+
+  bool new_points_in_zone() const {
+    for (std::size_t j = rule_.old_point_count; j < rule_.points.size(); ++j) {
+      const Vector3& x = positions_[j];
+      if (std::ranges::none_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); })) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A rule marked `l` must not lengthen the front.
+  bool length_allowed() const {
+    if (!rule_.has_flag('l')) return true;
+    double removed = 0.0;
+    for (const std::uint32_t d : rule_.deleted_faces) removed += perimeter(positions_, rule_.faces[d - 1]);
+    double added = 0.0;
+    for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n)
+      added += perimeter(positions_, rule_.faces[n]);
+    return !(removed < added);
+  }
+
+  std::uint32_t local_number(std::uint32_t rule_point) const {
+    if (rule_point <= rule_.old_point_count) return search_.point_map[rule_point - 1];
+    return static_cast<std::uint32_t>(front_.points.size()) + (rule_point - rule_.old_point_count);
+  }
+
+  RuleApplication build_application() const {
+    RuleApplication application;
+    application.rule = search_.rule_index;
+    application.new_points.assign(positions_.begin() + rule_.old_point_count, positions_.end());
+    for (const std::uint32_t d : rule_.deleted_faces) application.deleted_faces.push_back(search_.face_map[d - 1]);
+    for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) {
+      const RuleFace& face = rule_.faces[n];
+      if (search_.face_map[n] != 0) {
+        application.deleted_faces.push_back(search_.face_map[n]);
+      } else {
+        application.new_faces.push_back({local_number(face[0]), local_number(face[1]), local_number(face[2])});
+      }
+    }
+    for (const RuleTetrahedron& element : rule_.elements) {
+      application.elements.push_back(
+          {local_number(element[0]), local_number(element[1]), local_number(element[2]), local_number(element[3])});
+    }
+    return application;
+  }
+
+  const LocalFront& front_;
+  VolumeRule& rule_;
+  RuleSearch& search_;
+  std::int32_t level_;
+  std::vector<Vector3> positions_;
+};
+
+}  // namespace
+
+void evaluate_mapping(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level) {
+  MappingEvaluation(front, rule, search, level).run();
+}
+
+}  // namespace vossic::tools::tetrahedralize::rules

@@ -1,0 +1,200 @@
+#include "core/tools/tetrahedralize/rules/rule_application.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/tools/tetrahedralize/rules/mapping_evaluation.hpp"
+#include "core/tools/tetrahedralize/rules/rule_parser.hpp"
+
+namespace vossic::tools::tetrahedralize::rules {
+namespace {
+
+// The rotation of a face that has not been tried yet; advancing from it
+// starts at rotation 1 of the next face.
+constexpr std::uint32_t kUntried = 3;
+
+// Enumerates every mapping of one rule onto the local front and hands each
+// complete one to the evaluation.
+class RuleMatcher {
+ public:
+  RuleMatcher(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level, std::uint32_t rotation)
+      : front_(front), rule_(rule), search_(search), level_(level), rotation_(rotation) {}
+
+  void run() {
+    reset_maps();
+    map_base_face();
+    const std::uint32_t face_count = rule_.old_face_count;
+    std::uint32_t k = 2;
+    for (;;) {
+      if (k > face_count) {
+        search_points();
+        if (face_count == 1) return;
+        k = face_count;
+        release_face(k);
+        continue;
+      }
+      if (take_next_candidate(k)) {
+        ++k;
+        continue;
+      }
+      search_.face_map[k - 1] = 0;
+      search_.face_rotation[k - 1] = kUntried;
+      --k;
+      if (k == 1) return;
+      release_face(k);
+    }
+  }
+
+ private:
+  void reset_maps() {
+    std::ranges::fill(search_.usage, 0);
+    std::ranges::fill(search_.face_taken, 0);
+    search_.point_map.assign(rule_.points.size(), 0);
+    search_.face_map.assign(rule_.faces.size(), 0);
+    search_.face_rotation.assign(rule_.faces.size(), kUntried);
+  }
+
+  void map_base_face() {
+    const auto& base = front_.faces[0];
+    const std::uint32_t r = rotation_ % 3;
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      const std::uint32_t local = base[(r + c) % 3];
+      search_.point_map[rule_.faces[0][c] - 1] = local;
+      ++search_.usage[local - 1];
+    }
+    search_.face_map[0] = 1;
+    search_.face_rotation[0] = rotation_;
+    search_.face_taken[0] = 1;
+  }
+
+  bool within_tolerance(std::uint32_t rule_point, std::uint32_t local) const {
+    const double distance = (front_.points[local - 1] - rule_.points[rule_point - 1]).length_squared();
+    return distance * rule_.tolerances[rule_point - 1] <= search_.tolerance_limit;
+  }
+
+  // Local face f at rotation s as the image of rule face k.
+  bool fits(std::uint32_t k, std::uint32_t f, std::uint32_t s) const {
+    const auto& rule_face = rule_.faces[k - 1];
+    const auto& local = front_.faces[f - 1];
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      const std::uint32_t mapped = search_.point_map[rule_face[c] - 1];
+      if (mapped != 0 && mapped != local[(s + c) % 3]) return false;
+    }
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      if (search_.point_map[rule_face[c] - 1] != 0) continue;
+      const std::uint32_t target = local[(s + c) % 3];
+      if (search_.usage[target - 1] != 0 || !within_tolerance(rule_face[c], target)) return false;
+    }
+    return true;
+  }
+
+  // Advances rule face k to its next fitting local face and takes it.
+  bool take_next_candidate(std::uint32_t k) {
+    std::uint32_t f = search_.face_map[k - 1];
+    std::uint32_t s = search_.face_rotation[k - 1] + 1;
+    if (s > 3) {
+      ++f;
+      s = 1;
+    }
+    const std::int32_t limit = rule_.face_distances[k - 1];
+    // Only near faces have distances; the search never goes past them.
+    while (f <= search_.face_distance.size()) {
+      if (search_.face_distance[f - 1] > limit || search_.face_taken[f - 1]) {
+        ++f;
+        s = 1;
+        continue;
+      }
+      if (fits(k, f, s)) {
+        take_face(k, f, s);
+        return true;
+      }
+      if (++s > 3) {
+        ++f;
+        s = 1;
+      }
+    }
+    return false;
+  }
+
+  void take_face(std::uint32_t k, std::uint32_t f, std::uint32_t s) {
+    search_.face_map[k - 1] = f;
+    search_.face_rotation[k - 1] = s;
+    search_.face_taken[f - 1] = 1;
+    const auto& local = front_.faces[f - 1];
+    for (std::uint32_t c = 0; c < 3; ++c) {
+      search_.point_map[rule_.faces[k - 1][c] - 1] = local[(s + c) % 3];
+      ++search_.usage[local[(s + c) % 3] - 1];
+    }
+  }
+
+  // Undoes the taking of rule face k; its map entry stays as the cursor.
+  void release_face(std::uint32_t k) {
+    const std::uint32_t f = search_.face_map[k - 1];
+    search_.face_taken[f - 1] = 0;
+    for (const std::uint32_t local : front_.faces[f - 1]) --search_.usage[local - 1];
+    for (const std::uint32_t corner : rule_.faces[k - 1]) {
+      std::uint32_t& mapped = search_.point_map[corner - 1];
+      if (mapped != 0 && search_.usage[mapped - 1] == 0) mapped = 0;
+    }
+  }
+
+  bool point_candidate(std::uint32_t rule_point, std::uint32_t local) const {
+    return search_.usage[local - 1] == 0 &&
+           search_.point_distance[local - 1] <= rule_.point_distances[rule_point - 1] &&
+           front_.permissions[local - 1] == PointPermission::Allowed && within_tolerance(rule_point, local);
+  }
+
+  // Assigns the old points no face fixed, depth first, evaluating every
+  // complete assignment.
+  void search_points() {
+    std::vector<std::uint32_t> free_points;
+    for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
+      if (search_.point_map[i - 1] == 0) free_points.push_back(i);
+    }
+    const auto local_count = static_cast<std::uint32_t>(front_.points.size());
+    std::size_t depth = 0;
+    for (;;) {
+      if (depth == free_points.size()) {
+        evaluate();
+        if (depth == 0) return;
+        --depth;
+      }
+      const std::uint32_t i = free_points[depth];
+      std::uint32_t& mapped = search_.point_map[i - 1];
+      if (mapped != 0) --search_.usage[mapped - 1];
+      std::uint32_t next = mapped + 1;
+      while (next <= local_count && !point_candidate(i, next)) ++next;
+      if (next <= local_count) {
+        mapped = next;
+        ++search_.usage[next - 1];
+        ++depth;
+      } else {
+        mapped = 0;
+        if (depth == 0) return;
+        --depth;
+      }
+    }
+  }
+
+  void evaluate() { evaluate_mapping(front_, rule_, search_, level_); }
+
+  const LocalFront& front_;
+  VolumeRule& rule_;
+  RuleSearch& search_;
+  std::int32_t level_;
+  std::uint32_t rotation_;
+};
+
+}  // namespace
+
+std::optional<RuleApplication> RuleSet::apply(const LocalFront& front, std::int32_t level, std::uint32_t rotation) {
+  RuleSearch search(front, tolfak, level);
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    if (rules[r].quality > level) continue;
+    search.rule_index = r;
+    RuleMatcher(front, rules[r], search, level, rotation).run();
+  }
+  return std::move(search.best);
+}
+
+}  // namespace vossic::tools::tetrahedralize::rules

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
+#include "core/tools/tetrahedralize/rules/volume_rule.hpp"
+
+namespace vossic::tools::tetrahedralize::rules {
+
+// Whether a free old point of a rule may be matched to a local point.
+enum class PointPermission : std::uint8_t {
+  Behind = 0,   // the point lies on the far side of the base face
+  Refused = 1,  // the pass refuses it at this level
+  Allowed = 2,
+};
+
+// The front around one base face in the base face's frame (the base face
+// near (0,0,0), (1,0,0), (0.5,0.866,0), the volume to fill at negative z).
+// Point and face numbers are 1-based into these lists.
+struct LocalFront {
+  std::span<const Vector3> points;
+  // One per point.
+  std::span<const PointPermission> permissions;
+  // Three point numbers each, oriented as the front; face 1 is the base face.
+  std::span<const std::array<std::uint32_t, 3>> faces;
+  // Faces 1 … near_face_count may be matched by old faces and count for
+  // distances and front edges; the others only take part in the zone tests.
+  std::size_t near_face_count = 0;
+};
+
+// The best rule found for a local front, in local numbering: old points are
+// local point numbers, new points follow the local points in rule order.
+struct RuleApplication {
+  std::vector<Vector3> new_points;
+  // New faces that coincide with no existing front face.
+  std::vector<std::array<std::uint32_t, 3>> new_faces;
+  // Images of the deleted old faces, then front faces met by a new face.
+  std::vector<std::uint32_t> deleted_faces;
+  std::vector<std::array<std::uint32_t, 4>> elements;
+  // Index of the applied rule in the rule list, from 0.
+  std::size_t rule = 0;
+
+  bool operator==(const RuleApplication&) const = default;
+};
+
+// The working state of one application call over one local front.
+struct RuleSearch {
+  // Per local point.
+  std::vector<std::int32_t> point_distance;
+  std::vector<std::int32_t> usage;
+  // Per near face.
+  std::vector<std::int32_t> face_distance;
+  // Sorted point pairs of every edge of every near face.
+  containers::IndexTupleMap<2> front_edges;
+  // Per local face.
+  std::vector<Vector3> face_box_min;
+  std::vector<Vector3> face_box_max;
+  std::vector<std::uint8_t> face_taken;
+  // Per rule point and rule face of the rule being tried.
+  std::vector<std::uint32_t> point_map;
+  std::vector<std::uint32_t> face_map;
+  std::vector<std::uint32_t> face_rotation;
+  double tolerance_limit = 0.0;
+  float best_error = 0.0f;
+  std::optional<RuleApplication> best;
+  std::size_t rule_index = 0;
+
+  RuleSearch(const LocalFront& front, double tolfak, std::int32_t level);
+};
+
+}  // namespace vossic::tools::tetrahedralize::rules

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/math/dense_matrix.hpp"
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/rules/rule_text.hpp"
+
+namespace vossic::tools::tetrahedralize::rules {
+
+// A plane as (normal x, y, z, offset); its value at x is normal · x + offset,
+// positive outside the free set it bounds.
+using Plane = std::array<double, 4>;
+
+inline Vector3 plane_normal(const Plane& plane) { return {plane[0], plane[1], plane[2]}; }
+inline double plane_value(const Plane& plane, const Vector3& x) { return plane_normal(plane).dot(x) + plane[3]; }
+
+// The answer of the free-zone contact test for one front triangle.
+enum class ZoneContact : std::uint8_t {
+  Clear = 0,      // the triangle does not reach into the free zone
+  Contact = 1,    // it does
+  Undecided = 2,  // the search could not decide
+};
+
+// One convex part of a rule's free zone.
+struct FreeSet {
+  // Free-zone point numbers (1-based), as given in the text.
+  std::vector<std::uint32_t> points;
+  // Hull triangles as free-zone point numbers, ordered so that the plane
+  // (pb − pa) × (pc − pa) points out of the set.
+  std::vector<std::array<std::uint32_t, 3>> triangles;
+  // (triangle number from 1, free-zone point number): for two hull triangles
+  // sharing an edge, the first one and the far corner of the second.
+  std::vector<std::array<std::uint32_t, 2>> neighbour_checks;
+  // Scratch of rule application: one plane per triangle, zero until placed.
+  std::vector<Plane> planes;
+};
+
+// True when x lies in the set as placed: no plane value above 0 (a set
+// without planes holds every point).
+bool inside_free_set(const FreeSet& set, const Vector3& x);
+
+// A compiled rule. Point and face numbers are 1-based.
+struct VolumeRule {
+  std::string name;
+  std::int32_t quality = 0;
+  std::vector<char> flags;
+  std::vector<Vector3> points;
+  std::vector<double> tolerances;
+  std::vector<RuleFace> faces;
+  std::vector<std::uint32_t> deleted_faces;
+  std::vector<RuleEdge> edges;
+  std::vector<RuleTetrahedron> elements;
+  std::uint32_t old_point_count = 0;
+  std::uint32_t old_face_count = 0;
+
+  // The orientation entries, then the elements: all must be validly oriented.
+  std::vector<RuleTetrahedron> checks;
+  // 3·(new points) rows × 3·(old points) columns: row 3j + r gives coordinate
+  // r of new point j from coordinate s of old point i at column 3i + s.
+  DenseMatrix transformation;
+  // The positions the free sets were built from, one per free-zone point.
+  std::vector<Vector3> free_zone_points;
+  // Per free-zone point, the old point at its reference position, 0 for none.
+  std::vector<std::uint32_t> zone_corners;
+  // Free-zone points × rule points: weights of the free zone and its limit.
+  DenseMatrix zone_table;
+  DenseMatrix limit_table;
+  std::vector<FreeSet> free_sets;
+  // Steps from the first old face, per old point and (summed) per old face.
+  std::vector<std::int32_t> point_distances;
+  std::vector<std::int32_t> face_distances;
+
+  // Scratch of rule application for the current mapping.
+  std::vector<Vector3> transformed_zone;
+  Vector3 zone_box_min;
+  Vector3 zone_box_max;
+
+  // True when the deleted old faces and the new faces close up.
+  bool faces_close_up() const;
+  bool has_flag(char c) const;
+
+  // Places the free zone for a mapping: positions has one entry per rule
+  // point (old then new); scale is level + 5 during rule application.
+  void set_free_zone_transformation(std::span<const Vector3> positions, double scale);
+
+  // Whether a front triangle (corner positions in the front's order) reaches
+  // into the placed free zone; corner_old_points holds, per corner, the old
+  // point mapped onto it (0 for none).
+  ZoneContact triangle_contact(const std::array<Vector3, 3>& corners,
+                               const std::array<std::uint32_t, 3>& corner_old_points) const;
+  // The case of a triangle sharing no corner with free set `set`.
+  ZoneContact overlap_contact(const FreeSet& set, const std::array<Vector3, 3>& corners) const;
+};
+
+// The distance of an old point that no old face or edge reaches.
+inline constexpr std::int32_t kUnreachedDistance = 214748364;
+
+// Compiles a rule that passed check_numbers.
+VolumeRule derive_tables(RuleText text);
+
+// One position per table row: per axis, the table times that coordinate of
+// all points.
+std::vector<Vector3> transformed_points(const DenseMatrix& table, std::span<const Vector3> points);
+
+// The free set of the given free-zone point numbers with its hull triangles
+// and neighbour checks, from the free-zone positions.
+FreeSet free_set(std::vector<std::uint32_t> numbers, std::span<const Vector3> positions);
+
+}  // namespace vossic::tools::tetrahedralize::rules
