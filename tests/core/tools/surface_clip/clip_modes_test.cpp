@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/tools/surface_clip/piece_clip.hpp"
 #include "tests/core/tools/surface_clip/clip_fixtures.hpp"
 
 namespace vossic::tools::surface_clip {
@@ -135,6 +136,30 @@ TEST(ClipWithInnerFaces, TriangleAcrossTheSharedFaceSplitsWithIdenticalCrossings
   const auto upper = crossings(polygons[0]);
   EXPECT_EQ(upper.size(), 2u);
   EXPECT_EQ(upper, crossings(polygons[1]));
+}
+
+TEST(ClipWithInnerFaces, TriangleInASharedFaceGoesToTheSideItFacesOutOf) {
+  const TetrahedralMesh mesh = testing::two_tetrahedra();
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::uint32_t>> polygon;
+    CornerFlags tetrahedron;
+  };
+  const Case cases[] = {
+      {"facing down, out of the upper tetrahedron", {{0, 2, 1}}, 0},
+      {"facing up, out of the lower tetrahedron", {{0, 1, 2}}, 1},
+  };
+  for (const Case& c : cases) {
+    // Corner 1 sits 5e-7 above the face: within the snap, so still in it.
+    const SurfaceMesh surface = surface_of({{0.1, 0.1, 0}, {0.4, 0.1, 5e-7}, {0.1, 0.4, 0}}, c.polygon);
+    const Preparation preparation = prepare(mesh, surface);
+    const PieceClip clip = clip_pieces(preparation.locator, preparation.face_neighbours, preparation.input_polygons);
+    const auto polygons = polygons_of(clip.surface);
+    ASSERT_EQ(polygons.size(), 1u) << c.name;
+    EXPECT_EQ(polygons[0].flags, c.tetrahedron) << c.name;
+    EXPECT_EQ(polygons[0].corners.size(), 3u) << c.name;
+    for (const auto& segments : clip.cut_segments) EXPECT_TRUE(segments.empty()) << c.name;
+  }
 }
 
 TEST(ClipWithInnerFaces, PartsOutsideTheMeshAreDroppedAndPiecesOutsideKeptWhole) {
