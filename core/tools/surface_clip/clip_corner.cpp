@@ -6,8 +6,9 @@ namespace vossic::tools::surface_clip {
 
 namespace {
 
-// Kept out of line of any expression the compiler could contract: the build
-// also forbids contraction, this only spells the order out.
+// Three separately rounded operations: the build forbids contracting them
+// into a fused multiply-add, so cut points come out with the same bits on
+// every machine.
 double lerp_unfused(double a, double b, double t) {
   const double difference = b - a;
   const double scaled = difference * t;

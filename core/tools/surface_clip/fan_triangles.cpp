@@ -2,7 +2,7 @@
 
 namespace vossic::tools::surface_clip {
 
-std::vector<Triangle3> fan_triangles(const std::vector<std::pair<std::int32_t, std::vector<ClipCorner>>>& polygons) {
+std::vector<Triangle3> fan_triangles(const WorkList& polygons) {
   std::vector<Triangle3> triangles;
   for (const auto& [source, corners] : polygons) {
     for (std::size_t i = 1; i + 1 < corners.size(); ++i) {

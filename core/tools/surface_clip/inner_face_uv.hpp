@@ -15,7 +15,7 @@ namespace vossic::tools::surface_clip {
 class InnerFaceUv {
  public:
   // 2^-32: a 32-bit draw as a fraction in [0, 1).
-  static constexpr double draw_scale = 2.3283064365386963e-10;
+  static constexpr double draw_scale = 0x1p-32;
 
   // The table holds the first 32 values of the congruence started at 1; state
   // and last draw are both its 33rd value.

@@ -10,7 +10,7 @@ namespace vossic::tools::surface_clip {
 
 namespace {
 
-using Piece = std::pair<std::int32_t, std::vector<ClipCorner>>;
+using Piece = WorkList::value_type;  // source id and corners
 
 // The planar parts of the input polygons in polygon order, then the parts
 // split off, in the order they were produced.

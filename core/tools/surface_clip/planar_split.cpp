@@ -7,10 +7,10 @@ namespace vossic::tools::surface_clip {
 namespace {
 
 // 2^86: lifts a tiny area vector whose squares underflow back into range.
-constexpr double kUnderflowRescale = 77371252455336267181195264.0;
+constexpr double kUnderflowRescale = 0x1p86;
 // 2^-96: a polygon is planar when its largest distance from the mean plane is
 // below 2^-48 times its radius.
-constexpr double kPlanarRatio = 1.262177448353619e-29;
+constexpr double kPlanarRatio = 0x1p-96;
 constexpr double kTwoPi = 6.283185307179586;
 
 double signed_plane_value(const Vector3& n, const Vector3& p) { return (n.x * p.x + n.y * p.y) + n.z * p.z; }
