@@ -30,11 +30,17 @@ std::int32_t age(std::uint32_t step, const collision::Contact& contact) {
   return static_cast<std::int32_t>(step - static_cast<std::uint32_t>(contact.last_seen));
 }
 
-// Whether a contact between a driven island and a free one pushes the free
-// side out: only when the other island has no driven corner of its own.
+bool is_driven(const island::Island& island) { return island.state == island::STATE_DRIVEN; }
+
+// Whether a solved contact's penetration is pushed out by position
+// corrections. Between free bodies (awake on awake, or awake on asleep, where
+// only the awake side moves) it always is: their response only damps the
+// approach, so without it a resting load keeps sinking into what carries it.
+// Against a driven island only when the free island has no driven corner of
+// its own, which holds it already.
 bool projects(const island::Island& first, const island::Island& second) {
-  return (first.state == island::STATE_DRIVEN && !second.has_driven_node) ||
-         (second.state == island::STATE_DRIVEN && !first.has_driven_node);
+  if (!is_driven(first) && !is_driven(second)) return true;
+  return (is_driven(first) && !second.has_driven_node) || (is_driven(second) && !first.has_driven_node);
 }
 
 }  // namespace
