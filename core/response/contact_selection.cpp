@@ -64,6 +64,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   std::vector<PlacedContact> passive;
   std::vector<PlacedContact> current;
   std::vector<std::size_t> resting_on_passive;
+  approach::Approaches approaches;
 
   for (const auto& [key, contact] : contacts.active) {
     const auto [a, b] = contact_islands(key, islands);
@@ -130,11 +131,13 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       removals.push_back(placed.key);
       continue;
     }
-    if (projects(first, second)) projection::project(contact, nodes, elements);
+    if (projects(first, second)) projection::project(contact, nodes, elements, approaches);
     if ((contact.flags & collision::contact::STICK) != 0) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
     }
   }
+
+  approaches.remove(nodes);
 
   for (const collision::TetrahedronPair& key : removals) contacts.active.erase(key);
   for (std::size_t position : resting_on_passive) islands.islands[position].rests_on_passive = true;
