@@ -7,12 +7,20 @@ namespace vossic::response::approach {
 void Approaches::record(const collision::Contact& contact, const std::array<WeightedNode, 8>& weighted,
                         const node::Nodes& nodes) {
   std::array<Vector3, 2> points{};
+  std::array<bool, 2> held{false, false};
   for (std::size_t k = 0; k < weighted.size(); ++k) {
     points[k / 4] += nodes.velocities[weighted[k].node.as_size()] * weighted[k].weight;
+    if (nodes.passive(weighted[k].node)) held[k / 4] = true;
   }
+  // A held side keeps its motion, so the free side stops approaching it
+  // alone. Two free sides meet halfway: each stops approaching their common
+  // velocity, so together they lose their approach once, not twice.
+  const Vector3 common = (points[0] + points[1]) * 0.5;
   for (std::size_t k = 0; k < weighted.size(); ++k) {
     if (nodes.passive(weighted[k].node)) continue;
-    entries.push_back({weighted[k].node, points[1 - k / 4] * contact.volume, contact.volume});
+    const std::size_t other = 1 - k / 4;
+    const Vector3 reference = held[other] ? points[other] : common;
+    entries.push_back({weighted[k].node, reference * contact.volume, contact.volume});
   }
 }
 

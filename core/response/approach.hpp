@@ -20,9 +20,11 @@ namespace vossic::response::approach {
 // contacts still see the solved velocities and keep resting.
 class Approaches {
  public:
-  // Records, for every free corner of a projected contact, the velocity of
-  // the other tetrahedron's contact point (all its corners, free or not),
-  // weighted by the contact volume like the correction itself.
+  // Records, for every free corner of a projected contact, the velocity it
+  // must not approach along the correction, weighted by the contact volume
+  // like the correction itself: the other tetrahedron's contact-point
+  // velocity when that tetrahedron has a passive corner, else the mean of
+  // the two contact points' velocities.
   // weighted: the contact's eight weighted nodes.
   void record(const collision::Contact& contact, const std::array<WeightedNode, 8>& weighted,
               const node::Nodes& nodes);
@@ -36,7 +38,7 @@ class Approaches {
  private:
   struct Entry {
     NodeIndex node;
-    Vector3 reference;  // the other side's contact-point velocity times the contact volume
+    Vector3 reference;  // the velocity not to approach, times the contact volume
     double weight = 0.0;  // the contact volume
   };
   std::vector<Entry> entries;  // in recording order; kept for its capacity
