@@ -32,14 +32,20 @@ std::int32_t age(std::uint32_t step, const collision::Contact& contact) {
 
 bool is_driven(const island::Island& island) { return island.state == island::STATE_DRIVEN; }
 
+// A contact between two islands neither of which is driven: awake on awake,
+// or awake on asleep.
+bool between_free_bodies(const island::Island& first, const island::Island& second) {
+  return !is_driven(first) && !is_driven(second);
+}
+
 // Whether a solved contact's penetration is pushed out by position
-// corrections. Between free bodies (awake on awake, or awake on asleep, where
-// only the awake side moves) it always is: their response only damps the
-// approach, so without it a resting load keeps sinking into what carries it.
-// Against a driven island only when the free island has no driven corner of
-// its own, which holds it already.
+// corrections. Between free bodies it always is (a sleeping side is left
+// where it is): their response only damps the approach, so without it a
+// resting load keeps sinking into the free body that carries it. Against a
+// driven island only when the free island has no driven corner of its own,
+// which holds it already.
 bool projects(const island::Island& first, const island::Island& second) {
-  if (!is_driven(first) && !is_driven(second)) return true;
+  if (between_free_bodies(first, second)) return true;
   return (is_driven(first) && !second.has_driven_node) || (is_driven(second) && !first.has_driven_node);
 }
 
@@ -131,7 +137,14 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       removals.push_back(placed.key);
       continue;
     }
-    if (projects(first, second)) projection::project(contact, nodes, elements, approaches);
+    if (projects(first, second)) {
+      // Between free bodies the corrected nodes also stop approaching what
+      // they were pushed out of: the body under a resting load would
+      // otherwise keep a velocity into its own support that only the
+      // corrections cancel, and a stack would never be calm enough to sleep.
+      // Against a driven body the damping of the response suffices.
+      projection::project(contact, nodes, elements, between_free_bodies(first, second) ? &approaches : nullptr);
+    }
     if ((contact.flags & collision::contact::STICK) != 0) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
     }

@@ -16,8 +16,10 @@ namespace vossic::response::projection {
 // point moves by half the depth. Each corner's correction is weighted by the
 // contact volume, so a node's applied correction is the volume-weighted mean
 // of what its contacts ask. Nothing when both tetrahedra have a corner that
-// is not free. Records in `approaches` what the moved corners pushed against.
+// is not free. Records in `approaches` (when not null) what the moved corners
+// pushed against, so that their approach can be removed once all contacts
+// are projected.
 void project(const collision::Contact& contact, node::Nodes& nodes, std::span<const element::Element> elements,
-             approach::Approaches& approaches);
+             approach::Approaches* approaches);
 
 }  // namespace vossic::response::projection

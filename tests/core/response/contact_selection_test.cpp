@@ -214,6 +214,33 @@ TEST(SelectContacts, SolvedContactsPushTheirFreeSidesOut) {
   }
 }
 
+TEST(SelectContacts, OnlyFreeBodiesStopApproachingWhatPushesThemOut) {
+  // Tetrahedron 0 sinks at unit speed into tetrahedron 1 below it.
+  struct Case {
+    const char* name;
+    std::uint8_t lower;
+    double sinking_after;
+  };
+  const Case cases[] = {
+      {"on an awake body: they meet at their common velocity", island::STATE_AWAKE, -0.5},
+      {"on a sleeping body: it stops", island::STATE_ASLEEP, 0.0},
+      {"on a driven body: the response damps it", island::STATE_DRIVEN, -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s;
+    if (c.lower != island::STATE_AWAKE) s.set_state(1, c.lower);
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      s.world.engine.nodes.velocities[s.world.node(0, corner).as_size()] = {0, -1, 0};
+    }
+    s.add(s.world.contact(0, 1, {0, 1, 0}));
+    s.run();
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      EXPECT_NEAR(s.world.engine.nodes.velocities[s.world.node(0, corner).as_size()].y, c.sinking_after, 1e-15);
+    }
+  }
+}
+
 TEST(SelectContacts, TwoFreeSidesArePushedApartAlongTheNormal) {
   // The first tetrahedron moves along +normal, the second along -normal,
   // each corner by its barycentric weight.
