@@ -41,7 +41,7 @@ class Approaches {
     Vector3 reference;  // the velocity not to approach, times the contact volume
     double weight = 0.0;  // the contact volume
   };
-  std::vector<Entry> entries;  // in recording order; kept for its capacity
+  std::vector<Entry> entries;  // in recording order
 };
 
 }  // namespace vossic::response::approach
