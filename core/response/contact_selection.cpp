@@ -30,11 +30,23 @@ std::int32_t age(std::uint32_t step, const collision::Contact& contact) {
   return static_cast<std::int32_t>(step - static_cast<std::uint32_t>(contact.last_seen));
 }
 
-// Whether a contact between a driven island and a free one pushes the free
-// side out: only when the other island has no driven corner of its own.
+bool is_driven(const island::Island& island) { return island.state == island::STATE_DRIVEN; }
+
+// A contact between two islands neither of which is driven: awake on awake,
+// or awake on asleep.
+bool between_free_bodies(const island::Island& first, const island::Island& second) {
+  return !is_driven(first) && !is_driven(second);
+}
+
+// Whether a solved contact's penetration is pushed out by position
+// corrections. Between free bodies it always is (a sleeping side is left
+// where it is): their response only damps the approach, so without it a
+// resting load keeps sinking into the free body that carries it. Against a
+// driven island only when the free island has no driven corner of its own,
+// which holds it already.
 bool projects(const island::Island& first, const island::Island& second) {
-  return (first.state == island::STATE_DRIVEN && !second.has_driven_node) ||
-         (second.state == island::STATE_DRIVEN && !first.has_driven_node);
+  if (between_free_bodies(first, second)) return true;
+  return (is_driven(first) && !second.has_driven_node) || (is_driven(second) && !first.has_driven_node);
 }
 
 }  // namespace
@@ -58,6 +70,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   std::vector<PlacedContact> passive;
   std::vector<PlacedContact> current;
   std::vector<std::size_t> resting_on_passive;
+  approach::Approaches approaches;
 
   for (const auto& [key, contact] : contacts.active) {
     const auto [a, b] = contact_islands(key, islands);
@@ -124,11 +137,20 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       removals.push_back(placed.key);
       continue;
     }
-    if (projects(first, second)) projection::project(contact, nodes, elements);
+    if (projects(first, second)) {
+      // Between free bodies the corrected nodes also stop approaching what
+      // they were pushed out of: the body under a resting load would
+      // otherwise keep a velocity into its own support that only the
+      // corrections cancel, and a stack would never be calm enough to sleep.
+      // Against a driven body the damping of the response suffices.
+      projection::project(contact, nodes, elements, between_free_bodies(first, second) ? &approaches : nullptr);
+    }
     if ((contact.flags & collision::contact::STICK) != 0) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
     }
   }
+
+  approaches.remove(nodes);
 
   for (const collision::TetrahedronPair& key : removals) contacts.active.erase(key);
   for (std::size_t position : resting_on_passive) islands.islands[position].rests_on_passive = true;

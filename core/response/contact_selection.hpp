@@ -32,9 +32,12 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 //   passive one is marked as resting on it;
 // - glue bonds and resting contacts (STICK) whose normal agrees with their
 //   island pair's volume-weighted normal go to their contact island's list,
-//   ascending by key; free nodes penetrating a driven body get pending
-//   position corrections.
-// step: the engine's substep counter. Returns the contact islands.
+//   ascending by key; free nodes penetrating a driven body, another awake
+//   body or a sleeping one get pending position corrections, and where two
+//   free bodies push each other out the corrected nodes also stop
+//   approaching each other.
+// step: the engine's substep counter. Changes the nodes' corrections and,
+// between free bodies, their velocities. Returns the contact islands.
 std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
                                                                    node::Nodes& nodes,
                                                                    std::span<const element::Element> elements,

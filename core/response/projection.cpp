@@ -6,7 +6,8 @@
 
 namespace vossic::response::projection {
 
-void project(const collision::Contact& contact, node::Nodes& nodes, std::span<const element::Element> elements) {
+void project(const collision::Contact& contact, node::Nodes& nodes, std::span<const element::Element> elements,
+             approach::Approaches* approaches) {
   const std::array<WeightedNode, 8> weighted = weighted_nodes(contact, elements);
   std::array<bool, 2> has_fixed{false, false};
   std::array<double, 2> weight_squares{0.0, 0.0};
@@ -37,6 +38,7 @@ void project(const collision::Contact& contact, node::Nodes& nodes, std::span<co
     nodes.correction_weights[node] += contact.volume;
     nodes.flags[node] |= node::CORRECTION_PENDING;
   }
+  if (approaches != nullptr) approaches->record(contact, weighted, nodes);
 }
 
 }  // namespace vossic::response::projection

@@ -19,17 +19,23 @@ static inline void box_turn(Box* box, double degrees) {
   }
 }
 
-/* Adds the box as an object of material 0 that is not tested against
- * itself: a box this small cannot fold onto itself, and the test stays quick. */
-static inline uint32_t scene_add_solid_box(VossicScene* scene, const Box* box) {
+/* Adds the box as an object of the given material that is not tested
+ * against itself: a box this small cannot fold onto itself, and the test
+ * stays quick. */
+static inline uint32_t scene_add_solid_box_of(VossicScene* scene, const Box* box, uint32_t material) {
   VossicTetrahedralMeshView view = box_view(box);
-  VossicMaterialAssignment materials = material_all(0);
+  VossicMaterialAssignment materials = material_all(material);
   VossicObjectOptions options;
   uint32_t object = 0xFFFFFFFFu;
   CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
   options.self_collision = 0;
   CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
   return object;
+}
+
+/* The same of material 0. */
+static inline uint32_t scene_add_solid_box(VossicScene* scene, const Box* box) {
+  return scene_add_solid_box_of(scene, box, 0);
 }
 
 /* Steps one frame of 1/`rate` s (rate frames per second) in `substeps`. */

@@ -1,7 +1,7 @@
 /* Bodies coming to rest on a held floor through the public header: a box
  * dropped onto the floor stops on it and falls asleep; a box stacked on
- * another stays there. */
-#include "contact_fixture.h"
+ * another rests on it and the two fall asleep. */
+#include "stack_fixture.h"
 
 enum { RATE = 60 };
 
@@ -56,43 +56,38 @@ static void dropped_box_rests_and_sleeps(void) {
   vossic_scene_destroy(scene);
 }
 
-static void stacked_boxes_stay_stacked(void) {
-  VossicScene* scene = scene_with_material();
-  Box floor, lower_box, upper_box;
-  uint32_t lower, upper;
-  int frame;
-  VossicVector3 a, b;
-  double first_gap = 0, gap = 0;
+/* Two unit boxes stacked on the floor, the upper one a little off centre:
+ * the upper box stops sinking into the lower one at a small resting overlap,
+ * stays on it, and the stack falls asleep at rest. */
+static void stacked_boxes_rest_and_sleep(void) {
+  const StackBox boxes[] = {{{-0.5, 0.0, -0.5}, 1.0, 1, NULL}, {{-0.4, 1.0, -0.5}, 1.0, 1, NULL}};
+  Stack stack;
+  VossicVector3 start[2];
+  double overlap_at_5;
+  int asleep_at, i;
 
-  add_floor(scene, &floor);
-  box_make(&lower_box, vector3(-0.5, 0.0, -0.5), 1.0, 1, 1, 1);
-  box_make(&upper_box, vector3(-0.4, 1.0, -0.5), 1.0, 1, 1, 1); /* a little off centre */
-  lower = scene_add_box(scene, &lower_box);
-  upper = scene_add_box(scene, &upper_box);
-  step_frame(scene, 0, RATE, 1);
-  for (frame = 1; frame <= 2 * RATE; ++frame) {
-    step_frame(scene, frame, RATE, 1);
-    gap = lowest_y(scene, upper) - (lowest_y(scene, lower) + 1.0);
-    if (frame == RATE) first_gap = gap;
-    a = centre(scene, lower);
-    b = centre(scene, upper);
-    /* The upper box stays on the lower one: above it and not sliding off. */
-    CHECK(b.y - a.y > 0.8);
-    CHECK(fabs(b.x - a.x) < 0.3 && fabs(b.z - a.z) < 0.3);
-    CHECK(a.y > 0.4);
-  }
-  /* Free bodies do not push each other apart: the upper box sinks slowly
-   * into the lower one while they rest (about 0.07 after 1 s, 0.1 after 2 s). */
-  CHECK(first_gap > -0.15 && gap > -0.2);
+  stack_make(&stack, boxes, 2, 1);
+  for (i = 0; i < 2; ++i) start[i] = centre(stack.scene, stack.objects[i]);
+  asleep_at = stack_run(&stack, 5.0, 0);
+  overlap_at_5 = stack_overlap(&stack, 1, 0);
+  stack_run(&stack, 10.0, 0);
 
-  box_free(&floor);
-  box_free(&lower_box);
-  box_free(&upper_box);
-  vossic_scene_destroy(scene);
+  /* The overlap is small and no longer growing. */
+  CHECK(stack_overlap(&stack, 1, 0) < 0.03);
+  CHECK(fabs(stack_overlap(&stack, 1, 0) - overlap_at_5) < 0.002);
+  CHECK(stack_floor_overlap(&stack, 0) < 0.03);
+  /* Still stacked where it was put. */
+  for (i = 0; i < 2; ++i) CHECK(stack_moved_sideways(&stack, i, start[i]) < 0.05);
+  CHECK(centre(stack.scene, stack.objects[1]).y - centre(stack.scene, stack.objects[0]).y > 0.9);
+  /* Asleep within 6 s, and at rest while asleep. */
+  CHECK(asleep_at > 0 && asleep_at <= 6 * STACK_RATE);
+  CHECK(awake_tetrahedra(stack.scene) == 0);
+  for (i = 0; i < 2; ++i) CHECK(length(mean_velocity(stack.scene, stack.objects[i])) == 0.0);
+  stack_free(&stack);
 }
 
 int main(void) {
   dropped_box_rests_and_sleeps();
-  stacked_boxes_stay_stacked();
+  stacked_boxes_rest_and_sleep();
   CHECK_DONE();
 }

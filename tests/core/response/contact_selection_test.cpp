@@ -137,8 +137,6 @@ TEST(SelectContacts, AnAwakeIslandRestingOnASleepingOne) {
   EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
   EXPECT_TRUE(s.world.island(0).rests_on_passive);
   EXPECT_FALSE(s.world.island(1).rests_on_passive);
-  // Sleeping nodes are not pushed.
-  for (std::uint32_t flags : s.world.engine.nodes.flags) EXPECT_EQ(flags & node::CORRECTION_PENDING, 0u);
 }
 
 TEST(SelectContacts, ContactsBetweenPassiveIslands) {
@@ -178,22 +176,87 @@ TEST(SelectContacts, ContactsBetweenPassiveIslands) {
   }
 }
 
-TEST(SelectContacts, AFreeIslandOnADrivenOneIsPushedOut) {
-  for (bool driven_corner : {false, true}) {
-    SCOPED_TRACE(driven_corner);
+TEST(SelectContacts, SolvedContactsPushTheirFreeSidesOut) {
+  struct Case {
+    const char* name;
+    std::uint8_t first;
+    std::uint8_t second;
+    bool second_has_driven_node;
+    std::uint32_t flags;
+    bool first_pushed;
+    bool second_pushed;
+  };
+  const Case cases[] = {
+      {"awake on awake", island::STATE_AWAKE, island::STATE_AWAKE, false, STICK, true, true},
+      {"awake on awake, not resting", island::STATE_AWAKE, island::STATE_AWAKE, false, 0, true, true},
+      {"awake on asleep: only the awake side", island::STATE_AWAKE, island::STATE_ASLEEP, false, STICK, true, false},
+      {"asleep under awake: only the awake side", island::STATE_ASLEEP, island::STATE_AWAKE, false, STICK, false,
+       true},
+      {"free on driven", island::STATE_DRIVEN, island::STATE_AWAKE, false, STICK, false, true},
+      // An island with a driven corner of its own is held by it, not pushed.
+      {"held free on driven", island::STATE_DRIVEN, island::STATE_AWAKE, true, STICK, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Selection s;
-    s.set_state(0, island::STATE_DRIVEN);
-    // An island with a driven corner of its own is held by it, not pushed.
-    s.world.island(1).has_driven_node = driven_corner;
-    s.add(s.world.contact(0, 1));
+    if (c.first != island::STATE_AWAKE) s.set_state(0, c.first);
+    if (c.second != island::STATE_AWAKE) s.set_state(1, c.second);
+    s.world.island(1).has_driven_node = c.second_has_driven_node;
+    collision::Contact contact = s.world.contact(0, 1);
+    contact.flags = c.flags;
+    s.add(contact);
     const std::vector<ContactIsland> items = s.run();
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{1}));
-    EXPECT_TRUE(s.world.island(1).rests_on_passive);
     for (std::size_t corner = 0; corner < 4; ++corner) {
-      EXPECT_EQ(s.world.engine.nodes.has(s.world.node(1, corner), node::CORRECTION_PENDING), !driven_corner);
+      EXPECT_EQ(s.world.engine.nodes.has(s.world.node(0, corner), node::CORRECTION_PENDING), c.first_pushed);
+      EXPECT_EQ(s.world.engine.nodes.has(s.world.node(1, corner), node::CORRECTION_PENDING), c.second_pushed);
     }
   }
+}
+
+TEST(SelectContacts, OnlyFreeBodiesStopApproachingWhatPushesThemOut) {
+  // Tetrahedron 0 sinks at unit speed into tetrahedron 1 below it.
+  struct Case {
+    const char* name;
+    std::uint8_t lower;
+    double sinking_after;
+  };
+  const Case cases[] = {
+      {"on an awake body: they meet at their common velocity", island::STATE_AWAKE, -0.5},
+      {"on a sleeping body: it stops", island::STATE_ASLEEP, 0.0},
+      {"on a driven body: the response damps it", island::STATE_DRIVEN, -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s;
+    if (c.lower != island::STATE_AWAKE) s.set_state(1, c.lower);
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      s.world.engine.nodes.velocities[s.world.node(0, corner).as_size()] = {0, -1, 0};
+    }
+    s.add(s.world.contact(0, 1, {0, 1, 0}));
+    s.run();
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      EXPECT_NEAR(s.world.engine.nodes.velocities[s.world.node(0, corner).as_size()].y, c.sinking_after, 1e-15);
+    }
+  }
+}
+
+TEST(SelectContacts, TwoFreeSidesArePushedApartAlongTheNormal) {
+  // The first tetrahedron moves along +normal, the second along -normal,
+  // each corner by its barycentric weight.
+  Selection s;
+  s.add(s.world.contact(0, 1, {0, 1, 0}));
+  s.run();
+  const Nodes& nodes = s.world.engine.nodes;
+  for (std::size_t corner = 0; corner < 4; ++corner) {
+    const std::size_t first = s.world.node(0, corner).as_size();
+    const std::size_t second = s.world.node(1, corner).as_size();
+    EXPECT_GT(nodes.corrections[first].y, 0.0);
+    EXPECT_LT(nodes.corrections[second].y, 0.0);
+    EXPECT_EQ(nodes.corrections[first].x, 0.0);
+    EXPECT_EQ(nodes.corrections[second].z, 0.0);
+  }
+  EXPECT_LT(nodes.corrections[s.world.node(0, 0).as_size()].y, nodes.corrections[s.world.node(0, 3).as_size()].y);
 }
 
 TEST(SelectContacts, GlueBondsAreSolvedWithTheirContactIsland) {

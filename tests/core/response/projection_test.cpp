@@ -30,7 +30,7 @@ TEST(Projection, AFreeTetrahedronLeavesADrivenOneByHalfTheDepth) {
       world.engine.nodes.flags[world.node(driven_side, corner).as_size()] |= node::DRIVEN;
     }
     const collision::Contact contact = world.contact(0, 1, {0, 1, 0}, 0.02);
-    project(contact, world.engine.nodes, world.engine.elements);
+    project(contact, world.engine.nodes, world.engine.elements, nullptr);
 
     const std::uint32_t free_side = 1 - driven_side;
     const double direction = free_side == 0 ? 1.0 : -1.0;  // the first side moves along +n
@@ -51,7 +51,7 @@ TEST(Projection, AFreeTetrahedronLeavesADrivenOneByHalfTheDepth) {
 TEST(Projection, TwoFreeTetrahedraShareTheDepth) {
   World world;
   const collision::Contact contact = world.contact(0, 1, {0, 1, 0}, 0.02);
-  project(contact, world.engine.nodes, world.engine.elements);
+  project(contact, world.engine.nodes, world.engine.elements, nullptr);
   // Corrections are weighted by the contact volume; divide it out.
   const double first = contact_point_move(world, contact, 0).y;
   const double second = contact_point_move(world, contact, 1).y;
@@ -66,14 +66,14 @@ TEST(Projection, NothingWhenBothSidesHoldAFixedCorner) {
   World world;
   world.engine.nodes.flags[world.node(0, 1).as_size()] |= node::ASLEEP;
   world.engine.nodes.flags[world.node(1, 2).as_size()] |= node::DRIVEN;
-  project(world.contact(0, 1), world.engine.nodes, world.engine.elements);
+  project(world.contact(0, 1), world.engine.nodes, world.engine.elements, nullptr);
   for (std::uint32_t n : world.engine.nodes.flags) EXPECT_EQ(n & node::CORRECTION_PENDING, 0u);
 }
 
 TEST(Projection, CorrectionsOfSeveralContactsAddUp) {
   World world(3);
-  project(world.contact(0, 1, {0, 1, 0}, 0.02), world.engine.nodes, world.engine.elements);
-  project(world.contact(0, 2, {1, 0, 0}, 0.01), world.engine.nodes, world.engine.elements);
+  project(world.contact(0, 1, {0, 1, 0}, 0.02), world.engine.nodes, world.engine.elements, nullptr);
+  project(world.contact(0, 2, {1, 0, 0}, 0.01), world.engine.nodes, world.engine.elements, nullptr);
   const std::size_t shared = world.node(0, 3).as_size();
   EXPECT_DOUBLE_EQ(world.engine.nodes.correction_weights[shared], 0.03);
   EXPECT_GT(world.engine.nodes.corrections[shared].x, 0.0);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/collision/contact.hpp"
+#include "core/index/index.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+#include "core/response/weighted_nodes.hpp"
+
+namespace vossic::response::approach {
+
+// The motion that a substep's position corrections undo, collected while the
+// contacts are pushed out and then removed from the corrected nodes'
+// velocities before the solve. A velocity left pointing into a contact would
+// carry the node back in at every substep: a resting body would keep a hidden
+// velocity into what carries it that only the corrections cancel, and never
+// become calm enough to sleep. Removed before the solve, not after it, so the
+// contacts still see the solved velocities and keep resting.
+class Approaches {
+ public:
+  // Records, for every free corner of a projected contact, the velocity it
+  // must not approach along the correction, weighted by the contact volume
+  // like the correction itself: the other tetrahedron's contact-point
+  // velocity when that tetrahedron has a passive corner, else the mean of
+  // the two contact points' velocities.
+  // weighted: the contact's eight weighted nodes.
+  void record(const collision::Contact& contact, const std::array<WeightedNode, 8>& weighted,
+              const node::Nodes& nodes);
+
+  // For every recorded node with a pending correction, in ascending node
+  // order: removes the part of its velocity, relative to the volume-weighted
+  // mean of what it pushed against, that points against its correction.
+  // Motion along or across the correction stays. Clears the records.
+  void remove(node::Nodes& nodes);
+
+ private:
+  struct Entry {
+    NodeIndex node;
+    Vector3 reference;  // the velocity not to approach, times the contact volume
+    double weight = 0.0;  // the contact volume
+  };
+  std::vector<Entry> entries;  // in recording order
+};
+
+}  // namespace vossic::response::approach
