@@ -282,6 +282,11 @@ static void embedding_refusals(void) {
   parameters.splinter_cage = (const VossicPolygonMeshView*)(void*)misaligned_cage;
   CHECK_FAILS(vossic_embed_surface(&good, &surface, &parameters, &slot), VOSSIC_STATUS_INVALID_ARGUMENT,
               "splinter_cage is misaligned");
+  memset(&cage, 0, sizeof cage);
+  cage.position_count = 1; /* a cage is read like any polygon mesh */
+  parameters.splinter_cage = &cage;
+  CHECK_FAILS(vossic_embed_surface(&good, &surface, &parameters, &slot), VOSSIC_STATUS_NULL_POINTER,
+              "positions is null");
   parameters.splinter_cage = NULL;
   CHECK_FAILS(vossic_embed_surface(NULL, &surface, &parameters, &slot), VOSSIC_STATUS_NULL_POINTER, "rest is null");
   CHECK_FAILS(vossic_embed_surface(&good, NULL, &parameters, &slot), VOSSIC_STATUS_NULL_POINTER, "surface is null");
@@ -453,6 +458,29 @@ static void same_input_gives_the_same_bytes(void) {
   vossic_surface_embedding_destroy(b);
 }
 
+/* A cage without positions cuts nothing: the embedding is the one made
+ * without a cage. */
+static void empty_cage_embeds_as_without_one(void) {
+  const VossicTetrahedralMeshView rest = mesh_of(pair_points, 5, pair_nodes, 2);
+  const VossicSurfaceMeshView surface = triangle_surface(1, 2);
+  VossicPolygonMeshView cage;
+  VossicEmbedParameters parameters = parameters_of(VOSSIC_CLIP_MODE_INNER_FACES);
+  VossicSurfaceEmbedding *with_cage = NULL, *without = embed(&rest, &surface, VOSSIC_CLIP_MODE_INNER_FACES);
+  VossicSurfaceEmbeddingView a, b;
+  memset(&cage, 0, sizeof cage);
+  parameters.splinter_cage = &cage;
+  CHECK(vossic_embed_surface(&rest, &surface, &parameters, &with_cage) == VOSSIC_STATUS_OK);
+  CHECK(vossic_surface_embedding_view(with_cage, &a) == VOSSIC_STATUS_OK);
+  CHECK(vossic_surface_embedding_view(without, &b) == VOSSIC_STATUS_OK);
+  CHECK(a.position_count == b.position_count && a.polygon_vertex_count == b.polygon_vertex_count);
+  if (a.position_count == b.position_count) {
+    CHECK(same_bytes(a.positions, b.positions, a.position_count * sizeof *a.positions));
+  }
+  CHECK(a.brick_tetrahedron_count == 0 && a.vertex_cell_tetrahedron_count == 0);
+  vossic_surface_embedding_destroy(with_cage);
+  vossic_surface_embedding_destroy(without);
+}
+
 int main(void) {
   surface_follows_a_moved_tetrahedron();
   inner_faces_hide_until_their_face_is_exposed();
@@ -462,5 +490,6 @@ int main(void) {
   views_lend_what_the_embedding_holds();
   deforming_again_keeps_only_the_second_result();
   same_input_gives_the_same_bytes();
+  empty_cage_embeds_as_without_one();
   CHECK_DONE();
 }
