@@ -1087,7 +1087,161 @@ VOSSIC_API VossicStatus vossic_meshes_intersect(const VossicTetrahedralMeshView*
 
 /* ---- Tools: surface embedding and deformation ---------------------------- */
 
-/* (declarations of surface embedding and deformation) */
+/* How vossic_embed_surface cuts the surface (a uint32_t code). Codes 1 and
+ * above 3 are not defined. */
+typedef uint32_t VossicClipMode;
+enum {
+  /* polygons stay whole; each corner takes the tetrahedron that holds its
+   * vertex */
+  VOSSIC_CLIP_MODE_NONE = 0,
+  /* polygons are cut into one piece per tetrahedron and the cuts are closed
+   * by inner faces on the shared tetrahedron faces, shown once fracture
+   * exposes them; parts of the surface outside the rest mesh by more than
+   * the snap distance (1e-6) are dropped */
+  VOSSIC_CLIP_MODE_INNER_FACES = 2,
+  /* polygons stay whole (in the tetrahedron of their corner mean) and every
+   * shared tetrahedron face gets one inner triangle on each side */
+  VOSSIC_CLIP_MODE_MESH_BOUNDARY = 3
+};
+
+/* How a surface is embedded (24 bytes, alignment 8). No defaults function:
+ * every field is the host's choice. */
+typedef struct VossicEmbedParameters {
+  VossicClipMode clip_mode; /* VOSSIC_CLIP_MODE_* */
+  double uv_scale;          /* scale of the texture coordinates of inner faces; must be finite */
+  /* a cage of closed cells to cut the surface into splinters along, or NULL
+   * for none; checked (aligned to 8, its arrays) when given */
+  const VossicPolygonMeshView* splinter_cage;
+} VossicEmbedParameters;
+
+/* A surface bound to a rest mesh; made by vossic_embed_surface, released by
+ * vossic_surface_embedding_destroy. Never changes. */
+typedef struct VossicSurfaceEmbedding VossicSurfaceEmbedding;
+
+/* The arrays of an embedding (208 bytes, alignment 8), lent until the
+ * embedding is destroyed. Its first 96 bytes have the layout of
+ * VossicSurfaceMeshView: the surface after cutting and welding. A corner is
+ * an entry of polygon_vertices. */
+typedef struct VossicSurfaceEmbeddingView {
+  const VossicVector3* positions;      /* rest position per vertex */
+  size_t position_count;               /* number of vertices */
+  const uint32_t* polygon_sizes;       /* corner count per polygon */
+  size_t polygon_size_count;           /* number of polygons */
+  const uint32_t* polygon_vertices;    /* vertex of every corner, polygon after polygon */
+  size_t polygon_vertex_count;         /* number of corners */
+  const VossicVector3* normals;        /* per corner; count 0 when the surface had none */
+  size_t normal_count;
+  const VossicVector2* uvs;            /* uv_set_count * corner count pairs, set after set */
+  size_t uv_set_count;                 /* number of UV sets */
+  const double* colours;               /* 4 per corner; count 0 when the surface had none */
+  size_t colour_count;
+  /* per corner: tetrahedron in bits 0-28, face 0-3 in bits 29-30, bit 31 on
+   * the corners of inner faces and splinter caps */
+  const uint32_t* corner_flags;
+  size_t corner_flag_count;
+  const int32_t* polygon_sources;      /* per polygon: input polygon, -1 for an inner face */
+  size_t polygon_source_count;
+  const uint32_t* vertex_tetrahedrons; /* per vertex: the rest tetrahedron holding it */
+  size_t vertex_tetrahedron_count;
+  const double* vertex_weights;        /* 4 per vertex: barycentric weights in that tetrahedron */
+  size_t vertex_weight_count;          /* number of vertices weighed */
+  /* 4 per corner: weights of vertex position + corner normal in the vertex's
+   * tetrahedron; count 0 without normals */
+  const double* normal_weights;
+  size_t normal_weight_count;
+  const uint32_t* brick_tetrahedrons;  /* per splinter; count 0 without splinters */
+  size_t brick_tetrahedron_count;
+  const uint32_t* vertex_cell_tetrahedrons; /* per vertex of a splinter surface; count 0 without */
+  size_t vertex_cell_tetrahedron_count;
+} VossicSurfaceEmbeddingView;
+
+/* What vossic_surface_embedding_deform shows (2 bytes, alignment 1). */
+typedef struct VossicDeformOptions {
+  uint8_t show_all_polygons; /* non-zero: no polygon is hidden */
+  uint8_t show_caps;         /* non-zero: splinter caps are never hidden */
+} VossicDeformOptions;
+
+/* One pose of an embedded surface; made empty by
+ * vossic_deformed_surface_create, refilled by every successful
+ * vossic_surface_embedding_deform into it, released by
+ * vossic_deformed_surface_destroy. */
+typedef struct VossicDeformedSurface VossicDeformedSurface;
+
+/* The arrays of a deformed surface (48 bytes, alignment 8), lent until the
+ * next deformation into it or its destruction. */
+typedef struct VossicDeformedSurfaceView {
+  const float* positions; /* 3 per embedding vertex, in the object's frame */
+  size_t position_count;  /* number of vertices */
+  const float* normals;   /* 3 per corner (unit, or zero), same frame; count 0 without normals */
+  size_t normal_count;
+  const uint8_t* hidden;  /* per polygon: 1 hidden, 0 shown */
+  size_t hidden_count;
+} VossicDeformedSurfaceView;
+
+/* Embeds `surface` (polygons with optional per-corner normals, UV sets and
+ * colours) in the rest pose of `rest`: cuts it as parameters->clip_mode
+ * says, welds corners of one point, tetrahedron and flags into one vertex and
+ * stores each vertex's barycentric weights in its tetrahedron.
+ * Checks, in order: "rest" (null 1, not aligned to 8 2) and its arrays;
+ * "surface" (likewise) and its arrays; "parameters"; "embedding"; a non-NULL
+ * splinter_cage not aligned to 8 ("splinter_cage is misaligned", 2) and its
+ * arrays; clip_mode ("clip mode {code} is not defined", 2).
+ * Refusals, in order: 9 no tetrahedra; 4 a tetrahedron index not below the
+ * position count; 8 a non-finite rest position; 4 more than 2^29
+ * tetrahedra; 11 too small, 12 flat or 13 inverted rest tetrahedron (the
+ * first one; details (its index, 0)); the surface's own: 7 counts that do
+ * not match (sizes against corners, a per-corner array of another length),
+ * 4 a corner index past the positions, 8 a non-finite position, normal, UV
+ * or colour; 8 a non-finite uv_scale; 10 a face shared by three or more
+ * tetrahedra. A splinter cage is read but does not cut the surface yet.
+ * On success *embedding receives a new handle; on failure it is left as it
+ * was. The host's arrays are copied during the call. */
+VOSSIC_API VossicStatus vossic_embed_surface(const VossicTetrahedralMeshView* rest,
+                                             const VossicSurfaceMeshView* surface,
+                                             const VossicEmbedParameters* parameters,
+                                             VossicSurfaceEmbedding** embedding) VOSSIC_NOEXCEPT;
+
+/* Fills `view` with the embedding's arrays (checks: "embedding" null 1, not
+ * aligned to 8 2; "view" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_surface_embedding_view(const VossicSurfaceEmbedding* embedding,
+                                                      VossicSurfaceEmbeddingView* view) VOSSIC_NOEXCEPT;
+
+/* Releases an embedding and the arrays its views lend; NULL is ignored. */
+VOSSIC_API void vossic_surface_embedding_destroy(VossicSurfaceEmbedding* embedding) VOSSIC_NOEXCEPT;
+
+/* Writes a new, empty deformed surface through `deformed` (checks:
+ * "deformed" null 1, not aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_deformed_surface_create(VossicDeformedSurface** deformed) VOSSIC_NOEXCEPT;
+
+/* Moves the embedded surface with `states` (one per rest tetrahedron, as
+ * vossic_scene_tetrahedron_states lends them) into `deformed`: every vertex
+ * follows its tetrahedron (a splinter vertex, once its splinter has come
+ * loose, the tetrahedron of the splinter's centroid), every normal follows
+ * its tip; both are mapped by the inverse of `world_transform` (pass the
+ * identity for the states' own frame). A polygon is hidden while it is an
+ * inner face whose tetrahedron face is not exposed in its state's flags, or
+ * a splinter cap whose tetrahedra both have flags 0 (see options).
+ * Checks, in order: "embedding" (null 1, not aligned to 8 2); the "states"
+ * array; "world_transform" (null 1, not aligned to 8 2); "options" (null 1,
+ * any alignment); "deformed" (null 1, not aligned to 8 2). Refusals: 7 a
+ * state count other than the rest mesh's tetrahedron count, 8 a non-finite
+ * transform entry, 43 a linear part without inverse. On failure the
+ * deformed surface keeps its previous contents; on success its arrays are
+ * replaced (views taken before are no longer valid). */
+VOSSIC_API VossicStatus vossic_surface_embedding_deform(const VossicSurfaceEmbedding* embedding,
+                                                        const VossicTetrahedronState* states, size_t state_count,
+                                                        const VossicAffineTransform* world_transform,
+                                                        const VossicDeformOptions* options,
+                                                        VossicDeformedSurface* deformed) VOSSIC_NOEXCEPT;
+
+/* Fills `view` with the deformed surface's arrays (checks: "deformed" null 1,
+ * not aligned to 8 2; "view" null 1, not aligned to 8 2). A fresh deformed
+ * surface lends three empty arrays. */
+VOSSIC_API VossicStatus vossic_deformed_surface_view(const VossicDeformedSurface* deformed,
+                                                     VossicDeformedSurfaceView* view) VOSSIC_NOEXCEPT;
+
+/* Releases a deformed surface; NULL is ignored. */
+VOSSIC_API void vossic_deformed_surface_destroy(VossicDeformedSurface* deformed) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: splinter cages from images ----------------------------------- */
 

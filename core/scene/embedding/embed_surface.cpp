@@ -1,0 +1,69 @@
+#include "core/scene/embedding/embed_surface.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "core/error/internal_fault.hpp"
+#include "core/mesh/face_neighbours.hpp"
+#include "core/mesh/orientation.hpp"
+#include "core/scene/embedding/weld.hpp"
+#include "core/tools/surface_clip/input_polygons.hpp"
+#include "core/tools/surface_clip/preparation.hpp"
+
+namespace vossic::scene::embedding {
+
+namespace {
+
+using tools::PreparationError;
+using tools::surface_clip::ClippedSurface;
+using tools::surface_clip::Preparation;
+
+std::unexpected<EmbeddingError> refuse(PreparationError error) { return std::unexpected(EmbeddingError(error)); }
+
+// The rest mesh's own checks, in the order a host can rely on: emptiness,
+// indices, finiteness, size, then orientation (which reads the positions and
+// so comes only after they are known to be usable).
+std::optional<EmbeddingError> check_rest_mesh(const TetrahedralMesh& rest) {
+  if (rest.tetrahedrons.empty()) return PreparationError::EmptyRestMesh;
+  for (const auto& tetrahedron : rest.tetrahedrons) {
+    for (std::uint32_t node : tetrahedron) {
+      if (node >= rest.positions.size()) return PreparationError::IndexOutOfRange;
+    }
+  }
+  for (const Vector3& position : rest.positions) {
+    if (!position.is_finite()) return PreparationError::NonFiniteValue;
+  }
+  if (rest.tetrahedrons.size() > kMaxEmbeddedTetrahedra) return PreparationError::IndexOutOfRange;
+  if (auto oriented = mesh::orientation::check_orientation(rest); !oriented) return oriented.error();
+  return std::nullopt;
+}
+
+ClippedSurface clip(Preparation&& preparation, const tools::SurfaceMesh& surface, ClipMode mode) {
+  switch (mode) {
+    case ClipMode::AssignVertices: return std::move(preparation).assign_vertices(surface);
+    case ClipMode::ClipWithInnerFaces: return std::move(preparation).clip_with_inner_faces();
+    case ClipMode::TetrahedralMeshBoundary: return std::move(preparation).tetrahedral_mesh_boundary();
+  }
+  error::fault("embedding: unknown clip mode");
+}
+
+}  // namespace
+
+std::expected<SurfaceEmbedding, EmbeddingError> embed_surface(const TetrahedralMesh& rest,
+                                                              const tools::SurfaceMesh& surface,
+                                                              const EmbedOptions& options) {
+  if (auto refused = check_rest_mesh(rest)) return std::unexpected(std::move(*refused));
+  if (auto valid = surface.validate(); !valid) return refuse(valid.error());
+  if (!std::isfinite(options.inner_face_uv_scale)) return refuse(PreparationError::NonFiniteValue);
+  auto neighbours = mesh::face_neighbours::face_neighbours(rest.tetrahedrons);
+  if (!neighbours) return refuse(tools::preparation_error::from(neighbours.error()));
+
+  Preparation preparation{tools::surface_clip::TetrahedronLocator(rest), std::move(*neighbours),
+                          tools::surface_clip::input_polygons(surface), surface.uv_channels.size(),
+                          options.inner_face_uv_scale};
+  ClippedSurface clipped = clip(std::move(preparation), surface, options.clip_mode);
+  const SurfaceChannels channels{surface.uv_channels.size(), !surface.normals.empty(), !surface.colours.empty()};
+  return weld(std::move(clipped), rest, channels);
+}
+
+}  // namespace vossic::scene::embedding

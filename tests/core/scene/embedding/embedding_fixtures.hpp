@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/math/affine_transform.hpp"
+#include "core/mesh/tetrahedral_mesh.hpp"
+#include "core/scene/output/tetrahedron_state.hpp"
+#include "core/tools/surface_mesh/surface_mesh.hpp"
+
+// Small rest meshes, surfaces and poses shared by the embedding tests.
+namespace vossic::scene::embedding::testing {
+
+// One valid tetrahedron: (0,0,0), (1,0,0), (0,0,1), (0,1,0).
+inline TetrahedralMesh unit_tetrahedron() {
+  return {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 2, 3}}};
+}
+
+// Two valid tetrahedra sharing the face z = 0 on nodes 0, 1, 2 (face 3 of
+// both): tetrahedron 0 above (apex node 3), tetrahedron 1 below (node 4).
+inline TetrahedralMesh two_tetrahedra() {
+  return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}}, {{0, 2, 1, 3}, {0, 1, 2, 4}}};
+}
+
+// A surface of the given polygons; normals, UV channels and colours only
+// when asked for (normals all `normal`).
+inline tools::SurfaceMesh surface_of(std::vector<Vector3> positions,
+                                     const std::vector<std::vector<std::uint32_t>>& polygons, bool normals = true,
+                                     std::size_t uv_channels = 1, bool colours = true,
+                                     Vector3 normal = {0, 0, 1}) {
+  tools::SurfaceMesh surface;
+  surface.positions = std::move(positions);
+  for (const auto& polygon : polygons) {
+    surface.polygon_sizes.push_back(static_cast<std::uint32_t>(polygon.size()));
+    surface.polygon_vertices.insert(surface.polygon_vertices.end(), polygon.begin(), polygon.end());
+  }
+  const std::size_t corners = surface.polygon_vertices.size();
+  surface.uv_channels.resize(uv_channels);
+  for (std::size_t c = 0; c < uv_channels; ++c) {
+    for (std::size_t k = 0; k < corners; ++k) surface.uv_channels[c].push_back({0.1 * double(k), double(c)});
+  }
+  for (std::size_t k = 0; k < corners; ++k) {
+    if (normals) surface.normals.push_back(normal);
+    if (colours) surface.colours.push_back({0.25, 0.5, 0.75, double(k)});
+  }
+  return surface;
+}
+
+// One triangle well inside the unit tetrahedron.
+inline tools::SurfaceMesh inner_triangle() {
+  return surface_of({{0.1, 0.1, 0.1}, {0.4, 0.1, 0.1}, {0.1, 0.3, 0.2}}, {{0, 1, 2}});
+}
+
+// The states of `mesh` with every corner moved by `transform`.
+inline std::vector<output::TetrahedronState> states_of(const TetrahedralMesh& mesh,
+                                                       const AffineTransform& transform = {}) {
+  std::vector<output::TetrahedronState> states;
+  for (const auto& nodes : mesh.tetrahedrons) {
+    output::TetrahedronState state;
+    for (std::size_t k = 0; k < 4; ++k) state.corners[k] = transform.apply(mesh.positions[nodes[k]]);
+    states.push_back(state);
+  }
+  return states;
+}
+
+// 90 degrees about x (y goes to z), then (2, 3, 4).
+inline AffineTransform turned_and_moved() {
+  AffineTransform t;
+  t.linear = Matrix3::from_rows({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  t.translation = {2, 3, 4};
+  return t;
+}
+
+}  // namespace vossic::scene::embedding::testing
