@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the library and runs the example host program. Extra arguments go to the example.
+# Builds the library and runs an example host program: the falling boxes by
+# default, or the one named first (embedded_surface). Other arguments go to
+# the example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -8,5 +10,14 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # -O2 (the tested build) does not; here they stay warnings.
 cmake -S . -B build-example -DVOSSIC_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="-Wno-error=maybe-uninitialized" >/dev/null
-cmake --build build-example -j "$jobs" --target vossic_example
-./build-example/examples/vossic_example "$@"
+program=vossic_example
+if [[ $# -gt 0 && "$1" != -* ]]; then
+  case "$1" in
+    falling_boxes) program=vossic_example ;;
+    embedded_surface) program=vossic_embedded_surface ;;
+    *) echo "error: no example named '$1' (falling_boxes, embedded_surface)" >&2; exit 2 ;;
+  esac
+  shift
+fi
+cmake --build build-example -j "$jobs" --target "$program"
+./build-example/examples/"$program" "$@"
