@@ -66,19 +66,25 @@ inline PolygonMesh two_boxes() {
 
 // An L-shaped outline (0,0) (2,0) (2,1) (1,1) (1,2) (0,2), extruded from
 // z = 0 (vertices 0-5) to z = 1 (6-11): the top first, then the bottom,
-// then the six outward side walls.
-inline PolygonMesh extruded_l() {
+// then the six outward side walls. `first` (0 top, 1 bottom, 2 side walls)
+// picks which come first; the others follow in that order.
+inline PolygonMesh extruded_l(int first = 0) {
   const std::array<std::array<double, 2>, 6> outline{{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}};
   PolygonMesh cage;
   for (int z = 0; z < 2; ++z) {
     for (const auto& xy : outline) cage.positions.push_back({xy[0], xy[1], double(z)});
   }
-  add_polygon(cage, {6, 7, 8, 9, 10, 11});
-  add_polygon(cage, {5, 4, 3, 2, 1, 0});
-  for (std::uint32_t i = 0; i < 6; ++i) {
-    const std::uint32_t j = (i + 1) % 6;
-    add_polygon(cage, {i, j, 6 + j, 6 + i});
-  }
+  auto top = [&] { add_polygon(cage, {6, 7, 8, 9, 10, 11}); };
+  auto bottom = [&] { add_polygon(cage, {5, 4, 3, 2, 1, 0}); };
+  auto sides = [&] {
+    for (std::uint32_t i = 0; i < 6; ++i) {
+      const std::uint32_t j = (i + 1) % 6;
+      add_polygon(cage, {i, j, 6 + j, 6 + i});
+    }
+  };
+  if (first == 0) top(), bottom(), sides();
+  if (first == 1) bottom(), top(), sides();
+  if (first == 2) sides(), top(), bottom();
   return cage;
 }
 
