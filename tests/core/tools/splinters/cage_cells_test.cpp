@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -77,6 +78,40 @@ TEST(CageCells, PolygonWithoutAreaGetsNanNormalAndJoinsNoCell) {
   const auto faces = half_faces(cage, cage.positions);
   EXPECT_TRUE(std::isnan(faces[6].normal.x));
   EXPECT_EQ(cage_cells(faces), (std::vector<Cell>{range(0, 5)}));
+}
+
+// Seen along y, three walls leave the edge O of a top wall q (P-O, normal +z):
+// b (O-B) dips 0.03 rad below q's plane over 2e-3, so its centroid lies 3e-5
+// behind q (coplanar by the 5e-5 test); m (O-M) dips only 0.01 rad but is
+// long. b turns back most tightly and closes the big cell below q; m and b
+// bound a sliver cell. b, chosen first as a coplanar continuation, keeps its
+// place because its centroid lies behind m's plane and more than 5e-6 from
+// q's plane.
+TEST(CageCells, NearlyCoplanarWallBeforeASliverCellKeepsBothCells) {
+  const double b_dip = 0.03, m_dip = 0.01, b_length = 2e-3, m_length = 0.1;
+  enum : std::uint32_t { P, O, B, M, D, E };
+  const double bx = b_length * std::cos(b_dip);
+  const std::vector<std::array<double, 2>> section{{-1, 0},
+                                                   {0, 0},
+                                                   {bx, -b_length * std::sin(b_dip)},
+                                                   {m_length * std::cos(m_dip), -m_length * std::sin(m_dip)},
+                                                   {bx, -1},
+                                                   {-1, -1}};
+  PolygonMesh cage;
+  for (int y = 0; y < 2; ++y) {
+    for (const auto& p : section) cage.positions.push_back({p[0], double(y), p[1]});
+  }
+  auto wall = [&](std::uint32_t a, std::uint32_t c) { add_polygon(cage, {a, c, c + 6, a + 6}); };
+  wall(P, O), wall(O, B), wall(O, M), wall(M, B), wall(B, D), wall(D, E), wall(E, P);  // polygons 0-6
+  add_polygon(cage, {E, D, B, O, P});                                               // 7: big cell, y = 0
+  add_polygon(cage, {P + 6, O + 6, B + 6, D + 6, E + 6});                           // 8: big cell, y = 1
+  add_polygon(cage, {B, M, O});                                                     // 9: sliver, y = 0
+  add_polygon(cage, {O + 6, M + 6, B + 6});                                         // 10: sliver, y = 1
+  const auto faces = half_faces(cage, cage.positions);
+  EXPECT_LT(faces[0].distance(faces[1].centroid), -5e-6);
+  EXPECT_GT(faces[0].distance(faces[1].centroid), -5e-5);
+  // Half face 12 is b reversed: the sliver's side of it.
+  EXPECT_EQ(cage_cells(faces), (std::vector<Cell>{{0, 1, 4, 5, 6, 7, 8}, {2, 3, 9, 10, 12}}));
 }
 
 }  // namespace
