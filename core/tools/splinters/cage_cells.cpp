@@ -9,6 +9,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::cage_cells {
 namespace {
@@ -25,15 +26,13 @@ constexpr double kBestInPlane = 5e-6;
 // A best this far in front of a candidate's plane yields to that candidate.
 constexpr double kInFront = 1e-8;
 
-std::uint64_t directed_key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t{a} << 32) | b; }
-
 using EdgeTable = std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>;  // lookups only
 
 EdgeTable edge_table(std::span<const HalfFace> faces) {
   EdgeTable table;
   for (std::uint32_t f = 0; f < faces.size(); ++f) {
     const auto& ids = faces[f].ids;
-    for (std::size_t i = 0; i < ids.size(); ++i) table[directed_key(ids[i], ids[(i + 1) % ids.size()])].push_back(f);
+    for (std::size_t i = 0; i < ids.size(); ++i) table[directed_pair_key(ids[i], ids[(i + 1) % ids.size()])].push_back(f);
   }
   return table;
 }
@@ -120,7 +119,7 @@ std::vector<Cell> cage_cells(std::span<const HalfFace> faces) {
       stack.pop_back();
       const auto& ids = faces[q].ids;
       for (std::size_t i = 0; i < ids.size(); ++i) {
-        const auto found = table.find(directed_key(ids[(i + 1) % ids.size()], ids[i]));
+        const auto found = table.find(directed_pair_key(ids[(i + 1) % ids.size()], ids[i]));
         if (found == table.end()) continue;
         const std::vector<std::uint32_t>& candidates = found->second;
         const bool closed_here = std::any_of(candidates.begin(), candidates.end(),

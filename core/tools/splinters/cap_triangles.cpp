@@ -4,6 +4,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/splinters/cap.hpp"
+#include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::cap {
 namespace {
@@ -14,10 +15,6 @@ namespace pt = planar_triangulation;
 constexpr double kSamePoint = 1e-6;
 // The double nearest one third, for triangle centroids.
 constexpr double kThird = 0.3333333333333333;
-
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-  return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-}
 
 // Whether c lies inside the segments by the even-odd rule.
 bool inside(Vector2 c, std::span<const pt::SegmentEnds> segments, std::span<const Vector2> points) {
@@ -58,7 +55,7 @@ std::vector<ClosingEdge> deduplicated_edges(std::span<const ClosingEdge> edges, 
   std::unordered_set<std::uint64_t> seen;  // lookups only
   for (const ClosingEdge& e : edges) {
     const ClosingEdge merged{lookup(e.first), lookup(e.second), e.cap};
-    if (merged.first == merged.second || !seen.insert(pair_key(merged.first, merged.second)).second) continue;
+    if (merged.first == merged.second || !seen.insert(unordered_pair_key(merged.first, merged.second)).second) continue;
     out.push_back(merged);
   }
   return out;

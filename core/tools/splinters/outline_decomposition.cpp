@@ -4,6 +4,7 @@
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/splinters/cell_pieces.hpp"
 #include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::cell_pieces {
 namespace {
@@ -14,10 +15,6 @@ namespace pt = planar_triangulation;
 constexpr double kTurnsAgainst = -1e-4;
 // Growth of one polygon stops collecting neighbours after this many.
 constexpr std::size_t kCandidateCap = 100;
-
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-  return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-}
 
 const Vector3& position(std::span<const Vector3> positions, std::uint32_t v) {
   error::ensure(v < positions.size(), "an outline names a cage vertex outside the positions");
@@ -44,7 +41,7 @@ TriangleEdges::TriangleEdges(std::span<const Triangle> triangles) {
   for (std::uint32_t t = 0; t < triangles.size(); ++t) {
     for (int e = 0; e < 3; ++e) {
       const DirectedEdge edge{triangles[t][e], triangles[t][(e + 1) % 3]};
-      const auto [it, fresh] = position_.emplace(pair_key(edge.first, edge.second), entries_.size());
+      const auto [it, fresh] = position_.emplace(unordered_pair_key(edge.first, edge.second), entries_.size());
       if (fresh) entries_.push_back({edge, {}});
       entries_[it->second].triangles.push_back(t);
     }
@@ -52,7 +49,7 @@ TriangleEdges::TriangleEdges(std::span<const Triangle> triangles) {
 }
 
 std::span<const std::uint32_t> TriangleEdges::triangles_of(std::uint32_t a, std::uint32_t b) const {
-  const auto found = position_.find(pair_key(a, b));
+  const auto found = position_.find(unordered_pair_key(a, b));
   if (found == position_.end()) return {};
   return entries_[found->second].triangles;
 }

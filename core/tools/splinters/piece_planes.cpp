@@ -5,6 +5,7 @@
 
 #include "core/tools/convex_hull/convex_hull.hpp"
 #include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::piece_planes {
 namespace {
@@ -15,10 +16,6 @@ constexpr double kSameNormal = 0.999;
 constexpr double kSameOffset = 2e-4;
 // Twice the outline's area below which a side is a sliver without a plane.
 constexpr double kMinimumTwiceArea = 1e-6;
-
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-  return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-}
 
 bool agrees(const HullPlane& seed, const HullPlane& other) {
   return seed.normal.dot(other.normal) >= kSameNormal && std::fabs(seed.offset - other.offset) <= kSameOffset;
@@ -46,7 +43,7 @@ std::vector<DirectedEdge> group_outline(std::span<const Triangle> group) {
   for (const Triangle& t : group) {
     for (int e = 0; e < 3; ++e) {
       const DirectedEdge edge{t[e], t[(e + 1) % 3]};
-      const auto [it, fresh] = position.emplace(pair_key(edge.first, edge.second), edges.size());
+      const auto [it, fresh] = position.emplace(unordered_pair_key(edge.first, edge.second), edges.size());
       if (fresh) {
         edges.push_back(edge);
         uses.push_back(0);

@@ -3,13 +3,10 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/splinters/piece_clipper.hpp"
+#include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::piece_clipper {
 namespace {
-
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
-  return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
-}
 
 struct MarkedCorner {
   SplinterCorner corner;
@@ -46,7 +43,7 @@ std::optional<SplinterFace> PlaneCut::cut_face(SplinterFace face, std::vector<Ve
     const SplinterCorner& o = vi < 0.0 ? ci : cj;
     const SplinterCorner& k = vi < 0.0 ? cj : ci;
     const double t = value(o) / (value(o) - value(k));
-    const auto [entry, fresh] = cut_vertices.emplace(pair_key(o.vertex, k.vertex), 0u);
+    const auto [entry, fresh] = cut_vertices.emplace(unordered_pair_key(o.vertex, k.vertex), 0u);
     if (fresh) {
       error::ensure(vertices.size() < 0xFFFF'FFFFu, "the working vertex list is full");
       entry->second = static_cast<std::uint32_t>(vertices.size());
