@@ -11,11 +11,12 @@ namespace {
 using Edges = std::vector<ClosingEdge>;
 
 // Working vertices in the plane z = 1: an outer square 0-3 (side 4), an inner
-// square 4-7 (side 2, centred), and points near corner 1 of the outer square.
+// square 4-7 (side 2, centred), points near corners 1 and 0 of the outer
+// square, edge midpoints and a copy of corner 0.
 std::vector<Vector3> vertices() {
   return {{0, 0, 1},  {4, 0, 1},        {4, 4, 1},        {0, 4, 1},        {1, 1, 1},
           {3, 1, 1},  {3, 3, 1},        {1, 3, 1},        {4 + 0.9e-6, 0, 1}, {4 + 2e-6, 0, 1},
-          {2, 0, 1},  {4, 2, 1},        {0, 0, 1}};
+          {2, 0, 1},  {4, 2, 1},        {0, 0, 1},        {1e-6, 0, 1}};
 }
 
 const Edges kOuter{{0, 1, false}, {1, 2, false}, {2, 3, false}, {3, 0, false}};
@@ -40,6 +41,8 @@ TEST(CapTriangles, OpeningsAndTheirCaps) {
   near[1].first = 8;  // 0.9e-6 from vertex 1
   Edges apart = kOuter;
   apart[1].first = 9;  // 2e-6 from vertex 1
+  Edges exactly = kOuter;
+  exactly[0].first = 13;  // exactly 1e-6 from vertex 0: the merge is strict
   Edges twice = kOuter;
   twice.push_back({1, 0, false});
   twice.push_back({2, 3, false});
@@ -53,6 +56,7 @@ TEST(CapTriangles, OpeningsAndTheirCaps) {
       {"square seen from below", {{0, 3, false}, {3, 2, false}, {2, 1, false}, {1, 0, false}}, down, 32.0},
       {"ends within 1e-6 merge", near, up, 32.0},
       {"ends 2e-6 apart do not merge", apart, up, 0.0},
+      {"ends exactly 1e-6 apart do not merge", exactly, up, 0.0},
       {"repeated edges count once", twice, up, 32.0},
       {"nested loops cap the ring only", nested, up, 32.0 - 8.0},
       {"single edge", {{0, 1, false}}, up, 0.0},
