@@ -16,6 +16,13 @@
  *   8      0.0625  0.25              696          2.72
  *   8      0.0625  1 (unscaled)      0            0
  *
+ * Landing on a corner instead (the box turned 45 degrees about y and 35.26
+ * about x), with the preset's own toughness, two frames after touching:
+ *
+ *   cells  drop  corner first  flat
+ *   8      3 m   85            0
+ *   4      1 m   46            0
+ *
  * From 4 cells per side on the scaled boxes break alike (within a factor of
  * 1.4 per area). The 2-cell box, one interior node in 48 tetrahedra, is too
  * coarse to follow the rule closely: it cracks, but adds about a fifth of
