@@ -16,8 +16,9 @@
  *   8      0.0625  0.25              696          2.72
  *   8      0.0625  1 (unscaled)      0            0
  *
- * Landing on a corner instead (the box turned 45 degrees about y and 35.26
- * about x), with the preset's own toughness, two frames after touching:
+ * Landing on a corner instead (the box turned 45 degrees about z, then 35.26
+ * about x), with the preset's own toughness; nodes added two frames after
+ * touching at 3 m, ten frames after at 1 m:
  *
  *   cells  drop  corner first  flat
  *   8      3 m   85            0
