@@ -412,12 +412,28 @@ typedef struct VossicObjectOptions {
 
 /* A material's ten parameters (80 bytes, alignment 8). The library clamps
  * each value into its range when the material is added or set; only
- * non-finite values are refused (status 8). */
+ * non-finite values are refused (status 8).
+ *
+ * Toughness is a force, not a stress: at each node, fracture compares it with
+ * the force by which the elements around the node pull it apart, their stress
+ * times an element face's area. The stress that cracks a body therefore grows
+ * as toughness / h^2 with the element size h (the shortest edges of the
+ * tetrahedra: the cell edge of a grid cut into six tetrahedra per cube), and
+ * the same toughness is a weaker
+ * material on a coarse mesh than on a fine one. For a material to break alike
+ * on another mesh, scale its toughness with the square of the element size:
+ * toughness * (h / 0.125)^2 for a preset, whose values are tuned for elements
+ * of about 0.125 (an eighth of a metre). Measured: a glass box of side 0.5
+ * dropped 3 m flat cracks at 2, 4 and 8 cells per side with the toughness so
+ * scaled, but with the preset's own value only at 2 and 4. The rule holds
+ * from about 4 elements across a body on. A corner impact breaks more easily
+ * than a flat one: the contact force goes into one node instead of being
+ * shared by the nodes of a face. */
 typedef struct VossicMaterialParameters {
   double youngs_modulus; /* [1000, 1e10]; default 800000 */
   double poisson_ratio;  /* [-0.90001, 0.490001]; default 0 */
   double density;        /* mass per volume, [-0.000001, 10000]; default 2500 */
-  double toughness;      /* fracture threshold, [0, 1e8], 0 = unbreakable; default 200000 */
+  double toughness;      /* fracture threshold, a force per node (see above), [0, 1e8], 0 = unbreakable; default 200000 */
   double damping;        /* viscous damping, [0, 1e9]; default 0 */
   double plastic_yield;  /* strain deviation where plastic flow starts, [0, 1]; default 0 */
   double plastic_max;    /* largest plastic strain norm, [0, 1]; default 0 */
@@ -435,7 +451,9 @@ VOSSIC_API VossicStatus vossic_object_options_default(VossicObjectOptions* optio
 VOSSIC_API VossicStatus vossic_material_parameters_default(VossicMaterialParameters* parameters) VOSSIC_NOEXCEPT;
 
 /* The number of built-in presets (43); they are numbered 0 to 42. Records
- * nothing. */
+ * nothing. The presets' toughness values are tuned for elements of about
+ * 0.125; on a mesh of element size h, multiply toughness by (h / 0.125)^2 for
+ * the material to break as intended (see VossicMaterialParameters). */
 VOSSIC_API size_t vossic_material_preset_count(void) VOSSIC_NOEXCEPT;
 
 /* Writes the static NUL-terminated name of preset `index` through `name`
