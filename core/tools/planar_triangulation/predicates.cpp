@@ -5,20 +5,9 @@
 namespace vossic::tools::planar_triangulation::predicates {
 namespace {
 
-// Relative error bounds of the rounded determinants, with eps = 2^-53:
-// (3 + 16 eps) eps for the orientation and (10 + 96 eps) eps for the circle.
-constexpr double kOrientationBound = 3.3306690738754716e-16;
+// Relative error bound of the rounded in-circle determinant, with
+// eps = 2^-53: (10 + 96 eps) eps.
 constexpr double kInCircleBound = 1.1102230246251577e-15;
-
-double exact_orientation(Vector2 a, Vector2 b, Vector2 c) {
-  const Expansion acx = Expansion::difference(a.x, c.x);
-  const Expansion acy = Expansion::difference(a.y, c.y);
-  const Expansion bcx = Expansion::difference(b.x, c.x);
-  const Expansion bcy = Expansion::difference(b.y, c.y);
-  const Expansion left = Expansion::product(acx, bcy);
-  const Expansion right = Expansion::product(acy, bcx);
-  return Expansion::sum(left, right.negated()).approximation();
-}
 
 struct ExpansionPoint {
   Expansion x;
@@ -45,22 +34,14 @@ std::int8_t exact_in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
 
 }  // namespace
 
-double orientation_value(Vector2 a, Vector2 b, Vector2 c) {
-  const double left = (a.x - c.x) * (b.y - c.y);
-  const double right = (b.x - c.x) * (a.y - c.y);
-  const double determinant = left - right;
-  double total;
-  if (left > 0.0) {
-    if (!(right > 0.0)) return determinant;
-    total = left + right;
-  } else if (left < 0.0) {
-    if (!(right < 0.0)) return determinant;
-    total = -left - right;
-  } else {
-    return determinant;
-  }
-  if (std::fabs(determinant) >= total * kOrientationBound) return determinant;
-  return exact_orientation(a, b, c);
+double detail::exact_orientation(Vector2 a, Vector2 b, Vector2 c) {
+  const Expansion acx = Expansion::difference(a.x, c.x);
+  const Expansion acy = Expansion::difference(a.y, c.y);
+  const Expansion bcx = Expansion::difference(b.x, c.x);
+  const Expansion bcy = Expansion::difference(b.y, c.y);
+  const Expansion left = Expansion::product(acx, bcy);
+  const Expansion right = Expansion::product(acy, bcx);
+  return Expansion::sum(left, right.negated()).approximation();
 }
 
 std::int8_t in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
