@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
   constexpr double kRefinedArea = 1e-4;
   std::vector<PlanarInput> inputs{random_points(10'000), random_points(100'000)};
   if (large) inputs.push_back(random_points(1'000'000));
+  // Not one of the comparison's inputs: the same points handed over in
+  // spatial order, which is what CGAL sorts them into before inserting.
+  inputs.push_back(hilbert_sorted(random_points(100'000)));
   inputs.push_back(disc_with_holes(std::nullopt));
   inputs.push_back(disc_with_holes(kRefinedArea));
 

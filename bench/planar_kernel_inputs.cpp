@@ -1,7 +1,9 @@
 #include "planar_kernel_inputs.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <random>
+#include <utility>
 
 namespace vossic::bench::planar {
 namespace {
@@ -23,7 +25,37 @@ void add_loop(PlanarInput& input, Point centre, double radius, std::uint32_t cou
   }
 }
 
+// The position of cell (x, y) along the Hilbert curve through a 2^16 grid.
+std::uint64_t hilbert_index(std::uint32_t x, std::uint32_t y) {
+  std::uint64_t index = 0;
+  for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+    const std::uint32_t rx = (x & s) ? 1 : 0;
+    const std::uint32_t ry = (y & s) ? 1 : 0;
+    index += std::uint64_t{s} * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = s - 1 - (x & (s - 1)) + (x & ~(s - 1));
+        y = s - 1 - (y & (s - 1)) + (y & ~(s - 1));
+      }
+      std::swap(x, y);
+    }
+  }
+  return index;
+}
+
 }  // namespace
+
+PlanarInput hilbert_sorted(PlanarInput input) {
+  constexpr double kCells = 65535.0;
+  std::vector<std::pair<std::uint64_t, Point>> keyed;
+  for (const Point& p : input.points) {
+    keyed.push_back({hilbert_index(static_cast<std::uint32_t>(p.x * kCells), static_cast<std::uint32_t>(p.y * kCells)), p});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) input.points[i] = keyed[i].second;
+  input.name += "_hilbert";
+  return input;
+}
 
 PlanarInput random_points(std::uint32_t n) {
   PlanarInput input;

@@ -26,6 +26,9 @@ struct PlanarInput {
 
 // n points uniform in the unit square, no segments.
 PlanarInput random_points(std::uint32_t n);
+// The same points in the order of a Hilbert curve through the square, so
+// that consecutive points are neighbours.
+PlanarInput hilbert_sorted(PlanarInput input);
 // A disc of radius 1 bounded by 1,000 points with 50 polygonal holes; with
 // `maximum_area`, refined to it and a minimum angle of 20 degrees.
 PlanarInput disc_with_holes(std::optional<double> maximum_area);

@@ -109,6 +109,9 @@ class ConstrainedTriangulation {
   std::uint32_t add_triangle(const TriangleCorners& corners);
   // Appends a subsegment record; returns its index.
   std::uint32_t add_subsegment(const Subsegment& subsegment);
+  // Makes room for `count` triangles in all, so that growing to it moves
+  // nothing (reserved room is not touched until used).
+  void reserve_triangles(std::size_t count);
   // Marks a live triangle dead (links are the caller's to cut).
   void kill(std::uint32_t triangle);
   std::uint32_t live_count() const { return live_count_; }
