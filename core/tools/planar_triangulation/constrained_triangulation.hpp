@@ -168,17 +168,26 @@ class ConstrainedTriangulation {
   std::vector<std::uint32_t> stamps_;
   std::uint32_t stamp_ = 0;
   std::vector<std::uint32_t> stack_;
-  struct OuterEdge {
-    std::uint64_t key;
-    std::uint32_t neighbour;
-    std::uint32_t subsegment;
+  // The edge tables of replace, keyed by directed edge: one list per start
+  // vertex (heads indexed by vertex, kAbsent when empty), newest entry first,
+  // so a repeated edge answers with its last entry as an overwriting map
+  // would. Cleared after each replace through the entries' start vertices.
+  struct EdgeEntry {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t next;        // the older entry of the same start, or kAbsent
+    std::uint32_t triangle;    // outer: the neighbour across; inner: the new triangle
+    std::uint32_t subsegment;  // outer: the edge's mark
   };
-  struct InnerEdge {
-    std::uint64_t key;
-    std::uint32_t triangle;
+  struct EdgeTable {
+    std::vector<std::uint32_t> heads;
+    std::vector<EdgeEntry> entries;
+    void add(const EdgeEntry& entry);
+    const EdgeEntry* find(std::uint32_t start, std::uint32_t end) const;
+    void clear();
   };
-  std::vector<OuterEdge> outer_;
-  std::vector<InnerEdge> inner_;
+  EdgeTable outer_;
+  EdgeTable inner_;
 };
 
 }  // namespace vossic::tools::planar_triangulation::constrained_triangulation
