@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/index/pair_key.hpp"
 #include "core/tools/planar_triangulation/constrained_triangulation.hpp"
 #include "core/tools/planar_triangulation/predicates.hpp"
 
@@ -66,26 +67,31 @@ void ConstrainedTriangulation::fill_cavity(std::span<const Side> boundary, std::
   }
 }
 
-void ConstrainedTriangulation::EdgeTable::add(const EdgeEntry& entry) {
-  if (heads.size() <= entry.start) heads.resize(entry.start + 1, kAbsent);
-  EdgeEntry linked = entry;
-  linked.next = heads[entry.start];
-  heads[entry.start] = static_cast<std::uint32_t>(entries.size());
-  entries.push_back(linked);
+namespace {
+// The bucket of a directed edge among 2^bits (Fibonacci hashing of the pair).
+std::uint32_t edge_bucket(std::uint32_t start, std::uint32_t end, int bits) {
+  return static_cast<std::uint32_t>((index::pair_key(start, end) * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
+}
+}  // namespace
+
+void ConstrainedTriangulation::EdgeTable::index() {
+  // At least twice as many buckets as entries keeps the chains short.
+  bucket_bits = 1;
+  while ((std::size_t{1} << bucket_bits) < 2 * entries.size()) ++bucket_bits;
+  heads.assign(std::size_t{1} << bucket_bits, kAbsent);
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    const std::uint32_t bucket = edge_bucket(entries[i].start, entries[i].end, bucket_bits);
+    entries[i].next = heads[bucket];
+    heads[bucket] = i;
+  }
 }
 
 const ConstrainedTriangulation::EdgeEntry* ConstrainedTriangulation::EdgeTable::find(std::uint32_t start,
                                                                                      std::uint32_t end) const {
-  if (start >= heads.size()) return nullptr;
-  for (std::uint32_t i = heads[start]; i != kAbsent; i = entries[i].next) {
-    if (entries[i].end == end) return &entries[i];
+  for (std::uint32_t i = heads[edge_bucket(start, end, bucket_bits)]; i != kAbsent; i = entries[i].next) {
+    if (entries[i].start == start && entries[i].end == end) return &entries[i];
   }
   return nullptr;
-}
-
-void ConstrainedTriangulation::EdgeTable::clear() {
-  for (const EdgeEntry& entry : entries) heads[entry.start] = kAbsent;
-  entries.clear();
 }
 
 NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> old,
@@ -95,8 +101,8 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
     triangle(t);  // checks the index
     stamps_[t] = stamp;
   }
-  outer_.clear();
-  inner_.clear();
+  outer_.entries.clear();
+  inner_.entries.clear();
   for (const std::uint32_t t : old) {
     kill(t);
     const Triangle& dead = triangles[t];
@@ -114,6 +120,8 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
     }
     ++made.count;
   }
+  outer_.index();
+  inner_.index();
   for (std::uint32_t t = made.first; t < made.first + made.count; ++t) {
     for (std::uint32_t k = 0; k < 3; ++k) {
       const std::uint32_t u = triangles[t].start(k);

@@ -168,23 +168,24 @@ class ConstrainedTriangulation {
   std::vector<std::uint32_t> stamps_;
   std::uint32_t stamp_ = 0;
   std::vector<std::uint32_t> stack_;
-  // The edge tables of replace, keyed by directed edge: one list per start
-  // vertex (heads indexed by vertex, kAbsent when empty), newest entry first,
-  // so a repeated edge answers with its last entry as an overwriting map
-  // would. Cleared after each replace through the entries' start vertices.
+  // The edge tables of replace: a hash table of directed edges with chains,
+  // newest entry first, so a repeated edge answers with its last entry as an
+  // overwriting map would. Lookups only; its order never reaches a result.
   struct EdgeEntry {
     std::uint32_t start;
     std::uint32_t end;
-    std::uint32_t next;        // the older entry of the same start, or kAbsent
+    std::uint32_t next;        // the older entry in the same bucket, or kAbsent
     std::uint32_t triangle;    // outer: the neighbour across; inner: the new triangle
     std::uint32_t subsegment;  // outer: the edge's mark
   };
   struct EdgeTable {
-    std::vector<std::uint32_t> heads;
+    std::vector<std::uint32_t> heads;  // per bucket, the newest entry or kAbsent
     std::vector<EdgeEntry> entries;
-    void add(const EdgeEntry& entry);
+    int bucket_bits = 0;
+    // Collects an entry; index() makes the collected entries findable.
+    void add(const EdgeEntry& entry) { entries.push_back(entry); }
+    void index();
     const EdgeEntry* find(std::uint32_t start, std::uint32_t end) const;
-    void clear();
   };
   EdgeTable outer_;
   EdgeTable inner_;
