@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds every benchmark in Release and runs one of them.
-# Usage: scripts/bench.sh [build-dir] [--cg [--large]] [Google Benchmark flags...]
+# Usage: scripts/bench.sh [build-dir] [--cg | --planar] [--large] [Google Benchmark flags...]
 #   (default) the simulation scenes (vossic_bench_simulation): a resting
 #             block, a pile of boxes, a shattered glass wall and the block at
 #             three sizes, with 1, 2, 4 and 8 workers (about 10 minutes).
 #   --cg      the conjugate-gradient solver against Eigen instead
 #             (vossic_bench_conjugate_gradient).
 #   --large   (with --cg) adds the 1,000,000-row system (about 6 GB of
-#             memory, minutes).
+#             memory, minutes); (with --planar) adds the 1,000,000 random
+#             points (minutes).
+#   --planar  the planar kernel (constrained Delaunay triangulation and
+#             refinement) against CGAL instead (vossic_bench_planar_kernel).
 # Other arguments go to the benchmark, e.g. --benchmark_filter=block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +33,15 @@ if [ ! -f /usr/include/bullet/BulletSoftBody/btDeformableMultiBodyDynamicsWorld.
     { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libbullet-dev; } ||
     echo "libbullet-dev could not be installed: running without the Bullet comparison" >&2
 fi
+# CGAL is the peer the planar kernel is timed against; without it that
+# comparison is left out.
+if [ ! -f /usr/include/CGAL/Constrained_Delaunay_triangulation_2.h ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get install -y -qq libcgal-dev 2>/dev/null ||
+    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libcgal-dev; } ||
+    echo "libcgal-dev could not be installed: running without the CGAL comparison" >&2
+fi
 build="build-bench"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   build="$1"
@@ -40,6 +52,8 @@ arguments=()
 for argument in "$@"; do
   if [ "$argument" = "--cg" ]; then
     benchmark="vossic_bench_conjugate_gradient"
+  elif [ "$argument" = "--planar" ]; then
+    benchmark="vossic_bench_planar_kernel"
   else
     arguments+=("$argument")
   fi

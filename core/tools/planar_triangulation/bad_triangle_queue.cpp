@@ -42,6 +42,7 @@ void BadTriangleQueue::push(std::uint32_t triangle, double key) {
   error::ensure(bucket < bucket_count, "bad-triangle bucket outside the queue");
   buckets_[bucket].push({key, triangle});
   highest_ = std::max(highest_, bucket);
+  error::ensure(count_ < 0xFFFF'FFFFu, "the bad-triangle queue is full");
   ++count_;
 }
 

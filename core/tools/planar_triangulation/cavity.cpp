@@ -6,8 +6,6 @@
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
 
-using index::pair_key;
-
 std::uint32_t ConstrainedTriangulation::next_stamp() {
   ++stamp_;
   if (stamp_ == 0) {
@@ -69,6 +67,33 @@ void ConstrainedTriangulation::fill_cavity(std::span<const Side> boundary, std::
   }
 }
 
+namespace {
+// The bucket of a directed edge among 2^bits (Fibonacci hashing of the pair).
+std::uint32_t edge_bucket(std::uint32_t start, std::uint32_t end, int bits) {
+  return static_cast<std::uint32_t>((index::pair_key(start, end) * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
+}
+}  // namespace
+
+void ConstrainedTriangulation::EdgeTable::index() {
+  // At least twice as many buckets as entries keeps the chains short.
+  bucket_bits = 1;
+  while ((std::size_t{1} << bucket_bits) < 2 * entries.size()) ++bucket_bits;
+  heads.assign(std::size_t{1} << bucket_bits, kAbsent);
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    const std::uint32_t bucket = edge_bucket(entries[i].start, entries[i].end, bucket_bits);
+    entries[i].next = heads[bucket];
+    heads[bucket] = i;
+  }
+}
+
+const ConstrainedTriangulation::EdgeEntry* ConstrainedTriangulation::EdgeTable::find(std::uint32_t start,
+                                                                                     std::uint32_t end) const {
+  for (std::uint32_t i = heads[edge_bucket(start, end, bucket_bits)]; i != kAbsent; i = entries[i].next) {
+    if (entries[i].start == start && entries[i].end == end) return &entries[i];
+  }
+  return nullptr;
+}
+
 NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> old,
                                                std::span<const TriangleCorners> fresh) {
   const std::uint32_t stamp = next_stamp();
@@ -76,49 +101,41 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
     triangle(t);  // checks the index
     stamps_[t] = stamp;
   }
-  outer_.clear();
+  outer_.entries.clear();
+  inner_.entries.clear();
   for (const std::uint32_t t : old) {
     kill(t);
     const Triangle& dead = triangles[t];
     for (std::uint32_t e = 0; e < 3; ++e) {
       const std::uint32_t n = dead.neighbours[e];
-      if (n != kAbsent && in_set(n, stamp)) continue;
-      outer_.push_back({pair_key(dead.start(e), dead.end(e)), n, dead.subsegments[e]});
+      if (n != kAbsent && stamps_[n] == stamp) continue;
+      outer_.add({dead.start(e), dead.end(e), kAbsent, n, dead.subsegments[e]});
     }
   }
-  inner_.clear();
   NewTriangles made{static_cast<std::uint32_t>(triangles.size()), 0};
   for (const TriangleCorners& corners : fresh) {
     const std::uint32_t t = add_triangle(corners);
     for (std::uint32_t k = 0; k < 3; ++k) {
-      inner_.push_back({pair_key(corners[(k + 1) % 3], corners[(k + 2) % 3]), t});
+      inner_.add({corners[(k + 1) % 3], corners[(k + 2) % 3], kAbsent, t, kAbsent});
     }
     ++made.count;
   }
-  // Sorted tables answer the edge lookups; a repeated key resolves to its
-  // last entry, as an overwriting map would.
-  const auto by_key = [](const auto& l, const auto& r) { return l.key < r.key; };
-  std::stable_sort(outer_.begin(), outer_.end(), by_key);
-  std::stable_sort(inner_.begin(), inner_.end(), by_key);
-  const auto last_with = [&](const auto& table, std::uint64_t key) {
-    auto it = std::upper_bound(table.begin(), table.end(), key,
-                               [](std::uint64_t k, const auto& entry) { return k < entry.key; });
-    return (it != table.begin() && std::prev(it)->key == key) ? std::prev(it) : table.end();
-  };
+  outer_.index();
+  inner_.index();
   for (std::uint32_t t = made.first; t < made.first + made.count; ++t) {
     for (std::uint32_t k = 0; k < 3; ++k) {
       const std::uint32_t u = triangles[t].start(k);
       const std::uint32_t w = triangles[t].end(k);
-      if (const auto inner = last_with(inner_, pair_key(w, u)); inner != inner_.end()) {
+      if (const EdgeEntry* inner = inner_.find(w, u)) {
         triangles[t].neighbours[k] = inner->triangle;
         continue;
       }
-      const auto outer = last_with(outer_, pair_key(u, w));
-      if (outer == outer_.end()) continue;
-      triangles[t].neighbours[k] = outer->neighbour;
+      const EdgeEntry* outer = outer_.find(u, w);
+      if (outer == nullptr) continue;
+      triangles[t].neighbours[k] = outer->triangle;
       triangles[t].subsegments[k] = outer->subsegment;
-      if (outer->neighbour == kAbsent) continue;
-      Triangle& across = triangle(outer->neighbour);
+      if (outer->triangle == kAbsent) continue;
+      Triangle& across = triangle(outer->triangle);
       for (std::uint32_t f = 0; f < 3; ++f) {
         if (across.start(f) == w && across.end(f) == u) {
           across.neighbours[f] = t;

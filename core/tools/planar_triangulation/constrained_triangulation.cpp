@@ -32,6 +32,11 @@ std::uint32_t ConstrainedTriangulation::add_subsegment(const Subsegment& subsegm
   return index;
 }
 
+void ConstrainedTriangulation::reserve_triangles(std::size_t count) {
+  triangles.reserve(count);
+  stamps_.reserve(count);
+}
+
 void ConstrainedTriangulation::kill(std::uint32_t t) {
   Triangle& dying = triangle(t);
   if (!dying.alive) return;

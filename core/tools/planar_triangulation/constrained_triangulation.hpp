@@ -109,6 +109,9 @@ class ConstrainedTriangulation {
   std::uint32_t add_triangle(const TriangleCorners& corners);
   // Appends a subsegment record; returns its index.
   std::uint32_t add_subsegment(const Subsegment& subsegment);
+  // Makes room for `count` triangles in all, so that growing to it moves
+  // nothing (reserved room is not touched until used).
+  void reserve_triangles(std::size_t count);
   // Marks a live triangle dead (links are the caller's to cut).
   void kill(std::uint32_t triangle);
   std::uint32_t live_count() const { return live_count_; }
@@ -165,17 +168,27 @@ class ConstrainedTriangulation {
   std::vector<std::uint32_t> stamps_;
   std::uint32_t stamp_ = 0;
   std::vector<std::uint32_t> stack_;
-  struct OuterEdge {
-    std::uint64_t key;
-    std::uint32_t neighbour;
-    std::uint32_t subsegment;
+  // The edge tables of replace: a hash table of directed edges with chains,
+  // newest entry first, so a repeated edge answers with its last entry as an
+  // overwriting map would. Lookups only; its order never reaches a result.
+  struct EdgeEntry {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t next;        // the older entry in the same bucket, or kAbsent
+    std::uint32_t triangle;    // outer: the neighbour across; inner: the new triangle
+    std::uint32_t subsegment;  // outer: the edge's mark
   };
-  struct InnerEdge {
-    std::uint64_t key;
-    std::uint32_t triangle;
+  struct EdgeTable {
+    std::vector<std::uint32_t> heads;  // per bucket, the newest entry or kAbsent
+    std::vector<EdgeEntry> entries;
+    int bucket_bits = 0;
+    // Collects an entry; index() makes the collected entries findable.
+    void add(const EdgeEntry& entry) { entries.push_back(entry); }
+    void index();
+    const EdgeEntry* find(std::uint32_t start, std::uint32_t end) const;
   };
-  std::vector<OuterEdge> outer_;
-  std::vector<InnerEdge> inner_;
+  EdgeTable outer_;
+  EdgeTable inner_;
 };
 
 }  // namespace vossic::tools::planar_triangulation::constrained_triangulation

@@ -3,6 +3,9 @@
 #include "core/tools/planar_triangulation/planar_stages.hpp"
 
 namespace vossic::tools::planar_triangulation::stages {
+namespace {
+constexpr std::size_t kTrianglesPerPoint = 9;
+}  // namespace
 
 using constrained_triangulation::VertexKind;
 
@@ -11,6 +14,10 @@ ConstrainedTriangulation enclosing_store(std::span<const Vector2> points) {
   store.vertices.reserve(points.size() + 3);
   store.kinds.reserve(points.size() + 3);
   store.vertex_triangles.reserve(points.size() + 3);
+  // Each insertion kills about four triangles and makes about six, more in
+  // spatially ordered input: reserving for nine per point up front saves the
+  // repeated moves (and first touches of fresh pages) of a growing list.
+  store.reserve_triangles(kTrianglesPerPoint * points.size() + 1);
   Vector2 low = points.front();
   Vector2 high = points.front();
   for (std::uint32_t i = 0; const Vector2& p : points) {

@@ -1,11 +1,9 @@
-#include "core/tools/planar_triangulation/error_free_transforms.hpp"
+#include "core/tools/planar_triangulation/expansion_arithmetic.hpp"
 #include "core/tools/planar_triangulation/predicates.hpp"
 
 namespace vossic::tools::planar_triangulation::predicates {
 
-using error_free::fast_two_sum;
-using error_free::two_product;
-using error_free::two_sum;
+namespace arithmetic = expansion_arithmetic;
 
 Expansion Expansion::from_components(std::span<const double> components) {
   std::vector<double> kept;
@@ -17,50 +15,25 @@ Expansion Expansion::from_components(std::span<const double> components) {
 }
 
 Expansion Expansion::difference(double p, double q) {
-  const auto [x, y] = two_sum(p, -q);
-  const double parts[2] = {y, x};
-  return from_components(parts);
+  std::vector<double> parts(2);
+  parts.resize(arithmetic::difference(p, q, parts.data()));
+  return Expansion(std::move(parts));
 }
 
 Expansion Expansion::sum(const Expansion& e, const Expansion& f) {
   std::vector<double> h = e.components_;
-  std::vector<double> emitted;
-  for (const double b : f.components_) {
-    emitted.clear();
-    emitted.reserve(h.size() + 1);
-    double q = b;
-    for (const double hj : h) {
-      const auto [x, y] = two_sum(q, hj);
-      emitted.push_back(y);
-      q = x;
-    }
-    emitted.push_back(q);
-    h = from_components(emitted).components_;
-  }
+  h.resize(e.components_.size() + f.components_.size());
+  h.resize(arithmetic::grow(h.data(), e.components_.size(), f.components_.data(), f.components_.size()));
   return Expansion(std::move(h));
 }
 
 Expansion Expansion::product(const Expansion& e, const Expansion& f) {
-  Expansion result;
-  if (e.components_.empty() || f.components_.empty()) return result;
-  std::vector<double> emitted;
-  for (const double b : f.components_) {
-    emitted.clear();
-    emitted.reserve(2 * e.components_.size());
-    auto [q, first_error] = two_product(e.components_[0], b);
-    emitted.push_back(first_error);
-    for (std::size_t i = 1; i < e.components_.size(); ++i) {
-      const auto [p1, p0] = two_product(e.components_[i], b);
-      const auto [s, y] = two_sum(q, p0);
-      emitted.push_back(y);
-      const auto [next_q, y2] = fast_two_sum(p1, s);
-      emitted.push_back(y2);
-      q = next_q;
-    }
-    emitted.push_back(q);
-    result = sum(result, from_components(emitted));
-  }
-  return result;
+  const std::size_t ne = e.components_.size();
+  std::vector<double> out(2 * ne * f.components_.size());
+  std::vector<double> scaled(2 * ne);
+  out.resize(arithmetic::product(e.components_.data(), ne, f.components_.data(), f.components_.size(), out.data(),
+                                 scaled.data()));
+  return Expansion(std::move(out));
 }
 
 Expansion Expansion::negated() const {

@@ -1,66 +1,89 @@
 #include "core/tools/planar_triangulation/predicates.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "core/tools/planar_triangulation/expansion_arithmetic.hpp"
 
 namespace vossic::tools::planar_triangulation::predicates {
 namespace {
 
-// Relative error bounds of the rounded determinants, with eps = 2^-53:
-// (3 + 16 eps) eps for the orientation and (10 + 96 eps) eps for the circle.
-constexpr double kOrientationBound = 3.3306690738754716e-16;
+namespace arithmetic = expansion_arithmetic;
+
+// Relative error bound of the rounded in-circle determinant, with
+// eps = 2^-53: (10 + 96 eps) eps.
 constexpr double kInCircleBound = 1.1102230246251577e-15;
 
-double exact_orientation(Vector2 a, Vector2 b, Vector2 c) {
-  const Expansion acx = Expansion::difference(a.x, c.x);
-  const Expansion acy = Expansion::difference(a.y, c.y);
-  const Expansion bcx = Expansion::difference(b.x, c.x);
-  const Expansion bcy = Expansion::difference(b.y, c.y);
-  const Expansion left = Expansion::product(acx, bcy);
-  const Expansion right = Expansion::product(acy, bcx);
-  return Expansion::sum(left, right.negated()).approximation();
-}
-
-struct ExpansionPoint {
-  Expansion x;
-  Expansion y;
+// An expansion on the stack, with room for N components: the exact paths
+// run often on near-degenerate input (points on a circle) and must not
+// allocate each time.
+template <std::size_t N>
+struct Fixed {
+  std::array<double, N> c;
+  std::size_t n = 0;
 };
 
-Expansion lift(const ExpansionPoint& p) {
-  return Expansion::sum(Expansion::product(p.x, p.x), Expansion::product(p.y, p.y));
+Fixed<2> difference(double p, double q) {
+  Fixed<2> r;
+  r.n = arithmetic::difference(p, q, r.c.data());
+  return r;
 }
 
-Expansion cross(const ExpansionPoint& p, const ExpansionPoint& q) {
-  return Expansion::sum(Expansion::product(p.x, q.y), Expansion::product(p.y, q.x).negated());
+template <std::size_t A, std::size_t B>
+Fixed<2 * A * B> product(const Fixed<A>& e, const Fixed<B>& f) {
+  Fixed<2 * A * B> r;
+  std::array<double, 2 * A> scaled;
+  r.n = arithmetic::product(e.c.data(), e.n, f.c.data(), f.n, r.c.data(), scaled.data());
+  return r;
+}
+
+template <std::size_t A, std::size_t B>
+Fixed<A + B> sum(const Fixed<A>& e, const Fixed<B>& f) {
+  Fixed<A + B> r;
+  std::copy_n(e.c.begin(), e.n, r.c.begin());
+  r.n = arithmetic::grow(r.c.data(), e.n, f.c.data(), f.n);
+  return r;
+}
+
+template <std::size_t A>
+Fixed<A> negated(Fixed<A> e) {
+  for (std::size_t i = 0; i < e.n; ++i) e.c[i] = -e.c[i];
+  return e;
+}
+
+struct ExactPoint {
+  Fixed<2> x;
+  Fixed<2> y;
+};
+
+Fixed<16> lift(const ExactPoint& p) { return sum(product(p.x, p.x), product(p.y, p.y)); }
+
+Fixed<16> cross(const ExactPoint& p, const ExactPoint& q) {
+  return sum(product(p.x, q.y), negated(product(p.y, q.x)));
 }
 
 std::int8_t exact_in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
-  const ExpansionPoint pa{Expansion::difference(a.x, d.x), Expansion::difference(a.y, d.y)};
-  const ExpansionPoint pb{Expansion::difference(b.x, d.x), Expansion::difference(b.y, d.y)};
-  const ExpansionPoint pc{Expansion::difference(c.x, d.x), Expansion::difference(c.y, d.y)};
-  const Expansion determinant = Expansion::sum(
-      Expansion::sum(Expansion::product(lift(pa), cross(pb, pc)), Expansion::product(lift(pb), cross(pc, pa))),
-      Expansion::product(lift(pc), cross(pa, pb)));
-  return static_cast<std::int8_t>(determinant.sign());
+  const ExactPoint pa{difference(a.x, d.x), difference(a.y, d.y)};
+  const ExactPoint pb{difference(b.x, d.x), difference(b.y, d.y)};
+  const ExactPoint pc{difference(c.x, d.x), difference(c.y, d.y)};
+  const auto determinant =
+      sum(sum(product(lift(pa), cross(pb, pc)), product(lift(pb), cross(pc, pa))), product(lift(pc), cross(pa, pb)));
+  if (determinant.n == 0) return 0;
+  return determinant.c[determinant.n - 1] > 0.0 ? 1 : -1;
 }
 
 }  // namespace
 
-double orientation_value(Vector2 a, Vector2 b, Vector2 c) {
-  const double left = (a.x - c.x) * (b.y - c.y);
-  const double right = (b.x - c.x) * (a.y - c.y);
-  const double determinant = left - right;
-  double total;
-  if (left > 0.0) {
-    if (!(right > 0.0)) return determinant;
-    total = left + right;
-  } else if (left < 0.0) {
-    if (!(right < 0.0)) return determinant;
-    total = -left - right;
-  } else {
-    return determinant;
-  }
-  if (std::fabs(determinant) >= total * kOrientationBound) return determinant;
-  return exact_orientation(a, b, c);
+double detail::exact_orientation(Vector2 a, Vector2 b, Vector2 c) {
+  const auto left = product(difference(a.x, c.x), difference(b.y, c.y));
+  const auto right = product(difference(a.y, c.y), difference(b.x, c.x));
+  const auto determinant = sum(left, negated(right));
+  // Added from the smallest component up, starting from negative zero, so an
+  // exactly zero determinant gives -0.0.
+  double total = -0.0;
+  for (std::size_t i = 0; i < determinant.n; ++i) total += determinant.c[i];
+  return total;
 }
 
 std::int8_t in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {

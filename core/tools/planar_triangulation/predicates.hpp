@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -40,12 +41,37 @@ class Expansion {
   std::vector<double> components_;
 };
 
+namespace detail {
+// The exact determinant, rounded; taken when the filter cannot certify the sign.
+double exact_orientation(Vector2 a, Vector2 b, Vector2 c);
+// Relative error bound of the rounded orientation determinant, with
+// eps = 2^-53: (3 + 16 eps) eps.
+inline constexpr double kOrientationBound = 3.3306690738754716e-16;
+}  // namespace detail
+
 // Twice the signed area of the triangle a, b, c:
 // (a.x - c.x)(b.y - c.y) - (a.y - c.y)(b.x - c.x). Positive when a, b, c turn
 // counter-clockwise (y up), negative when clockwise, zero when collinear; the
 // sign is exact and the value is the determinant itself (the filtered value,
 // or the exact value rounded), since refinement divides by it. Inputs finite.
-double orientation_value(Vector2 a, Vector2 b, Vector2 c);
+// Inline: the location walk spends most of its time here.
+inline double orientation_value(Vector2 a, Vector2 b, Vector2 c) {
+  const double left = (a.x - c.x) * (b.y - c.y);
+  const double right = (b.x - c.x) * (a.y - c.y);
+  const double determinant = left - right;
+  double total;
+  if (left > 0.0) {
+    if (!(right > 0.0)) return determinant;
+    total = left + right;
+  } else if (left < 0.0) {
+    if (!(right < 0.0)) return determinant;
+    total = -left - right;
+  } else {
+    return determinant;
+  }
+  if (std::fabs(determinant) >= total * detail::kOrientationBound) return determinant;
+  return detail::exact_orientation(a, b, c);
+}
 
 // For counter-clockwise a, b, c: +1 when d lies strictly inside their
 // circumcircle, -1 strictly outside, 0 on it (reversed for clockwise a, b, c).

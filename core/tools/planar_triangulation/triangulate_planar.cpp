@@ -16,11 +16,19 @@ constexpr double kMaximumAreaRatio = 4294967295.0;
 
 Vector2 scaled(Vector2 p, int exponent) { return {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent)}; }
 
-// The larger side of the points' bounding box.
-double extent_of(std::span<const Vector2> points) {
+struct Extent {
+  double size;   // the larger side of the points' bounding box; +inf when it overflows
+  int exponent;  // the binary exponent of that side
+};
+
+Extent extent_of(std::span<const Vector2> points) {
   const auto [min_x, max_x] = std::ranges::minmax(points | std::views::transform(&Vector2::x));
   const auto [min_y, max_y] = std::ranges::minmax(points | std::views::transform(&Vector2::y));
-  return std::max(max_x - min_x, max_y - min_y);
+  const double size = std::max(max_x - min_x, max_y - min_y);
+  if (!std::isinf(size)) return {size, std::ilogb(size)};
+  // Finite points up to 2^1024 apart: halved, their difference is finite.
+  const double half = std::max(max_x * 0.5 - min_x * 0.5, max_y * 0.5 - min_y * 0.5);
+  return {size, std::ilogb(half) + 1};
 }
 
 PlanarTriangulation untriangulated(std::span<const Vector2> points) {
@@ -41,15 +49,15 @@ std::expected<PlanarTriangulation, PlanarError> triangulate_planar(std::span<con
     return std::unexpected(valid.error());
   }
   if (points.empty()) return PlanarTriangulation{};
-  const double extent = extent_of(points);
-  if (!(extent > 0.0)) return untriangulated(points);
-  error::ensure(points.size() < kAbsent - 3, "a list indexed by 32-bit numbers is full");
+  const Extent extent = extent_of(points);
+  if (!(extent.size > 0.0)) return untriangulated(points);
+  error::ensure(points.size() < kAbsent - 3 && segments.size() < kAbsent, "a list indexed by 32-bit numbers is full");
 
   // Scaling by a power of two is exact: the predicates' filters and the
   // enclosing triangle then work near unit size whatever the input's
   // magnitude (no overflow at 1e200, no underflow at 1e-200), and inputs of
   // ordinary size keep their bits.
-  const int exponent = std::ilogb(extent);
+  const int exponent = extent.exponent;
   std::vector<Vector2> working(points.size());
   std::ranges::transform(points, working.begin(), [&](Vector2 p) { return scaled(p, -exponent); });
   std::vector<Vector2> holes(hole_points.size());

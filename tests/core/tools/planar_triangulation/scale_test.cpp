@@ -100,6 +100,22 @@ TEST(TriangulatePlanarScale, ExtremeDecimalScalesTriangulateAndRefine) {
   }
 }
 
+TEST(TriangulatePlanarScale, PointsFurtherApartThanTheDoubleRangeTriangulate) {
+  testing::Fixture square;
+  const double far = 1.5e308;
+  square.points = {{-far, -far}, {far, -far}, {far, far}, {-far, far}, {0, 0}};
+  square.segments = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+  const auto result = run(square);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->vertices, square.points);
+  // The same square at unit size: its triangles, by index.
+  for (auto& p : square.points) p = p / far;
+  const auto unit = run(square);
+  ASSERT_TRUE(unit.has_value());
+  EXPECT_EQ(result->triangles.size(), 4u);
+  EXPECT_EQ(result->triangles, unit->triangles);
+}
+
 template <typename T>
 bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;

@@ -1,0 +1,148 @@
+// The planar kernel (constrained Delaunay triangulation and refinement)
+// timed against CGAL's Constrained_Delaunay_triangulation_2 and
+// refine_Delaunay_mesh_2 on the same inputs; see bench/README.md.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/tools/planar_triangulation/planar_stages.hpp"
+#include "core/tools/planar_triangulation/triangulate_planar.hpp"
+#include "planar_kernel_bench.hpp"
+
+namespace vossic::bench::planar {
+namespace {
+
+namespace kernel = vossic::tools::planar_triangulation;
+
+struct KernelInput {
+  std::vector<Vector2> points;
+  std::vector<kernel::SegmentEnds> segments;
+  std::vector<Vector2> holes;
+  kernel::PlanarOptions options;
+};
+
+KernelInput to_kernel(const PlanarInput& input) {
+  KernelInput k;
+  for (const Point& p : input.points) k.points.push_back({p.x, p.y});
+  k.segments.assign(input.segments.begin(), input.segments.end());
+  for (const Point& p : input.holes) k.holes.push_back({p.x, p.y});
+  if (input.maximum_area) k.options = {input.maximum_area, input.minimum_angle_degrees};
+  return k;
+}
+
+// Without segments the kernel keeps no triangle (nothing is enclosed); the
+// count it is compared on is that of the Delaunay triangulation it built,
+// without the triangles at the enclosing corners.
+std::size_t delaunay_triangles(const KernelInput& k) {
+  auto store = kernel::stages::enclosing_store(k.points);
+  kernel::stages::insert_points(store);
+  std::size_t count = 0;
+  for (const auto& t : store.triangles) {
+    if (!t.alive) continue;
+    bool enclosing = false;
+    for (const std::uint32_t v : t.vertices) enclosing |= v >= k.points.size();
+    count += !enclosing;
+  }
+  return count;
+}
+
+void BM_Vossic(benchmark::State& state, const PlanarInput& input) {
+  const KernelInput k = to_kernel(input);
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    auto result = kernel::triangulate_planar(k.points, k.segments, k.holes, k.options, kernel::never_cancelled());
+    if (!result) {
+      state.SkipWithError("the kernel refused the input");
+      return;
+    }
+    triangles = result->triangles.size();
+    benchmark::DoNotOptimize(result);
+  }
+  if (k.segments.empty()) triangles = delaunay_triangles(k);
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+// Keeps each run's time and triangle count for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Figures {
+    double seconds = 0.0;
+    double triangles = 0.0;
+  };
+  std::map<std::string, Figures> figures;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.benchmark_name();
+      name = name.substr(0, name.find('/', name.find('/') + 1));  // "<peer>/<input>"
+      const auto it = run.counters.find("triangles");
+      figures[name] = {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit),
+                       it == run.counters.end() ? 0.0 : static_cast<double>(it->second)};
+    }
+  }
+};
+
+void print_summary(const SummaryReporter& reporter, const std::vector<PlanarInput>& inputs) {
+  std::printf("\n%-18s %12s %12s %12s %12s %10s\n", "input", "ours ms", "cgal ms", "ours tris", "cgal tris",
+              "cgal/ours");
+  for (const PlanarInput& input : inputs) {
+    const auto ours = reporter.figures.find("vossic/" + input.name);
+    const auto peer = reporter.figures.find("cgal/" + input.name);
+    if (ours == reporter.figures.end()) continue;
+    std::printf("%-18s %12.2f", input.name.c_str(), ours->second.seconds * 1e3);
+    if (peer == reporter.figures.end()) {
+      std::printf(" %12s %12.0f %12s %10s\n", "-", ours->second.triangles, "-", "-");
+      continue;
+    }
+    std::printf(" %12.2f %12.0f %12.0f %9.2fx\n", peer->second.seconds * 1e3, ours->second.triangles,
+                peer->second.triangles, peer->second.seconds / ours->second.seconds);
+  }
+}
+
+}  // namespace
+}  // namespace vossic::bench::planar
+
+int main(int argc, char** argv) {
+  using namespace vossic::bench::planar;
+  bool large = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--large") == 0) {
+      large = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  // The area limit of the refined disc: about 60,000 triangles.
+  constexpr double kRefinedArea = 1e-4;
+  std::vector<PlanarInput> inputs{random_points(10'000), random_points(100'000)};
+  if (large) inputs.push_back(random_points(1'000'000));
+  // Not one of the comparison's inputs: the same points handed over in
+  // spatial order, which is what CGAL sorts them into before inserting.
+  inputs.push_back(hilbert_sorted(random_points(100'000)));
+  inputs.push_back(disc_with_holes(std::nullopt));
+  inputs.push_back(disc_with_holes(kRefinedArea));
+
+  for (const PlanarInput& input : inputs) {
+    auto* ours = benchmark::RegisterBenchmark(("vossic/" + input.name).c_str(), BM_Vossic, input)
+                     ->UseRealTime()
+                     ->Unit(benchmark::kMillisecond);
+    if (input.points.size() >= 100'000) ours->Iterations(1);
+#ifdef VOSSIC_BENCH_HAVE_CGAL
+    register_cgal(input);
+#endif
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_summary(reporter, inputs);
+  benchmark::Shutdown();
+  return 0;
+}

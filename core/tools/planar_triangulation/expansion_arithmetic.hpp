@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+
+#include "core/tools/planar_triangulation/error_free_transforms.hpp"
+
+// Expansion arithmetic on caller-owned buffers, so the exact predicates
+// can run on the stack without allocating. Components are ordered by
+// increasing magnitude, non-overlapping, none zero (zeros are dropped as
+// they are produced).
+namespace vossic::tools::planar_triangulation::expansion_arithmetic {
+
+// h += f, in place: for each component of f in turn, it is carried through
+// h from the smallest component up, keeping every non-zero error. Safe in
+// place because each error is written at or below the index just read.
+// h needs room for n + nf components; returns the new length.
+inline std::size_t grow(double* h, std::size_t n, const double* f, std::size_t nf) {
+  for (std::size_t i = 0; i < nf; ++i) {
+    double q = f[i];
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const auto [x, y] = error_free::two_sum(q, h[j]);
+      if (y != 0.0) h[k++] = y;
+      q = x;
+    }
+    if (q != 0.0) h[k++] = q;
+    n = k;
+  }
+  return n;
+}
+
+// out = e * f: e scaled by each component of f in turn (into `scaled`,
+// room for 2 ne), each added to the result. out needs room for 2 ne nf.
+inline std::size_t product(const double* e, std::size_t ne, const double* f, std::size_t nf, double* out,
+                           double* scaled) {
+  if (ne == 0 || nf == 0) return 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < nf; ++i) {
+    const double b = f[i];
+    std::size_t k = 0;
+    auto [q, first_error] = error_free::two_product(e[0], b);
+    if (first_error != 0.0) scaled[k++] = first_error;
+    for (std::size_t j = 1; j < ne; ++j) {
+      const auto [p1, p0] = error_free::two_product(e[j], b);
+      const auto [s, y] = error_free::two_sum(q, p0);
+      if (y != 0.0) scaled[k++] = y;
+      const auto [next_q, y2] = error_free::fast_two_sum(p1, s);
+      if (y2 != 0.0) scaled[k++] = y2;
+      q = next_q;
+    }
+    if (q != 0.0) scaled[k++] = q;
+    n = grow(out, n, scaled, k);
+  }
+  return n;
+}
+
+// The exact difference p - q: its rounding error, then the rounded value.
+inline std::size_t difference(double p, double q, double* out) {
+  const auto [x, y] = error_free::two_sum(p, -q);
+  std::size_t n = 0;
+  if (y != 0.0) out[n++] = y;
+  if (x != 0.0) out[n++] = x;
+  return n;
+}
+
+}  // namespace vossic::tools::planar_triangulation::expansion_arithmetic
