@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/tools/face_reduce/edge_key.hpp"
+
 namespace vossic::tools::face_reduce {
 
 namespace {
@@ -13,10 +15,6 @@ struct EdgeCount {
   std::uint32_t end;
   std::uint32_t count = 0;
 };
-
-std::uint64_t undirected_key(std::uint32_t a, std::uint32_t b) {
-  return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
-}
 
 }  // namespace
 
@@ -29,7 +27,7 @@ std::optional<std::vector<std::uint32_t>> boundary_loop(std::span<const splinter
     for (std::size_t i = 0; i < corners.size(); ++i) {
       const std::uint32_t a = corners[i].vertex;
       const std::uint32_t b = corners[(i + 1) % corners.size()].vertex;
-      const auto [it, added] = edge_of.try_emplace(undirected_key(a, b), edges.size());
+      const auto [it, added] = edge_of.try_emplace(undirected_edge_key(a, b), edges.size());
       if (added) edges.push_back({a, b});
       ++edges[it->second].count;
     }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
+
 
 namespace vossic::tools::face_reduce::weld {
 
@@ -47,13 +49,9 @@ Welded weld(std::span<const Vector3> positions) {
   Welded result;
   if (positions.empty()) return result;
 
-  Vector3 low = positions.front();
-  Vector3 high = positions.front();
-  for (const Vector3& p : positions) {
-    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-  }
-  const Vector3 extent = high - low;
+  const auto box = AxisAlignedBoundingBox::of_points(positions);
+  const Vector3& low = box.minimum;
+  const Vector3 extent = box.maximum - box.minimum;
   const double tolerance =
       std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z) / kToleranceDivisor;
 

@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/face_reduce/ear_clipping.hpp"
+#include "core/tools/face_reduce/edge_key.hpp"
 #include "core/tools/face_reduce/plane_projection.hpp"
 
 namespace vossic::tools::splinters::t_junction_repair {
@@ -34,10 +36,6 @@ bool flat(double a, double b, double length, double squared_length) {
   return area / squared_length <= kFlatRatio;
 }
 
-std::uint64_t undirected_key(std::uint32_t a, std::uint32_t b) {
-  return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
-}
-
 struct EdgeRecord {
   std::size_t face;
   std::size_t corner;
@@ -45,16 +43,12 @@ struct EdgeRecord {
 };
 
 int sweep_axis(const std::vector<OpenEdge>& edges, std::span<const Vector3> positions) {
-  Vector3 low = position_of(positions, edges.front().start);
-  Vector3 high = low;
+  AxisAlignedBoundingBox box;
   for (const OpenEdge& edge : edges) {
-    for (const SplinterCorner* corner : {&edge.start, &edge.end}) {
-      const Vector3& p = position_of(positions, *corner);
-      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
+    box.add_point(position_of(positions, edge.start));
+    box.add_point(position_of(positions, edge.end));
   }
-  const Vector3 extent = high - low;
+  const Vector3 extent = box.maximum - box.minimum;
   if (extent.z > extent.x && extent.z > extent.y) return 2;
   return extent.y > extent.x ? 1 : 0;
 }
@@ -144,7 +138,7 @@ std::vector<OpenEdge> open_edges(std::span<const Vector3> positions, std::span<c
     const auto& corners = faces[f].corners;
     if (is_cap_tag(faces[f].tag)) continue;
     for (std::size_t i = 0; i < corners.size(); ++i) {
-      const auto key = undirected_key(corners[i].vertex, corners[(i + 1) % corners.size()].vertex);
+      const auto key = face_reduce::undirected_edge_key(corners[i].vertex, corners[(i + 1) % corners.size()].vertex);
       const auto [it, added] = record_of.try_emplace(key, records.size());
       if (added) records.push_back({f, i});
       ++records[it->second].count;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tests/core/tools/face_reduce/splinter_fixtures.hpp"
+
 namespace vossic::tools::face_reduce {
 namespace {
 
@@ -14,32 +16,19 @@ using splinters::SplinterFace;
 constexpr std::uint8_t kInput = 0;
 constexpr std::uint8_t kEdge = 1;
 
-// A face over vertex indices; the corner's origin flag comes from `origins`
-// (by vertex, default input) and its colour's red channel names its vertex so
-// attribute copies can be traced.
+// A face of traced corners; each corner's origin flag comes from `origins`
+// (by vertex, default input).
 SplinterFace face(std::vector<std::uint32_t> vertices, std::uint32_t tag, const std::vector<Vector3>& positions,
                   std::vector<std::uint8_t> origins = {}, std::uint32_t splinter = 0) {
   SplinterFace f;
   f.tag = tag;
   for (std::uint32_t v : vertices) {
-    SplinterCorner c;
-    c.vertex = v;
-    c.clip_corner.position = positions[v];
-    c.clip_corner.colour = {double(v), 0, 0, 1};
+    SplinterCorner c = traced_corner(v, positions);
     c.origin_flag = v < origins.size() ? origins[v] : kInput;
     c.splinter_tetrahedron = splinter;
     f.corners.push_back(c);
   }
   return f;
-}
-
-std::vector<std::vector<std::uint32_t>> vertices_of(const std::vector<SplinterFace>& faces) {
-  std::vector<std::vector<std::uint32_t>> result;
-  for (const SplinterFace& f : faces) {
-    result.emplace_back();
-    for (const SplinterCorner& c : f.corners) result.back().push_back(c.vertex);
-  }
-  return result;
 }
 
 std::vector<std::uint32_t> tags_of(const std::vector<SplinterFace>& faces) {

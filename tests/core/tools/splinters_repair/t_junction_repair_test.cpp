@@ -5,36 +5,22 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/core/tools/face_reduce/splinter_fixtures.hpp"
+
 namespace vossic::tools::splinters::t_junction_repair {
 namespace {
 
-// Corners carry their vertex in the colour's red channel, a normal and a UV
-// per vertex, so blends and copies can be traced.
+// A face of traced corners, all in splinter tetrahedron 5.
 SplinterFace face(std::vector<std::uint32_t> vertices, const std::vector<Vector3>& positions,
                   std::uint32_t tag = 0) {
   SplinterFace f;
   f.tag = tag;
   for (std::uint32_t v : vertices) {
-    SplinterCorner c;
-    c.vertex = v;
-    c.clip_corner.position = positions[v];
-    c.clip_corner.colour = {double(v), 0, 0, 1};
-    c.clip_corner.normal = {double(v % 2), 0, double(1 - v % 2)};
-    c.clip_corner.uvs = {{double(v), 10.0 * v}};
+    SplinterCorner c = traced_corner(v, positions);
     c.splinter_tetrahedron = 5;
-    c.vertex_tetrahedron = 100 + v;
     f.corners.push_back(c);
   }
   return f;
-}
-
-std::vector<std::vector<std::uint32_t>> vertices_of(const std::vector<SplinterFace>& faces) {
-  std::vector<std::vector<std::uint32_t>> result;
-  for (const SplinterFace& f : faces) {
-    result.emplace_back();
-    for (const SplinterCorner& c : f.corners) result.back().push_back(c.vertex);
-  }
-  return result;
 }
 
 // Face A(0) B(1) C(2) above the x axis; below it the neighbour fans from D(3)
