@@ -204,74 +204,79 @@ static void expect_failure(const VossicPolygonMeshView* mesh, const VossicAutoca
   CHECK(cage == sentinel);
 }
 
-static void refusals(void) {
-  const VossicVector3 points[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const uint32_t pairs[2] = {2, 2}, pair_corners[4] = {0, 1, 2, 3};
-  const uint32_t lone[1] = {3}, lone_corners[3] = {1, 1, 1};
-  const uint32_t overshoot[2] = {3, 4}, six_corners[6] = {0, 1, 2, 0, 1, 3};
-  const uint32_t short_sizes[3] = {3, 3, 3}, ten_corners[10] = {0, 1, 2, 0, 1, 3, 2, 1, 3, 0};
-  const uint32_t bad_corners[9] = {0, 1, 2, 0, 1, 3, 2, 9, 3};
-  const double non_finite[2] = {NAN, INFINITY};
-  VossicVector3 with_nan[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {NAN, 0, 0}};
-  VossicVector3 huge[4] = {{-1e308, 0, 0}, {1e308, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  const uint32_t two_sizes[2] = {3, 3};
-  VossicPolygonMeshView mesh = {points, 4, two_sizes, 2, six_corners, 6};
-  VossicPolygonMeshView broken = {points, 4, overshoot, 2, six_corners, 6};
-  VossicAutocageParameters p = defaults();
-  VossicTriangleMesh* cage = NULL;
-  int i;
+/* A small mesh for the refusal table: four points and some polygons. */
+typedef struct Refusal {
+  const char* name;
+  const VossicVector3* positions;
+  size_t position_count;
+  const uint32_t* sizes;
+  size_t size_count;
+  const uint32_t* corners;
+  size_t corner_count;
+  double multiplier;
+  int32_t faces, volume;
+  VossicStatus status;
+  const char* message;
+  uint32_t detail;
+} Refusal;
 
-  for (i = 0; i < 2; ++i) {
-    p.gap_multiplier = non_finite[i];
-    expect_failure(&broken, &p, NULL, VOSSIC_STATUS_NON_FINITE_VALUE, "non-finite value", 0);
+static void refusals(void) {
+  static const VossicVector3 points[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static const VossicVector3 with_nan[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {NAN, 0, 0}};
+  static const VossicVector3 huge[4] = {{-1e308, 0, 0}, {1e308, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static const uint32_t pairs[2] = {2, 2}, lone[1] = {3}, two[2] = {3, 3}, overshoot[2] = {3, 4}, three[3] = {3, 3, 3};
+  static const uint32_t four_corners[4] = {0, 1, 2, 3}, one_corner[3] = {1, 1, 1};
+  static const uint32_t six[6] = {0, 1, 2, 0, 1, 3}, ten[10] = {0, 1, 2, 0, 1, 3, 2, 1, 3, 0};
+  static const uint32_t bad_in_2[9] = {0, 1, 2, 0, 1, 3, 2, 9, 3};
+  const char* const non_finite = "non-finite value";
+  const char* const too_large = "target face count too large for the mesh";
+  const Refusal cases[] = {
+      {"NaN multiplier, broken mesh", points, 4, overshoot, 2, six, 6, NAN, 300, 0, 8, non_finite, 0},
+      {"infinite multiplier, broken mesh", points, 4, overshoot, 2, six, 6, INFINITY, 300, 0, 8, non_finite, 0},
+      {"sizes overshoot at polygon 1", points, 4, overshoot, 2, six, 6, 1.0, 300, 0, 4,
+       "polygon 1 index out of range", 1},
+      {"three sizes summing short", points, 4, three, 3, ten, 10, 1.0, 300, 0, 4, "polygon 3 index out of range", 3},
+      {"bad index in polygon 2", points, 4, three, 3, bad_in_2, 9, 1.0, 300, 0, 4, "polygon 2 index out of range", 2},
+      {"only two-corner polygons", points, 4, pairs, 2, four_corners, 4, 1.0, 300, 0, 35,
+       "mesh has no polygon to enclose", 0},
+      {"a triangle of one corner", points, 4, lone, 1, one_corner, 3, 1.0, 300, 0, 35,
+       "mesh has no polygon to enclose", 0},
+      {"NaN in an unused position", with_nan, 5, two, 2, six, 6, 1.0, 300, 0, 8, non_finite, 0},
+      {"coordinates of 1e308", huge, 4, two, 2, six, 6, 1.0, 300, 0, 8, non_finite, 0},
+  };
+  const VossicPolygonMeshView sphere = view_of(&sphere_surface);
+  /* The torus encloses little of its box, so a billion cubes are too small. */
+  const VossicPolygonMeshView torus = view_of(&torus_surface);
+  VossicAutocageParameters p = defaults();
+  VossicPolygonMeshView broken = sphere;
+  size_t i;
+
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Refusal* c = &cases[i];
+    const VossicPolygonMeshView mesh = {c->positions, c->position_count, c->sizes,
+                                        c->size_count, c->corners,        c->corner_count};
+    p.gap_multiplier = c->multiplier;
+    p.target_face_count = c->faces;
+    p.volume_count = c->volume;
+    const int before = check_failures;
+    expect_failure(&mesh, &p, NULL, c->status, c->message, c->detail);
+    if (check_failures != before) fprintf(stderr, "  in case: %s\n", c->name);
   }
   p = defaults();
-  expect_failure(&broken, &p, NULL, VOSSIC_STATUS_INDEX_OUT_OF_RANGE, "polygon 1 index out of range", 1);
-  mesh.polygon_sizes = short_sizes;
-  mesh.polygon_size_count = 3;
-  mesh.polygon_vertices = ten_corners;
-  mesh.polygon_vertex_count = 10;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_INDEX_OUT_OF_RANGE, "polygon 3 index out of range", 3);
-  mesh.polygon_vertices = bad_corners;
-  mesh.polygon_vertex_count = 9;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_INDEX_OUT_OF_RANGE, "polygon 2 index out of range", 2);
-  mesh.polygon_sizes = pairs;
-  mesh.polygon_size_count = 2;
-  mesh.polygon_vertices = pair_corners;
-  mesh.polygon_vertex_count = 4;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_NOTHING_TO_ENCLOSE, "mesh has no polygon to enclose", 0);
-  mesh.polygon_sizes = lone;
-  mesh.polygon_size_count = 1;
-  mesh.polygon_vertices = lone_corners;
-  mesh.polygon_vertex_count = 3;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_NOTHING_TO_ENCLOSE, "mesh has no polygon to enclose", 0);
-  mesh.polygon_sizes = two_sizes;
-  mesh.polygon_size_count = 2;
-  mesh.polygon_vertices = six_corners;
-  mesh.polygon_vertex_count = 6;
-  mesh.positions = with_nan;
-  mesh.position_count = 5;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_NON_FINITE_VALUE, "non-finite value", 0);
-  mesh.positions = huge;
-  mesh.position_count = 4;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_NON_FINITE_VALUE, "non-finite value", 0);
-
-  mesh = view_of(&sphere_surface);
   p.target_face_count = 1000000000;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_SIZE_LIMIT, "target face count too large for the mesh", 0);
-  /* The torus encloses little of its box, so a billion cubes are too small. */
-  mesh = view_of(&torus_surface);
+  expect_failure(&sphere, &p, NULL, VOSSIC_STATUS_SIZE_LIMIT, too_large, 0);
   p.target_face_count = 0;
   p.volume_count = 1000000000;
-  expect_failure(&mesh, &p, NULL, VOSSIC_STATUS_SIZE_LIMIT, "target face count too large for the mesh", 0);
+  expect_failure(&torus, &p, NULL, VOSSIC_STATUS_SIZE_LIMIT, too_large, 0);
 
+  /* Pointer checks: the mesh, then its arrays, then the parameters, then the
+   * slot. */
   expect_failure(NULL, &p, NULL, VOSSIC_STATUS_NULL_POINTER, "mesh is null", 0);
   broken.polygon_sizes = NULL;
   expect_failure(&broken, NULL, NULL, VOSSIC_STATUS_NULL_POINTER, "polygon_sizes is null", 0);
-  expect_failure(&mesh, NULL, NULL, VOSSIC_STATUS_NULL_POINTER, "parameters is null", 0);
-  CHECK(vossic_autocage(&mesh, &p, NULL, NULL) == VOSSIC_STATUS_NULL_POINTER);
+  expect_failure(&sphere, NULL, NULL, VOSSIC_STATUS_NULL_POINTER, "parameters is null", 0);
+  CHECK(vossic_autocage(&sphere, &p, NULL, NULL) == VOSSIC_STATUS_NULL_POINTER);
   CHECK_STR(vossic_last_error_message(), "cage is null");
-  (void)cage;
 }
 
 /* Multipliers out of range are clamped, and the size falls back to other
