@@ -95,6 +95,27 @@ TEST(EarClipping, RefusedEarsGoBehindThenTheLoopFallsBack) {
   EXPECT_EQ(handed, 4u);
 }
 
+TEST(EarClipping, CoincidentOuterCornersMakeNoFace) {
+  // Four loose vertices away from every face; the third sits on the first,
+  // so the ear at the head passes the crossing test but has no area.
+  Far far(4);
+  FrontMesh& front = far.engine.front;
+  HoleFilling& h = far.h();
+  const std::vector<std::size_t> loose{front.add_vertex({5, 0, 3}), front.add_vertex({5.2, 0, 3}),
+                                       front.add_vertex({5, 0, 3}), front.add_vertex({5, 0.2, 3})};
+  h.ear_loops.push_back(h.new_loop(loose, 50));
+  h.clear_ears();
+  const std::size_t x = *h.ear_loops.back().head;
+  h.nodes[x].score = 1.0;
+  h.enqueue(x);
+  const std::size_t faces = front.live_faces.size();
+  EXPECT_EQ(far.engine.clip_ear(), StepOutcome::NoProgress);
+  EXPECT_EQ(front.live_faces.size(), faces);
+  EXPECT_EQ(far.loop().length, 4u);
+  EXPECT_FALSE(h.nodes[x].slot.has_value()) << "the ear left the queue";
+  EXPECT_TRUE(h.ears.empty());
+}
+
 TEST(EarClipping, AnEarWhoseClosingEdgeExistsIsNoEar) {
   Far far(5);
   HoleFilling& h = far.h();
