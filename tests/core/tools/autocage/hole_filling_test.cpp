@@ -106,6 +106,40 @@ TEST(HoleFilling, NoBridgeToAVertexJoinedToEitherEnd) {
   }
 }
 
+TEST(HoleFilling, UnbridgedLoopsThatShareAVertexAreNeverMerged) {
+  // The rim loop of six cannot bridge within itself: every pair of rim
+  // vertices is already joined. Bridging to an unbridged loop starts with a
+  // hinge (gap tests) unless the loop is skipped.
+  for (bool shares : {false, true}) {
+    Far far;
+    const std::vector<std::size_t> v = open_cylinder(far.engine, 6);
+    FrontMesh& front = far.engine.front;
+    for (std::size_t i = 0; i < 6; ++i) {
+      for (std::size_t j = i + 2; j < 6; ++j) {
+        if (!(i == 0 && j == 5)) front.add_edge(v[i], v[j], 99);
+      }
+    }
+    HoleFilling& h = far.engine.hole_filling;
+    const BoundaryLoop loop = *far.engine.extract_loop(0);
+    const std::size_t first = shares ? v[0] : front.add_vertex({0.9, 0.0, 3.0});
+    const std::vector<std::size_t> other{first, front.add_vertex({0.9, 0.3, 3.0}), front.add_vertex({1.1, 0.1, 3.0})};
+    h.unbridged.push_back(h.new_loop(other, 60));
+    h.pending.push_back(loop);
+    far.engine.filling_holes = true;
+    const std::size_t before = far.engine.gap_tests;
+    const StepOutcome outcome = far.engine.fill_holes();
+    if (shares) {
+      EXPECT_EQ(outcome, StepOutcome::NoProgress);
+      EXPECT_EQ(far.engine.gap_tests, before) << "the sharing loop is never tried";
+      ASSERT_EQ(h.unbridged.size(), 2u);
+      EXPECT_EQ(h.unbridged[0].id, 60u);
+      EXPECT_TRUE(h.pending.empty());
+    } else {
+      EXPECT_GT(far.engine.gap_tests, before) << "the other loop is tried";
+    }
+  }
+}
+
 TEST(HoleFilling, APlanarTwelveVertexHoleEndsClosed) {
   for (std::size_t rim : {3u, 4u, 5u, 12u}) {
     Far far;
