@@ -944,7 +944,41 @@ VOSSIC_API VossicStatus vossic_span_layers(const VossicTriangleMeshView* first_l
 
 /* ---- Tools: automatic cage ----------------------------------------------- */
 
-/* (declarations of the automatic cage) */
+/* What the automatic cage aims at (16 bytes, alignment 8). Fill it with
+ * vossic_autocage_parameters_default, then change fields. */
+typedef struct VossicAutocageParameters {
+  double gap_multiplier;     /* scales the gap, sqrt(a)/10 at 1 for face area a; must be finite; clamped to [0.1, 10]; default 1.0 */
+  int32_t target_face_count; /* faces wanted; below 1 means none given; default 300 */
+  int32_t volume_count;      /* without a face count: the enclosed volume is cut into this many cubes that size the faces;
+                              * below 1 means none given (faces then have area 1 in units where the input's box spans 2); default 0 */
+} VossicAutocageParameters;
+
+/* Grows a closed, two-manifold, outward, self-intersection-free triangle
+ * cage around a polygon surface (polygons of three or more corners are
+ * fanned; one or two corners only widen the box), at a gap from it and of
+ * about target_face_count faces, in the mesh's coordinates. Deterministic:
+ * the same input gives the same cage, bit for bit. `cancel` may be NULL (the
+ * call then runs to completion); it is read after the input checks and
+ * before every growth step. Checks, in order: "mesh" (null 1, not aligned to
+ * 8 2), its "positions", "polygon_sizes" and "polygon_vertices";
+ * "parameters" (null 1, not aligned to 8 2); "cage" (null 1, not aligned to
+ * 8 2). Refusals, in order: 8 a non-finite gap_multiplier; 8 a non-finite
+ * position (used or not); 4 a polygon size or index out of range, details
+ * (polygon, 0) (the polygon count when the sizes fall short); 35 no polygon
+ * of three corners, or all corners on one spot; 8 a box too large to
+ * measure; 18 "autocage cancelled"; 19 a face count (or volume count) so
+ * large that the faces would be too small for the mesh; 36 "autocage
+ * failed to enclose the mesh" when no closed cage was found within the step
+ * budget. On success *cage receives a new triangle mesh handle (read it with
+ * vossic_triangle_mesh_view, release it with vossic_triangle_mesh_destroy);
+ * on failure *cage is left as it was. The mesh is copied during the call. */
+VOSSIC_API VossicStatus vossic_autocage(const VossicPolygonMeshView* mesh,
+                                        const VossicAutocageParameters* parameters,
+                                        const VossicCancelFlag* cancel, VossicTriangleMesh** cage) VOSSIC_NOEXCEPT;
+
+/* Writes the defaults above (1.0, 300, 0). Checks "parameters" (null 1, not
+ * aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_autocage_parameters_default(VossicAutocageParameters* parameters) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: surface verification and mesh overlap ------------------------ */
 

@@ -2,14 +2,17 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "core/tools/autocage/autocage_error.hpp"
+#include "core/tools/autocage/boundary_loops.hpp"
 #include "core/tools/autocage/front_mesh.hpp"
 #include "core/tools/autocage/input_surface.hpp"
+#include "core/tools/triangle_mesh/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 
@@ -125,9 +128,52 @@ class Engine {
   // Replaces `candidates` with the input triangles near the box.
   void gather_gap_candidates(const AxisAlignedBoundingBox& box);
 
+  // Hole filling: the boundary loop of open edges of generation g, walked
+  // against the edges' direction from the first such edge; none when there
+  // is no such edge or fewer than three vertices were found.
+  std::optional<BoundaryLoop> extract_loop(std::uint32_t g);
+  // One unit of hole filling: a bridge, an ear, a loop moved between lists,
+  // or a recovery.
+  StepOutcome fill_holes();
+  // May the bridge triangle (a, b, c) close over the loop edge a–b? For two
+  // loops the second triangle (c, d, a) must pass too. May move c or a.
+  bool bridge_attempt(std::size_t a, std::size_t b, std::size_t c, bool two_loops, std::size_t d);
+  // Hands the loop's edges back to the front as the generation being grown.
+  void restart_front_on(const BoundaryLoop& loop);
+  // Gives the current ear loop back to the front and empties it in place.
+  void fall_back();
+  // The edge between a loop node's vertex and the next node's, if any.
+  std::optional<std::size_t> loop_edge(std::size_t node) const;
+
+  // Ear clipping of the current ear loop (the last of hole_filling.ear_loops).
+  void initialise_ears();
+  StepOutcome clip_ear();
+  void cut_ear(std::size_t x, std::size_t va, std::size_t vb, std::size_t vc);
+  // The ear (x, next x, next next x): the cosine of its angle at the middle,
+  // or none when it folds over, duplicates an edge or holds a loop vertex.
+  std::optional<double> ear_score(std::size_t x, const BoundaryLoop& loop);
+  StepOutcome close_last_triangle();
+
+  // Recovery: blocks the spot of the failed loops with a sphere, clears the
+  // faces around it and restarts the front on the holes left.
+  StepOutcome recover();
+  bool is_pinched(std::size_t face) const;
+  // Deletes every face not connected (through corners) to the seed's part.
+  void remove_stray_components();
+  // Labels the faces reachable from start through shared corners; the count
+  // of pops, which can exceed the faces labelled.
+  std::size_t flood_component(std::size_t start, std::uint32_t label);
+
+  // The front as a triangle mesh: the live vertices in list order through
+  // map, the live faces in list order. at_mark: with the positions the
+  // vertices had at the front's last position mark.
+  using PositionMap = std::function<Vector3(const Vector3&)>;
+  triangle_mesh::TriangleMesh cage(const PositionMap& map, bool at_mark = false) const;
+
   FrontMesh front;
   std::vector<std::size_t> candidates;        // input triangles of the latest gap query
   std::vector<BlockerSphere> blocker_spheres;
+  HoleFilling hole_filling;
   const InputSurface* surface;
   double edge_length;                         // L = √a / 0.759825
   double gap;

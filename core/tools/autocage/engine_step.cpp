@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "core/tools/autocage/engine.hpp"
@@ -17,7 +18,7 @@ constexpr int kMaxAttempts = 3;
 }  // namespace
 
 StepOutcome Engine::step() {
-  if (filling_holes) return StepOutcome::Finished;  // hole filling is not built: growth ends here
+  if (filling_holes) return fill_holes();
   const std::optional<std::size_t> e = choose_edge();
   if (!e) return hand_over();
   const std::size_t live_faces = front.live_faces.size();
@@ -166,9 +167,20 @@ Vector3 Engine::snap_to_neighbour(std::size_t a, std::size_t b, const Vector3& a
 StepOutcome Engine::hand_over() {
   filling_holes = true;
   strict_checks = true;
-  // Hole filling (loop extraction and closing) is not built yet, so the
-  // growth of this engine ends here.
-  return StepOutcome::Finished;
+  const bool open = std::any_of(front.live_edges.begin(), front.live_edges.end(),
+                                [&](std::size_t e) { return front.edges[e].faces.size() == 1; });
+  if (open) {
+    if (const std::optional<BoundaryLoop> loop = extract_loop(generation)) {
+      // A front that grew since the last fall back gets its hole bridged
+      // and clipped again; one that did not goes to recovery.
+      if (face_mark < static_cast<std::ptrdiff_t>(front.live_faces.size())) {
+        hole_filling.pending.push_back(*loop);
+      } else {
+        hole_filling.recovery.push_back(*loop);
+      }
+    }
+  }
+  return fill_holes();
 }
 
 }  // namespace vossic::tools::autocage

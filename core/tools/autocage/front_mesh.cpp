@@ -48,6 +48,7 @@ FrontMesh::FrontMesh(const AxisAlignedBoundingBox& box, std::size_t cells_per_ax
       sphere_grid_(box, cells_per_axis) {}
 
 std::size_t FrontMesh::add_vertex(const Vector3& position) {
+  ++revision_;
   const std::size_t v = vertices.size();
   FrontVertex vertex;
   vertex.position = position;
@@ -61,6 +62,7 @@ std::size_t FrontMesh::add_vertex(const Vector3& position) {
 std::size_t FrontMesh::add_edge(std::size_t start, std::size_t end, std::uint32_t generation) {
   checked(vertices, start);
   checked(vertices, end);
+  ++revision_;
   const std::size_t e = edges.size();
   FrontEdge edge;
   edge.start = start;
@@ -78,6 +80,7 @@ std::size_t FrontMesh::add_face(const std::array<std::size_t, 3>& face_edges) {
   const FrontEdge& e0 = checked(edges, face_edges[0]);
   const FrontEdge& e1 = checked(edges, face_edges[1]);
   checked(edges, face_edges[2]);
+  ++revision_;
   std::size_t shared;
   if (e0.start == e1.start || e0.start == e1.end) {
     shared = e0.start;
@@ -112,6 +115,7 @@ std::size_t FrontMesh::add_face(const std::array<std::size_t, 3>& face_edges) {
 
 void FrontMesh::delete_face(std::size_t f, std::uint32_t& next_generation) {
   if (checked(faces, f).deleted) return;
+  ++revision_;
   faces[f].deleted = true;
   const std::array<std::size_t, 3> face_edges = faces[f].edges;
 
@@ -171,8 +175,18 @@ void FrontMesh::delete_vertex(std::size_t v) {
   for (std::size_t i = place; i < live_vertices.size(); ++i) vertices[live_vertices[i]].live_index = i;
 }
 
+void FrontMesh::mark_positions() {
+  for (const JournalEntry& entry : journal_) vertices[entry.vertex].moved_since_mark = false;
+  journal_.clear();
+  marked_revision_ = revision_;
+}
+
 void FrontMesh::relocate(std::size_t v, const Vector3& position) {
   vertex_grid.remove(v, AxisAlignedBoundingBox::point(checked(vertices, v).position));
+  if (!vertices[v].moved_since_mark) {
+    vertices[v].moved_since_mark = true;
+    journal_.push_back({v, vertices[v].position});
+  }
   const std::vector<std::size_t> moved = vertices[v].faces;
   for (std::size_t f : moved) face_grid.remove(f, face_box(f));
   vertices[v].position = position;

@@ -20,6 +20,7 @@ struct FrontVertex {
   Vector3 pseudo_normal;           // angle-weighted mean of the faces' normals; 0 until the first face
   std::size_t live_index = 0;      // place in live_vertices
   bool deleted = false;
+  bool moved_since_mark = false;   // its position before the move is in the journal
 };
 
 // An edge of the front: open with one face, inner with two.
@@ -76,6 +77,20 @@ class FrontMesh {
   // Sets a face's stored circumsphere radius and keeps the index current.
   void set_circumradius_squared(std::size_t face, double radius_squared);
 
+  // The position journal: `relocate` records a vertex's position before its
+  // first move after the last mark, so that the front as it stood at the
+  // mark can be rebuilt without a copy per mark. `revision` counts the
+  // changes of the records (vertices, edges, faces added or deleted); the
+  // journal restores positions only, so it serves while the revision stands.
+  void mark_positions();
+  struct JournalEntry {
+    std::size_t vertex;
+    Vector3 position;
+  };
+  const std::vector<JournalEntry>& journal() const { return journal_; }
+  std::size_t revision() const { return revision_; }
+  std::size_t marked_revision() const { return marked_revision_; }
+
   // True when some live face g has |p − g.circumcentre|² ≤
   // g.circumradius_squared + sphere tolerance and accept(g) holds (g the
   // face's index). Answered
@@ -103,6 +118,9 @@ class FrontMesh {
   std::optional<AxisAlignedBoundingBox> sphere_box(std::size_t face) const;
 
   double sphere_tolerance_;
+  std::vector<JournalEntry> journal_;
+  std::size_t revision_ = 0;
+  std::size_t marked_revision_ = 0;
   UniformGrid sphere_grid_;                    // faces under the boxes of their circumspheres
   std::vector<std::size_t> unbounded_spheres_; // spheres too large or far for the grid to address
 };

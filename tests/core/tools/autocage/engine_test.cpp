@@ -175,11 +175,15 @@ TEST(Step, AnEdgeTriedSinceTheFrontLastGrewHandsOverWithoutHinging) {
   Engine engine(surface, std::nullopt, area_for_edge(0.5), 0.1);
   for (std::size_t e : engine.front.live_edges) engine.front.edges[e].tried_at = engine.front.live_faces.size();
   const std::size_t before = engine.gap_tests;
-  EXPECT_EQ(engine.step(), StepOutcome::Finished);
+  // The seed's three open edges become one small loop, queued for ear
+  // clipping.
+  EXPECT_EQ(engine.step(), StepOutcome::NoProgress);
   EXPECT_EQ(engine.gap_tests, before);
   EXPECT_TRUE(engine.filling_holes);
   EXPECT_TRUE(engine.strict_checks);
-  EXPECT_EQ(engine.step(), StepOutcome::Finished);  // and stays handed over
+  ASSERT_EQ(engine.hole_filling.ear_loops.size(), 1u);
+  EXPECT_EQ(engine.hole_filling.ear_loops[0].length, 3u);
+  EXPECT_TRUE(engine.hole_filling.pending.empty());
 }
 
 TEST(Step, StepsOnTheSeedNeverCloseWithANeighbour) {
@@ -192,8 +196,11 @@ TEST(Step, StepsOnTheSeedNeverCloseWithANeighbour) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(engine.step(), StepOutcome::NoProgress);
   EXPECT_EQ(engine.front.live_faces.size(), 1u);
   EXPECT_EQ(engine.front.live_edges.size(), 3u);
-  // Every edge has now been tried at this face count: the next step hands over.
-  EXPECT_EQ(engine.step(), StepOutcome::Finished);
+  // Every edge has now been tried at this face count: the next step hands
+  // over to hole filling, which queues the seed's loop for ear clipping.
+  EXPECT_EQ(engine.step(), StepOutcome::NoProgress);
+  EXPECT_TRUE(engine.filling_holes);
+  EXPECT_EQ(engine.hole_filling.ear_loops.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+#include "core/tools/autocage/autocage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "core/tools/autocage/size_estimate.hpp"
+
+namespace vossic::tools::autocage {
+namespace {
+
+// Faces whose edge would fall below this (in normalised units, where the
+// input spans 2) are too small for the grids and tolerances.
+constexpr double kSmallestEdge = 0.00428;
+// Restarts step the face area up by a hundredth, at most this many times.
+constexpr int kMaxRestarts = 7;
+constexpr double kRestartStep = 100.0;
+// Growth steps the budget allows per expected face, and its floor.
+constexpr double kStepsPerFace = 1000.0;
+constexpr double kLeastFaces = 100.0;
+constexpr int kWarmUpSteps = 40;
+
+// The face area that cuts a volume into `count` cubes: six faces of the
+// cube's side s = (volume / count)^(1/3), taken as exp(ln(·)/3).
+double cube_face_area(double volume, std::int32_t count) {
+  const double s = std::exp(std::log(volume / count) / 3.0);
+  return 6.0 * s * s;
+}
+
+bool cancelled(const CancelFlag& cancel) { return cancel.load(std::memory_order_relaxed) != 0; }
+
+std::uint64_t step_budget(double boundary_area, double area) {
+  const double faces = boundary_area / area;
+  const double steps = (std::isnan(faces) ? kLeastFaces : std::max(faces, kLeastFaces)) * kStepsPerFace;
+  constexpr double largest = static_cast<double>(std::numeric_limits<std::uint64_t>::max());
+  return steps >= largest ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(steps);
+}
+
+}  // namespace
+
+bool is_closed(const triangle_mesh::TriangleMesh& mesh) {
+  if (mesh.triangles.size() < 4) return false;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  edges.reserve(mesh.triangles.size() * 3);
+  for (const auto& t : mesh.triangles) {
+    for (int i = 0; i < 3; ++i) edges.emplace_back(std::minmax(t[i], t[(i + 1) % 3]));
+  }
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t i = 0; i < edges.size();) {
+    std::size_t j = i;
+    while (j < edges.size() && edges[j] == edges[i]) ++j;
+    if (j - i != 2) return false;
+    i = j;
+  }
+  return true;
+}
+
+Engine seeded_engine(const InputSurface& surface, double area, double gap) {
+  Engine warm_up(surface, std::nullopt, area, gap);
+  for (int i = 0; i < kWarmUpSteps; ++i) warm_up.step();
+  if (warm_up.front.live_faces.empty()) return Engine(surface, std::nullopt, area, gap);
+  // The face that hugs the input most closely seeds the real growth.
+  std::optional<Triangle> best;
+  double best_sum = 0.0;
+  for (std::size_t f : warm_up.front.live_faces) {
+    const Triangle p = warm_up.front.face_corners(f);
+    const Vector3 q = (p[0] + p[1] + p[2]) / 3.0;
+    const double sum = warm_up.distance(p[0]) + warm_up.distance(q) + warm_up.distance(p[1]) + warm_up.distance(p[2]);
+    if (!best || sum < best_sum) {
+      best = p;
+      best_sum = sum;
+    }
+  }
+  return Engine(surface, best, area, gap);
+}
+
+std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
+                                                                    const Growth& growth, const CancelFlag& cancel) {
+  const Engine::PositionMap to_input = [&](const Vector3& p) { return p * growth.scale - growth.translation; };
+  // The result is the cage of the last progressing step. Rather than a copy
+  // per step, the front marks its positions at each progress and journals
+  // later moves; a copy is made only when the engine is replaced or the
+  // cage is returned.
+  bool marked = false;
+  std::optional<triangle_mesh::TriangleMesh> held;
+  bool found_open = false;  // the cage on offer was found open and has not changed since
+  int restarts = 0;
+  for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
+    if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
+    StepOutcome outcome = engine.step();
+    if (engine.restart_requested && restarts < kMaxRestarts) {
+      ++restarts;
+      if (marked) held = engine.cage(to_input, true);
+      marked = false;
+      found_open = false;
+      const double area = growth.area + restarts * (growth.area / kRestartStep);
+      engine = seeded_engine(surface, area, growth.gap);
+      outcome = engine.step();
+    }
+    if (outcome == StepOutcome::Progress) {
+      engine.front.mark_positions();
+      marked = true;
+      held.reset();
+      found_open = false;
+    } else if (outcome == StepOutcome::Finished && !found_open) {
+      triangle_mesh::TriangleMesh cage = marked ? engine.cage(to_input, true) : held ? *held : engine.cage(to_input);
+      // Only a closed cage is a result; an open one keeps the engine
+      // stepping, and may run the budget out.
+      if (is_closed(cage)) return cage;
+      found_open = true;
+    }
+  }
+  return std::unexpected(AutocageErrorKind::EnclosingFailed);
+}
+
+std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const PolygonMesh& mesh,
+                                                                   const AutocageParameters& parameters,
+                                                                   const CancelFlag& cancel) {
+  if (!std::isfinite(parameters.gap_multiplier)) return std::unexpected(AutocageErrorKind::NonFiniteValue);
+  std::expected<InputMesh, AutocageError> input = InputMesh::create(mesh);
+  if (!input) return std::unexpected(input.error());
+  if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
+
+  const std::int32_t n = parameters.target_face_count;
+  const std::int32_t m = parameters.volume_count;
+  const Vector3 x = input->extent;
+  // A first face size from the box alone sizes the input's grid.
+  double first_area = 1.0;
+  if (n >= 1) {
+    first_area = 2.0 * (x.x * x.y + x.x * x.z + x.y * x.z) / n;
+  } else if (m >= 1) {
+    first_area = cube_face_area(x.x * x.y * x.z, m);
+  }
+  const double scale = input->scale;
+  const Vector3 translation = input->translation;
+  const InputSurface surface = InputSurface::create(std::move(*input), first_area);
+  const SizeEstimate size = estimate(surface);
+
+  double area = 1.0;
+  if (n >= 1) {
+    area = size.area / n;
+  } else if (m >= 1) {
+    area = cube_face_area(size.volume, m);
+  }
+  if (edge_length_for_area(area) < kSmallestEdge) return std::unexpected(AutocageErrorKind::TargetFaceCountTooLarge);
+  const double gap = std::min(std::max(parameters.gap_multiplier, 0.1), 10.0) * std::sqrt(area) / 10.0;
+  const Growth growth{area, gap, step_budget(size.area, area), scale, translation};
+  return grow_cage(surface, seeded_engine(surface, area, gap), growth, cancel);
+}
+
+}  // namespace vossic::tools::autocage

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+
+#include "core/mesh/polygon_mesh.hpp"
+#include "core/tools/autocage/autocage_error.hpp"
+#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/input_surface.hpp"
+#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+
+namespace vossic::tools::autocage {
+
+// What the automatic cage aims at. Defaults are those of the C record.
+struct AutocageParameters {
+  double gap_multiplier = 1.0;         // scales the gap (√a / 10 at 1); must be finite; clamped to [0.1, 10]
+  std::int32_t target_face_count = 300;  // faces wanted; below 1: none given
+  std::int32_t volume_count = 0;       // without a face count: cubes the enclosed volume is cut into; below 1: none
+};
+
+// A byte another thread may set while the cage grows; non-zero means stop.
+// Read with relaxed loads: nothing else is published through it.
+using CancelFlag = std::atomic<std::uint8_t>;
+
+// A closed, outward, self-intersection-free triangle cage around the polygon
+// surface, at a gap from it and of about the requested face count, in input
+// coordinates. Reads `cancel` after the input checks and before every
+// counted step.
+std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const PolygonMesh& mesh,
+                                                                   const AutocageParameters& parameters,
+                                                                   const CancelFlag& cancel);
+
+// An engine seeded on the face of a 40-step warm-up growth that lies nearest
+// the input (the default seed when the warm-up made no face).
+Engine seeded_engine(const InputSurface& surface, double area, double gap);
+
+// The limits and map of one growth: the step budget, the restart area step
+// and the map from normalised units back to input coordinates.
+struct Growth {
+  double area = 0.0;       // target face area a, normalised units
+  double gap = 0.0;
+  std::uint64_t budget = 0;
+  double scale = 1.0;      // input = normalised · scale − translation
+  Vector3 translation;
+};
+
+// Steps the engine under the budget, restarting it at a larger face area
+// when recovery asks, and returns the cage of the last progressing step
+// (else of the engine when it finishes) once that cage is closed: every edge
+// in two faces, at least four faces. Out of budget: EnclosingFailed.
+std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
+                                                                    const Growth& growth, const CancelFlag& cancel);
+
+// True when every undirected edge of the mesh lies in exactly two of its
+// triangles and there are at least four.
+bool is_closed(const triangle_mesh::TriangleMesh& mesh);
+
+}  // namespace vossic::tools::autocage

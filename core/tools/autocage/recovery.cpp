@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <limits>
+
+#include "core/tools/autocage/distances.hpp"
+#include "core/tools/autocage/engine.hpp"
+
+namespace vossic::tools::autocage {
+namespace {
+
+// A blocker sphere's radius as a share of the edge length.
+constexpr double kBlockerShare = 10.0;
+// Blocker spheres piling up this many within L/2, or covering this much
+// squared radius there, mean the face size itself is wrong here.
+constexpr std::size_t kRestartCount = 5;
+constexpr double kRestartCover = 0.005;
+// Loops extracted per generation after a recovery.
+constexpr int kMaxLoopsPerGeneration = 100;
+
+bool is_open(const FrontEdge& edge) { return edge.faces.size() == 1; }
+
+}  // namespace
+
+StepOutcome Engine::recover() {
+  HoleFilling& h = hole_filling;
+  for (std::size_t e : front.live_edges) front.edges[e].generation = 0;
+
+  Vector3 c;
+  const std::vector<std::size_t> first = h.loop_vertices(h.recovery[0]);
+  for (std::size_t v : first) c += position(v);
+  c = c / static_cast<double>(first.size());
+
+  // The face at a failed loop nearest the loops' centre marks the spot.
+  std::optional<std::size_t> kept;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const BoundaryLoop& loop : h.recovery) {
+    for (std::size_t n : h.loop_nodes(loop)) {
+      const std::optional<std::size_t> e = loop_edge(n);
+      if (!e) continue;
+      front.edges[*e].generation = loop.id;
+      if (front.edges[*e].faces.empty()) continue;
+      const std::size_t f = front.edges[*e].faces[0];
+      const double d = point_triangle_distance(front.face_corners(f), c).distance;
+      if (!kept || d < nearest) {
+        kept = f;
+        nearest = d;
+      }
+    }
+  }
+  if (!kept) return StepOutcome::Finished;
+
+  const Triangle t = front.face_corners(*kept);
+  const Vector3 s = (t[0] + t[1] + t[2]) / 3.0;
+  const double r = edge_length / kBlockerShare;
+  blocker_spheres.push_back({s, r});
+  std::size_t near = 0;
+  for (const BlockerSphere& sphere : blocker_spheres) {
+    if ((sphere.centre - s).length() < edge_length / 2.0) ++near;
+  }
+  if (near >= kRestartCount || static_cast<double>(near) * r * r >= kRestartCover) restart_requested = true;
+
+  // Clear the faces within the gap of the sphere, and the faces that leaves
+  // hanging by a corner.
+  std::vector<std::size_t> close;
+  for (std::size_t f : front.live_faces) {
+    if (point_triangle_distance(front.face_corners(f), s).distance < gap + r) close.push_back(f);
+  }
+  for (std::size_t f : close) {
+    if (front.faces[f].deleted) continue;
+    front.delete_face(f, next_generation);
+    for (bool deleted = true; deleted;) {
+      deleted = false;
+      for (std::size_t g : front.live_faces) {
+        if (!is_pinched(g)) continue;
+        front.delete_face(g, next_generation);
+        deleted = true;
+        break;
+      }
+    }
+    for (std::size_t e : front.live_edges) front.edges[e].tried_at = 0;
+  }
+
+  h.recovery.clear();
+  remove_stray_components();
+  remove_stray_components();
+
+  // Every hole left becomes a pending loop; the front restarts on the last.
+  std::vector<std::uint32_t> generations;
+  for (std::size_t e : front.live_edges) {
+    const std::uint32_t g = front.edges[e].generation;
+    if (g != 0 && std::find(generations.begin(), generations.end(), g) == generations.end())
+      generations.push_back(g);
+  }
+  for (std::uint32_t g : generations) {
+    for (int k = 0; k < kMaxLoopsPerGeneration; ++k) {
+      const std::optional<BoundaryLoop> loop = extract_loop(g);
+      if (!loop) break;
+      for (std::size_t n : h.loop_nodes(*loop)) {
+        if (const std::optional<std::size_t> e = loop_edge(n)) front.edges[*e].generation = loop->id;
+      }
+      h.pending.push_back(*loop);
+    }
+  }
+  if (!h.pending.empty()) {
+    const BoundaryLoop loop = h.pending.back();
+    h.pending.pop_back();
+    restart_front_on(loop);
+  }
+  face_mark = static_cast<std::ptrdiff_t>(front.live_faces.size()) - 1;
+  filling_holes = false;
+  return StepOutcome::Progress;
+}
+
+bool Engine::is_pinched(std::size_t face) const {
+  const std::array<std::size_t, 3>& e = front.faces[face].edges;
+  std::array<std::size_t, 3> shared{};
+  for (int i = 0; i < 3; ++i) {
+    const FrontEdge& a = front.edges[e[i]];
+    const FrontEdge& b = front.edges[e[(i + 1) % 3]];
+    shared[i] = (a.start == b.start || a.start == b.end) ? a.start : a.end;
+    if (is_open(a) && is_open(b) && a.generation == b.generation && front.vertices[shared[i]].edges.size() >= 3)
+      return true;
+  }
+  // A corner where four open edges of one loop meet.
+  for (std::size_t v : shared) {
+    const std::vector<std::size_t>& list = front.vertices[v].edges;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const FrontEdge& first = front.edges[list[i]];
+      if (!is_open(first)) continue;
+      std::size_t alike = 0;
+      for (std::size_t j = i + 1; j < list.size(); ++j) {
+        const FrontEdge& later = front.edges[list[j]];
+        if (is_open(later) && later.generation == first.generation) ++alike;
+      }
+      if (alike >= 3) return true;
+    }
+  }
+  return false;
+}
+
+void Engine::remove_stray_components() {
+  if (front.live_faces.empty()) return;
+  const bool seed_alive = !front.faces[seed_face].deleted;
+  const std::size_t start = seed_alive ? seed_face : front.live_faces[0];
+  for (std::size_t f : front.live_faces) front.faces[f].component = 0;
+  std::uint32_t kept = 1;
+  const std::size_t k1 = flood_component(start, 1);
+  if (!seed_alive && 2 * k1 < front.live_faces.size()) {
+    // The seed is gone and its stand-in holds the smaller part: keep the
+    // largest part instead.
+    std::size_t best = k1;
+    for (std::uint32_t label = 2;; ++label) {
+      const auto unlabelled = std::find_if(front.live_faces.begin(), front.live_faces.end(),
+                                           [&](std::size_t f) { return front.faces[f].component == 0; });
+      if (unlabelled == front.live_faces.end()) break;
+      const std::size_t count = flood_component(*unlabelled, label);
+      if (count > best) {
+        best = count;
+        kept = label;
+      }
+    }
+    for (std::size_t f : front.live_faces) {
+      if (front.faces[f].component == kept) {
+        seed_face = f;
+        break;
+      }
+    }
+  }
+  std::vector<std::size_t> stray;
+  for (std::size_t f : front.live_faces) {
+    if (front.faces[f].component != kept) stray.push_back(f);
+  }
+  for (std::size_t f : stray) front.delete_face(f, next_generation);
+}
+
+std::size_t Engine::flood_component(std::size_t start, std::uint32_t label) {
+  std::vector<std::size_t> stack{start};
+  std::size_t count = 0;
+  while (!stack.empty()) {
+    const std::size_t f = stack.back();
+    stack.pop_back();
+    front.faces[f].component = label;
+    ++count;
+    for (std::size_t corner : front.faces[f].corners) {
+      for (std::size_t g : front.vertices[corner].faces) {
+        if (front.faces[g].component == 0) stack.push_back(g);
+      }
+    }
+  }
+  return count;
+}
+
+}  // namespace vossic::tools::autocage

@@ -1,0 +1,362 @@
+/* The automatic cage through the public header: defaults, closed cages
+ * around the icosphere and the torus, determinism across calls and threads,
+ * the refusals in their order, and cancellation. */
+#include <math.h>
+#include <pthread.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+#include <time.h>
+
+#include "check.h"
+#include "icosphere.h"
+#include "vossic.h"
+
+_Static_assert(sizeof(VossicAutocageParameters) == 16, "record size");
+_Static_assert(offsetof(VossicAutocageParameters, gap_multiplier) == 0, "offset");
+_Static_assert(offsetof(VossicAutocageParameters, target_face_count) == 8, "offset");
+_Static_assert(offsetof(VossicAutocageParameters, volume_count) == 12, "offset");
+
+/* A polygon surface held by the test. */
+enum { TORUS_AROUND = 32, TORUS_TUBE = 16, MAX_VERTICES = 512, MAX_TRIANGLES = 1024 };
+typedef struct Surface {
+  VossicVector3 positions[MAX_VERTICES];
+  uint32_t sizes[MAX_TRIANGLES];
+  uint32_t corners[3 * MAX_TRIANGLES];
+  size_t vertex_count;
+  size_t triangle_count;
+} Surface;
+
+static VossicPolygonMeshView view_of(const Surface* s) {
+  VossicPolygonMeshView view;
+  view.positions = s->positions;
+  view.position_count = s->vertex_count;
+  view.polygon_sizes = s->sizes;
+  view.polygon_size_count = s->triangle_count;
+  view.polygon_vertices = s->corners;
+  view.polygon_vertex_count = 3 * s->triangle_count;
+  return view;
+}
+
+static Surface sphere_surface;
+static Surface torus_surface;
+
+static void make_sphere(void) {
+  static Icosphere sphere;
+  size_t i;
+  icosphere_make(&sphere);
+  sphere_surface.vertex_count = sphere.vertex_count;
+  sphere_surface.triangle_count = sphere.triangle_count;
+  for (i = 0; i < sphere.vertex_count; ++i) sphere_surface.positions[i] = sphere.positions[i];
+  for (i = 0; i < sphere.triangle_count; ++i) {
+    sphere_surface.sizes[i] = 3;
+    memcpy(&sphere_surface.corners[3 * i], sphere.triangles[i], sizeof sphere.triangles[i]);
+  }
+}
+
+/* Vertex 16i + j at angle 2πi/32 about z and 2πj/16 about the tube. */
+static void make_torus(void) {
+  const double pi = 3.14159265358979323846;
+  uint32_t i, j;
+  size_t t = 0;
+  for (i = 0; i < TORUS_AROUND; ++i) {
+    for (j = 0; j < TORUS_TUBE; ++j) {
+      const double theta = 2.0 * pi * i / TORUS_AROUND, phi = 2.0 * pi * j / TORUS_TUBE;
+      VossicVector3* p = &torus_surface.positions[i * TORUS_TUBE + j];
+      p->x = (1.0 + 0.4 * cos(phi)) * cos(theta);
+      p->y = (1.0 + 0.4 * cos(phi)) * sin(theta);
+      p->z = 0.4 * sin(phi);
+    }
+  }
+  for (i = 0; i < TORUS_AROUND; ++i) {
+    for (j = 0; j < TORUS_TUBE; ++j) {
+      const uint32_t i1 = (i + 1) % TORUS_AROUND, j1 = (j + 1) % TORUS_TUBE;
+      const uint32_t a = i * TORUS_TUBE + j, b = i1 * TORUS_TUBE + j, c = i1 * TORUS_TUBE + j1, d = i * TORUS_TUBE + j1;
+      const uint32_t quad[6] = {a, b, c, a, c, d};
+      memcpy(&torus_surface.corners[3 * t], quad, sizeof quad);
+      torus_surface.sizes[t++] = 3;
+      torus_surface.sizes[t++] = 3;
+    }
+  }
+  torus_surface.vertex_count = TORUS_AROUND * TORUS_TUBE;
+  torus_surface.triangle_count = t;
+}
+
+static VossicAutocageParameters defaults(void) {
+  VossicAutocageParameters p;
+  CHECK(vossic_autocage_parameters_default(&p) == VOSSIC_STATUS_OK);
+  return p;
+}
+
+/* Every directed edge once, each with its reverse. */
+static int is_closed(const VossicTriangleMeshView* v) {
+  size_t t, u;
+  int i, k;
+  for (t = 0; t < v->triangle_count; ++t) {
+    for (i = 0; i < 3; ++i) {
+      const uint32_t a = v->triangles[3 * t + i], b = v->triangles[3 * t + (i + 1) % 3];
+      int same = 0, reverse = 0;
+      for (u = 0; u < v->triangle_count; ++u) {
+        for (k = 0; k < 3; ++k) {
+          const uint32_t c = v->triangles[3 * u + k], d = v->triangles[3 * u + (k + 1) % 3];
+          same += c == a && d == b;
+          reverse += c == b && d == a;
+        }
+      }
+      if (same != 1 || reverse != 1) return 0;
+    }
+  }
+  return v->triangle_count >= 4;
+}
+
+static double signed_volume(const VossicTriangleMeshView* v) {
+  double volume = 0.0;
+  size_t t;
+  for (t = 0; t < v->triangle_count; ++t) {
+    const VossicVector3 a = v->positions[v->triangles[3 * t]], b = v->positions[v->triangles[3 * t + 1]],
+                        c = v->positions[v->triangles[3 * t + 2]];
+    volume += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+  }
+  return volume;
+}
+
+static int same_view(const VossicTriangleMeshView* a, const VossicTriangleMeshView* b) {
+  return a->position_count == b->position_count && a->triangle_count == b->triangle_count &&
+         memcmp(a->positions, b->positions, a->position_count * sizeof(VossicVector3)) == 0 &&
+         memcmp(a->triangles, b->triangles, a->triangle_count * 3 * sizeof(uint32_t)) == 0;
+}
+
+static VossicTriangleMesh* cage_of(const Surface* s, VossicAutocageParameters p) {
+  const VossicPolygonMeshView view = view_of(s);
+  VossicTriangleMesh* cage = NULL;
+  CHECK(vossic_autocage(&view, &p, NULL, &cage) == VOSSIC_STATUS_OK);
+  return cage;
+}
+
+static void defaults_are_written(void) {
+  union {
+    VossicAutocageParameters record;
+    unsigned char bytes[24];
+  } space[2];
+  const VossicAutocageParameters p = defaults();
+  unsigned char* misaligned = space[0].bytes + 4;
+  CHECK(p.gap_multiplier == 1.0 && p.target_face_count == 300 && p.volume_count == 0);
+  memset(space, 0xAB, sizeof space);
+  CHECK(vossic_autocage_parameters_default((VossicAutocageParameters*)(void*)misaligned) ==
+        VOSSIC_STATUS_INVALID_ARGUMENT);
+  CHECK(misaligned[0] == 0xAB && misaligned[15] == 0xAB);
+  CHECK(vossic_autocage_parameters_default(NULL) == VOSSIC_STATUS_NULL_POINTER);
+  CHECK_STR(vossic_last_error_message(), "parameters is null");
+}
+
+static void fixtures_get_closed_cages(void) {
+  const Surface* surfaces[2] = {&sphere_surface, &torus_surface};
+  int s;
+  for (s = 0; s < 2; ++s) {
+    VossicTriangleMesh* cage = cage_of(surfaces[s], defaults());
+    VossicTriangleMesh* again = cage_of(surfaces[s], defaults());
+    VossicTriangleMeshView view, view_again;
+    if (cage == NULL || again == NULL) return;
+    CHECK(vossic_triangle_mesh_view(cage, &view) == VOSSIC_STATUS_OK);
+    CHECK(vossic_triangle_mesh_view(again, &view_again) == VOSSIC_STATUS_OK);
+    CHECK(is_closed(&view));
+    CHECK(signed_volume(&view) > 0.0);
+    CHECK(view.triangle_count >= 150 && view.triangle_count <= 600);
+    CHECK(same_view(&view, &view_again));
+    vossic_triangle_mesh_destroy(cage);
+    vossic_triangle_mesh_destroy(again);
+  }
+}
+
+/* Two threads build the torus's cage at once. */
+static void* build_torus(void* slot) {
+  *(VossicTriangleMesh**)slot = cage_of(&torus_surface, defaults());
+  return NULL;
+}
+
+static void threads_agree(void) {
+  VossicTriangleMesh* cages[2] = {NULL, NULL};
+  pthread_t other;
+  VossicTriangleMeshView a, b;
+  pthread_create(&other, NULL, build_torus, &cages[0]);
+  build_torus(&cages[1]);
+  pthread_join(other, NULL);
+  if (cages[0] == NULL || cages[1] == NULL) return;
+  CHECK(vossic_triangle_mesh_view(cages[0], &a) == VOSSIC_STATUS_OK);
+  CHECK(vossic_triangle_mesh_view(cages[1], &b) == VOSSIC_STATUS_OK);
+  CHECK(same_view(&a, &b));
+  vossic_triangle_mesh_destroy(cages[0]);
+  vossic_triangle_mesh_destroy(cages[1]);
+}
+
+/* Calls that must fail, each with its status, message and first detail; the
+ * handle slot keeps its content. */
+static void expect_failure(const VossicPolygonMeshView* mesh, const VossicAutocageParameters* p,
+                           const VossicCancelFlag* cancel, VossicStatus status, const char* message,
+                           uint32_t detail) {
+  VossicTriangleMesh* const sentinel = (VossicTriangleMesh*)(void*)&sphere_surface;
+  VossicTriangleMesh* cage = sentinel;
+  VossicErrorDetails details;
+  CHECK(vossic_autocage(mesh, p, cancel, &cage) == status);
+  CHECK_STR(vossic_last_error_message(), message);
+  CHECK(vossic_last_error_details(&details) == VOSSIC_STATUS_OK);
+  CHECK(details.first_detail == detail && details.second_detail == 0 && details.status == status);
+  CHECK(cage == sentinel);
+}
+
+/* A small mesh for the refusal table: four points and some polygons. */
+typedef struct Refusal {
+  const char* name;
+  const VossicVector3* positions;
+  size_t position_count;
+  const uint32_t* sizes;
+  size_t size_count;
+  const uint32_t* corners;
+  size_t corner_count;
+  double multiplier;
+  int32_t faces, volume;
+  VossicStatus status;
+  const char* message;
+  uint32_t detail;
+} Refusal;
+
+static void refusals(void) {
+  static const VossicVector3 points[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static const VossicVector3 with_nan[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {NAN, 0, 0}};
+  static const VossicVector3 huge[4] = {{-1e308, 0, 0}, {1e308, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  static const uint32_t pairs[2] = {2, 2}, lone[1] = {3}, two[2] = {3, 3}, overshoot[2] = {3, 4}, three[3] = {3, 3, 3};
+  static const uint32_t four_corners[4] = {0, 1, 2, 3}, one_corner[3] = {1, 1, 1};
+  static const uint32_t six[6] = {0, 1, 2, 0, 1, 3}, ten[10] = {0, 1, 2, 0, 1, 3, 2, 1, 3, 0};
+  static const uint32_t bad_in_2[9] = {0, 1, 2, 0, 1, 3, 2, 9, 3};
+  const char* const non_finite = "non-finite value";
+  const char* const too_large = "target face count too large for the mesh";
+  const Refusal cases[] = {
+      {"NaN multiplier, broken mesh", points, 4, overshoot, 2, six, 6, NAN, 300, 0, 8, non_finite, 0},
+      {"infinite multiplier, broken mesh", points, 4, overshoot, 2, six, 6, INFINITY, 300, 0, 8, non_finite, 0},
+      {"sizes overshoot at polygon 1", points, 4, overshoot, 2, six, 6, 1.0, 300, 0, 4,
+       "polygon 1 index out of range", 1},
+      {"three sizes summing short", points, 4, three, 3, ten, 10, 1.0, 300, 0, 4, "polygon 3 index out of range", 3},
+      {"bad index in polygon 2", points, 4, three, 3, bad_in_2, 9, 1.0, 300, 0, 4, "polygon 2 index out of range", 2},
+      {"only two-corner polygons", points, 4, pairs, 2, four_corners, 4, 1.0, 300, 0, 35,
+       "mesh has no polygon to enclose", 0},
+      {"a triangle of one corner", points, 4, lone, 1, one_corner, 3, 1.0, 300, 0, 35,
+       "mesh has no polygon to enclose", 0},
+      {"NaN in an unused position", with_nan, 5, two, 2, six, 6, 1.0, 300, 0, 8, non_finite, 0},
+      {"coordinates of 1e308", huge, 4, two, 2, six, 6, 1.0, 300, 0, 8, non_finite, 0},
+  };
+  const VossicPolygonMeshView sphere = view_of(&sphere_surface);
+  /* The torus encloses little of its box, so a billion cubes are too small. */
+  const VossicPolygonMeshView torus = view_of(&torus_surface);
+  VossicAutocageParameters p = defaults();
+  VossicPolygonMeshView broken = sphere;
+  size_t i;
+
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Refusal* c = &cases[i];
+    const VossicPolygonMeshView mesh = {c->positions, c->position_count, c->sizes,
+                                        c->size_count, c->corners,        c->corner_count};
+    p.gap_multiplier = c->multiplier;
+    p.target_face_count = c->faces;
+    p.volume_count = c->volume;
+    const int before = check_failures;
+    expect_failure(&mesh, &p, NULL, c->status, c->message, c->detail);
+    if (check_failures != before) fprintf(stderr, "  in case: %s\n", c->name);
+  }
+  p = defaults();
+  p.target_face_count = 1000000000;
+  expect_failure(&sphere, &p, NULL, VOSSIC_STATUS_SIZE_LIMIT, too_large, 0);
+  p.target_face_count = 0;
+  p.volume_count = 1000000000;
+  expect_failure(&torus, &p, NULL, VOSSIC_STATUS_SIZE_LIMIT, too_large, 0);
+
+  /* Pointer checks: the mesh, then its arrays, then the parameters, then the
+   * slot. */
+  expect_failure(NULL, &p, NULL, VOSSIC_STATUS_NULL_POINTER, "mesh is null", 0);
+  broken.polygon_sizes = NULL;
+  expect_failure(&broken, NULL, NULL, VOSSIC_STATUS_NULL_POINTER, "polygon_sizes is null", 0);
+  expect_failure(&sphere, NULL, NULL, VOSSIC_STATUS_NULL_POINTER, "parameters is null", 0);
+  CHECK(vossic_autocage(&sphere, &p, NULL, NULL) == VOSSIC_STATUS_NULL_POINTER);
+  CHECK_STR(vossic_last_error_message(), "cage is null");
+}
+
+/* Multipliers out of range are clamped, and the size falls back to other
+ * settings when no face count is given: all give closed cages. */
+static void settings_that_run(void) {
+  const struct {
+    double multiplier;
+    int32_t faces, volume;
+  } cases[] = {{0.0, 300, 0}, {-5.0, 300, 0}, {1000.0, 300, 0}, {1.0, 0, 0}, {1.0, 0, 50}};
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    VossicAutocageParameters p = defaults();
+    VossicTriangleMesh* cage;
+    VossicTriangleMeshView view;
+    p.gap_multiplier = cases[i].multiplier;
+    p.target_face_count = cases[i].faces;
+    p.volume_count = cases[i].volume;
+    cage = cage_of(&sphere_surface, p);
+    if (cage == NULL) {
+      fprintf(stderr, "case %zu: %s\n", i, vossic_last_error_message());
+      continue;
+    }
+    CHECK(vossic_triangle_mesh_view(cage, &view) == VOSSIC_STATUS_OK);
+    CHECK(is_closed(&view));
+    CHECK(signed_volume(&view) > 0.0);
+    vossic_triangle_mesh_destroy(cage);
+  }
+}
+
+typedef struct LongRun {
+  VossicCancelFlag* flag;
+  VossicStatus status;
+} LongRun;
+
+static void* run_long(void* arg) {
+  LongRun* run = arg;
+  const VossicPolygonMeshView mesh = view_of(&sphere_surface);
+  VossicAutocageParameters p = defaults();
+  VossicTriangleMesh* cage = NULL;
+  p.target_face_count = 20000;
+  run->status = vossic_autocage(&mesh, &p, run->flag, &cage);
+  vossic_triangle_mesh_destroy(cage);
+  return NULL;
+}
+
+static void cancellation(void) {
+  VossicCancelFlag* flag = NULL;
+  const VossicPolygonMeshView mesh = view_of(&sphere_surface);
+  const VossicAutocageParameters p = defaults();
+  VossicPolygonMeshView broken = mesh;
+  const uint32_t overshoot[2] = {3, 4000};
+  LongRun run;
+  pthread_t worker;
+  const struct timespec pause = {0, 50000000};
+  CHECK(vossic_cancel_flag_create(&flag) == VOSSIC_STATUS_OK);
+  CHECK(vossic_cancel_flag_set(flag, 1) == VOSSIC_STATUS_OK);
+  expect_failure(&mesh, &p, flag, VOSSIC_STATUS_CANCELLED, "autocage cancelled", 0);
+  broken.polygon_sizes = overshoot;
+  broken.polygon_size_count = 2;
+  expect_failure(&broken, &p, flag, VOSSIC_STATUS_INDEX_OUT_OF_RANGE, "polygon 1 index out of range", 1);
+
+  CHECK(vossic_cancel_flag_set(flag, 0) == VOSSIC_STATUS_OK);
+  run.flag = flag;
+  run.status = VOSSIC_STATUS_OK;
+  pthread_create(&worker, NULL, run_long, &run);
+  nanosleep(&pause, NULL);
+  CHECK(vossic_cancel_flag_set(flag, 1) == VOSSIC_STATUS_OK);
+  pthread_join(worker, NULL);
+  CHECK(run.status == VOSSIC_STATUS_CANCELLED);
+  vossic_cancel_flag_destroy(flag);
+}
+
+int main(void) {
+  make_sphere();
+  make_torus();
+  defaults_are_written();
+  fixtures_get_closed_cages();
+  threads_agree();
+  refusals();
+  settings_that_run();
+  cancellation();
+  CHECK_DONE();
+}
