@@ -83,6 +83,26 @@ bool all_valid(const TetrahedralMesh& mesh, double extent) {
   return true;
 }
 
+// Drops the points no tetrahedron uses, keeping the others' order.
+void drop_unused_points(TetrahedralMesh& mesh) {
+  std::vector<std::uint32_t> numbers(mesh.positions.size(), 0);
+  for (const auto& t : mesh.tetrahedrons) {
+    for (const std::uint32_t c : t) numbers[c] = 1;
+  }
+  std::uint32_t next = 0;
+  std::vector<Vector3> kept;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] == 0) continue;
+    numbers[k] = next++;
+    kept.push_back(mesh.positions[k]);
+  }
+  if (kept.size() == mesh.positions.size()) return;
+  for (auto& t : mesh.tetrahedrons) {
+    for (std::uint32_t& c : t) c = numbers[c];
+  }
+  mesh.positions = std::move(kept);
+}
+
 }  // namespace
 
 std::string_view message(TetrahedralizeError error) {
@@ -140,6 +160,7 @@ std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const tria
   result.mesh.tetrahedrons = std::move(meshed->tetrahedra);
 
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
+  drop_unused_points(result.mesh);
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
   if (!all_valid(result.mesh, largest_extent(cage))) return std::unexpected(TetrahedralizeError::MeshingFailed);
   return result;
