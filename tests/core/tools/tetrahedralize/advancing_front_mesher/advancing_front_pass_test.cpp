@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -128,6 +130,58 @@ TEST(AdvancingFrontPass, AnUnclosableFrontEndsAtTheClassLimit) {
     EXPECT_EQ(mesh.open_elements.size(), 2u) << pass;
     EXPECT_TRUE(mesh.volume_elements.empty()) << pass;
   }
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::advancing_front_mesher
+
+namespace vossic::tools::tetrahedralize::advancing_front_mesher {
+namespace {
+
+// The octahedron's faces split into four three times, pushed onto the unit
+// sphere: 512 outward triangles, as a closed surface of domain 1.
+Mesh sphere_surface() {
+  std::vector<Vector3> points{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  std::vector<std::array<PointIndex, 3>> triangles{{1, 3, 5}, {3, 2, 5}, {2, 4, 5}, {4, 1, 5},
+                                                   {3, 1, 6}, {2, 3, 6}, {4, 2, 6}, {1, 4, 6}};
+  for (int level = 0; level < 3; ++level) {
+    std::map<std::pair<PointIndex, PointIndex>, PointIndex> middles;
+    auto middle = [&](PointIndex a, PointIndex b) {
+      auto [it, fresh] = middles.try_emplace(std::minmax(a, b), static_cast<PointIndex>(points.size() + 1));
+      if (fresh) {
+        const Vector3 m = (points[a - 1] + points[b - 1]) * 0.5;
+        points.push_back(m / m.length());
+      }
+      return it->second;
+    };
+    std::vector<std::array<PointIndex, 3>> finer;
+    for (const auto& [a, b, c] : triangles) {
+      const PointIndex ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+      finer.insert(finer.end(), {{a, ab, ca}, {ab, b, bc}, {ca, bc, c}, {ab, bc, ca}});
+    }
+    triangles = std::move(finer);
+  }
+  Mesh mesh = test_fixtures::mesh_with_points(points);
+  mesh.face_descriptors.push_back({1, 0});
+  for (const auto& t : triangles) mesh.add_surface_element({t, 1});
+  mesh.calculate_local_mesh_size();
+  mesh.calculate_surfaces_of_node();
+  return mesh;
+}
+
+// More than 499 front faces: candidates come from the face grid until the
+// front shrinks below that.
+TEST(AdvancingFrontPass, ALargeFrontIsClosedThroughTheGrid) {
+  Mesh mesh = sphere_surface();
+  ASSERT_EQ(mesh.surface_elements.size(), 512u);
+  double enclosed = 0.0;
+  for (const SurfaceElement& s : mesh.surface_elements) {
+    enclosed += mesh.position(s.corners[0]).dot(mesh.position(s.corners[1]).cross(mesh.position(s.corners[2]))) / 6.0;
+  }
+  ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1.1, -1.1, -1.1}, {1.1, 1.1, 1.1}, 1, kClear).has_value());
+  EXPECT_TRUE(mesh.open_elements.empty());
+  for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), -1e-9);
+  EXPECT_NEAR(star_fixtures::total_absolute_volume(mesh), enclosed, 1e-9 * enclosed);
 }
 
 }  // namespace

@@ -244,3 +244,58 @@ TEST(TetrahedralizeSurface, TwoRunsAreBitIdentical) {
 
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
+
+namespace vossic::tools::tetrahedralize::volume_meshing {
+namespace {
+
+// The octahedron's faces split into four `levels` times, the points pushed
+// onto the unit sphere: 8·4^levels outward triangles.
+Surface sphere(int levels) {
+  Surface s;
+  s.points = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  s.triangles = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+  for (int level = 0; level < levels; ++level) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> middles;
+    auto middle = [&](std::uint32_t a, std::uint32_t b) {
+      const auto key = std::minmax(a, b);
+      auto [it, fresh] = middles.try_emplace(key, static_cast<std::uint32_t>(s.points.size()));
+      if (fresh) {
+        const Vector3 m = (s.points[a] + s.points[b]) * 0.5;
+        s.points.push_back(m / m.length());
+      }
+      return it->second;
+    };
+    Triangles finer;
+    for (const auto& [a, b, c] : s.triangles) {
+      const std::uint32_t ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+      finer.push_back({a, ab, ca});
+      finer.push_back({ab, b, bc});
+      finer.push_back({ca, bc, c});
+      finer.push_back({ab, bc, ca});
+    }
+    s.triangles = std::move(finer);
+  }
+  return s;
+}
+
+// 2048 faces: the front passes gather their candidates through the face grid.
+TEST(TetrahedralizeSurface, ASphereWithALargeFrontIsFilledValidly) {
+  const Surface ball = sphere(4);
+  ASSERT_EQ(ball.triangles.size(), 2048u);
+  double enclosed = 0.0;
+  for (const auto& [a, b, c] : ball.triangles) enclosed += ball.points[a].dot(ball.points[b].cross(ball.points[c])) / 6.0;
+  const auto result = tetrahedralize_surface(ball.points, ball.triangles, 0.15, kClear);
+  ASSERT_TRUE(result.has_value()) << static_cast<int>(result.error().code_number()) << " " << result.error().text();
+  double volume = 0.0;
+  for (const auto& t : result->tetrahedra) {
+    const double v = orientation(*result, t);
+    EXPECT_LT(v, -1e-9);
+    volume += std::abs(v) / 6.0;
+  }
+  EXPECT_NEAR(volume, enclosed, 1e-9 * enclosed);
+  for (const auto& [key, use] : face_uses(*result)) EXPECT_LE(use.first, 2);
+  RecordProperty("tetrahedra", static_cast<int>(result->tetrahedra.size()));
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::volume_meshing
