@@ -889,7 +889,78 @@ VOSSIC_API void vossic_triangulation_destroy(VossicTriangulation* triangulation)
 
 /* ---- Tools: tetrahedralization ------------------------------------------- */
 
-/* (declarations of the tetrahedralization tool) */
+/* One density region (24 bytes, alignment 8): the convex hull of its points,
+ * to be meshed with the edge length maximum_edge_length / cbrt(scale). */
+typedef struct VossicDensityRegion {
+  const VossicVector3* points; /* may be null only when point_count is 0 */
+  size_t point_count;          /* fewer than 4: the region is ignored */
+  double scale;                /* 0 or less counts as 1; NaN: ignored */
+} VossicDensityRegion;
+
+/* What vossic_tetrahedralize is asked for (88 bytes, alignment 8). There is
+ * no _default export: the host fills every field (anisotropies from
+ * vossic_anisotropy_default). */
+typedef struct VossicTetrahedralizeParameters {
+  double maximum_edge_length;                /* wanted longest edge in the working space; NaN or
+                                                +inf: no limit; 0 or less: refused (25) */
+  VossicAnisotropy first_anisotropy;         /* clamped by the tool */
+  VossicAnisotropy second_anisotropy;        /* clamped by the tool */
+  const VossicDensityRegion* density_regions; /* may be null when density_region_count is 0 */
+  size_t density_region_count;
+} VossicTetrahedralizeParameters;
+
+/* A tetrahedralization made by vossic_tetrahedralize (opaque). */
+typedef struct VossicTetrahedralization VossicTetrahedralization;
+
+/* The arrays of a tetrahedralization (48 bytes, alignment 8), lent until the
+ * handle is destroyed. */
+typedef struct VossicTetrahedralizationView {
+  const VossicVector3* positions;           /* mesh points; the used cage points first, in cage order,
+                                               exactly as given */
+  size_t position_count;
+  const uint32_t* tetrahedrons;             /* 4 point indices per tetrahedron, validly oriented */
+  size_t tetrahedron_count;
+  const uint64_t* ignored_density_regions;  /* indices of the ignored regions, ascending */
+  size_t ignored_density_region_count;
+} VossicTetrahedralizationView;
+
+/* Fills the closed, outward, self-intersection-free triangle `cage` with
+ * tetrahedra whose edges stay near maximum_edge_length in the working space
+ * of the two anisotropies. Density regions with fewer than 4 points, a
+ * non-finite point or a NaN scale are ignored and listed in the view; the
+ * kept regions are not remeshed yet (their shorter edge length has no
+ * effect in this version).
+ * `cancel` may be null (never cancelled); it is polled while meshing.
+ * Checks, in order: "cage" (null 1, not aligned to 8 2), its "positions" and
+ * "triangles"; "parameters" (null 1, not aligned to 8 2); the
+ * "density_regions" array; each region's "points" array ("points is null"
+ * names no region); "tetrahedralization" (null 1, not aligned to 8 2).
+ * Refusals, in order: 24 "bad scales" (a NaN anisotropy value); 27 "cage
+ * not closed, outward and free of self-intersections" (no triangles, a
+ * non-finite point, a repeated or missing corner, an open or doubled edge,
+ * a cage turned inward, a cage that overlaps itself); 25 "meshing failed"
+ * (a maximum edge length of 0 or less, or meshing that could not close or
+ * validate the mesh); 19 "maximum edge length too small for the volume"
+ * (more than 2^25 tetrahedra expected); 18 "cancelled"; 26 "no
+ * tetrahedrons".
+ * On success *tetrahedralization receives a new handle (read it with
+ * vossic_tetrahedralization_view, release it with
+ * vossic_tetrahedralization_destroy); on failure it is left as it was. The
+ * host's arrays are copied; they may change as soon as the call returns. */
+VOSSIC_API VossicStatus vossic_tetrahedralize(const VossicTriangleMeshView* cage,
+                                              const VossicTetrahedralizeParameters* parameters,
+                                              const VossicCancelFlag* cancel,
+                                              VossicTetrahedralization** tetrahedralization) VOSSIC_NOEXCEPT;
+
+/* Fills `view` with the tetrahedralization's arrays (checks:
+ * "tetrahedralization" null 1, not aligned to 8 2; "view" null 1, not
+ * aligned to 8 2). */
+VOSSIC_API VossicStatus vossic_tetrahedralization_view(const VossicTetrahedralization* tetrahedralization,
+                                                       VossicTetrahedralizationView* view) VOSSIC_NOEXCEPT;
+
+/* Releases a tetrahedralization and the arrays its views lend; NULL is
+ * ignored. */
+VOSSIC_API void vossic_tetrahedralization_destroy(VossicTetrahedralization* tetrahedralization) VOSSIC_NOEXCEPT;
 
 /* ---- Tools: extrusion and layers ----------------------------------------- */
 

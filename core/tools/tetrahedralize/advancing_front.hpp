@@ -87,8 +87,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
                                                 std::vector<Vector3>& local_positions,
                                                 std::vector<std::uint32_t>& local_points);
 
- private:
-  // The face's share of the enclosed volume.
+  // The face's share of the enclosed volume (the pass sums it per group).
   double volume_term(const std::array<std::uint32_t, 3>& corners) const;
 };
 

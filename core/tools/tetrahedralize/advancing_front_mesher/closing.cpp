@@ -1,0 +1,201 @@
+#include <algorithm>
+#include <string>
+
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
+#include "core/tools/tetrahedralize/inner_point.hpp"
+#include "core/tools/tetrahedralize/reference_transform.hpp"
+
+// Closing one base face: a star-shaped hole fill, or the best fitting rule.
+namespace vossic::tools::tetrahedralize::advancing_front_mesher {
+namespace {
+
+constexpr double kLargeSize = 1e10;
+// At levels up to 3 a rule must respect the local size: nothing where the
+// wanted size is at most this fraction of the base face's.
+constexpr double kSmallestSizeFraction = 0.4 / 5.0;
+constexpr std::uint32_t kSizeCheckedLevels = 3;
+
+// The world position of a local number of an application: local points
+// first, then the application's new points.
+const Vector3& application_position(const rules::RuleApplication& application, const BaseFace& base,
+                                     std::uint32_t local) {
+  if (local >= 1 && local <= base.points.size()) return base.points[local - 1];
+  const std::size_t k = static_cast<std::size_t>(local) - base.points.size();
+  if (local == 0 || k > application.new_points.size()) {
+    error::fault("a rule application refers to a missing local point " + std::to_string(local));
+  }
+  return application.new_points[k - 1];
+}
+
+}  // namespace
+
+double capped_mesh_size(const Mesh& mesh, const Vector3& point) {
+  if (!mesh.local_mesh_size) return kLargeSize;
+  const double size = mesh.local_mesh_size->mesh_size(point);
+  return size < kLargeSize ? size : kLargeSize;
+}
+
+bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_face, std::uint32_t face_class) {
+  std::vector<std::uint8_t> flagged(front.points.size() + 1, 0);
+  for (const std::uint32_t c : front.face(base_face).corners) flagged[c] = 1;
+  auto flagged_corners = [&](const FrontFace& face) {
+    return flagged[face.corners[0]] + flagged[face.corners[1]] + flagged[face.corners[2]];
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const FrontFace& face : front.faces) {
+      if (face.deleted || flagged_corners(face) < 2 || flagged_corners(face) == 3) continue;
+      for (const std::uint32_t c : face.corners) flagged[c] = 1;
+      grew = true;
+    }
+  }
+  FaceGroup group;
+  std::vector<std::uint32_t> local(front.points.size() + 1, 0);
+  for (std::uint32_t p = 1; p <= front.points.size(); ++p) {
+    if (front.point(p).face_count < 0) continue;
+    group.points.push_back(front.point(p).position);
+    group.front_points.push_back(p);
+    local[p] = static_cast<std::uint32_t>(group.points.size());
+  }
+  for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
+    const FrontFace& face = front.face(f);
+    if (face.deleted || flagged_corners(face) < 2) continue;
+    group.triangles.push_back({local[face.corners[0]], local[face.corners[1]], local[face.corners[2]]});
+    group.face_numbers.push_back(f);
+  }
+  if (group.triangles.size() > 2 * static_cast<std::size_t>(face_class) + 20) return false;
+  std::vector<inner_point::Triangle> triangles;
+  for (const auto& t : group.triangles) {
+    triangles.push_back({group.points[t[0] - 1], group.points[t[1] - 1], group.points[t[2] - 1]});
+  }
+  const auto inside = inner_point::find_inner_point(triangles);
+  if (!inside) return false;
+  // The mesh points of the faces, read before deletion can free their slots.
+  std::vector<std::array<PointIndex, 3>> corners;
+  for (const std::uint32_t f : group.face_numbers) {
+    const auto& c = front.face(f).corners;
+    corners.push_back({front.point(c[0]).point, front.point(c[1]).point, front.point(c[2]).point});
+  }
+  for (const std::uint32_t f : group.face_numbers) front.delete_face(f);
+  const PointIndex centre = mesh.add_point(*inside);
+  for (const auto& c : corners) {
+    VolumeElement element;
+    element.corners = {c[0], c[1], c[2], centre};
+    mesh.volume_elements.push_back(element);
+  }
+  return true;
+}
+
+std::vector<rules::PointPermission> point_permissions(const BaseFace& base, const Mesh& mesh,
+                                                      std::uint32_t face_class) {
+  std::vector<rules::PointPermission> permissions(base.points.size(), rules::PointPermission::Allowed);
+  if (face_class > kSizeCheckedLevels) return permissions;
+  for (std::size_t k = 0; k < base.points.size(); ++k) {
+    if (!(capped_mesh_size(mesh, base.points[k]) > base.local_size * kSmallestSizeFraction)) {
+      permissions[k] = rules::PointPermission::Refused;
+    }
+  }
+  return permissions;
+}
+
+bool fits_base_face(const rules::RuleApplication& application, const BaseFace& base, const Mesh& mesh,
+                    std::uint32_t face_class) {
+  for (const auto& element : application.elements) {
+    std::array<Vector3, 4> corners;
+    for (int k = 0; k < 4; ++k) corners[k] = application_position(application, base, element[k]);
+    if (face_class <= kSizeCheckedLevels) {
+      Vector3 lower = corners[0];
+      Vector3 upper = corners[0];
+      for (const Vector3& c : corners) {
+        for (int axis = 0; axis < 3; ++axis) {
+          lower[axis] = std::min(lower[axis], c[axis]);
+          upper[axis] = std::max(upper[axis], c[axis]);
+        }
+      }
+      double smallest = kLargeSize;
+      if (mesh.local_mesh_size) {
+        smallest = mesh.local_mesh_size->minimum_mesh_size(lower, upper);
+        if (!(smallest < kLargeSize)) smallest = kLargeSize;
+      }
+      if (smallest < base.local_size * kSmallestSizeFraction) return false;
+    }
+    for (const Vector3& c : corners) {
+      if ((c - base.centroid).length() > base.reach) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<rules::RuleApplication> AdvancingFrontMesher::choose_rule(const BaseFace& base, const Mesh& mesh,
+                                                                       std::uint32_t face_class) {
+  const std::vector<rules::PointPermission> permissions = point_permissions(base, mesh, face_class);
+  const auto [t0, t1, t2] = base.faces.at(0);
+  const std::array<std::array<std::uint32_t, 3>, 3> rotations{{{t1, t2, t0}, {t2, t0, t1}, {t0, t1, t2}}};
+  std::vector<Vector3> reference(base.points.size());
+  std::vector<rules::PointPermission> rotated(permissions.size());
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    const auto& abc = rotations[r - 1];
+    const ReferenceTransform transform = ReferenceTransform::create(
+        base.points[abc[0] - 1], base.points[abc[1] - 1], base.points[abc[2] - 1], base.local_size);
+    for (std::size_t k = 0; k < base.points.size(); ++k) {
+      reference[k] = transform.reference(base.points[k]);
+      rotated[k] = reference[k].z > 0.0 ? rules::PointPermission::Behind : permissions[k];
+    }
+    const rules::LocalFront local{reference, rotated, base.faces, base.near_count};
+    auto application = rule_set.apply(local, static_cast<std::int32_t>(face_class), r);
+    if (!application) continue;
+    for (Vector3& p : application->new_points) p = transform.world(p);
+    if (fits_base_face(*application, base, mesh, face_class)) return application;
+  }
+  return std::nullopt;
+}
+
+void AdvancingFrontMesher::apply(Mesh& mesh, const BaseFace& base, const rules::RuleApplication& application) {
+  std::vector<std::uint32_t> front_points = base.front_points;
+  for (const Vector3& p : application.new_points) {
+    const PointIndex n = mesh.add_point(p);
+    front_points.push_back(front.add_point(p, n));
+  }
+  auto front_point = [&](std::uint32_t local) {
+    if (local == 0 || local > front_points.size()) {
+      error::fault("a rule application refers to a missing local point " + std::to_string(local));
+    }
+    return front_points[local - 1];
+  };
+  for (const auto& e : application.elements) {
+    VolumeElement element;
+    for (int k = 0; k < 4; ++k) element.corners[k] = front.point(front_point(e[k])).point;
+    mesh.volume_elements.push_back(element);
+  }
+  for (const auto& f : application.new_faces) front.add_face({front_point(f[0]), front_point(f[1]), front_point(f[2])});
+  for (const std::uint32_t k : application.deleted_faces) {
+    if (k == 0 || k > base.face_numbers.size()) error::fault("a rule deletes a missing local face " + std::to_string(k));
+    front.delete_face(base.face_numbers[k - 1]);
+  }
+}
+
+void AdvancingFrontMesher::add_points_inside(Mesh& mesh, std::span<const Vector3> points, const Vector3& lower,
+                                             const Vector3& upper) {
+  for (const Vector3& p : points) {
+    bool inside = true;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!(lower[axis] <= p[axis] && p[axis] <= upper[axis])) inside = false;
+    }
+    if (!inside) continue;
+    front.add_point(p, mesh.add_point(p));
+  }
+}
+
+void cut_along_front(LocalMeshSize& size, const AdvancingFront& front) {
+  for (std::uint32_t f = 1; f <= front.live_faces; ++f) {
+    auto [lower, upper] = front.face_axis_aligned_bounding_box(f);
+    const double d = 0.1 * (upper - lower).length();
+    const Vector3 grow{d, d, d};
+    size.cut_boundary(lower - grow, upper + grow);
+  }
+}
+
+AdvancingFrontMesher::AdvancingFrontMesher() : rule_set(rules::tetrahedron_rules()) {}
+
+}  // namespace vossic::tools::tetrahedralize::advancing_front_mesher

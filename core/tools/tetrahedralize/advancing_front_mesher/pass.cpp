@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <map>
+
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
+
+// The advancing-front pass: choose the front face of least key, gather the
+// front around it and close it, until the front is empty, encloses a
+// negative volume or a base face reaches the class limit.
+namespace vossic::tools::tetrahedralize::advancing_front_mesher {
+namespace {
+
+// Below this many entries in the face list the grid costs more than a scan.
+constexpr std::size_t kGridFaceMinimum = 500;
+constexpr std::uint32_t kStarFillClass = 5;
+
+bool inside_box(const Vector3& p, const Vector3& lower, const Vector3& upper) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (!(lower[axis] <= p[axis] && p[axis] <= upper[axis])) return false;
+  }
+  return true;
+}
+
+std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
+  std::uint32_t key = face.face_class;
+  for (const std::uint32_t c : face.corners) key += front.point(c).front_number;
+  return static_cast<std::int32_t>(key);
+}
+
+// Drops deleted faces, regroups the points by shared faces (one group when
+// any group encloses a negative volume) and refills the grid.
+void regroup(AdvancingFront& front) {
+  std::erase_if(front.faces, [](const FrontFace& face) { return face.deleted; });
+  for (std::uint32_t p = 1; p <= front.points.size(); ++p) front.point(p).group = p;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const FrontFace& face : front.faces) {
+      std::uint32_t least = front.point(face.corners[0]).group;
+      bool equal = true;
+      for (const std::uint32_t c : face.corners) {
+        equal = equal && front.point(c).group == least;
+        least = std::min(least, front.point(c).group);
+      }
+      if (equal) continue;
+      for (const std::uint32_t c : face.corners) front.point(c).group = least;
+      changed = true;
+    }
+  }
+  std::map<std::uint32_t, double> volumes;
+  for (FrontFace& face : front.faces) {
+    face.group = front.point(face.corners[0]).group;
+    volumes[face.group] += front.volume_term(face.corners);
+  }
+  const bool negative = std::any_of(volumes.begin(), volumes.end(), [](const auto& v) { return v.second < 0.0; });
+  if (negative) {
+    for (FrontFace& face : front.faces) face.group = 1;
+    for (FrontPoint& point : front.points) point.group = 1;
+  }
+  if (front.grid_allowed) front.search.create(front.points, front.faces);
+  front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
+  front.onward = 0;
+}
+
+std::uint32_t choose_base_face(AdvancingFront& front) {
+  for (std::size_t position = front.onward; position < front.faces.size(); ++position) {
+    const FrontFace& face = front.faces[position];
+    if (face.deleted) continue;
+    const std::int32_t key = face_key(front, face);
+    if (key <= front.last_minimum) {
+      front.last_minimum = key;
+      front.onward = static_cast<std::uint32_t>(position + 1);
+      return static_cast<std::uint32_t>(position + 1);
+    }
+  }
+  std::uint32_t best = 0;
+  std::int32_t best_key = 0;
+  for (std::size_t position = 0; position < front.faces.size(); ++position) {
+    const FrontFace& face = front.faces[position];
+    if (face.deleted) continue;
+    const std::int32_t key = face_key(front, face);
+    if (best == 0 || key <= best_key) {
+      best = static_cast<std::uint32_t>(position + 1);
+      best_key = key;
+    }
+  }
+  if (best == 0) error::fault("a front with a valid face has a base face");
+  front.last_minimum = best_key;
+  front.onward = 0;
+  return best;
+}
+
+bool near_point(const Vector3& p, const Vector3& centre, double radius_squared) {
+  return (p - centre).length_squared() <= radius_squared;
+}
+
+// The base face first, then the live faces of its group near P0.
+std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius) {
+  std::vector<std::uint32_t> list{base};
+  const std::uint32_t group = front.face(base).group;
+  const double r = radius;
+  const Vector3 reach{r, r, r};
+  auto wanted = [&](std::uint32_t f) {
+    const FrontFace& face = front.face(f);
+    return face.group == group && !face.deleted && f != base;
+  };
+  if (front.grid_allowed) {
+    GeometricSearch& search = front.search;
+    if (!search.grid) return list;
+    ++search.stamp;
+    if (search.stamps.size() < front.faces.size()) search.stamps.resize(front.faces.size(), 0);
+    Grid& grid = *search.grid;
+    Vector3 lower = p0 - reach;
+    Vector3 upper = p0 + reach;
+    for (int axis = 0; axis < 3; ++axis) {
+      lower[axis] = std::max(lower[axis], grid.min[axis]);
+      upper[axis] = std::min(upper[axis], grid.max[axis]);
+    }
+    const auto [x0, x1] = grid.cell_range(0, lower, upper);
+    const auto [y0, y1] = grid.cell_range(1, lower, upper);
+    const auto [z0, z1] = grid.cell_range(2, lower, upper);
+    const double r2 = r * r;
+    for (std::uint32_t i = x0; i <= x1; ++i) {
+      for (std::uint32_t j = y0; j <= y1; ++j) {
+        for (std::uint32_t k = z0; k <= z1; ++k) {
+          for (const std::uint32_t f : grid.cell(i, j, k)) {
+            if (!wanted(f) || search.stamps[f - 1] == search.stamp) continue;
+            const auto [a, b, c] = front.triangle(front.face(f).corners);
+            const Vector3 centroid = (a + b + c) * 0.3333333333333333;
+            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
+              list.push_back(f);
+              search.stamps[f - 1] = search.stamp;
+            }
+          }
+        }
+      }
+    }
+    return list;
+  }
+  const Vector3 lower = p0 - reach;
+  const Vector3 upper = p0 + reach;
+  for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
+    if (!wanted(f)) continue;
+    const auto [face_lower, face_upper] = front.face_axis_aligned_bounding_box(f);
+    bool meets = true;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (face_upper[axis] < lower[axis] || face_lower[axis] > upper[axis]) meets = false;
+    }
+    if (meets) list.push_back(f);
+  }
+  return list;
+}
+
+BaseFace gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class) {
+  const auto [p0, p1, p2] = front.triangle(front.face(base).corners);
+  BaseFace result;
+  result.centroid = (p0 + p1 + p2) * 0.3333333333333333;
+  const double h = capped_mesh_size(mesh, result.centroid);
+  const double m = ((p1 - p0).length() + (p2 - p0).length() + (p2 - p1).length()) / 3.0;
+  const double s = std::max(m, h);
+  const auto radius = static_cast<float>((2.0 * previous_class + 1.0) * s);
+  const double reach = (previous_class + 1.0) * s;
+
+  if (front.grid_allowed) {
+    if (front.faces.size() < kGridFaceMinimum) {
+      front.grid_allowed = false;
+    } else if (!front.grid_built) {
+      front.search.create(front.points, front.faces);
+      front.grid_built = true;
+    }
+  }
+  const std::vector<std::uint32_t> listed = candidates(front, base, p0, radius);
+  const float reach_single = static_cast<float>(reach);
+  auto [near, far] = front.locals(listed, base, p0, static_cast<double>(reach_single * reach_single));
+  result.near_count = near.size();
+  result.face_numbers = std::move(near);
+  result.face_numbers.insert(result.face_numbers.end(), far.begin(), far.end());
+
+  if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
+  for (const std::uint32_t f : result.face_numbers) {
+    for (const std::uint32_t c : front.face(f).corners) front.local_numbers[c - 1] = 0;
+  }
+  for (const std::uint32_t f : result.face_numbers) {
+    result.faces.push_back(front.renumber_locally(front.face(f).corners, result.points, result.front_points));
+  }
+  result.face_class = front.face(base).face_class;
+  result.local_size = h;
+  result.reach = reach;
+  return result;
+}
+
+}  // namespace
+
+std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
+                                                             const Vector3& upper, std::uint32_t pass,
+                                                             const CancelFlag& cancel) {
+  mesh.find_open_elements(domain);
+  AdvancingFrontMesher mesher;
+  AdvancingFront& front = mesher.front;
+  std::vector<std::uint32_t> point_map(mesh.points.size() + 1, 0);
+  for (PointIndex p = 1; p <= mesh.points.size(); ++p) {
+    if (inside_box(mesh.position(p), lower, upper)) point_map[p] = front.add_point(mesh.position(p), p);
+  }
+  for (const OpenElement& open : mesh.open_elements) {
+    std::array<std::uint32_t, 3> corners{};
+    for (int k = 0; k < 3; ++k) {
+      corners[k] = point_map.at(open.corners[k]);
+      if (corners[k] == 0) return std::unexpected(VolumeMeshingError::internal("open element outside the domain box"));
+    }
+    front.add_face(corners);
+  }
+  const std::size_t first_new_element = mesh.volume_elements.size();
+  const auto class_limit = static_cast<std::int32_t>(10 * pass + 15);
+  for (const FrontFace& face : front.faces) {
+    if (face.deleted) continue;
+    for (const std::uint32_t c : face.corners) front.point(c).front_number = 0;
+  }
+  if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+
+  std::uint32_t previous_class = 1;
+  while (front.live_faces != 0) {
+    if (front.countdown > 0) {
+      --front.countdown;
+    } else {
+      regroup(front);
+    }
+    const std::uint32_t base_number = choose_base_face(front);
+    const BaseFace base = gather(front, mesh, base_number, previous_class);
+    if (front.volume < 0.0) break;
+    previous_class = base.face_class;
+    const std::uint32_t face_class = base.face_class;
+    const bool filled = face_class >= kStarFillClass && mesher.fill_star_shaped_hole(mesh, base_number, face_class);
+    if (!filled) {
+      const auto application = mesher.choose_rule(base, mesh, face_class);
+      if (application) {
+        mesher.apply(mesh, base, *application);
+      } else {
+        ++front.faces[base_number - 1].face_class;
+      }
+      if (static_cast<std::int32_t>(face_class) >= class_limit) break;
+    }
+    if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+  }
+  for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
+  mesh.calculate_surfaces_of_node();
+  mesh.find_open_elements(domain);
+  return {};
+}
+
+}  // namespace vossic::tools::tetrahedralize::advancing_front_mesher

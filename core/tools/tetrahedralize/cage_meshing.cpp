@@ -1,0 +1,169 @@
+#include "core/tools/tetrahedralize/cage_meshing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::cage_meshing {
+namespace {
+
+bool has_nan(const Anisotropy& a) {
+  return std::isnan(a.factor) || std::isnan(a.direction.x) || std::isnan(a.direction.y) || std::isnan(a.direction.z);
+}
+
+bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Closed (every edge used once in each direction), outward (positive
+// enclosed volume), with distinct in-range corners.
+bool valid_cage(const triangle_mesh::TriangleMesh& cage) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+  for (const auto& [a, b, c] : cage.triangles) {
+    if (a == b || b == c || a == c) return false;
+    if (a >= cage.positions.size() || b >= cage.positions.size() || c >= cage.positions.size()) return false;
+    ++edges[{a, b}];
+    ++edges[{b, c}];
+    ++edges[{c, a}];
+  }
+  for (const auto& [edge, count] : edges) {
+    if (count != 1) return false;
+    const auto reverse = edges.find({edge.second, edge.first});
+    if (reverse == edges.end() || reverse->second != 1) return false;
+  }
+  double sum = 0.0;
+  for (const auto& [a, b, c] : cage.triangles) {
+    sum += cage.positions[a].dot(cage.positions[b].cross(cage.positions[c]));
+  }
+  return sum > 0.0;
+}
+
+TetrahedralizeError from_meshing(const VolumeMeshingError& error) {
+  switch (error.code()) {
+    case VolumeMeshingErrorCode::Cancelled: return TetrahedralizeError::Cancelled;
+    case VolumeMeshingErrorCode::SurfaceOverlaps:
+    case VolumeMeshingErrorCode::InconsistentSurface:
+    case VolumeMeshingErrorCode::TriangleOutOfRange: return TetrahedralizeError::InvalidCage;
+    case VolumeMeshingErrorCode::TooManyElements: return TetrahedralizeError::EdgeLengthTooSmall;
+    case VolumeMeshingErrorCode::OpenElementsRemain:
+    case VolumeMeshingErrorCode::NonPositiveEdgeLength:
+    case VolumeMeshingErrorCode::Internal: return TetrahedralizeError::MeshingFailed;
+  }
+  return TetrahedralizeError::MeshingFailed;
+}
+
+Vector3 multiply(const math::Matrix3& m, const Vector3& v) { return m * v; }
+
+// The cage's largest extent over its used points.
+double largest_extent(const triangle_mesh::TriangleMesh& cage) {
+  Vector3 lower{INFINITY, INFINITY, INFINITY};
+  Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
+  for (const auto& t : cage.triangles) {
+    for (const std::uint32_t c : t) {
+      for (int axis = 0; axis < 3; ++axis) {
+        lower[axis] = std::min(lower[axis], cage.positions[c][axis]);
+        upper[axis] = std::max(upper[axis], cage.positions[c][axis]);
+      }
+    }
+  }
+  const Vector3 extent = upper - lower;
+  return std::max({extent.x, extent.y, extent.z});
+}
+
+// Every tetrahedron validly oriented beyond rounding: its orientation value
+// below −1e-9 times the cube of the cage's extent, so the judgement does not
+// depend on the cage's scale.
+bool all_valid(const TetrahedralMesh& mesh, double extent) {
+  const double threshold = -1e-9 * extent * extent * extent;
+  for (const auto& t : mesh.tetrahedrons) {
+    const Vector3& p0 = mesh.positions[t[0]];
+    const double v = (mesh.positions[t[1]] - p0).dot((mesh.positions[t[2]] - p0).cross(mesh.positions[t[3]] - p0));
+    if (!(v < threshold)) return false;
+  }
+  return true;
+}
+
+// Drops the points no tetrahedron uses, keeping the others' order.
+void drop_unused_points(TetrahedralMesh& mesh) {
+  std::vector<std::uint32_t> numbers(mesh.positions.size(), 0);
+  for (const auto& t : mesh.tetrahedrons) {
+    for (const std::uint32_t c : t) numbers[c] = 1;
+  }
+  std::uint32_t next = 0;
+  std::vector<Vector3> kept;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] == 0) continue;
+    numbers[k] = next++;
+    kept.push_back(mesh.positions[k]);
+  }
+  if (kept.size() == mesh.positions.size()) return;
+  for (auto& t : mesh.tetrahedrons) {
+    for (std::uint32_t& c : t) c = numbers[c];
+  }
+  mesh.positions = std::move(kept);
+}
+
+}  // namespace
+
+std::string_view message(TetrahedralizeError error) {
+  switch (error) {
+    case TetrahedralizeError::BadScales: return "bad scales";
+    case TetrahedralizeError::Cancelled: return "cancelled";
+    case TetrahedralizeError::MeshingFailed: return "meshing failed";
+    case TetrahedralizeError::NoTetrahedrons: return "no tetrahedrons";
+    case TetrahedralizeError::InvalidCage: return "cage not closed, outward and free of self-intersections";
+    case TetrahedralizeError::EdgeLengthTooSmall: return "maximum edge length too small for the volume";
+  }
+  return "meshing failed";
+}
+
+std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const triangle_mesh::TriangleMesh& cage,
+                                                                      const TetrahedralizeParameters& parameters,
+                                                                      const CancelFlag& cancel) {
+  const auto anisotropies = Anisotropy::clamped(parameters.anisotropies);
+  if (has_nan(anisotropies.first) || has_nan(anisotropies.second)) return std::unexpected(TetrahedralizeError::BadScales);
+  if (cage.triangles.empty()) return std::unexpected(TetrahedralizeError::InvalidCage);
+  for (const Vector3& p : cage.positions) {
+    if (!finite(p)) return std::unexpected(TetrahedralizeError::InvalidCage);
+  }
+  if (!valid_cage(cage)) return std::unexpected(TetrahedralizeError::InvalidCage);
+
+  Tetrahedralization result;
+  for (std::size_t i = 0; i < parameters.density_regions.size(); ++i) {
+    const DensityRegion& region = parameters.density_regions[i];
+    const bool ignored = region.points.size() < 4 ||
+                         !std::all_of(region.points.begin(), region.points.end(), finite) || std::isnan(region.scale);
+    if (ignored) result.ignored_regions.push_back(i);
+  }
+  const double h = parameters.maximum_edge_length;
+  if (h <= 0.0) return std::unexpected(TetrahedralizeError::MeshingFailed);
+
+  const auto map = AnisotropicMap::make(anisotropies.first, anisotropies.second);
+  std::vector<Vector3> mapped;
+  mapped.reserve(cage.positions.size());
+  for (const Vector3& p : cage.positions) mapped.push_back(map ? multiply(map->inverse, p) : p);
+  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel);
+  if (!meshed) return std::unexpected(from_meshing(meshed.error()));
+
+  std::vector<std::uint8_t> used(cage.positions.size(), 0);
+  for (const auto& t : cage.triangles) {
+    for (const std::uint32_t c : t) used[c] = 1;
+  }
+  std::vector<Vector3>& positions = result.mesh.positions;
+  for (std::size_t k = 0; k < cage.positions.size(); ++k) {
+    if (used[k] != 0) positions.push_back(cage.positions[k]);
+  }
+  const std::size_t used_count = positions.size();
+  for (std::size_t k = used_count; k < meshed->points.size(); ++k) {
+    positions.push_back(map ? multiply(map->forward, meshed->points[k]) : meshed->points[k]);
+  }
+  result.mesh.tetrahedrons = std::move(meshed->tetrahedra);
+
+  if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
+  drop_unused_points(result.mesh);
+  if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
+  if (!all_valid(result.mesh, largest_extent(cage))) return std::unexpected(TetrahedralizeError::MeshingFailed);
+  return result;
+}
+
+}  // namespace vossic::tools::tetrahedralize::cage_meshing

@@ -1,0 +1,133 @@
+#include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
+
+#include <vector>
+
+#include "core/tools/tetrahedralize/badness.hpp"
+#include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_collapse {
+namespace {
+
+using edge_pairs::holds;
+using edge_pairs::replaced;
+using swap_values::candidate_is_legal;
+using swap_values::shape_badness;
+using Corners = std::array<PointIndex, 4>;
+
+constexpr double kIllegalPenalty = 10000.0;
+
+// The elements a candidate edge gathers: those holding exactly one end
+// (they survive with the merged point) and those holding both (removed).
+struct EdgeStar {
+  std::vector<ElementIndex> survivors;
+  std::vector<ElementIndex> shell;
+};
+
+class EdgeCollapser {
+ public:
+  explicit EdgeCollapser(Mesh& mesh) : mesh_(mesh), elements_(mesh.points.size()) {
+    badness_.reserve(mesh.volume_elements.size());
+    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+      const VolumeElement& element = mesh.volume_elements[e];
+      badness_.push_back(shape_badness(mesh, element.corners));
+      if (element.deleted) continue;
+      for (const PointIndex c : element.corners) elements_.push(c, static_cast<ElementIndex>(e));
+    }
+  }
+
+  std::size_t start_count() const { return badness_.size(); }
+
+  void visit(ElementIndex i) {
+    if (mesh_.volume_elements[i].frozen) return;
+    for (int edge = 0; edge < 6; ++edge) {
+      const VolumeElement& element = mesh_.volume_elements[i];
+      if (element.deleted) continue;
+      const auto [a, b] = edge_pairs::ordered_edge(element.corners, edge);
+      if (tried_.insert({a, b})) continue;
+      try_collapse(a, b);
+    }
+  }
+
+ private:
+  EdgeStar gather(PointIndex a, PointIndex b) const {
+    EdgeStar star;
+    for (const ElementIndex e : elements_.row(a)) {
+      const VolumeElement& element = mesh_.volume_elements[e];
+      if (element.deleted) continue;
+      (holds(element.corners, b) ? star.shell : star.survivors).push_back(e);
+    }
+    for (const ElementIndex e : elements_.row(b)) {
+      const VolumeElement& element = mesh_.volume_elements[e];
+      if (!element.deleted && !holds(element.corners, a)) star.survivors.push_back(e);
+    }
+    return star;
+  }
+
+  void try_collapse(PointIndex a, PointIndex b) {
+    const EdgeStar star = gather(a, b);
+    double old_value = 0.0;
+    for (const ElementIndex e : star.survivors) old_value += badness_[e];
+    for (const ElementIndex e : star.shell) old_value += badness_[e];
+    old_value /= static_cast<double>(star.survivors.size() + star.shell.size());
+    if (mesh_.point(b).point_type != PointType::Inner) return;
+    const bool a_moves = mesh_.point(a).point_type == PointType::Inner;
+    const Vector3 target = a_moves ? (mesh_.position(a) + mesh_.position(b)) * 0.5 : mesh_.position(a);
+
+    std::vector<double> new_badness;
+    double new_value = 0.0;
+    for (const ElementIndex e : star.survivors) {
+      std::array<Vector3, 4> corners;
+      const Corners& c = mesh_.volume_elements[e].corners;
+      for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
+      new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
+      new_value += new_badness.back();
+    }
+    if (!a_moves) {
+      for (const ElementIndex e : star.survivors) {
+        if (!candidate_is_legal(mesh_, replaced(mesh_.volume_elements[e].corners, b, a))) new_value += kIllegalPenalty;
+      }
+    }
+    new_value /= static_cast<double>(star.survivors.size());
+    if (!(old_value > new_value)) return;
+
+    mesh_.point(a).position = target;
+    // The shell goes first, so that only survivors take a in place of b.
+    for (const ElementIndex e : star.shell) {
+      mesh_.volume_elements[e].deleted = true;
+      mesh_.volume_elements[e].legality_known = false;
+    }
+    const auto row_b = elements_.row(b);
+    const std::vector<ElementIndex> at_b(row_b.begin(), row_b.end());
+    for (const ElementIndex e : at_b) {
+      VolumeElement& element = mesh_.volume_elements[e];
+      if (element.deleted) continue;
+      elements_.push(a, e);
+      element.corners = replaced(element.corners, b, a);
+      element.legality_known = false;
+      mesh_.is_legal(element);
+    }
+    for (std::size_t k = 0; k < star.survivors.size(); ++k) badness_[star.survivors[k]] = new_badness[k];
+  }
+
+  Mesh& mesh_;
+  std::vector<double> badness_;
+  Table<ElementIndex> elements_;
+  IndexTupleMap<2> tried_;
+};
+
+}  // namespace
+
+std::expected<void, VolumeMeshingError> collapse_edges(Mesh& mesh, const CancelFlag& cancel) {
+  EdgeCollapser collapser(mesh);
+  for (std::size_t i = 0; i < collapser.start_count(); ++i) {
+    if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+    collapser.visit(static_cast<ElementIndex>(i));
+  }
+  mesh.compress();
+  for (VolumeElement& element : mesh.volume_elements) mesh.is_legal(element);
+  return {};
+}
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_collapse

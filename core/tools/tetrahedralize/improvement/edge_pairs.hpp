@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_pairs {
+
+// The six edges of a tetrahedron as corner slots, in the order the split
+// and collapse sweeps try them.
+inline constexpr std::array<std::array<int, 2>, 6> kEdgeSlots{{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
+
+// The edge's ends, smaller point number first.
+inline std::pair<PointIndex, PointIndex> ordered_edge(const std::array<PointIndex, 4>& corners, int edge) {
+  const PointIndex p = corners[kEdgeSlots[edge][0]];
+  const PointIndex q = corners[kEdgeSlots[edge][1]];
+  return {std::min(p, q), std::max(p, q)};
+}
+
+inline bool holds(const std::array<PointIndex, 4>& corners, PointIndex point) {
+  return std::find(corners.begin(), corners.end(), point) != corners.end();
+}
+
+// The corners with every `from` replaced by `to`.
+inline std::array<PointIndex, 4> replaced(std::array<PointIndex, 4> corners, PointIndex from, PointIndex to) {
+  for (PointIndex& c : corners) {
+    if (c == from) c = to;
+  }
+  return corners;
+}
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_pairs

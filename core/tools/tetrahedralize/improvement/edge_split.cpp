@@ -1,0 +1,149 @@
+#include "core/tools/tetrahedralize/improvement/edge_split.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/tools/tetrahedralize/badness.hpp"
+#include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+#include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
+#include "core/tools/tetrahedralize/smoothing.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_split {
+namespace {
+
+using edge_pairs::holds;
+using edge_pairs::replaced;
+using Corners = std::array<PointIndex, 4>;
+
+// Makes any illegal shell or result outweigh every shape difference.
+constexpr double kIllegalPenalty = 1000000.0;
+// Legality repair leaves legal elements with a badness below this alone.
+constexpr double kGoodEnough = 1000.0;
+constexpr unsigned kLineSearchCap = 50;
+
+using swap_values::candidate_is_legal;
+using swap_values::shape_badness;
+
+// The element's face opposite a corner slot with its last two corners
+// exchanged, so that the face followed by a new point is oriented like the
+// element.
+smoothing::FacePointFunction::Triangle face_towards(const Mesh& mesh, const Corners& corners, int slot) {
+  const auto& face = mesh::elements::kRotatedFaces[slot];
+  return {mesh.position(corners[face[0]]), mesh.position(corners[face[2]]), mesh.position(corners[face[1]])};
+}
+
+class EdgeSplitter {
+ public:
+  EdgeSplitter(Mesh& mesh, ImprovementGoal goal)
+      : mesh_(mesh), goal_(goal), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
+    badness_.reserve(mesh.volume_elements.size());
+    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+      const Corners& corners = mesh.volume_elements[e].corners;
+      badness_.push_back(shape_badness(mesh, corners));
+      if (badness_.back() > worst_) worst_ = badness_.back();
+      for (const PointIndex c : corners) elements_.push(c, static_cast<ElementIndex>(e));
+    }
+    const bool ignore_legality = goal == ImprovementGoal::BoundaryRecovery || goal == ImprovementGoal::Repair ||
+                                 static_cast<int>(goal) == 3;
+    for (VolumeElement& element : mesh.volume_elements) {
+      mesh.is_legal(element);
+      illegal_.push_back(ignore_legality ? 0 : static_cast<std::uint8_t>(element.illegal));
+    }
+  }
+
+  std::size_t start_count() const { return badness_.size(); }
+
+  // Tries the element's edges until one is split.
+  void visit(ElementIndex i) {
+    if (badness_[i] < 0.5 * worst_ && illegal_[i] == 0) return;
+    if (goal_ == ImprovementGoal::LegalityRepair && illegal_[i] == 0 &&
+        shape_badness(mesh_, mesh_.volume_elements[i].corners) < kGoodEnough) {
+      return;
+    }
+    for (int edge = 0; edge < 6; ++edge) {
+      const auto [a, b] = edge_pairs::ordered_edge(mesh_.volume_elements[i].corners, edge);
+      if (b > untouched_.size() || untouched_[a - 1] == 0 || untouched_[b - 1] == 0) continue;
+      if (mesh_.is_boundary_edge(a, b)) continue;
+      if (tried_.insert({a, b}) && illegal_[i] == 0) continue;
+      if (try_split(i, a, b)) return;
+    }
+  }
+
+ private:
+  bool try_split(ElementIndex i, PointIndex a, PointIndex b) {
+    std::vector<ElementIndex> shell;
+    for (const ElementIndex e : elements_.row(a)) {
+      if (holds(mesh_.volume_elements[e].corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
+        shell.push_back(e);
+      }
+    }
+    double old_value = 0.0;
+    for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_elements[e].corners);
+    std::vector<smoothing::FacePointFunction::Triangle> faces;
+    for (const ElementIndex e : shell) {
+      VolumeElement& element = mesh_.volume_elements[e];
+      element.legality_known = false;
+      if (!mesh_.is_legal(element)) old_value += kIllegalPenalty;
+      for (int slot = 0; slot < 4; ++slot) {
+        if (element.corners[slot] == a || element.corners[slot] == b) {
+          faces.push_back(face_towards(mesh_, element.corners, slot));
+        }
+      }
+    }
+    Vector3 point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
+    if (badness_[i] > 0.1 * worst_) {
+      const smoothing::FacePointFunction objective(faces, -1.0);
+      point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
+    }
+    double new_value = 0.0;
+    for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
+    const PointIndex p = mesh_.add_point(point);
+    for (const ElementIndex e : shell) {
+      const Corners corners = mesh_.volume_elements[e].corners;
+      if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
+      if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
+    }
+    if (!(old_value > new_value)) {
+      mesh_.points.pop_back();
+      return false;
+    }
+    for (const ElementIndex e : shell) {
+      VolumeElement& element = mesh_.volume_elements[e];
+      for (const PointIndex c : element.corners) {
+        if (c <= untouched_.size()) untouched_[c - 1] = 0;
+      }
+      VolumeElement other = element;
+      other.corners = replaced(element.corners, a, p);
+      other.legality_known = false;
+      element.corners = replaced(element.corners, b, p);
+      element.legality_known = false;
+      mesh_.volume_elements.push_back(other);
+    }
+    return true;
+  }
+
+  Mesh& mesh_;
+  ImprovementGoal goal_;
+  std::vector<double> badness_;
+  double worst_ = 0.0;
+  Table<ElementIndex> elements_;
+  std::vector<std::uint8_t> illegal_;
+  std::vector<std::uint8_t> untouched_;
+  IndexTupleMap<2> tried_;
+};
+
+}  // namespace
+
+std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel) {
+  EdgeSplitter splitter(mesh, goal);
+  for (std::size_t i = 0; i < splitter.start_count(); ++i) {
+    if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+    splitter.visit(static_cast<ElementIndex>(i));
+  }
+  mesh.compress();
+  return {};
+}
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_split

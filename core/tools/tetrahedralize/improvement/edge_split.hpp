@@ -1,0 +1,18 @@
+#pragma once
+
+#include <expected>
+
+#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/volume_meshing.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::edge_split {
+
+// One sweep over the elements present at the start: a bad (or, for goals
+// other than 1 to 3, illegal) element has an inner edge split at a new inner
+// point when the shell's summed badness, with a large penalty per illegal
+// element, falls. Points of a changed shell are not touched again in the
+// sweep. Ends by compressing the mesh; code 0 when the flag is found set
+// (then without compression).
+std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
+
+}  // namespace vossic::tools::tetrahedralize::improvement::edge_split

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <utility>
+
+#include "core/math/vector3.hpp"
+
+namespace vossic::tools::tetrahedralize::optimization {
+
+// A function of one point that the quasi-Newton minimiser lowers.
+class ObjectiveFunction {
+ public:
+  virtual ~ObjectiveFunction() = default;
+
+  // The value and its gradient at x.
+  virtual std::pair<double, Vector3> value_and_gradient(const Vector3& x) const = 0;
+  // The value at x and its derivative along the direction.
+  virtual std::pair<double, double> value_and_derivative(const Vector3& x, const Vector3& direction) const = 0;
+  // The minimiser's early stop: whether the gradient norm is small against
+  // the objective's plain sum at x (each objective scales it its own way).
+  virtual bool gradient_is_negligible(const Vector3& x, double gradient_norm) const = 0;
+};
+
+}  // namespace vossic::tools::tetrahedralize::optimization

@@ -1,0 +1,77 @@
+#include "core/tools/tetrahedralize/optimization/line_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vossic::tools::tetrahedralize::optimization::line_search {
+namespace {
+
+constexpr double kDecrease = 0.1;
+constexpr double kUnboundedUpper = 1e50;
+constexpr double kFarBelow = -100000.0;
+constexpr double kNoExtrapolation = 1e99;
+
+}  // namespace
+
+LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& x, const Vector3& p, const Vector3& g,
+                             unsigned cap, double f0) {
+  const double s0 = g.dot(p);
+  if (s0 > 0.0) return {x, f0, g, true};
+
+  double t = 1.0;
+  double lower_t = 0.0;
+  double lower_value = f0;
+  double lower_slope = s0;
+  double upper_t = kUnboundedUpper;
+  bool expanding = true;
+  const double tolerance = 1e-15 * std::abs(f0);
+
+  double evaluated_t = t;
+  double value = f0;
+  bool failed = false;
+  unsigned evaluations = 0;
+  while (true) {
+    evaluated_t = t;
+    const auto [ft, st] = objective.value_and_derivative(x + p * t, p);
+    value = ft;
+    ++evaluations;
+    if (ft < kFarBelow) break;
+    if (upper_t * 1e-15 > upper_t - lower_t) break;
+    const double d = t - lower_t;
+    if (ft - f0 > kDecrease * t * lower_slope + tolerance) {
+      // Too long: the minimiser of the quadratic through the lower bracket,
+      // or the root of the sufficient-decrease line when that lies beyond t.
+      const double e = (ft - lower_value - lower_slope * d) / (d * d);
+      double next = lower_t - 0.5 * lower_slope / e;
+      if (next > t) {
+        const double a = lower_slope - kDecrease * s0;
+        next = lower_t + (std::sqrt(a * a - 4.0 * e * (lower_value - f0 - kDecrease * s0 * lower_t)) +
+                          0.2 * s0 - 2.0 * lower_slope) /
+                             (4.0 * e);
+      }
+      next = std::min(std::max(next, lower_t + 0.1 * d), t - 0.1 * d);
+      upper_t = t;
+      expanding = false;
+      t = next;
+    } else if (st >= 1.000000000000001 * kDecrease * s0) {
+      break;
+    } else {
+      // Too short: extrapolate the slope's zero, bounded by the bracket.
+      const double extrapolated = st > lower_slope ? d * st / (lower_slope - st) : kNoExtrapolation;
+      const double least = expanding ? d : 0.1 * (upper_t - t);
+      const double most = expanding ? 10.0 * d : 0.6 * (upper_t - t);
+      lower_t = t;
+      lower_value = ft;
+      lower_slope = st;
+      t = t + std::min(std::max(extrapolated, least), most);
+    }
+    if (evaluations > cap) {
+      failed = true;
+      break;
+    }
+  }
+  const Vector3 point = x + p * evaluated_t;
+  return {point, value, objective.value_and_gradient(point).second, failed};
+}
+
+}  // namespace vossic::tools::tetrahedralize::optimization::line_search

@@ -1,0 +1,110 @@
+#include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/tools/tetrahedralize/optimization/line_search.hpp"
+
+namespace vossic::tools::tetrahedralize::optimization::quasi_newton {
+namespace {
+
+constexpr unsigned kIterations = 20;
+constexpr unsigned kResetPeriod = 15;
+
+// One rank-one change B ← B + α w wᵀ applied to the factors.
+bool modify(Factorization& f, double alpha, Vector3 w) {
+  double t = 1.0;
+  for (int j = 0; j < 3; ++j) {
+    const double p = w[j];
+    const double next = t + alpha * p * p / f.diagonal[j];
+    if (next <= 0.0) return false;
+    const double beta = alpha * p / (f.diagonal[j] * next);
+    f.diagonal[j] = f.diagonal[j] * next / t;
+    for (int i = j + 1; i < 3; ++i) {
+      w[i] = w[i] - p * f.lower[3 * i + j];
+      f.lower[3 * i + j] = f.lower[3 * i + j] + beta * w[i];
+    }
+    t = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Factorization::reset(double d) {
+  lower = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  diagonal = {d, d, d};
+}
+
+Vector3 Factorization::multiply(const Vector3& x) const {
+  // Lᵀ x, then D, then L.
+  Vector3 u;
+  for (int i = 0; i < 3; ++i) {
+    double sum = x[i];
+    for (int k = i + 1; k < 3; ++k) sum += lower[3 * k + i] * x[k];
+    u[i] = sum * diagonal[i];
+  }
+  Vector3 result;
+  for (int i = 0; i < 3; ++i) {
+    double sum = u[i];
+    for (int k = 0; k < i; ++k) sum += lower[3 * i + k] * u[k];
+    result[i] = sum;
+  }
+  return result;
+}
+
+Vector3 Factorization::solve(const Vector3& x) const {
+  Vector3 u;
+  for (int i = 0; i < 3; ++i) {
+    double sum = x[i];
+    for (int k = 0; k < i; ++k) sum -= lower[3 * i + k] * u[k];
+    u[i] = sum;
+  }
+  for (int i = 0; i < 3; ++i) u[i] /= diagonal[i];
+  Vector3 result;
+  for (int i = 2; i >= 0; --i) {
+    double sum = u[i];
+    for (int k = i + 1; k < 3; ++k) sum -= lower[3 * k + i] * result[k];
+    result[i] = sum;
+  }
+  return result;
+}
+
+bool Factorization::update_with(const Vector3& s, const Vector3& y) {
+  const Vector3 z = multiply(s);
+  const double a = y.dot(s);
+  const double c = s.dot(z);
+  if (!(a > 0.0 && c > 0.0)) return true;
+  if (!modify(*this, 1.0 / a, y)) return false;
+  return modify(*this, -1.0 / c, z);
+}
+
+Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned cap, double h) {
+  auto [f0, g] = objective.value_and_gradient(x0);
+  Vector3 x = x0;
+  double f = f0;
+  Factorization metric;
+  for (unsigned k = 0;; ++k) {
+    if (k % kResetPeriod == 0) metric.reset(1.0 / (h * h));
+    if (k == kIterations) return f <= f0 ? x : x0;
+    const Vector3 p = -metric.solve(g);
+    const auto step = line_search::line_search(objective, x, p, g, cap, f);
+    const Vector3 s = step.point - x;
+    const Vector3 y = step.gradient - g;
+    x = step.point;
+    g = step.gradient;
+    if (!metric.update_with(s, y)) return x0;
+    const double scale = 1e-8 * std::max(1.0, std::abs(step.value));
+    bool converged = true;
+    for (int i = 0; i < 3; ++i) {
+      if (!(std::abs(g[i]) * std::max(h, std::abs(x[i])) <= scale)) converged = false;
+    }
+    const bool negligible = objective.gradient_is_negligible(x, g.length());
+    if (negligible || (converged && f - step.value <= 0.1 * std::max(1.0, std::abs(step.value)))) {
+      return step.value > f0 || step.failed ? x0 : x;
+    }
+    f = step.value;
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::optimization::quasi_newton

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/optimization.hpp"
+
+namespace vossic::tools::tetrahedralize::optimization::quasi_newton {
+
+// The 3×3 quasi-Newton metric B = L D Lᵀ kept as its factors, so a search
+// direction costs two triangular solves and an update two rank-one changes.
+struct Factorization {
+  // Unit lower triangular L, row by row.
+  std::array<double, 9> lower{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::array<double, 3> diagonal{1, 1, 1};
+
+  // L = I and D = (d, d, d).
+  void reset(double d);
+  // B x.
+  Vector3 multiply(const Vector3& x) const;
+  // B⁻¹ x.
+  Vector3 solve(const Vector3& x) const;
+  // The BFGS update by step s and gradient change y. Skipped (success) when
+  // the curvature is not positive; false when a factor would lose
+  // positivity, with the factors then partly changed.
+  bool update_with(const Vector3& s, const Vector3& y);
+
+  bool operator==(const Factorization&) const = default;
+};
+
+// Lowers the objective from x0 by at most 20 quasi-Newton steps with line
+// searches of at most `cap` + 1 evaluations; h is the length scale of the
+// start metric and of the stop test. Returns a point whose value is not
+// above the start value, or x0 itself.
+Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned cap, double h);
+
+}  // namespace vossic::tools::tetrahedralize::optimization::quasi_newton

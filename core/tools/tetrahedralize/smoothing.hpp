@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <expected>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/optimization.hpp"
+#include "core/tools/tetrahedralize/volume_meshing.hpp"
+
+namespace vossic::tools::tetrahedralize::smoothing {
+
+// The summed shape badness of a point's elements as a function of an offset
+// added to the point's position.
+class PointBadness final : public optimization::ObjectiveFunction {
+ public:
+  PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size);
+
+  double value(const Vector3& offset) const;
+  std::pair<double, Vector3> value_and_gradient(const Vector3& offset) const override;
+  std::pair<double, double> value_and_derivative(const Vector3& offset, const Vector3& direction) const override;
+  bool gradient_is_negligible(const Vector3& offset, double gradient_norm) const override;
+
+ private:
+  std::array<Vector3, 4> corner_positions(const VolumeElement& element, const Vector3& moved) const;
+
+  const Mesh& mesh_;
+  std::span<const ElementIndex> elements_;
+  Vector3 position_;
+  double size_;
+  PointIndex point_;
+};
+
+// The summed shape badness of the tetrahedra that a point x closes over a
+// fan of triangles; derivatives by central differences.
+class FacePointFunction final : public optimization::ObjectiveFunction {
+ public:
+  using Triangle = std::array<Vector3, 3>;
+
+  FacePointFunction(std::vector<Triangle> triangles, double size) : triangles_(std::move(triangles)), size_(size) {}
+
+  double value(const Vector3& x) const;
+  std::pair<double, Vector3> value_and_gradient(const Vector3& x) const override;
+  std::pair<double, double> value_and_derivative(const Vector3& x, const Vector3& direction) const override;
+  bool gradient_is_negligible(const Vector3& x, double gradient_norm) const override;
+
+ private:
+  std::vector<Triangle> triangles_;
+  double size_;
+};
+
+// One size per point: the local mesh size at the point (at most 1e10) when
+// the mesh has one, else the largest cube root of its elements' volumes.
+std::vector<double> point_sizes(const Mesh& mesh);
+
+// Moves every free inner point, in point order, to lower the badness of its
+// star; a point in an inverted star is first moved into the star's kernel.
+// Fails only with code 0 when the flag is found set before a point.
+std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel);
+
+}  // namespace vossic::tools::tetrahedralize::smoothing

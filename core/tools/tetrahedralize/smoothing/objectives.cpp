@@ -1,0 +1,96 @@
+#include <cmath>
+
+#include "core/tools/tetrahedralize/badness.hpp"
+#include "core/tools/tetrahedralize/smoothing.hpp"
+
+namespace vossic::tools::tetrahedralize::smoothing {
+namespace {
+
+// No target size: shape only.
+constexpr double kPointSizeless = -1.0;
+constexpr double kFaceSizeless = 0.0;
+constexpr double kDifferenceStep = 1e-6;
+
+}  // namespace
+
+PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size)
+    : mesh_(mesh), elements_(elements), position_(mesh.position(point)), size_(size), point_(point) {}
+
+std::array<Vector3, 4> PointBadness::corner_positions(const VolumeElement& element, const Vector3& moved) const {
+  std::array<Vector3, 4> corners;
+  for (int k = 0; k < 4; ++k) {
+    corners[k] = element.corners[k] == point_ ? moved : mesh_.position(element.corners[k]);
+  }
+  return corners;
+}
+
+double PointBadness::value(const Vector3& offset) const {
+  const Vector3 moved = position_ + offset;
+  double sum = 0.0;
+  for (const ElementIndex e : elements_) {
+    sum += badness::tetrahedron_badness(corner_positions(mesh_.volume_elements[e], moved), kPointSizeless);
+  }
+  return sum;
+}
+
+std::pair<double, Vector3> PointBadness::value_and_gradient(const Vector3& offset) const {
+  const Vector3 moved = position_ + offset;
+  double sum = 0.0;
+  Vector3 gradient;
+  for (const ElementIndex e : elements_) {
+    const VolumeElement& element = mesh_.volume_elements[e];
+    const auto corners = corner_positions(element, moved);
+    sum += badness::tetrahedron_badness(corners, kPointSizeless);
+    for (int k = 0; k < 4; ++k) {
+      if (element.corners[k] == point_) {
+        gradient += badness::tetrahedron_badness_gradient(corners, k, kPointSizeless).gradient;
+      }
+    }
+  }
+  return {sum, gradient};
+}
+
+std::pair<double, double> PointBadness::value_and_derivative(const Vector3& offset, const Vector3& direction) const {
+  const auto [value, gradient] = value_and_gradient(offset);
+  return {value, gradient.dot(direction)};
+}
+
+bool PointBadness::gradient_is_negligible(const Vector3& offset, double gradient_norm) const {
+  return 0.001 * value(offset) / size_ > gradient_norm;
+}
+
+double FacePointFunction::value(const Vector3& x) const {
+  double sum = 0.0;
+  for (const Triangle& t : triangles_) sum += badness::tetrahedron_badness({t[0], t[1], t[2], x}, kFaceSizeless);
+  return sum;
+}
+
+std::pair<double, Vector3> FacePointFunction::value_and_gradient(const Vector3& x) const {
+  const double step = kDifferenceStep * size_;
+  Vector3 gradient;
+  for (int axis = 0; axis < 3; ++axis) {
+    Vector3 offset;
+    offset[axis] = step;
+    const double forward = value(x + offset);
+    const double backward = value(x - offset);
+    gradient[axis] = (forward - backward) / (2.0 * step);
+  }
+  return {value(x), gradient};
+}
+
+std::pair<double, double> FacePointFunction::value_and_derivative(const Vector3& x, const Vector3& direction) const {
+  const double length = direction.length();
+  if (length < 1e-14) return {value(x), 0.0};
+  const double step = kDifferenceStep * size_;
+  const Vector3 unit = direction / length;
+  const double forward = value(x + unit * step);
+  const double backward = value(x - unit * step);
+  return {value(x), length * (forward - backward) / (2.0 * step)};
+}
+
+bool FacePointFunction::gradient_is_negligible(const Vector3& x, double gradient_norm) const {
+  const double sum = value(x);
+  return 1e-8 * sum * sum > gradient_norm;
+}
+
+}  // namespace vossic::tools::tetrahedralize::smoothing

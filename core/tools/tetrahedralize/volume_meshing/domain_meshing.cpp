@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <limits>
+
+#include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
+#include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+#include "core/tools/tetrahedralize/delaunay/insertion.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+#include "core/tools/tetrahedralize/improvement/face_swap.hpp"
+#include "core/tools/tetrahedralize/problem_removal.hpp"
+#include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::volume_meshing {
+namespace {
+
+using Result = std::expected<void, VolumeMeshingError>;
+
+constexpr std::uint32_t kPasses = 10;
+
+Result cancel_point(const CancelFlag& cancel) {
+  if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+  return {};
+}
+
+struct Box {
+  Vector3 lower;
+  Vector3 upper;
+};
+
+// The box of the surface elements bounding the domain.
+Box domain_box(const Mesh& mesh, std::uint32_t domain) {
+  Box box{{1e99, 1e99, 1e99}, {-1e99, -1e99, -1e99}};
+  for (const SurfaceElement& element : mesh.surface_elements) {
+    const FaceDescriptor& d = mesh.descriptor(element.descriptor);
+    if (d.inner_domain != domain && d.outer_domain != domain) continue;
+    for (const PointIndex c : element.corners) {
+      for (int axis = 0; axis < 3; ++axis) {
+        box.lower[axis] = std::min(box.lower[axis], mesh.position(c)[axis]);
+        box.upper[axis] = std::max(box.upper[axis], mesh.position(c)[axis]);
+      }
+    }
+  }
+  return box;
+}
+
+// Inner points where the mesh's own size, capped at s, asks for them, and
+// outer points from the front's face sizes alone, all within the cube.
+void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const CancelFlag& cancel, Box& cube, Result& result) {
+  AdvancingFront& front = mesher.front;
+  Box faces{{0, 0, 0}, {0, 0, 0}};
+  double longest = 0.0;
+  for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
+    const auto [lower, upper] = front.face_axis_aligned_bounding_box(f);
+    if (f == 1) faces = {lower, upper};
+    for (int axis = 0; axis < 3; ++axis) {
+      faces.lower[axis] = std::min(faces.lower[axis], lower[axis]);
+      faces.upper[axis] = std::max(faces.upper[axis], upper[axis]);
+    }
+    const auto [a, b, c] = front.triangle(front.face(f).corners);
+    longest = std::max({longest, (b - a).length(), (c - b).length(), (a - c).length()});
+  }
+  const Vector3 extent = faces.upper - faces.lower;
+  const double side = std::max({extent.x, extent.y, extent.z});
+  const Vector3 centre = (faces.lower + faces.upper) * 0.5;
+  const Vector3 half{side / 2, side / 2, side / 2};
+  cube = {centre - half, centre + half};
+
+  const double s = std::min(h, longest);
+  LocalMeshSize& sizes = *mesh.local_mesh_size;
+  std::vector<Vector3> inner;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (GradingBox& box : sizes.boxes) box.cut = box.inner = false;
+    advancing_front_mesher::cut_along_front(sizes, front);
+    sizes.find_inner_boxes(front);
+    inner = sizes.inner_points();
+    for (const Vector3& p : inner) {
+      if (!(sizes.mesh_size(p) > 1.5 * s)) continue;
+      if (!(result = cancel_point(cancel))) return;
+      sizes.set_mesh_size(p, s);
+      changed = true;
+    }
+  }
+  mesher.add_points_inside(mesh, inner, cube.lower, cube.upper);
+
+  LocalMeshSize outer = LocalMeshSize::create(cube.lower, cube.upper, 1.0);
+  for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
+    const auto [lower, upper] = front.face_axis_aligned_bounding_box(f);
+    outer.set_mesh_size((lower + upper) * 0.5, (upper - lower).length());
+  }
+  advancing_front_mesher::cut_along_front(outer, front);
+  outer.find_inner_boxes(front);
+  const std::vector<Vector3> outer_points = outer.outer_points();
+  mesher.add_points_inside(mesh, outer_points, cube.lower, cube.upper);
+}
+
+// Delaunay insertion of the front and block points, boundary recovery and
+// cleanup; the surviving tetrahedra join the mesh in the domain.
+Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel, Box& grown) {
+  const Box box = domain_box(mesh, domain);
+  const double margin = 0.01 * (box.upper - box.lower).length();
+  mesh.find_open_elements(domain);
+  AdvancingFrontMesher mesher;
+  AdvancingFront& front = mesher.front;
+  for (PointIndex p = 1; p <= mesh.points.size(); ++p) front.add_point(mesh.position(p), p);
+  for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
+  if (!front.points.empty()) front.create_trees();
+  const auto first_new_point = static_cast<std::uint32_t>(mesh.points.size());
+  const std::size_t first_new_element = mesh.volume_elements.size();
+
+  Box cube;
+  Result result;
+  const Vector3 m{margin, margin, margin};
+  grown = {box.lower - m, box.upper + m};
+  block_fills(mesh, mesher, h, cancel, cube, result);
+  if (!result) return result;
+  const auto block_points = static_cast<std::uint32_t>(mesh.points.size());
+
+  auto insertion = delaunay::insert_points(mesh, front, first_new_point, cancel);
+  if (!insertion) return std::unexpected(insertion.error());
+  auto tetrahedra = delaunay::swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, cancel);
+  if (!tetrahedra) return std::unexpected(tetrahedra.error());
+  std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
+  delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
+  const std::vector<std::uint32_t> uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept);
+  delaunay::cleanup::remove_crossed_quadrilaterals(mesh, kept, uncovered);
+  delaunay::cleanup::remove_intersecting(mesh, kept, uncovered);
+  delaunay::cleanup::remove_outer(mesh, front, kept);
+  for (const delaunay::Tetrahedron& t : kept) {
+    VolumeElement element;
+    element.corners = t;
+    mesh.volume_elements.push_back(element);
+  }
+  mesh.find_open_elements(domain);
+  mesh.compress();
+  for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
+  return {};
+}
+
+// Smoothing, collapses and swaps around a front a pass left open; the
+// environment pass before each step freezes what lies far from the front.
+Result repair(Mesh& mesh, const CancelFlag& cancel) {
+  enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
+  static constexpr Step kSchedule[] = {
+      Step::Smooth, Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth,
+      Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse,
+      Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
+  for (const Step step : kSchedule) {
+    mesh.calculate_surfaces_of_node();
+    mesh.free_open_elements_environment(2);
+    mesh.calculate_surfaces_of_node();
+    Result result;
+    switch (step) {
+      case Step::Smooth: result = smoothing::smooth_points(mesh, cancel); break;
+      case Step::Collapse: result = improvement::edge_collapse::collapse_edges(mesh, cancel); break;
+      case Step::SwapEdges: result = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::Repair, cancel); break;
+      case Step::SwapFaces: result = improvement::face_swap::swap_faces(mesh, ImprovementGoal::Repair, cancel); break;
+    }
+    if (!result) return result;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
+  Box grown;
+  if (Result r = fill_by_insertion(mesh, domain, h, cancel, grown); !r) return r;
+  if (mesh.open_elements.empty()) return {};
+  if (Result r = cancel_point(cancel); !r) return r;
+  for (std::uint32_t pass = 1;; ++pass) {
+    if (pass > kPasses) return std::unexpected(VolumeMeshingErrorCode::OpenElementsRemain);
+    if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, pass, cancel); !r) {
+      return r;
+    }
+    if (mesh.open_elements.empty()) return {};
+    if (Result r = repair(mesh, cancel); !r) return r;
+    problem_removal::remove_problem_elements(mesh, domain);
+    mesh.find_open_elements(domain);
+    if (Result r = cancel_point(cancel); !r) return r;
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::volume_meshing

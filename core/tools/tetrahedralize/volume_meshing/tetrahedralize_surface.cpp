@@ -1,0 +1,148 @@
+#include <cmath>
+
+#include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_split.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+#include "core/tools/tetrahedralize/improvement/face_swap.hpp"
+#include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::volume_meshing {
+namespace {
+
+using Result = std::expected<void, VolumeMeshingError>;
+
+constexpr double kLargestEdge = 1e10;
+// The volume of the regular tetrahedron of unit edge.
+constexpr double kRegularVolume = 0.11785113019775793;
+constexpr int kStableRepairCycles = 10;
+// Bounds the legality repair even while the illegal count keeps changing.
+constexpr int kRepairCycleLimit = 100;
+constexpr int kFinalCycles = 3;
+
+Result cancel_point(const CancelFlag& cancel) {
+  if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+  return {};
+}
+
+std::size_t illegal_count(Mesh& mesh) {
+  std::size_t count = 0;
+  for (VolumeElement& element : mesh.volume_elements) count += mesh.is_legal(element) ? 0 : 1;
+  return count;
+}
+
+// Splits, swaps and face swaps aimed at illegal elements until none is left
+// or the count stops changing.
+Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
+  mesh.calculate_surfaces_of_node();
+  std::size_t count = illegal_count(mesh);
+  if (count == 0 || mesh.volume_elements.empty()) return {};
+  int stable = kStableRepairCycles;
+  for (int cycle = 0; cycle < kRepairCycleLimit && stable != 0; ++cycle) {
+    if (Result r = cancel_point(cancel); !r) return r;
+    if (Result r = improvement::edge_split::split_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
+    illegal_count(mesh);
+    if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
+    illegal_count(mesh);
+    if (Result r = improvement::face_swap::swap_faces(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
+    if (mesh.volume_elements.empty()) return {};
+    --stable;
+    const std::size_t next = illegal_count(mesh);
+    if (next != count) stable = kStableRepairCycles;
+    count = next;
+    if (count == 0) return {};
+  }
+  return {};
+}
+
+Result improve(Mesh& mesh, const CancelFlag& cancel) {
+  mesh.calculate_surfaces_of_node();
+  for (int cycle = 0; cycle < kFinalCycles; ++cycle) {
+    using Step = Result (*)(Mesh&, const CancelFlag&);
+    static constexpr Step kSteps[] = {
+        [](Mesh& m, const CancelFlag& c) { return improvement::edge_collapse::collapse_edges(m, c); },
+        [](Mesh& m, const CancelFlag& c) { return smoothing::smooth_points(m, c); },
+        [](Mesh& m, const CancelFlag& c) {
+          return improvement::edge_split::split_edges(m, ImprovementGoal::FinalImprovement, c);
+        },
+        [](Mesh& m, const CancelFlag& c) { return smoothing::smooth_points(m, c); },
+        [](Mesh& m, const CancelFlag& c) {
+          return improvement::edge_swap::swap_edges(m, ImprovementGoal::FinalImprovement, c);
+        },
+        [](Mesh& m, const CancelFlag& c) {
+          return improvement::face_swap::swap_faces(m, ImprovementGoal::FinalImprovement, c);
+        },
+        [](Mesh& m, const CancelFlag& c) { return smoothing::smooth_points(m, c); },
+    };
+    for (const Step step : kSteps) {
+      if (Result r = cancel_point(cancel); !r) return r;
+      if (Result r = step(mesh, cancel); !r) return r;
+    }
+  }
+  return cancel_point(cancel);
+}
+
+}  // namespace
+
+VolumeMesh volume_mesh(const Mesh& mesh) {
+  VolumeMesh result;
+  for (const MeshPoint& p : mesh.points) result.points.push_back(p.position);
+  for (const VolumeElement& e : mesh.volume_elements) {
+    result.tetrahedra.push_back({e.corners[0] - 1, e.corners[1] - 1, e.corners[2] - 1, e.corners[3] - 1});
+  }
+  for (const SurfaceElement& s : mesh.surface_elements) {
+    result.triangles.push_back({s.corners[0] - 1, s.corners[1] - 1, s.corners[2] - 1});
+  }
+  return result;
+}
+
+std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
+    std::span<const Vector3> points, std::span<const std::array<std::uint32_t, 3>> triangles, double h,
+    const CancelFlag& cancel) {
+  for (std::size_t t = 0; t < triangles.size(); ++t) {
+    for (const std::uint32_t c : triangles[t]) {
+      if (c >= points.size()) return std::unexpected(VolumeMeshingError::triangle_out_of_range(static_cast<std::uint32_t>(t)));
+    }
+  }
+  if (0.0 >= h) return std::unexpected(VolumeMeshingErrorCode::NonPositiveEdgeLength);
+
+  Mesh mesh;
+  for (const Vector3& p : points) mesh.add_point(p);
+  mesh.face_descriptors.push_back({1, 0});
+  for (const auto& t : triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
+  mesh.calculate_local_mesh_size();
+  mesh.compress();
+
+  if (mesh.boundary_overlaps()) return std::unexpected(VolumeMeshingErrorCode::SurfaceOverlaps);
+  std::uint32_t domains = 0;
+  for (const FaceDescriptor& d : mesh.face_descriptors) domains = std::max({domains, d.inner_domain, d.outer_domain});
+  bool consistent = true;
+  for (std::uint32_t d = 1; d <= domains; ++d) {
+    mesh.find_open_elements(d);
+    if (!mesh.boundary_is_consistent()) consistent = false;
+  }
+  if (!consistent) return std::unexpected(VolumeMeshingErrorCode::InconsistentSurface);
+
+  double sum = 0.0;
+  for (const SurfaceElement& s : mesh.surface_elements) {
+    sum += mesh.position(s.corners[0]).dot(mesh.position(s.corners[1]).cross(mesh.position(s.corners[2])));
+  }
+  const double volume = std::abs(sum) / 6.0;
+  const double edge = std::isnan(h) ? kLargestEdge : std::min(h, kLargestEdge);
+  if (volume / (edge * edge * edge * kRegularVolume) > kMaximumExpectedElements) {
+    return std::unexpected(VolumeMeshingErrorCode::TooManyElements);
+  }
+
+  for (std::uint32_t d = 1; d <= domains; ++d) {
+    if (Result r = cancel_point(cancel); !r) return std::unexpected(r.error());
+    mesh.calculate_surfaces_of_node();
+    mesh.find_open_elements(d);
+    if (mesh.open_elements.empty()) continue;
+    if (Result r = mesh_domain(mesh, d, edge, cancel); !r) return std::unexpected(r.error());
+  }
+  if (Result r = repair_legality(mesh, cancel); !r) return std::unexpected(r.error());
+  if (Result r = improve(mesh, cancel); !r) return std::unexpected(r.error());
+  return volume_mesh(mesh);
+}
+
+}  // namespace vossic::tools::tetrahedralize::volume_meshing

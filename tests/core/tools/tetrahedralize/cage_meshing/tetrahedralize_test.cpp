@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/tools/tetrahedralize/cage_meshing.hpp"
+#include "tests/core/tools/tetrahedralize/fixtures.hpp"
+
+namespace vossic::tools::tetrahedralize::cage_meshing {
+namespace {
+
+const CancelFlag kClear{0};
+
+// The unit cube's cage, with `unused` extra points in front that no
+// triangle uses.
+triangle_mesh::TriangleMesh cube_cage(int unused = 0) {
+  triangle_mesh::TriangleMesh cage;
+  for (int k = 0; k < unused; ++k) cage.positions.push_back({5.0 + k, 5, 5});
+  for (const Vector3& p : test_fixtures::cube_points({}, 1.0)) cage.positions.push_back(p);
+  for (const auto& t : test_fixtures::cube_triangles()) {
+    cage.triangles.push_back({t[0] - 1 + unused, t[1] - 1 + unused, t[2] - 1 + unused});
+  }
+  return cage;
+}
+
+double signed_volume_sum(const TetrahedralMesh& mesh, double& largest_orientation) {
+  double sum = 0.0;
+  largest_orientation = -INFINITY;
+  for (const auto& t : mesh.tetrahedrons) {
+    const Vector3& p0 = mesh.positions[t[0]];
+    const double v = (mesh.positions[t[1]] - p0).dot((mesh.positions[t[2]] - p0).cross(mesh.positions[t[3]] - p0));
+    largest_orientation = std::max(largest_orientation, v);
+    sum += -v / 6.0;
+  }
+  return sum;
+}
+
+TEST(Tetrahedralize, UsedCagePointsComeFirstExactlyAlsoUnderAnAnisotropy) {
+  struct Case {
+    const char* name;
+    int unused;
+    Anisotropy first;
+  } cases[] = {
+      {"plain", 0, {}},
+      {"unused points in front", 2, {}},
+      {"stretched along (1, 2, 0)", 1, {2.0, {1, 2, 0}}},
+  };
+  for (const Case& c : cases) {
+    const auto cage = cube_cage(c.unused);
+    TetrahedralizeParameters parameters;
+    parameters.maximum_edge_length = 0.3;
+    parameters.anisotropies = {c.first, {}};
+    const auto result = tetrahedralize(cage, parameters, kClear);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << message(result.error());
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(result->mesh.positions[k], cage.positions[k + c.unused]) << c.name;
+    double largest = 0.0;
+    EXPECT_NEAR(signed_volume_sum(result->mesh, largest), 1.0, 1e-9) << c.name;
+    EXPECT_LT(largest, -1e-9) << c.name;
+    EXPECT_TRUE(result->ignored_regions.empty()) << c.name;
+  }
+}
+
+TEST(Tetrahedralize, BadRegionsAreListedAndNeverRefused) {
+  const std::vector<Vector3> four{{0.1, 0.1, 0.1}, {0.4, 0.1, 0.1}, {0.1, 0.4, 0.1}, {0.1, 0.1, 0.4}};
+  std::vector<Vector3> with_nan = four;
+  with_nan[2].z = std::nan("");
+  TetrahedralizeParameters parameters;
+  parameters.maximum_edge_length = 0.3;
+  parameters.density_regions = {
+      {four, 1.0},                                   // kept
+      {{four.begin(), four.begin() + 3}, 2.0},       // three points
+      {four, std::nan("")},                          // NaN scale
+      {with_nan, 2.0},                               // NaN point
+      {four, 0.0},                                   // kept as scale 1
+      {four, -5.0},                                  // kept as scale 1
+  };
+  const auto result = tetrahedralize(cube_cage(), parameters, kClear);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->ignored_regions, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+TEST(Tetrahedralize, RefusalsFollowTheCheckOrder) {
+  const auto cube = cube_cage();
+  auto reversed = cube;
+  for (auto& t : reversed.triangles) std::swap(t[1], t[2]);
+  auto doubled = cube;  // an edge used twice in one direction
+  doubled.triangles[1] = doubled.triangles[0];
+  auto nan_point = cube;
+  nan_point.positions[3].x = std::nan("");
+  struct Case {
+    const char* name;
+    triangle_mesh::TriangleMesh cage;
+    double h;
+    Anisotropy first;
+    std::uint8_t flag;
+    TetrahedralizeError error;
+  } cases[] = {
+      {"NaN factor before an empty cage", {}, 0.3, {std::nan(""), {1, 1, 1}}, 0, TetrahedralizeError::BadScales},
+      {"reversed", reversed, 0.3, {}, 0, TetrahedralizeError::InvalidCage},
+      {"doubled edge", doubled, 0.3, {}, 0, TetrahedralizeError::InvalidCage},
+      {"NaN point before h = 0", nan_point, 0.0, {}, 0, TetrahedralizeError::InvalidCage},
+      {"h = 0", cube, 0.0, {}, 0, TetrahedralizeError::MeshingFailed},
+      {"h = 0.006", cube, 0.006, {}, 0, TetrahedralizeError::EdgeLengthTooSmall},
+      {"a flag set first", cube, 0.3, {}, 1, TetrahedralizeError::Cancelled},
+  };
+  for (const Case& c : cases) {
+    TetrahedralizeParameters parameters;
+    parameters.maximum_edge_length = c.h;
+    parameters.anisotropies = {c.first, {}};
+    const CancelFlag flag{c.flag};
+    const auto result = tetrahedralize(c.cage, parameters, flag);
+    ASSERT_FALSE(result.has_value()) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::cage_meshing

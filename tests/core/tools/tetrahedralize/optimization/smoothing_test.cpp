@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/tools/tetrahedralize/badness.hpp"
+#include "core/tools/tetrahedralize/smoothing.hpp"
+#include "tests/core/tools/tetrahedralize/star_fixtures.hpp"
+
+namespace vossic::tools::tetrahedralize::smoothing {
+namespace {
+
+using star_fixtures::octahedron_star;
+using star_fixtures::triple_product;
+
+const CancelFlag kClear{0};
+constexpr PointIndex kCentre = 7;
+
+std::vector<double> element_badness(const Mesh& mesh) {
+  std::vector<double> values;
+  for (const VolumeElement& e : mesh.volume_elements) values.push_back(badness::element_badness(mesh, e.corners, -1.0));
+  return values;
+}
+
+std::vector<Vector3> positions(const Mesh& mesh) {
+  std::vector<Vector3> p;
+  for (const MeshPoint& point : mesh.points) p.push_back(point.position);
+  return p;
+}
+
+TEST(SmoothPoints, OnlySurfacePointsLeaveTheMeshBitIdentical) {
+  Mesh mesh = octahedron_star({0.3, 0.2, -0.1});
+  mesh.point(kCentre).point_type = PointType::OneSurface;
+  const auto before = positions(mesh);
+  ASSERT_TRUE(smooth_points(mesh, kClear).has_value());
+  EXPECT_EQ(positions(mesh), before);
+}
+
+TEST(SmoothPoints, ACentredPointStaysWithinATinyFractionOfItsSize) {
+  Mesh mesh = octahedron_star({0, 0, 0});
+  ASSERT_TRUE(smooth_points(mesh, kClear).has_value());
+  EXPECT_LT(mesh.position(kCentre).length(), 1e-8);
+}
+
+TEST(SmoothPoints, APulledInnerPointMovesBackAndNoBadnessRises) {
+  Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
+  const auto before = element_badness(mesh);
+  const double distance = mesh.position(kCentre).length();
+  ASSERT_TRUE(smooth_points(mesh, kClear).has_value());
+  EXPECT_LT(mesh.position(kCentre).length(), 0.1 * distance);
+  const auto after = element_badness(mesh);
+  double sum_before = 0.0, sum_after = 0.0;
+  for (std::size_t e = 0; e < before.size(); ++e) {
+    sum_before += before[e];
+    sum_after += after[e];
+  }
+  EXPECT_LT(sum_after, sum_before);
+  // The worst element improves most; with a point pulled this far every
+  // element ends no worse than the worst one started.
+  for (const double b : after) EXPECT_LE(b, *std::max_element(before.begin(), before.end()));
+}
+
+TEST(SmoothPoints, APointOutsideItsStarIsBroughtIntoTheKernel) {
+  Mesh mesh = octahedron_star({1.5, 0.2, 0.1});
+  ASSERT_TRUE(smooth_points(mesh, kClear).has_value());
+  for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(triple_product(mesh, e.corners), 0.0);
+  EXPECT_LT(mesh.position(kCentre).length(), 0.1);
+}
+
+TEST(SmoothPoints, AStarWithoutKernelLeavesThePoint) {
+  Mesh mesh = octahedron_star({0.1, 0, 0});
+  // Folding two opposite corners through the centre leaves no kernel.
+  mesh.point(1).position = {-2, 0, 0};
+  mesh.point(2).position = {2, 0, 0};
+  const auto before = positions(mesh);
+  ASSERT_TRUE(smooth_points(mesh, kClear).has_value());
+  EXPECT_EQ(positions(mesh), before);
+}
+
+TEST(SmoothPoints, AFlagSetFirstStopsWithNothingMoved) {
+  Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
+  const auto before = positions(mesh);
+  const CancelFlag set{1};
+  const auto result = smooth_points(mesh, set);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled);
+  EXPECT_EQ(positions(mesh), before);
+}
+
+TEST(PointSizes, WithoutALocalSizeTheLargestCubeRootOfTheElementVolumes) {
+  Mesh mesh = octahedron_star({0.5, 0, 0});
+  const auto sizes = point_sizes(mesh);
+  ASSERT_EQ(sizes.size(), 7u);
+  // The elements at +x have volume 0.5/6, those at −x 1.5/6.
+  EXPECT_DOUBLE_EQ(sizes[0], std::cbrt(0.5 / 6.0));
+  EXPECT_DOUBLE_EQ(sizes[1], std::cbrt(1.5 / 6.0));
+  EXPECT_DOUBLE_EQ(sizes[kCentre - 1], std::cbrt(1.5 / 6.0));
+}
+
+TEST(PointSizes, AnInvertedElementRaisesNothing) {
+  Mesh mesh = octahedron_star({1.5, 0, 0});
+  const auto sizes = point_sizes(mesh);
+  // The +x elements are inverted; the +x corner only sees them.
+  EXPECT_EQ(sizes[0], 0.0);
+  EXPECT_DOUBLE_EQ(sizes[1], std::cbrt(2.5 / 6.0));
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::smoothing
