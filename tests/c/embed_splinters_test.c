@@ -456,6 +456,62 @@ static void repeats_are_identical(void) {
   vossic_surface_embedding_destroy(second);
 }
 
+/* A drawing of two squares sharing a wall (pixel columns 5-14 and 14-23,
+ * rows 5-14, red marks at the corners), turned into a cage and placed so
+ * that its shared wall lies at x = 1 and it encloses the box surface. */
+static void a_drawn_cage_splits_the_box(void) {
+  enum { kWidth = 30, kHeight = 20 };
+  static uint8_t pixels[kWidth * kHeight * 3];
+  static const uint32_t xs[3] = {5, 14, 23};
+  const VossicSurfaceMeshView surface = box_surface();
+  VossicSplinterImage image;
+  VossicSplinterImageParameters placement;
+  VossicPolygonMesh* cage = NULL;
+  VossicPolygonMeshView cage_lent;
+  VossicSurfaceEmbedding* embedding;
+  uint32_t x, y, i;
+  memset(pixels, 255, sizeof pixels);
+  for (x = 5; x <= 23; ++x) {
+    for (y = 5; y <= 14; y += 9) memset(pixels + 3 * (y * kWidth + x), 0, 3);
+  }
+  for (i = 0; i < 3; ++i) {
+    for (y = 5; y <= 14; ++y) memset(pixels + 3 * (y * kWidth + xs[i]), 0, 3);
+    for (y = 5; y <= 14; y += 9) {
+      uint8_t* mark = pixels + 3 * (y * kWidth + xs[i]);
+      mark[0] = 255;
+    }
+  }
+  image.width = kWidth;
+  image.height = kHeight;
+  image.pixels = pixels;
+  image.pixel_count = kWidth * kHeight;
+  CHECK(vossic_splinter_image_parameters_default(&placement) == VOSSIC_STATUS_OK);
+  /* a sixth per column: columns 5, 14, 23 at -0.5, 1, 2.5; a third per row:
+   * rows 5 and 14 at -0.5 and 2.5; prisms from z = 2.5 down to -0.5 */
+  placement.size.x = kWidth / 6.0;
+  placement.size.y = kHeight / 3.0;
+  placement.size.z = 3.0;
+  placement.origin.x = 1.0 - 14.0 / 6.0;
+  placement.origin.y = -0.5 - 5.0 / 3.0;
+  placement.origin.z = 2.5;
+  CHECK(vossic_splinters_from_image(&image, &placement, &cage) == VOSSIC_STATUS_OK);
+  CHECK(vossic_polygon_mesh_view(cage, &cage_lent) == VOSSIC_STATUS_OK);
+  embedding = embed(&surface, VOSSIC_CLIP_MODE_INNER_FACES, &cage_lent);
+  if (embedding != NULL) {
+    const VossicSurfaceEmbeddingView v = view_of(embedding);
+    CHECK(v.brick_tetrahedron_count == 2);
+    CHECK(v.vertex_cell_tetrahedron_count == v.position_count);
+    if (v.brick_tetrahedron_count == 2) {
+      for (i = 0; i < 2; ++i) {
+        CHECK(group_closed(&v, v.brick_tetrahedrons[i]));
+        CHECK(fabs(group_volume(&v, v.brick_tetrahedrons[i]) - 2.048) <= 1e-9);
+      }
+    }
+  }
+  vossic_surface_embedding_destroy(embedding);
+  vossic_polygon_mesh_destroy(cage);
+}
+
 int main(void) {
   make_rest();
   make_cage();
@@ -464,5 +520,6 @@ int main(void) {
   bad_cages_are_refused();
   cages_that_cut_nothing_fall_back();
   repeats_are_identical();
+  a_drawn_cage_splits_the_box();
   CHECK_DONE();
 }
