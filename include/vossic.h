@@ -1233,7 +1233,9 @@ typedef struct VossicEmbedParameters {
   VossicClipMode clip_mode; /* VOSSIC_CLIP_MODE_* */
   double uv_scale;          /* scale of the texture coordinates of inner faces; must be finite */
   /* a cage of closed cells to cut the surface into splinters along, or NULL
-   * for none; checked (aligned to 8, its arrays) when given */
+   * for none; checked (aligned to 8, its arrays) when given. Used only when
+   * it has positions and clip_mode is not VOSSIC_CLIP_MODE_NONE; a cage that
+   * closes no cell the surface reaches leaves the surface to clip_mode */
   const VossicPolygonMeshView* splinter_cage;
 } VossicEmbedParameters;
 
@@ -1272,9 +1274,15 @@ typedef struct VossicSurfaceEmbeddingView {
    * tetrahedron; count 0 without normals */
   const double* normal_weights;
   size_t normal_weight_count;
-  const uint32_t* brick_tetrahedrons;  /* per splinter; count 0 without splinters */
+  /* per splinter: the rest tetrahedron holding its centroid; count 0
+   * without splinters. A splinter's corners carry it in their flags (bit 31
+   * on its caps, whose polygon source is -1) */
+  const uint32_t* brick_tetrahedrons;
   size_t brick_tetrahedron_count;
-  const uint32_t* vertex_cell_tetrahedrons; /* per vertex of a splinter surface; count 0 without */
+  /* per vertex of a splinter surface: its splinter's tetrahedron, which the
+   * vertex follows once either tetrahedron has a flag set or they lie in
+   * different islands; count 0 without splinters */
+  const uint32_t* vertex_cell_tetrahedrons;
   size_t vertex_cell_tetrahedron_count;
 } VossicSurfaceEmbeddingView;
 
@@ -1316,7 +1324,14 @@ typedef struct VossicDeformedSurfaceView {
  * not match (sizes against corners, a per-corner array of another length),
  * 4 a corner index past the positions, 8 a non-finite position, normal, UV
  * or colour; 8 a non-finite uv_scale; 10 a face shared by three or more
- * tetrahedra. A splinter cage is read but does not cut the surface yet.
+ * tetrahedra. With a splinter cage, after the uv_scale: 7 polygon sizes
+ * that do not add up to its vertex list, 4 a vertex index past its
+ * positions, 8 a non-finite position, 37 a polygon of fewer than 3 vertices
+ * ("invalid splinter cage"; checked in every clip mode). When the cage cuts
+ * the surface, each closed cell it reaches becomes one closed splinter
+ * (surface parts inside the cell, capped where the cell's walls cut it;
+ * surface outside every cell is dropped), and a splinter of fewer than 4
+ * faces fails with 37 "invalid splinter cage".
  * On success *embedding receives a new handle; on failure it is left as it
  * was. The host's arrays are copied during the call. */
 VOSSIC_API VossicStatus vossic_embed_surface(const VossicTetrahedralMeshView* rest,

@@ -7,6 +7,8 @@
 #include "core/mesh/face_neighbours.hpp"
 #include "core/mesh/orientation.hpp"
 #include "core/scene/embedding/weld.hpp"
+#include "core/tools/splinters/splinter_preparation.hpp"
+#include "core/tools/splinters/validate_cage.hpp"
 #include "core/tools/surface_clip/input_polygons.hpp"
 #include "core/tools/surface_clip/preparation.hpp"
 
@@ -55,14 +57,29 @@ std::expected<SurfaceEmbedding, EmbeddingError> embed_surface(const TetrahedralM
   if (auto refused = check_rest_mesh(rest)) return std::unexpected(std::move(*refused));
   if (auto valid = surface.validate(); !valid) return refuse(valid.error());
   if (!std::isfinite(options.inner_face_uv_scale)) return refuse(PreparationError::NonFiniteValue);
+  if (options.splinter_cage) {
+    if (auto valid = tools::splinters::validate_cage(*options.splinter_cage); !valid) return refuse(valid.error());
+  }
   auto neighbours = mesh::face_neighbours::face_neighbours(rest.tetrahedrons);
   if (!neighbours) return refuse(tools::preparation_error::from(neighbours.error()));
 
   Preparation preparation{tools::surface_clip::TetrahedronLocator(rest), std::move(*neighbours),
                           tools::surface_clip::input_polygons(surface), surface.uv_channels.size(),
                           options.inner_face_uv_scale};
-  ClippedSurface clipped = clip(std::move(preparation), surface, options.clip_mode);
   const SurfaceChannels channels{surface.uv_channels.size(), !surface.normals.empty(), !surface.colours.empty()};
+  // A cage cuts the surface only when it has positions and a clip mode asks
+  // for cutting at all; a cage that yields no splinter leaves the clip mode
+  // to do its work as if there were no cage.
+  if (options.splinter_cage && !options.splinter_cage->positions.empty() &&
+      options.clip_mode != ClipMode::AssignVertices) {
+    const tools::splinters::SourceSurface source{surface.positions, preparation.input_polygons};
+    auto splintered = tools::splinters::prepare_splinters(source, *options.splinter_cage, preparation,
+                                                          preparation.uv_channel_count,
+                                                          preparation.inner_face_uv_scale);
+    if (!splintered) return refuse(splintered.error());
+    if (*splintered) return weld(std::move(**splintered), rest, channels);
+  }
+  ClippedSurface clipped = clip(std::move(preparation), surface, options.clip_mode);
   return weld(std::move(clipped), rest, channels);
 }
 

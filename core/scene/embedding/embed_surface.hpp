@@ -32,7 +32,9 @@ struct EmbedOptions {
   // creates; must be finite.
   double inner_face_uv_scale = 1.0;
   // A cage of closed cells to cut the surface into splinters along; none
-  // means no splinters. Not used yet: the surface is cut by the clip mode.
+  // means no splinters. Validated whenever given; used only with positions
+  // and a clip mode other than AssignVertices, and when it yields no
+  // splinter the clip mode cuts the surface instead.
   std::optional<PolygonMesh> splinter_cage;
   ClipMode clip_mode = ClipMode::AssignVertices;
 };
