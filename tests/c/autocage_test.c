@@ -1,6 +1,7 @@
 /* The automatic cage through the public header: defaults, closed cages
- * around the icosphere and the torus, determinism across calls and threads,
- * the refusals in their order, and cancellation. */
+ * around the icosphere and the torus that the tetrahedralization fills,
+ * determinism across calls and threads, the refusals in their order, and
+ * cancellation. */
 #include <math.h>
 #include <pthread.h>
 #include <stddef.h>
@@ -126,6 +127,65 @@ static int same_view(const VossicTriangleMeshView* a, const VossicTriangleMeshVi
          memcmp(a->triangles, b->triangles, a->triangle_count * 3 * sizeof(uint32_t)) == 0;
 }
 
+static double mean_edge_length(const VossicTriangleMeshView* v) {
+  double sum = 0.0;
+  size_t t;
+  int i;
+  /* In a closed cage every edge is a side of two triangles, so the mean over
+   * triangle sides is the mean over edges. */
+  for (t = 0; t < v->triangle_count; ++t) {
+    for (i = 0; i < 3; ++i) {
+      const VossicVector3 a = v->positions[v->triangles[3 * t + i]], b = v->positions[v->triangles[3 * t + (i + 1) % 3]];
+      sum += sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    }
+  }
+  return sum / (3.0 * (double)v->triangle_count);
+}
+
+/* Six times the signed volume of tetrahedron t; valid ones are negative. */
+static double orientation(const VossicTetrahedralizationView* v, size_t t) {
+  const uint32_t* c = &v->tetrahedrons[4 * t];
+  const VossicVector3 p0 = v->positions[c[0]], p1 = v->positions[c[1]], p2 = v->positions[c[2]], p3 = v->positions[c[3]];
+  const double ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
+  const double bx = p2.x - p0.x, by = p2.y - p0.y, bz = p2.z - p0.z;
+  const double cx = p3.x - p0.x, cy = p3.y - p0.y, cz = p3.z - p0.z;
+  return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
+}
+
+/* The cage is a valid input for the tetrahedralization: at the cage's own
+ * edge length it fills it with valid tetrahedra and nothing more or less. */
+static void cage_meshes(const VossicTriangleMeshView* cage) {
+  VossicTetrahedralizeParameters p;
+  VossicTetrahedralization* mesh = NULL;
+  VossicTetrahedralizationView view;
+  const double enclosed = signed_volume(cage);
+  double volume = 0.0;
+  size_t t;
+  int i;
+  memset(&p, 0, sizeof p);
+  p.maximum_edge_length = mean_edge_length(cage);
+  CHECK(vossic_anisotropy_default(&p.first_anisotropy) == VOSSIC_STATUS_OK);
+  CHECK(vossic_anisotropy_default(&p.second_anisotropy) == VOSSIC_STATUS_OK);
+  CHECK(vossic_tetrahedralize(cage, &p, NULL, &mesh) == VOSSIC_STATUS_OK);
+  if (mesh == NULL) {
+    fprintf(stderr, "  tetrahedralize: %s\n", vossic_last_error_message());
+    return;
+  }
+  CHECK(vossic_tetrahedralization_view(mesh, &view) == VOSSIC_STATUS_OK);
+  CHECK(view.tetrahedron_count > 0);
+  for (t = 0; t < view.tetrahedron_count; ++t) {
+    int in_range = 1;
+    for (i = 0; i < 4; ++i) in_range &= view.tetrahedrons[4 * t + i] < view.position_count;
+    CHECK(in_range);
+    if (!in_range) break;
+    const double v = orientation(&view, t);
+    CHECK(v < -1e-9);
+    volume -= v / 6.0;
+  }
+  CHECK(fabs(volume - enclosed) <= 1e-9 * enclosed);
+  vossic_tetrahedralization_destroy(mesh);
+}
+
 static VossicTriangleMesh* cage_of(const Surface* s, VossicAutocageParameters p) {
   const VossicPolygonMeshView view = view_of(s);
   VossicTriangleMesh* cage = NULL;
@@ -163,6 +223,7 @@ static void fixtures_get_closed_cages(void) {
     CHECK(signed_volume(&view) > 0.0);
     CHECK(view.triangle_count >= 150 && view.triangle_count <= 600);
     CHECK(same_view(&view, &view_again));
+    cage_meshes(&view);
     vossic_triangle_mesh_destroy(cage);
     vossic_triangle_mesh_destroy(again);
   }
