@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "check.h"
+#include "embed_fixture.h"
 #include "vossic.h"
 
 /* ---- fixtures ------------------------------------------------------------ */
@@ -86,13 +87,7 @@ static VossicSurfaceMeshView box_surface(void) {
     box_normals[i].y = side_normals[i / 4][1];
     box_normals[i].z = side_normals[i / 4][2];
   }
-  memset(&view, 0, sizeof view);
-  view.positions = box_points;
-  view.position_count = 8;
-  view.polygon_sizes = quad_sizes;
-  view.polygon_size_count = 6;
-  view.polygon_vertices = box_sides;
-  view.polygon_vertex_count = 24;
+  view = polygon_surface(box_points, 8, quad_sizes, 6, box_sides, 24);
   view.normals = box_normals;
   view.normal_count = 24;
   return view;
@@ -141,15 +136,6 @@ static VossicPolygonMeshView cage_view(size_t polygons) {
   view.polygon_vertices = cage_corners;
   view.polygon_vertex_count = 4 * polygons;
   return view;
-}
-
-static VossicEmbedParameters parameters_of(VossicClipMode mode, const VossicPolygonMeshView* cage) {
-  VossicEmbedParameters parameters;
-  memset(&parameters, 0, sizeof parameters);
-  parameters.clip_mode = mode;
-  parameters.uv_scale = 1.0;
-  parameters.splinter_cage = cage;
-  return parameters;
 }
 
 static VossicSurfaceEmbedding* embed(const VossicSurfaceMeshView* surface, VossicClipMode mode,
@@ -377,13 +363,7 @@ static void bad_cages_are_refused(void) {
   CHECK(untouched == (VossicSurfaceEmbedding*)&rest);
 
   /* An open triangle inside one cell makes a splinter of too few faces. */
-  memset(&triangle, 0, sizeof triangle);
-  triangle.positions = triangle_points;
-  triangle.position_count = 3;
-  triangle.polygon_sizes = triangle_size;
-  triangle.polygon_size_count = 1;
-  triangle.polygon_vertices = triangle_corners;
-  triangle.polygon_vertex_count = 3;
+  triangle = polygon_surface(triangle_points, 3, triangle_size, 1, triangle_corners, 3);
   parameters = parameters_of(VOSSIC_CLIP_MODE_INNER_FACES, &cage);
   CHECK(vossic_embed_surface(&rest, &triangle, &parameters, &untouched) == VOSSIC_STATUS_INVALID_SPLINTER_CAGE);
   CHECK_STR(vossic_last_error_message(), "invalid splinter cage");

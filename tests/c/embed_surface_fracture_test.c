@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "check.h"
+#include "embed_fixture.h"
 #include "scene_fixture.h"
 #include "vossic.h"
 
@@ -159,20 +160,13 @@ static Observed drop(const Surface* surface, size_t worker_count) {
   box_make(&floor, vector3(-1.0, -0.25, -1.0), 0.25, 8, 1, 8);
 
   rest = box_view(&bar);
-  memset(&surface_view, 0, sizeof surface_view);
-  surface_view.positions = surface->positions;
-  surface_view.position_count = surface->position_count;
-  surface_view.polygon_sizes = surface->sizes;
-  surface_view.polygon_size_count = surface->polygon_count;
-  surface_view.polygon_vertices = surface->corners;
-  surface_view.polygon_vertex_count = surface->corner_count;
+  surface_view = polygon_surface(surface->positions, surface->position_count, surface->sizes, surface->polygon_count,
+                                 surface->corners, surface->corner_count);
   surface_view.normals = surface->normals;
   surface_view.normal_count = surface->corner_count;
   surface_view.uvs = surface->uvs;
   surface_view.uv_set_count = 1;
-  memset(&parameters, 0, sizeof parameters);
-  parameters.clip_mode = VOSSIC_CLIP_MODE_INNER_FACES;
-  parameters.uv_scale = 1.0;
+  parameters = parameters_of(VOSSIC_CLIP_MODE_INNER_FACES, NULL);
   CHECK(vossic_embed_surface(&rest, &surface_view, &parameters, &embedding) == VOSSIC_STATUS_OK);
   CHECK(vossic_surface_embedding_view(embedding, &embedded) == VOSSIC_STATUS_OK);
   for (i = 0; i < embedded.polygon_source_count; ++i) seen.inner_faces += embedded.polygon_sources[i] < 0;

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "check.h"
+#include "embed_fixture.h"
 #include "scene_fixture.h"
 #include "vossic.h"
 
@@ -60,14 +61,7 @@ static VossicVector2 triangle_uvs[9] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}, {2, 0}, 
 static double triangle_colours[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
 
 static VossicSurfaceMeshView triangle_surface(int with_normals, size_t uv_sets) {
-  VossicSurfaceMeshView view;
-  memset(&view, 0, sizeof view);
-  view.positions = triangle_points;
-  view.position_count = 3;
-  view.polygon_sizes = triangle_size;
-  view.polygon_size_count = 1;
-  view.polygon_vertices = triangle_corners;
-  view.polygon_vertex_count = 3;
+  VossicSurfaceMeshView view = polygon_surface(triangle_points, 3, triangle_size, 1, triangle_corners, 3);
   view.normals = with_normals ? triangle_normals : NULL;
   view.normal_count = with_normals ? 3 : 0;
   view.uvs = triangle_uvs;
@@ -75,15 +69,6 @@ static VossicSurfaceMeshView triangle_surface(int with_normals, size_t uv_sets) 
   view.colours = triangle_colours;
   view.colour_count = 3;
   return view;
-}
-
-static VossicEmbedParameters parameters_of(VossicClipMode mode) {
-  VossicEmbedParameters parameters;
-  memset(&parameters, 0, sizeof parameters);
-  parameters.clip_mode = mode;
-  parameters.uv_scale = 1.0;
-  parameters.splinter_cage = NULL;
-  return parameters;
 }
 
 static VossicAffineTransform identity_transform(void) {
@@ -126,7 +111,7 @@ static void states_of(const VossicTetrahedralMeshView* mesh, const VossicAffineT
 static VossicSurfaceEmbedding* embed(const VossicTetrahedralMeshView* rest, const VossicSurfaceMeshView* surface,
                                      VossicClipMode mode) {
   VossicSurfaceEmbedding* embedding = NULL;
-  const VossicEmbedParameters parameters = parameters_of(mode);
+  const VossicEmbedParameters parameters = parameters_of(mode, NULL);
   CHECK(vossic_embed_surface(rest, surface, &parameters, &embedding) == VOSSIC_STATUS_OK);
   return embedding;
 }
@@ -255,7 +240,7 @@ static void embedding_refusals(void) {
   const VossicSurfaceMeshView surface = triangle_surface(1, 1);
   VossicSurfaceEmbedding* const untouched = (VossicSurfaceEmbedding*)&unit_points;
   VossicSurfaceEmbedding* slot = untouched;
-  VossicEmbedParameters parameters = parameters_of(VOSSIC_CLIP_MODE_NONE);
+  VossicEmbedParameters parameters = parameters_of(VOSSIC_CLIP_MODE_NONE, NULL);
   VossicPolygonMeshView cage;
   char* misaligned_cage = (char*)&cage + 4;
 
@@ -421,17 +406,10 @@ static void same_input_gives_the_same_bytes(void) {
   static uint32_t corners[6] = {0, 1, 2, 1, 3, 2};
   static VossicVector3 normals[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
   const VossicTetrahedralMeshView rest = mesh_of(pair_points, 5, pair_nodes, 2);
-  VossicSurfaceMeshView surface;
+  VossicSurfaceMeshView surface = polygon_surface(points, 4, sizes, 2, corners, 6);
   VossicSurfaceEmbedding *a, *b;
   VossicSurfaceEmbeddingView va, vb;
 
-  memset(&surface, 0, sizeof surface);
-  surface.positions = points;
-  surface.position_count = 4;
-  surface.polygon_sizes = sizes;
-  surface.polygon_size_count = 2;
-  surface.polygon_vertices = corners;
-  surface.polygon_vertex_count = 6;
   surface.normals = normals;
   surface.normal_count = 6;
   a = embed(&rest, &surface, VOSSIC_CLIP_MODE_INNER_FACES);
@@ -464,7 +442,7 @@ static void empty_cage_embeds_as_without_one(void) {
   const VossicTetrahedralMeshView rest = mesh_of(pair_points, 5, pair_nodes, 2);
   const VossicSurfaceMeshView surface = triangle_surface(1, 2);
   VossicPolygonMeshView cage;
-  VossicEmbedParameters parameters = parameters_of(VOSSIC_CLIP_MODE_INNER_FACES);
+  VossicEmbedParameters parameters = parameters_of(VOSSIC_CLIP_MODE_INNER_FACES, NULL);
   VossicSurfaceEmbedding *with_cage = NULL, *without = embed(&rest, &surface, VOSSIC_CLIP_MODE_INNER_FACES);
   VossicSurfaceEmbeddingView a, b;
   memset(&cage, 0, sizeof cage);

@@ -1,6 +1,6 @@
 /* Surfaces for the verification tests: a growing polygon surface with
- * helpers for cubes, and a run of vossic_verify_surface that keeps its
- * issue list. */
+ * helpers for cubes and a square with a hole, and a run of
+ * vossic_verify_surface that keeps its issue list. */
 #ifndef VOSSIC_TESTS_C_VERIFY_SURFACE_FIXTURE_H
 #define VOSSIC_TESTS_C_VERIFY_SURFACE_FIXTURE_H
 
@@ -61,6 +61,24 @@ static inline void surface_cube(Surface* s, double cx, double cy, double cz, dou
     for (i = 0; i < 4; ++i) corners[i] = base + quads[f][inward ? 3 - i : i];
     surface_face(s, 4, corners);
   }
+}
+
+/* One face of eight corners in z = 0: a square of half-width 2 (corners 0
+ * to 3), then a square of half-width 1 wound the other way (corners 4 to 7)
+ * that a hole record {0, 4, 4} can make its hole. */
+static inline Surface* hole_surface(void) {
+  Surface* s = surface_new();
+  const uint32_t corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  surface_vertex(s, -2, -2, 0);
+  surface_vertex(s, 2, -2, 0);
+  surface_vertex(s, 2, 2, 0);
+  surface_vertex(s, -2, 2, 0);
+  surface_vertex(s, -1, -1, 0);
+  surface_vertex(s, -1, 1, 0);
+  surface_vertex(s, 1, 1, 0);
+  surface_vertex(s, 1, -1, 0);
+  surface_face(s, 8, corners);
+  return s;
 }
 
 static inline VossicSurfaceMeshView surface_view(const Surface* s) {

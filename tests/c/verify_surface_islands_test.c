@@ -111,24 +111,14 @@ static void test_interpenetrating_cubes(void) {
  * through the plane inside the hole's square. */
 static void test_edge_through_hole(void) {
   const VossicFaceHole hole = {0, 4, 4};
-  const uint32_t square[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   const uint32_t triangle[3] = {8, 9, 10};
-  Surface* s = surface_new();
+  Surface* s = hole_surface();
   Surface* plain = surface_new();
   const uint32_t modes[2] = {VOSSIC_SELF_INTERSECTION_CHECK_WITHIN_ISLANDS, VOSSIC_SELF_INTERSECTION_CHECK_ALL};
   int m;
-  surface_vertex(s, -2, -2, 0);
-  surface_vertex(s, 2, -2, 0);
-  surface_vertex(s, 2, 2, 0);
-  surface_vertex(s, -2, 2, 0);
-  surface_vertex(s, -1, -1, 0);
-  surface_vertex(s, -1, 1, 0);
-  surface_vertex(s, 1, 1, 0);
-  surface_vertex(s, 1, -1, 0);
   surface_vertex(s, 0, 0, -1);
   surface_vertex(s, 0, 0, 1);
   surface_vertex(s, 0.5, 0, 1);
-  surface_face(s, 8, square);
   surface_face(s, 3, triangle);
   /* The same triangle against the plain outer square. */
   memcpy(plain, s, sizeof *s);

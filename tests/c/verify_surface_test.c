@@ -43,24 +43,6 @@ static void test_defaults(void) {
   CHECK_STR(vossic_last_error_message(), "checks is null");
 }
 
-/* One face of eight corners: a square of half-width 2 (corners 0 to 3),
- * then a square of half-width 1 wound the other way (corners 4 to 7) that a
- * hole record can make its hole. */
-static Surface* hole_surface(void) {
-  Surface* s = surface_new();
-  const uint32_t hexagon[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-  surface_vertex(s, -2, -2, 0);
-  surface_vertex(s, 2, -2, 0);
-  surface_vertex(s, 2, 2, 0);
-  surface_vertex(s, -2, 2, 0);
-  surface_vertex(s, -1, -1, 0);
-  surface_vertex(s, -1, 1, 0);
-  surface_vertex(s, 1, 1, 0);
-  surface_vertex(s, 1, -1, 0);
-  surface_face(s, 8, hexagon);
-  return s;
-}
-
 static void expect_status(const char* name, const Surface* s, const VossicFaceHole* holes, size_t hole_count,
                           const VossicMeshChecks* checks, VossicStatus expected) {
   VossicMeshIssueList* slot = (VossicMeshIssueList*)(uintptr_t)0x1000;
