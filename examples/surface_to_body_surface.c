@@ -187,7 +187,8 @@ static int off_word(FILE* file, char* word, size_t capacity) {
     if (length + 1 < capacity) word[length++] = (char)c;
     c = fgetc(file);
   }
-  if (c == '#') ungetc(c, file);
+  /* the end of a line ends a face's colour too: leave it to be read */
+  if (c != EOF) ungetc(c, file);
   word[length] = '\0';
   return 1;
 }
