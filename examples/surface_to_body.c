@@ -151,9 +151,13 @@ static void* watch_interrupts(void* unused) {
 static pthread_t start_watcher(void) {
   sigset_t set;
   pthread_t watcher;
+  /* a shell starts background programs with SIGINT ignored, and an ignored
+   * signal never reaches sigwait: take it back to the default, under the
+   * block, so that the watcher gets it */
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   pthread_sigmask(SIG_BLOCK, &set, NULL);
+  signal(SIGINT, SIG_DFL);
   if (pthread_create(&watcher, NULL, watch_interrupts, NULL) != 0) {
     fprintf(stderr, "cannot start the Ctrl-C watcher\n");
     exit(EXIT_FAILURE);
