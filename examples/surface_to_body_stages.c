@@ -50,8 +50,11 @@ size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count) {
     const VossicMeshIssue* issue;
     if (per_kind[i] == 0) continue;
     issue = &issues[first[i]];
-    fprintf(out, "  %zu %s (kind %zu)%s, first at face %u, edge (%u, %u)\n", per_kind[i], issue_names[i], i,
-            issue_blocks((uint32_t)i) ? ", unusable" : "", issue->face, issue->edge[0], issue->edge[1]);
+    fprintf(out, "  %zu %s (kind %zu)%s", per_kind[i], issue_names[i], i, issue_blocks((uint32_t)i) ? ", unusable" : "");
+    /* the island kinds name islands; the others a face, an edge or a vertex */
+    if (i >= 19) fprintf(out, ", first at island %u\n", issue->island);
+    else if (i == 0) fprintf(out, ", first at vertex %u\n", issue->vertex);
+    else fprintf(out, ", first at face %u, edge (%u, %u)\n", issue->face, issue->edge[0], issue->edge[1]);
   }
   return blocking;
 }
