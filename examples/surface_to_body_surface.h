@@ -22,8 +22,9 @@ typedef struct Surface {
 
 /* A rounded, non-convex solid about 0.6 long, 0.36 across and 0.2 at its
  * waist: two lobes along x joined by a waist, centred on the origin. It is a
- * star-shaped deformation of a sphere, so it is closed, turned outward and
- * free of self-intersections for any resolution. `slices` runs around the
+ * surface of revolution about x whose radius never crosses the axis, so it
+ * is closed, turned outward and free of self-intersections at any
+ * resolution. `slices` runs around the
  * x axis (at least 3), `stacks` from end to end (at least 2); it has
  * 2 * slices * (stacks - 1) triangles. */
 Surface surface_default(int slices, int stacks);
