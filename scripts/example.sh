@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the library and runs an example host program: the falling boxes by
-# default, or the one named first (embedded_surface). Other arguments go to
+# default, or the one named first (embedded_surface, surface_to_body). Other arguments go to
 # the example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,8 @@ if [[ $# -gt 0 && "$1" != -* ]]; then
   case "$1" in
     falling_boxes) program=vossic_example ;;
     embedded_surface) program=vossic_embedded_surface ;;
-    *) echo "error: no example named '$1' (falling_boxes, embedded_surface)" >&2; exit 2 ;;
+    surface_to_body) program=vossic_surface_to_body ;;
+    *) echo "error: no example named '$1' (falling_boxes, embedded_surface, surface_to_body)" >&2; exit 2 ;;
   esac
   shift
 fi

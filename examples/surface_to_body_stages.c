@@ -1,0 +1,268 @@
+/*
+ * The meshing stages of the surface-to-body example: verification, cage,
+ * tetrahedra and embedding, with the measures the example reports.
+ */
+#include "surface_to_body_stages.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* ---- Verification --------------------------------------------------------- */
+
+static const char* const issue_names[] = {
+    "unused vertices", "open edges", "edges on three or more faces", "vertices at one position",
+    "edges made of several index edges", "faces turned against their neighbours", "edges from a point to itself",
+    "faces without a normal", "holes without a normal", "faces with two corners at one point",
+    "faces with nearly coincident corners", "faces with a very small angle", "bent faces", "concave faces",
+    "crossed or folded faces", "corners sharing a UV", "UVs off their face's map", "faces with holes",
+    "edges passing through a face", "inward islands crossing another", "islands nested the wrong way",
+    "surface turned inward"};
+enum { ISSUE_KIND_COUNT = sizeof issue_names / sizeof issue_names[0] };
+
+int issue_blocks(uint32_t kind) {
+  switch (kind) {
+    case 1: case 2: case 5: case 6: case 7: case 9: case 14: case 18: case 19: case 20: case 21: return 1;
+    default: return 0;
+  }
+}
+
+VossicStatus stage_verify(const Surface* surface, VossicMeshIssueList** issues) {
+  const VossicSurfaceMeshView view = surface_mesh(surface);
+  VossicMeshChecks checks;
+  VossicStatus status = vossic_mesh_checks_default(&checks);
+  if (status != VOSSIC_STATUS_OK) return status;
+  checks.expect_closed = 1;
+  checks.self_intersection_check = VOSSIC_SELF_INTERSECTION_CHECK_ALL;
+  return vossic_verify_surface(&view, NULL, 0, &checks, issues);
+}
+
+size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count) {
+  size_t per_kind[ISSUE_KIND_COUNT], first[ISSUE_KIND_COUNT], i, blocking = 0;
+  memset(per_kind, 0, sizeof per_kind);
+  for (i = 0; i < count; ++i) {
+    const uint32_t kind = issues[i].kind;
+    if (kind >= ISSUE_KIND_COUNT) continue;
+    if (per_kind[kind]++ == 0) first[kind] = i;
+    if (issue_blocks(kind)) ++blocking;
+  }
+  for (i = 0; i < ISSUE_KIND_COUNT; ++i) {
+    const VossicMeshIssue* issue;
+    if (per_kind[i] == 0) continue;
+    issue = &issues[first[i]];
+    fprintf(out, "  %zu %s (kind %zu)%s", per_kind[i], issue_names[i], i, issue_blocks((uint32_t)i) ? ", unusable" : "");
+    /* the island kinds name islands; the others a face, an edge or a vertex */
+    if (i >= 19) fprintf(out, ", first at island %u\n", issue->island);
+    else if (i == 0) fprintf(out, ", first at vertex %u\n", issue->vertex);
+    else fprintf(out, ", first at face %u, edge (%u, %u)\n", issue->face, issue->edge[0], issue->edge[1]);
+  }
+  return blocking;
+}
+
+/* ---- Placement ------------------------------------------------------------ */
+
+/* Turns that make the body land on a rounded edge of one lobe. */
+static const double landing_turn_z = 0.35, landing_turn_x = 0.5;
+
+void place_for_drop(Surface* surface, double height) {
+  VossicVector3 low, high, centre;
+  surface_bounds(surface, &low, &high);
+  centre.x = -0.5 * (low.x + high.x);
+  centre.y = -0.5 * (low.y + high.y);
+  centre.z = -0.5 * (low.z + high.z);
+  surface_place(surface, centre, landing_turn_z, landing_turn_x, 0.0);
+  surface_bounds(surface, &low, &high);
+  centre.x = centre.y = centre.z = 0.0;
+  surface_place(surface, centre, 0.0, 0.0, height - low.y);
+}
+
+/* ---- Cage and tetrahedra -------------------------------------------------- */
+
+static VossicVector3 sub(VossicVector3 a, VossicVector3 b) {
+  VossicVector3 d;
+  d.x = a.x - b.x, d.y = a.y - b.y, d.z = a.z - b.z;
+  return d;
+}
+
+static VossicVector3 cross(VossicVector3 a, VossicVector3 b) {
+  VossicVector3 c;
+  c.x = a.y * b.z - a.z * b.y, c.y = a.z * b.x - a.x * b.z, c.z = a.x * b.y - a.y * b.x;
+  return c;
+}
+
+static double dot(VossicVector3 a, VossicVector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+static double surface_area(const Surface* surface) {
+  size_t polygon, corner = 0, k;
+  double area = 0.0;
+  for (polygon = 0; polygon < surface->polygon_count; corner += surface->sizes[polygon++]) {
+    const VossicVector3 a = surface->positions[surface->corners[corner]];
+    for (k = 1; k + 1 < surface->sizes[polygon]; ++k) {
+      const VossicVector3 b = surface->positions[surface->corners[corner + k]];
+      const VossicVector3 c = surface->positions[surface->corners[corner + k + 1]];
+      const VossicVector3 n = cross(sub(b, a), sub(c, a));
+      area += 0.5 * sqrt(dot(n, n));
+    }
+  }
+  return area;
+}
+
+/* The cage's face count follows the edge length, within what a cage of a
+ * few faces up to a fine one of the surface's own detail can be. */
+enum { FEWEST_CAGE_FACES = 60, MOST_CAGE_FACES = 20000 };
+
+VossicStatus stage_cage(const Surface* surface, double edge, const VossicCancelFlag* cancel,
+                        VossicTriangleMesh** cage) {
+  const VossicPolygonMeshView view = surface_polygons(surface);
+  const double equilateral_area = sqrt(3.0) / 4.0 * edge * edge;
+  const double faces = surface_area(surface) / equilateral_area;
+  VossicAutocageParameters parameters;
+  VossicStatus status = vossic_autocage_parameters_default(&parameters);
+  if (status != VOSSIC_STATUS_OK) return status;
+  parameters.target_face_count = faces < FEWEST_CAGE_FACES ? FEWEST_CAGE_FACES
+                                 : faces > MOST_CAGE_FACES ? MOST_CAGE_FACES
+                                                           : (int32_t)faces;
+  return vossic_autocage(&view, &parameters, cancel, cage);
+}
+
+VossicStatus cage_blocking_issues(const VossicTriangleMeshView* cage, size_t* blocking) {
+  VossicSurfaceMeshView view;
+  VossicMeshChecks checks;
+  VossicMeshIssueList* list = NULL;
+  const VossicMeshIssue* issues = NULL;
+  uint32_t* sizes = (uint32_t*)malloc((cage->triangle_count == 0 ? 1 : cage->triangle_count) * sizeof *sizes);
+  size_t count = 0, i;
+  VossicStatus status;
+  for (i = 0; i < cage->triangle_count; ++i) sizes[i] = 3;
+  memset(&view, 0, sizeof view);
+  view.positions = cage->positions;
+  view.position_count = cage->position_count;
+  view.polygon_sizes = sizes;
+  view.polygon_size_count = cage->triangle_count;
+  view.polygon_vertices = cage->triangles;
+  view.polygon_vertex_count = 3 * cage->triangle_count;
+  status = vossic_mesh_checks_default(&checks);
+  checks.expect_closed = 1;
+  checks.self_intersection_check = VOSSIC_SELF_INTERSECTION_CHECK_ALL;
+  if (status == VOSSIC_STATUS_OK) status = vossic_verify_surface(&view, NULL, 0, &checks, &list);
+  if (status == VOSSIC_STATUS_OK) status = vossic_mesh_issue_list_issues(list, &issues, &count);
+  if (status == VOSSIC_STATUS_OK) {
+    *blocking = 0;
+    for (i = 0; i < count; ++i) *blocking += (size_t)issue_blocks(issues[i].kind);
+  }
+  vossic_mesh_issue_list_destroy(list);
+  free(sizes);
+  return status;
+}
+
+VossicStatus stage_tetrahedralize(const VossicTriangleMeshView* cage, double edge, const VossicCancelFlag* cancel,
+                                  VossicTetrahedralization** tetrahedralization) {
+  VossicTetrahedralizeParameters parameters;
+  VossicStatus status;
+  memset(&parameters, 0, sizeof parameters);
+  parameters.maximum_edge_length = edge;
+  status = vossic_anisotropy_default(&parameters.first_anisotropy);
+  if (status == VOSSIC_STATUS_OK) status = vossic_anisotropy_default(&parameters.second_anisotropy);
+  if (status != VOSSIC_STATUS_OK) return status;
+  parameters.density_regions = NULL;
+  parameters.density_region_count = 0;
+  return vossic_tetrahedralize(cage, &parameters, cancel, tetrahedralization);
+}
+
+VossicTetrahedralMeshView body_mesh(const VossicTetrahedralizationView* view) {
+  VossicTetrahedralMeshView body;
+  body.positions = view->positions;
+  body.position_count = view->position_count;
+  body.tetrahedrons = view->tetrahedrons;
+  body.tetrahedron_count = view->tetrahedron_count;
+  return body;
+}
+
+static void corners_of(const VossicTetrahedralMeshView* body, size_t t, VossicVector3 p[4]) {
+  int k;
+  for (k = 0; k < 4; ++k) p[k] = body->positions[body->tetrahedrons[4 * t + (size_t)k]];
+}
+
+double minimum_dihedral_angle(const VossicTetrahedralMeshView* body) {
+  static const int faces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
+  double smallest = 180.0;
+  size_t t;
+  int f, g, k;
+  for (t = 0; t < body->tetrahedron_count; ++t) {
+    VossicVector3 p[4], normal[4];
+    corners_of(body, t, p);
+    for (f = 0; f < 4; ++f) {
+      /* turned away from the opposite corner, whatever the tetrahedron's order */
+      const VossicVector3 a = p[faces[f][0]];
+      VossicVector3 n = cross(sub(p[faces[f][1]], a), sub(p[faces[f][2]], a));
+      const double length = sqrt(dot(n, n)), side = dot(n, sub(p[f], a)) > 0.0 ? -1.0 : 1.0;
+      for (k = 0; k < 3; ++k) (&n.x)[k] *= length > 0.0 ? side / length : 0.0;
+      normal[f] = n;
+    }
+    for (f = 0; f < 4; ++f)
+      for (g = f + 1; g < 4; ++g) {
+        const double c = -dot(normal[f], normal[g]);
+        const double angle = acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c) * 180.0 / 3.14159265358979323846;
+        if (angle < smallest) smallest = angle;
+      }
+  }
+  return smallest;
+}
+
+double element_size(const VossicTetrahedralMeshView* body) {
+  double sum = 0.0;
+  size_t t;
+  int i, j;
+  for (t = 0; t < body->tetrahedron_count; ++t) {
+    VossicVector3 p[4];
+    double shortest = INFINITY;
+    corners_of(body, t, p);
+    for (i = 0; i < 4; ++i)
+      for (j = i + 1; j < 4; ++j) {
+        const VossicVector3 d = sub(p[i], p[j]);
+        shortest = fmin(shortest, sqrt(dot(d, d)));
+      }
+    sum += shortest;
+  }
+  return body->tetrahedron_count == 0 ? 0.0 : sum / (double)body->tetrahedron_count;
+}
+
+size_t invalid_tetrahedra(const VossicTetrahedralMeshView* body) {
+  size_t t, invalid = 0;
+  for (t = 0; t < body->tetrahedron_count; ++t) {
+    VossicVector3 p[4];
+    corners_of(body, t, p);
+    invalid += dot(sub(p[1], p[0]), cross(sub(p[2], p[0]), sub(p[3], p[0]))) >= -1e-9;
+  }
+  return invalid;
+}
+
+/* ---- Embedding ------------------------------------------------------------ */
+
+VossicStatus stage_embed(const VossicTetrahedralMeshView* body, const Surface* surface,
+                         VossicSurfaceEmbedding** embedding) {
+  const VossicSurfaceMeshView view = surface_mesh(surface);
+  VossicEmbedParameters parameters;
+  memset(&parameters, 0, sizeof parameters);
+  parameters.clip_mode = VOSSIC_CLIP_MODE_INNER_FACES;
+  parameters.uv_scale = 1.0;
+  parameters.splinter_cage = NULL;
+  return vossic_embed_surface(body, &view, &parameters, embedding);
+}
+
+size_t vertices_outside(const VossicSurfaceEmbeddingView* embedded, double tolerance) {
+  size_t vertex, outside = 0;
+  int k;
+  for (vertex = 0; vertex < embedded->vertex_weight_count; ++vertex) {
+    int out = 0;
+    for (k = 0; k < 4; ++k) out |= embedded->vertex_weights[4 * vertex + (size_t)k] < -tolerance;
+    outside += (size_t)out;
+  }
+  return outside;
+}
+
+size_t inner_face_count(const VossicSurfaceEmbeddingView* embedded) {
+  size_t polygon, inner = 0;
+  for (polygon = 0; polygon < embedded->polygon_source_count; ++polygon) inner += embedded->polygon_sources[polygon] < 0;
+  return inner;
+}

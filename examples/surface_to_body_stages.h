@@ -1,0 +1,111 @@
+/*
+ * The stages of the surface-to-body example, each one library call or a
+ * short run of them: verify the surface, cage it, fill the cage with
+ * tetrahedra, embed the surface, and drop the body in a scene. The example
+ * prints what they return; the example's test checks it.
+ */
+#ifndef SURFACE_TO_BODY_STAGES_H
+#define SURFACE_TO_BODY_STAGES_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "surface_to_body_surface.h"
+#include "vossic.h"
+
+/* ---- Verification ---- */
+
+/* Verifies the surface as a closed solid's boundary: open edges, winding,
+ * every self-intersection and the outward orientation are checked. */
+VossicStatus stage_verify(const Surface* surface, VossicMeshIssueList** issues);
+
+/* Whether an issue of this kind makes the surface unusable as a body's
+ * boundary (open, non-manifold, inconsistently turned, inward, crossing
+ * itself, or with faces that have no normal). */
+int issue_blocks(uint32_t kind);
+
+/* Prints one line per issue kind found: its count, what it means, whether
+ * it blocks, and the first such issue's face or edge. Returns the number of
+ * blocking issues. */
+size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count);
+
+/* ---- Placement ---- */
+
+/* Centres the surface over the origin, turns it so that it lands on a
+ * rounded edge rather than flat, and lifts its lowest point to `height`. */
+void place_for_drop(Surface* surface, double height);
+
+/* ---- Cage and tetrahedra ---- */
+
+/* A cage around the surface with about as many faces as triangles of side
+ * `edge` cover the surface's area, so that the cage and the tetrahedra
+ * inside it have edges of one length. */
+VossicStatus stage_cage(const Surface* surface, double edge, const VossicCancelFlag* cancel,
+                        VossicTriangleMesh** cage);
+
+/* Counts the cage's blocking issues: 0 for a closed, outward cage free of
+ * self-intersections. */
+VossicStatus cage_blocking_issues(const VossicTriangleMeshView* cage, size_t* blocking);
+
+/* Fills the cage with tetrahedra of edges near `edge`. */
+VossicStatus stage_tetrahedralize(const VossicTriangleMeshView* cage, double edge, const VossicCancelFlag* cancel,
+                                  VossicTetrahedralization** tetrahedralization);
+
+/* The body as a tetrahedral mesh view. */
+VossicTetrahedralMeshView body_mesh(const VossicTetrahedralizationView* view);
+
+/* The smallest dihedral angle of any tetrahedron, in degrees. */
+double minimum_dihedral_angle(const VossicTetrahedralMeshView* body);
+
+/* The element size h of the mesh: the mean of every tetrahedron's shortest
+ * edge. */
+double element_size(const VossicTetrahedralMeshView* body);
+
+/* The number of tetrahedra whose orientation value is not below -1e-9. */
+size_t invalid_tetrahedra(const VossicTetrahedralMeshView* body);
+
+/* ---- Embedding ---- */
+
+/* Embeds the surface in the body's tetrahedra, cut along them, with inner
+ * faces on the cuts. */
+VossicStatus stage_embed(const VossicTetrahedralMeshView* body, const Surface* surface,
+                         VossicSurfaceEmbedding** embedding);
+
+/* Embedded vertices that lie outside their tetrahedron: a barycentric
+ * weight below -tolerance. */
+size_t vertices_outside(const VossicSurfaceEmbeddingView* embedded, double tolerance);
+
+/* Polygons of the embedding that are inner faces. */
+size_t inner_face_count(const VossicSurfaceEmbeddingView* embedded);
+
+/* ---- The drop ---- */
+
+/* A scene with a held steel floor (its top at y = 0, wide enough for the
+ * body) and the body, of the named material preset with its toughness
+ * scaled to the body's element size. */
+typedef struct Drop {
+  VossicScene* scene;
+  uint32_t body, floor;
+  double toughness; /* the body's toughness after scaling */
+} Drop;
+
+/* What one frame did. */
+typedef struct Frame {
+  size_t face_events;       /* tetrahedra fracture changed in the frame */
+  size_t inner_faces_shown; /* inner faces of the embedding shown now */
+  double centre_height;     /* mean y of the body's tetrahedron corners */
+  int cancelled;            /* the cancel flag stopped the frame's step */
+} Frame;
+
+/* Status 2 with a message naming the presets when `material` is no preset. */
+VossicStatus drop_create(Drop* drop, const VossicTetrahedralMeshView* body, const char* material,
+                         size_t workers);
+
+/* Steps to `time` and deforms the embedded surface into `deformed`. */
+VossicStatus drop_frame(Drop* drop, double time, uint32_t substeps, const VossicCancelFlag* cancel,
+                        const VossicSurfaceEmbedding* embedding, VossicDeformedSurface* deformed, Frame* frame);
+
+void drop_destroy(Drop* drop);
+
+#endif

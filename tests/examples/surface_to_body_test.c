@@ -1,0 +1,135 @@
+/* The surface-to-body example's pipeline, end to end on a coarse default
+ * shape: every stage succeeds; the cage is closed and outward; the
+ * tetrahedra are valid; every embedded vertex lies in its tetrahedron at its
+ * rest position; the glass body falls, cracks on the floor, and inner faces
+ * show only once it has cracked. An open surface is refused by the
+ * verification stage. */
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "check.h"
+#include "surface_to_body_stages.h"
+#include "surface_to_body_surface.h"
+#include "vossic.h"
+
+/* 2 * 16 * 9 = 288 triangles, tetrahedra of edge 0.12, dropped 0.6 m: the
+ * body lands after about 21 frames. */
+enum { SLICES = 16, STACKS = 10, MOST_FRAMES = 45, FRAMES_AFTER_CRACK = 3 };
+static const double edge = 0.12, height = 0.6;
+
+static size_t blocking_issues(const Surface* surface) {
+  VossicMeshIssueList* list = NULL;
+  const VossicMeshIssue* issues = NULL;
+  size_t count = 0, blocking = 0, i;
+  CHECK(stage_verify(surface, &list) == VOSSIC_STATUS_OK);
+  CHECK(vossic_mesh_issue_list_issues(list, &issues, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) blocking += (size_t)issue_blocks(issues[i].kind);
+  vossic_mesh_issue_list_destroy(list);
+  return blocking;
+}
+
+/* An open surface: the default shape without its last triangle. */
+static void open_surface_is_refused(void) {
+  Surface surface = surface_default(SLICES, STACKS);
+  --surface.polygon_count;
+  surface.corner_count -= 3;
+  CHECK(blocking_issues(&surface) > 0);
+  surface_free(&surface);
+}
+
+/* Each embedded vertex is the weighted sum of its tetrahedron's corners, with
+ * weights that add up to 1 and none below -1e-9: it lies inside the body. */
+static void check_embedded_inside(const VossicTetrahedralMeshView* body, const VossicSurfaceEmbeddingView* e) {
+  size_t vertex, misplaced = 0;
+  int k;
+  CHECK(e->vertex_weight_count == e->position_count);
+  CHECK(e->vertex_tetrahedron_count == e->position_count);
+  CHECK(vertices_outside(e, 1e-9) == 0);
+  for (vertex = 0; vertex < e->position_count && vertex < e->vertex_weight_count; ++vertex) {
+    const uint32_t t = e->vertex_tetrahedrons[vertex];
+    double x = 0.0, y = 0.0, z = 0.0, sum = 0.0;
+    if (t >= body->tetrahedron_count) {
+      ++misplaced;
+      continue;
+    }
+    for (k = 0; k < 4; ++k) {
+      const double w = e->vertex_weights[4 * vertex + (size_t)k];
+      const VossicVector3 p = body->positions[body->tetrahedrons[4 * t + (size_t)k]];
+      x += w * p.x, y += w * p.y, z += w * p.z, sum += w;
+    }
+    misplaced += fabs(sum - 1.0) > 1e-9 || fabs(x - e->positions[vertex].x) > 1e-7 ||
+                 fabs(y - e->positions[vertex].y) > 1e-7 || fabs(z - e->positions[vertex].z) > 1e-7;
+  }
+  CHECK(misplaced == 0);
+}
+
+static void drop_and_crack(const VossicTetrahedralMeshView* body, const VossicSurfaceEmbedding* embedding) {
+  Drop drop;
+  VossicDeformedSurface* deformed = NULL;
+  Frame frame;
+  double start_height = 0.0;
+  int step, cracked_at = 0;
+  size_t shown_after_crack = 0;
+  CHECK(drop_create(&drop, body, "glass", 2) == VOSSIC_STATUS_OK);
+  CHECK(vossic_deformed_surface_create(&deformed) == VOSSIC_STATUS_OK);
+  for (step = 1; step <= MOST_FRAMES && (cracked_at == 0 || step <= cracked_at + FRAMES_AFTER_CRACK); ++step) {
+    CHECK(drop_frame(&drop, step / 60.0, 4, NULL, embedding, deformed, &frame) == VOSSIC_STATUS_OK);
+    CHECK(!frame.cancelled);
+    if (step == 1) start_height = frame.centre_height;
+    if (cracked_at == 0 && frame.face_events != 0) cracked_at = step;
+    if (cracked_at == 0) CHECK(frame.inner_faces_shown == 0);
+    else if (frame.inner_faces_shown > shown_after_crack) shown_after_crack = frame.inner_faces_shown;
+    /* free fall before the body reaches the floor */
+    if (step == 15) CHECK(frame.centre_height < start_height - 0.5 * 9.81 * (0.2 * 0.2));
+  }
+  CHECK(cracked_at != 0);
+  CHECK(shown_after_crack > 0);
+  vossic_deformed_surface_destroy(deformed);
+  drop_destroy(&drop);
+}
+
+int main(void) {
+  Surface surface = surface_default(SLICES, STACKS);
+  VossicTriangleMesh* cage = NULL;
+  VossicTriangleMeshView cage_view;
+  VossicTetrahedralization* tetrahedralization = NULL;
+  VossicTetrahedralizationView view;
+  VossicTetrahedralMeshView body;
+  VossicSurfaceEmbedding* embedding = NULL;
+  VossicSurfaceEmbeddingView embedded;
+  size_t cage_blocking = 1;
+
+  open_surface_is_refused();
+
+  CHECK(surface_triangle_count(&surface) == 2 * SLICES * (STACKS - 1));
+  CHECK(blocking_issues(&surface) == 0);
+  place_for_drop(&surface, height);
+
+  CHECK(stage_cage(&surface, edge, NULL, &cage) == VOSSIC_STATUS_OK);
+  CHECK(vossic_triangle_mesh_view(cage, &cage_view) == VOSSIC_STATUS_OK);
+  CHECK(cage_view.triangle_count > 0);
+  CHECK(cage_blocking_issues(&cage_view, &cage_blocking) == VOSSIC_STATUS_OK);
+  CHECK(cage_blocking == 0);
+
+  CHECK(stage_tetrahedralize(&cage_view, edge, NULL, &tetrahedralization) == VOSSIC_STATUS_OK);
+  CHECK(vossic_tetrahedralization_view(tetrahedralization, &view) == VOSSIC_STATUS_OK);
+  body = body_mesh(&view);
+  CHECK(body.tetrahedron_count > 0);
+  CHECK(invalid_tetrahedra(&body) == 0);
+  CHECK(minimum_dihedral_angle(&body) > 0.0);
+
+  CHECK(stage_embed(&body, &surface, &embedding) == VOSSIC_STATUS_OK);
+  CHECK(vossic_surface_embedding_view(embedding, &embedded) == VOSSIC_STATUS_OK);
+  CHECK(inner_face_count(&embedded) > 0);
+  check_embedded_inside(&body, &embedded);
+
+  drop_and_crack(&body, embedding);
+
+  vossic_surface_embedding_destroy(embedding);
+  vossic_tetrahedralization_destroy(tetrahedralization);
+  vossic_triangle_mesh_destroy(cage);
+  surface_free(&surface);
+  CHECK_DONE();
+}
