@@ -3,8 +3,11 @@
 // a failed call changes no output, no node count and no out-pointer; after a
 // success every node position and velocity is finite (as long as the inputs
 // stayed in physical ranges); every lent array is as long as its count says.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -239,9 +242,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::checked(vossic_scene_create(&run.scene), "scene_create");
   fuzz::checked(vossic_cancel_flag_create(&run.flag), "cancel_flag_create");
   fuzz::SceneSnapshot before = fuzz::snapshot(run.scene, run.objects);
+  // VOSSIC_FUZZ_TRACE=1 lists the calls of a replayed input with their
+  // outcome and duration, to find the slow or failing one.
+  static const bool trace = std::getenv("VOSSIC_FUZZ_TRACE") != nullptr;
   for (int calls = 0; calls < kMostCalls && !in.done(); ++calls) {
+    const auto start = std::chrono::steady_clock::now();
     const char* name = call(run, in);
     const bool failed = vossic_last_error_message()[0] != '\0';
+    if (trace) {
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      std::fprintf(stderr, "%2d %-20s %.3f s %s %s\n", calls, name, took.count(), run.extreme ? "extreme" : "bounded", vossic_last_error_message());
+    }
     fuzz::SceneSnapshot after = fuzz::snapshot(run.scene, run.objects);
     if (failed) fuzz::require(after.same_outputs(before), "a failed call changes no output", name);
     if (!run.extreme) fuzz::require(after.all_finite, "positions and velocities stay finite", name);
