@@ -35,12 +35,12 @@ class ByteReader {
   }
 
   // Mostly a value in [low, high] on a grid of 65536 steps; one time in eight
-  // arbitrary bits, after which `extreme` is set when the value is finite but
-  // outside the range (the caller then stops asking for bounded results).
+  // arbitrary bits, after which `extreme` is set when the value is outside the
+  // range or not finite (the caller then stops asking for bounded results).
   double number(double low, double high, bool& extreme) {
     if (u8() % 8 == 0) {
       const double value = raw_double();
-      if (std::isfinite(value) && (value < low || value > high)) extreme = true;
+      if (!(value >= low && value <= high)) extreme = true;
       return value;
     }
     return low + (high - low) * (static_cast<double>(u16()) / 65535.0);

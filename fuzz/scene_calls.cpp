@@ -247,8 +247,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool trace = std::getenv("VOSSIC_FUZZ_TRACE") != nullptr;
   for (int calls = 0; calls < kMostCalls && !in.done(); ++calls) {
     const auto start = std::chrono::steady_clock::now();
+    const bool was_extreme = run.extreme;
     const char* name = call(run, in);
     const bool failed = vossic_last_error_message()[0] != '\0';
+    // A refused input leaves the scene as it was, however wild it was.
+    if (failed) run.extreme = was_extreme;
     if (trace) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       std::fprintf(stderr, "%2d %-20s %.3f s %s %s\n", calls, name, took.count(), run.extreme ? "extreme" : "bounded", vossic_last_error_message());
