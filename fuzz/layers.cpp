@@ -31,7 +31,8 @@ VossicTriangleMeshView decode_view(const fuzz::TriangleSurface& s, ByteReader& i
 void check_result(VossicTetrahedralMesh* mesh, std::size_t positions, std::size_t faces, bool bounded, const char* call) {
   VossicTetrahedralMeshView out{};
   checked(vossic_tetrahedral_mesh_view(mesh, &out), "tetrahedral_mesh_view");
-  require(out.position_count == 2 * positions, "two layers of positions", call);
+  // No faces: an empty mesh.
+  require(out.position_count == (faces == 0 ? 0 : 2 * positions), "two layers of positions", call);
   require(out.tetrahedron_count == 3 * faces, "three tetrahedra per face", call);
   fuzz::touch(out.positions, out.position_count * sizeof *out.positions, call);
   for (std::size_t i = 0; i < 4 * out.tetrahedron_count; ++i)
