@@ -252,11 +252,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool failed = vossic_last_error_message()[0] != '\0';
     // A refused input leaves the scene as it was, however wild it was.
     if (failed) run.extreme = was_extreme;
+    fuzz::SceneSnapshot after = fuzz::snapshot(run.scene, run.objects);
     if (trace) {
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      std::fprintf(stderr, "%2d %-20s %.3f s %s %s\n", calls, name, took.count(), run.extreme ? "extreme" : "bounded", vossic_last_error_message());
+      std::fprintf(stderr, "%2d %-20s %.3f s %s nodes %zu contacts %llu  %s\n", calls, name, took.count(),
+                   run.extreme ? "extreme" : "bounded", after.nodes, static_cast<unsigned long long>(after.contacts),
+                   vossic_last_error_message());
     }
-    fuzz::SceneSnapshot after = fuzz::snapshot(run.scene, run.objects);
     if (failed) fuzz::require(after.same_outputs(before), "a failed call changes no output", name);
     if (!run.extreme) fuzz::require(after.all_finite, "positions and velocities stay finite", name);
     before = std::move(after);

@@ -15,6 +15,8 @@ namespace fuzz {
 struct SceneSnapshot {
   std::vector<unsigned char> bytes;  // statuses, counts and values of every output, object after object
   bool all_finite = true;            // every node position and velocity is finite
+  std::size_t nodes = 0;             // nodes of all objects (fracture adds some)
+  std::uint64_t contacts = 0;        // active contacts
 
   bool same_outputs(const SceneSnapshot& other) const { return bytes == other.bytes; }
 
@@ -55,6 +57,7 @@ inline SceneSnapshot snapshot(VossicScene* scene, std::uint32_t objects) {
     std::size_t nodes = 0, count = 0;
     if (const VossicVector3* p = read_lent<VossicVector3>(s, vossic_scene_node_positions, scene, object, nodes, "node_positions")) {
       s.add_array(p, nodes * sizeof *p);
+      s.nodes += nodes;
       for (std::size_t i = 0; i < nodes; ++i) s.all_finite = s.all_finite && finite(p[i]);
     }
     if (const VossicVector3* v = read_lent<VossicVector3>(s, vossic_scene_node_velocities, scene, object, count, "node_velocities")) {
@@ -93,6 +96,7 @@ inline SceneSnapshot snapshot(VossicScene* scene, std::uint32_t objects) {
   VossicSceneStatistics statistics;
   checked(vossic_scene_statistics(scene, &statistics), "statistics");
   s.add(statistics);
+  s.contacts = statistics.active_contacts;
   std::size_t awake = 0;
   checked(vossic_scene_awake_tetrahedron_count(scene, &awake), "awake_tetrahedron_count");
   s.add(awake);
