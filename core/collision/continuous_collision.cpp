@@ -32,7 +32,7 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
 }
 
 // The most sub-steps one sweep takes (see sweep).
-constexpr std::int32_t kMostSubsteps = 1 << 10;
+constexpr std::int32_t kMostSubsteps = 1 << 8;
 
 // Where a fast mover ended: stopped at a time (s from the substep start) or not.
 struct StopRecord {
@@ -78,9 +78,9 @@ ContinuousSweep ContinuousCollision::sweep(std::vector<QuantizedAxisAlignedBound
   // sub-steps run and the pairs come from the current boxes alone.
   // The count is bounded: a finite but enormous speed (a gravity of 1e11, say)
   // would ask for up to 2^31 sub-steps, each with its surface tests, minutes
-  // of one step. Up to a speed ratio of 6 * 1024 a sub-step still moves an
+  // of one step. Up to a speed ratio of 6 * 256 a sub-step still moves an
   // island less than its own box diagonal (a 1 cm box at 240 substeps per
-  // second: 6 km/s), far beyond what a scene simulates.
+  // second: about 1 km/s), beyond what a scene simulates.
   const std::int32_t substeps = std::min(to_int32_or_lowest(largest + 1.0), kMostSubsteps);
 
   std::vector<StopRecord> stops(count);
