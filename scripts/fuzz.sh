@@ -22,7 +22,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(scene_calls mesh_views layers verify_surface splinters_from_image)
 fi
 # Fixed runs per target for CI: about two minutes in all on two cores.
-declare -A ci_runs=([scene_calls]=6000 [mesh_views]=40000 [layers]=30000 [verify_surface]=20000 [splinters_from_image]=10000)
+declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000)
 
 # A clang that builds this tree (C++23 with libstdc++'s <expected>) and has
 # libFuzzer; Debian's clang-19 when none is installed.
