@@ -23,8 +23,6 @@ using sweep_and_prune::QuantizedAxisAlignedBoundingBox;
 // per thread it may run.
 struct NoState {};
 
-std::vector<NoState> job_states(std::size_t worker_count) { return std::vector<NoState>(std::max<std::size_t>(1, worker_count)); }
-
 // New geometry from the nodes' current positions, and a tree to match.
 void refresh(Collider& collider, const Nodes& nodes) {
   collider.update_geometry(nodes);
@@ -177,8 +175,11 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
 
   // Tree descents on the worker queue; each job writes only its own result,
   // and results come back by job number.
-  std::vector<NoState> states = job_states(input.worker_count);
-  const std::size_t workers = std::min(states.size(), threads.available_parallelism());
+  // Only the threads that can run get a state: a host may ask for any worker
+  // count, SIZE_MAX included.
+  const std::size_t workers =
+      std::max<std::size_t>(1, std::min(input.worker_count, threads.available_parallelism()));
+  std::vector<NoState> states(workers);
   std::vector<std::pair<const Collider*, const Collider*>> kept_colliders;
   for (const auto& [a, b] : kept) kept_colliders.emplace_back(pass.colliders[a], pass.colliders[b]);
   const std::vector<DescentJob> descents = descent_jobs(kept_colliders, self.size(), workers);

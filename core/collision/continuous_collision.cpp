@@ -1,5 +1,6 @@
 #include "core/collision/continuous_collision.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -29,6 +30,9 @@ Vector3 extent(const Collider& c) { return c.bounds.maximum - c.bounds.minimum; 
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
   return colliders::as_signed(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
+
+// The most sub-steps one sweep takes (see sweep).
+constexpr std::int32_t kMostSubsteps = 1 << 8;
 
 // Where a fast mover ended: stopped at a time (s from the substep start) or not.
 struct StopRecord {
@@ -72,7 +76,12 @@ ContinuousSweep ContinuousCollision::sweep(std::vector<QuantizedAxisAlignedBound
   for (float ratio : ratios) periods.push_back(to_int32_or_lowest(largest / static_cast<double>(ratio) + 0.5));
   // An enormous ratio (a box of zero extent) gives a negative count: no
   // sub-steps run and the pairs come from the current boxes alone.
-  const std::int32_t substeps = to_int32_or_lowest(largest + 1.0);
+  // The count is bounded: a finite but enormous speed (a gravity of 1e11, say)
+  // would ask for up to 2^31 sub-steps, each with its surface tests, minutes
+  // of one step. Up to a speed ratio of 6 * 256 a sub-step still moves an
+  // island less than its own box diagonal (a 1 cm box at 240 substeps per
+  // second: about 1 km/s), beyond what a scene simulates.
+  const std::int32_t substeps = std::min(to_int32_or_lowest(largest + 1.0), kMostSubsteps);
 
   std::vector<StopRecord> stops(count);
   std::set<std::uint32_t> left_world;

@@ -4,6 +4,7 @@
 #include "core/engine/engine.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/separation_tensor.hpp"
+#include "core/parallel/available_parallelism.hpp"
 #include "core/parallel/for_each_chunk.hpp"
 #include "core/parallel/worker_queue.hpp"
 
@@ -58,7 +59,9 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   }
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
 
-  const std::size_t threads = std::max<std::size_t>(1, std::min(worker_count, systems.size()));
+  // One scratch per thread that can run, never per requested worker.
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::min({worker_count, systems.size(), parallel::available_parallelism()}));
   while (scratch.size() < threads) scratch.emplace_back();
 
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/parallel/available_parallelism.hpp"
 #include "core/parallel/worker_queue.hpp"
 
 namespace vossic::parallel {
@@ -20,7 +21,7 @@ void for_each_chunk(std::size_t worker_count, std::size_t count, std::size_t chu
   if (count == 0) return;
   chunk = std::max<std::size_t>(1, chunk);
   const std::size_t chunks = (count + chunk - 1) / chunk;
-  const std::size_t threads = std::min(worker_count, chunks);
+  const std::size_t threads = std::min({worker_count, chunks, available_parallelism()});
   if (threads <= 1) {
     fn(std::size_t{0}, count);
     return;

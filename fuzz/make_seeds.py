@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of fuzz/corpus/ (run from the repository root).
+
+Each seed is a list of decoded choices, one byte each (see fuzz/byte_reader.hpp):
+bounded numbers are a mode byte (not a multiple of 8) and a 16-bit grid
+position; the targets' call tables give the meaning of each choice.
+"""
+import os
+import struct
+
+GLASS, STEEL, RUBBER = 26, 36, 4  # preset numbers
+
+
+def number(value, low, high):
+    return bytes([1]) + struct.pack("<H", round((value - low) / (high - low) * 65535))
+
+
+class Scene:
+    def __init__(self):
+        self.out = bytearray()
+        self.objects = 0
+        self.materials = 0
+
+    def preset(self, index):
+        self.out += bytes([0, 1, index])
+        self.materials += 1
+
+    def box(self, low, cell, cells, material, self_collision=0):
+        self.out += bytes([2, 0])  # add_object, a valid box
+        for v in low:
+            self.out += number(v, -4, 4)
+        self.out += number(cell, 0.05, 1.0)
+        self.out += bytes([c - 1 for c in cells])
+        self.out += bytes([0])              # face of the face_corners query
+        self.out += bytes([0, material])    # assignment ALL
+        self.out += bytes([self_collision, 0])
+        self.objects += 1
+        return self.objects - 1
+
+    def drive(self, obj, vertices):
+        self.out += bytes([14, obj, len(vertices)])
+        for vertex, target in vertices:
+            self.out += bytes([vertex])
+            for v in target:
+                self.out += number(v, -4, 4)
+
+    def gravity(self, g):
+        self.out += bytes([9])
+        for v in g:
+            self.out += number(v, -20, 20)
+
+    def workers(self, n):
+        self.out += bytes([11, n])
+
+    def step(self, duration_choice=0, substeps=4, cancelled=False):
+        self.out += bytes([17 if cancelled else 16, duration_choice, substeps])
+
+    def outputs(self):
+        self.out += bytes([19])
+
+
+def box_nodes(low, cell, n):
+    nx, ny, nz = n
+    return [(low[0] + cell * i, low[1] + cell * j, low[2] + cell * k)
+            for k in range(nz + 1) for j in range(ny + 1) for i in range(nx + 1)]
+
+
+def held_floor(s, material):
+    low, cell = (-1.0, -1.0, -1.0), 1.0
+    floor = s.box(low, cell, (1, 1, 1), material)
+    s.drive(floor, list(enumerate(box_nodes(low, cell, (1, 1, 1)))))
+    return floor
+
+
+def seeds():
+    # A glass box dropped onto a held steel block: contacts.
+    s = Scene()
+    s.preset(STEEL)
+    s.preset(GLASS)
+    held_floor(s, 0)
+    s.box((-0.3, 0.05, -0.3), 0.3, (2, 1, 2), 1)
+    s.workers(4)
+    for _ in range(12):
+        s.step(1)  # 1/30 s in 4 substeps
+    s.outputs()
+    yield "scene_calls", "glass-box-on-held-block", bytes(s.out)
+
+    # A glass bar torn apart by driving its two ends away: fracture.
+    s = Scene()
+    s.preset(GLASS)
+    bar_low, cell = (-0.3, 0.0, -0.15), 0.3
+    bar = s.box(bar_low, cell, (2, 1, 1), 0)
+    nodes = box_nodes(bar_low, cell, (2, 1, 1))
+    ends = [(i, (p[0] - 0.6 if p[0] < 0 else p[0] + 0.6, p[1], p[2]))
+            for i, p in enumerate(nodes) if abs(p[0] - (-0.3)) < 1e-9 or abs(p[0] - 0.3) < 1e-9]
+    s.drive(bar, ends)
+    s.gravity((0, 0, 0))
+    for _ in range(12):
+        s.step(0)
+    s.outputs()
+    yield "scene_calls", "glass-bar-torn-apart", bytes(s.out)
+
+    # Two rubber boxes falling onto each other and a held block, stepped
+    # with one worker, a cancelled step among them.
+    s = Scene()
+    s.preset(RUBBER)
+    held_floor(s, 0)
+    s.box((-0.2, 0.02, -0.2), 0.2, (2, 1, 2), 0, self_collision=1)
+    s.box((-0.1, 0.3, -0.1), 0.2, (1, 1, 1), 0)
+    s.workers(1)
+    for k in range(10):
+        s.step(0, cancelled=(k == 5))
+    yield "scene_calls", "rubber-stack-cancelled-step", bytes(s.out)
+
+    # mesh_views: a valid box through each query kind.
+    for query in range(4):
+        out = bytearray([0]) + number(-0.5, -4, 4) * 3 + number(0.5, 0.05, 1.0) + bytes([1, 0, 1])
+        out += bytes([query]) + bytes([5] * 12)
+        yield "mesh_views", "box-query-%d" % query, bytes(out)
+
+    # layers: a grid patch extruded, and an octahedron spanned to a lifted copy.
+    yield "layers", "grid-extruded", bytes([0, 0, 1, 1]) + number(0.5, 0.01, 2.0) + bytes([1, 1, 5, 5, 5, 5, 0]) + number(0.1, -0.1, 1.0)
+    yield "layers", "octahedron-spanned", bytes([1, 1]) + number(1.0, 0.01, 2.0) + bytes([1, 1]) + number(0.5, -1, 1) + bytes([1, 1, 1, 5, 5, 5, 5])
+
+    # verify_surface: a closed cube with the default checks, expecting it closed.
+    yield "verify_surface", "closed-cube", bytes([1, 0]) + number(0.5, 0.01, 2) + bytes([1, 1, 1, 1, 0, 1, 5, 5, 5, 5, 5, 5, 0, 0, 0, 1, 1, 5])
+
+    # splinters_from_image: a 9 by 9 drawing of two cells (a frame with a
+    # middle wall, marks at the corners and the wall's ends).
+    w = h = 9
+    kinds = []
+    for r in range(h):
+        for c in range(w):
+            on_frame = r in (0, h - 1) or c in (0, w - 1) or c == 4
+            corner = (r in (0, h - 1)) and (c in (0, 4, w - 1))
+            kinds.append(0 if corner else 1 if on_frame else 2)
+    packed = bytearray()
+    for i in range(0, len(kinds), 4):
+        b = 0
+        for k, kind in enumerate(kinds[i:i + 4]):
+            b |= kind << (2 * k)
+        packed.append(b)
+    out = bytes([w, h, 1]) + bytes(packed) + bytes([1, 1]) + number(1, 0.1, 4) * 3 + number(0, -4, 4) * 3 + bytes([1])
+    yield "splinters_from_image", "two-cells", out
+
+
+for target, name, data in seeds():
+    os.makedirs(os.path.join("fuzz", "corpus", target), exist_ok=True)
+    with open(os.path.join("fuzz", "corpus", target, "seed-" + name), "wb") as f:
+        f.write(data)

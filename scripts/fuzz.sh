@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ (clang's libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs them from the seeds in fuzz/corpus/.
+#
+# Usage: scripts/fuzz.sh [--ci] [target...]
+#   Without --ci each target runs for FUZZ_SECONDS seconds (default 300);
+#   new inputs go to <build>/corpus/<target>, crashes, timeouts and leaks to
+#   <build>/artifacts/ (keep a fault's input in fuzz/corpus/<target>/ once
+#   it is mended). With --ci each target runs a fixed number of inputs with
+#   a fixed seed: the bounded run of .ci/run.
+#   Targets: scene_calls mesh_views layers verify_surface splinters_from_image
+#   (default: all). FUZZ_BUILD names the build directory (default build-fuzz).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+ci=0
+if [[ "${1:-}" == "--ci" ]]; then ci=1; shift; fi
+build="${FUZZ_BUILD:-build-fuzz}"
+seconds="${FUZZ_SECONDS:-300}"
+targets=("$@")
+if [[ ${#targets[@]} -eq 0 ]]; then
+  targets=(scene_calls mesh_views layers verify_surface splinters_from_image)
+fi
+# Fixed runs per target for CI: about two minutes in all on two cores.
+declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000)
+
+# A clang that builds this tree (C++23 with libstdc++'s <expected>) and has
+# libFuzzer; Debian's clang-19 when none is installed.
+works() {
+  printf '#include <expected>\n#include <cstdint>\n#include <cstddef>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { std::expected<int, int> e = 0; return *e; }\n' \
+    | "$1" -std=c++23 -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - >/dev/null 2>&1
+}
+find_clang() {
+  for candidate in clang++ clang++-21 clang++-20 clang++-19 clang++-18 clang++-17; do
+    if command -v "$candidate" >/dev/null 2>&1 && works "$candidate"; then echo "$candidate"; return 0; fi
+  done
+  return 1
+}
+cxx="$(find_clang || true)"
+if [[ -z "$cxx" ]]; then
+  echo "fuzz.sh: installing clang-19 and libFuzzer from Debian's packages" >&2
+  sudo=""; [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-19 libclang-rt-19-dev >/dev/null
+  cxx="$(find_clang)"
+fi
+cc="${cxx/clang++/clang}"
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DVOSSIC_BUILD_FUZZ=ON -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target vossic_fuzz
+
+mkdir -p "$build/artifacts"
+for target in "${targets[@]}"; do
+  seeds="fuzz/corpus/$target"
+  scratch="$build/corpus/$target"
+  mkdir -p "$scratch" "$seeds"
+  # A step of a small scene that takes seconds is a fault too: -timeout.
+  options=(-timeout=20 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1
+           "-artifact_prefix=$build/artifacts/$target-")
+  if [[ $ci -eq 1 ]]; then
+    # A fresh scratch corpus, so every CI run is the same run.
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    options+=(-seed=1 "-runs=${ci_runs[$target]}")
+  else
+    options+=("-max_total_time=$seconds")
+  fi
+  echo "== fuzz $target" >&2
+  "$build/fuzz/fuzz_$target" "${options[@]}" "$scratch" "$seeds"
+done
