@@ -88,6 +88,22 @@ bool strictly_inside(const Vector3& u, const Vector3& x, const Vector3& y) {
 
 }  // namespace
 
+void split_rim(CavityMesh& mesh, std::vector<std::pair<std::uint32_t, std::uint32_t>> rim,
+               std::span<const std::uint32_t> new_points, std::vector<Triangle>& kept,
+               std::vector<Tetrahedron>& carved) {
+  for (const std::uint32_t u : new_points) {
+    for (std::size_t k = 0; k < rim.size(); ++k) {
+      const auto [x, y] = rim[k];
+      if (!strictly_inside(mesh.points[u], mesh.points[x], mesh.points[y])) continue;
+      cavity_mesh::split_list(kept, x, y, u);
+      mesh.split_tetrahedrons(x, y, u, carved);
+      rim[k] = {x, u};
+      rim.insert(rim.begin() + static_cast<std::ptrdiff_t>(k) + 1, Edge{u, y});
+      break;
+    }
+  }
+}
+
 std::optional<double> area_limit(double h) {
   const double area = 0.649519052838329 * h * h;
   if (!std::isfinite(area)) return std::nullopt;
@@ -135,18 +151,7 @@ std::expected<std::vector<Triangle>, TetrahedralizeError> cavity_surface(
   std::vector<Triangle> new_triangles;
   for (const auto& t : triangulated->triangles) new_triangles.push_back({global[t[0]], global[t[1]], global[t[2]]});
 
-  std::vector<Edge> rim = rim_edges(pieces, new_triangles);
-  for (const std::uint32_t u : new_points) {
-    for (std::size_t k = 0; k < rim.size(); ++k) {
-      const auto [x, y] = rim[k];
-      if (!strictly_inside(mesh.points[u], mesh.points[x], mesh.points[y])) continue;
-      cavity_mesh::split_list(kept, x, y, u);
-      mesh.split_tetrahedrons(x, y, u, carved);
-      rim[k] = {x, u};
-      rim.insert(rim.begin() + static_cast<std::ptrdiff_t>(k) + 1, Edge{u, y});
-      break;
-    }
-  }
+  split_rim(mesh, rim_edges(pieces, new_triangles), new_points, kept, carved);
   kept.insert(kept.end(), new_triangles.begin(), new_triangles.end());
   return kept;
 }

@@ -32,6 +32,14 @@ std::vector<Loop> ordered_loops(std::vector<Loop> loops, std::span<const Vector3
 // finite.
 std::optional<double> area_limit(double h);
 
+// Splits, for each new point in order, the first rim edge holding it
+// strictly inside: in the kept faces, the mesh's tetrahedra and the carved
+// list; the edge's two halves take its place in the rim, so a later point
+// can split either.
+void split_rim(CavityMesh& mesh, std::vector<std::pair<std::uint32_t, std::uint32_t>> rim,
+               std::span<const std::uint32_t> new_points, std::vector<Triangle>& kept,
+               std::vector<Tetrahedron>& carved);
+
 // The closed surface of one carved component: the faces it shares with kept
 // tetrahedra, split where needed, then its cage-surface faces re-triangulated
 // at edge length h (unstretched: the points are in meshing space). Rim points split the kept faces and the tetrahedra of

@@ -130,3 +130,25 @@ TEST(CavitySurface, ASetFlagIsSeenByTheTriangulation) {
 
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::density_regions
+
+namespace vossic::tools::tetrahedralize::density_regions {
+namespace {
+
+TEST(CavitySurface, TwoPointsOnOneRimEdgeSplitItTwiceInCreationOrder) {
+  // Rim edge 0 → 1 along x; point 4 at x = 0.75 comes first, then 5 at 0.25;
+  // point 6 lies off every rim edge.
+  const std::vector<Vector3> points = {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, 0.5, 1},
+                                       {0.75, 0, 0}, {0.25, 0, 0}, {0.5, 0.5, 0.5}};
+  auto mesh = cavity_mesh::CavityMesh::create(points, points, {{0, 1, 2, 3}}, std::vector<Triangle>{}, std::nullopt);
+  std::vector<Triangle> kept = {{1, 0, 3}, {2, 3, 1}};
+  std::vector<cavity_mesh::Tetrahedron> carved = {{3, 1, 0, 2}};
+  const std::vector<std::uint32_t> new_points = {4, 5, 6};
+  cavity_surface::split_rim(mesh, {{2, 1}, {0, 1}}, new_points, kept, carved);
+  // 4 splits (0, 1) into (0, 4) and (4, 1); 5 then splits the half (0, 4).
+  EXPECT_EQ(kept, (std::vector<Triangle>{{5, 0, 3}, {2, 3, 1}, {1, 4, 3}, {4, 5, 3}}));
+  EXPECT_EQ(mesh.elements, (std::vector<cavity_mesh::Tetrahedron>{{0, 5, 2, 3}, {4, 1, 2, 3}, {5, 4, 2, 3}}));
+  EXPECT_EQ(carved, (std::vector<cavity_mesh::Tetrahedron>{{3, 5, 0, 2}, {3, 1, 4, 2}, {3, 4, 5, 2}}));
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::density_regions
