@@ -916,7 +916,8 @@ typedef struct VossicTetrahedralization VossicTetrahedralization;
  * handle is destroyed. */
 typedef struct VossicTetrahedralizationView {
   const VossicVector3* positions;           /* mesh points; the used cage points first, in cage order,
-                                               exactly as given */
+                                               exactly as given (less any dropped by a density
+                                               region's re-triangulated cage face) */
   size_t position_count;
   const uint32_t* tetrahedrons;             /* 4 point indices per tetrahedron, validly oriented */
   size_t tetrahedron_count;
@@ -927,9 +928,13 @@ typedef struct VossicTetrahedralizationView {
 /* Fills the closed, outward, self-intersection-free triangle `cage` with
  * tetrahedra whose edges stay near maximum_edge_length in the working space
  * of the two anisotropies. Density regions with fewer than 4 points, a
- * non-finite point or a NaN scale are ignored and listed in the view; the
- * kept regions are not remeshed yet (their shorter edge length has no
- * effect in this version).
+ * non-finite point or a NaN scale are ignored and listed in the view; each
+ * group of kept regions with intersecting hulls is carved out of the mesh
+ * and refilled with the edge length maximum_edge_length / cbrt(largest
+ * scale) (a group of largest scale exactly 1 is left alone; a scale in
+ * (0, 1) refills coarser); cage faces inside a refilled part are
+ * re-triangulated finer, so cage points lying inside a flat cage face
+ * there may be dropped from the result.
  * `cancel` may be null (never cancelled); it is polled while meshing.
  * Checks, in order: "cage" (null 1, not aligned to 8 2), its "positions" and
  * "triangles"; "parameters" (null 1, not aligned to 8 2); the
@@ -941,7 +946,8 @@ typedef struct VossicTetrahedralizationView {
  * a cage turned inward, a cage that overlaps itself); 25 "meshing failed"
  * (a maximum edge length of 0 or less, or meshing that could not close or
  * validate the mesh); 19 "maximum edge length too small for the volume"
- * (more than 2^25 tetrahedra expected); 18 "cancelled"; 26 "no
+ * (more than 2^25 tetrahedra expected, also for a density region's carved
+ * volume or refill; a region of scale +inf that meets the mesh); 18 "cancelled"; 26 "no
  * tetrahedrons".
  * On success *tetrahedralization receives a new handle (read it with
  * vossic_tetrahedralization_view, release it with

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
+#include "core/tools/tetrahedralize/density_regions/remesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -83,26 +85,6 @@ bool all_valid(const TetrahedralMesh& mesh, double extent) {
   return true;
 }
 
-// Drops the points no tetrahedron uses, keeping the others' order.
-void drop_unused_points(TetrahedralMesh& mesh) {
-  std::vector<std::uint32_t> numbers(mesh.positions.size(), 0);
-  for (const auto& t : mesh.tetrahedrons) {
-    for (const std::uint32_t c : t) numbers[c] = 1;
-  }
-  std::uint32_t next = 0;
-  std::vector<Vector3> kept;
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    if (numbers[k] == 0) continue;
-    numbers[k] = next++;
-    kept.push_back(mesh.positions[k]);
-  }
-  if (kept.size() == mesh.positions.size()) return;
-  for (auto& t : mesh.tetrahedrons) {
-    for (std::uint32_t& c : t) c = numbers[c];
-  }
-  mesh.positions = std::move(kept);
-}
-
 }  // namespace
 
 std::string_view message(TetrahedralizeError error) {
@@ -129,11 +111,16 @@ std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const tria
   if (!valid_cage(cage)) return std::unexpected(TetrahedralizeError::InvalidCage);
 
   Tetrahedralization result;
+  std::vector<DensityRegion> kept;
   for (std::size_t i = 0; i < parameters.density_regions.size(); ++i) {
     const DensityRegion& region = parameters.density_regions[i];
     const bool ignored = region.points.size() < 4 ||
                          !std::all_of(region.points.begin(), region.points.end(), finite) || std::isnan(region.scale);
-    if (ignored) result.ignored_regions.push_back(i);
+    if (ignored) {
+      result.ignored_regions.push_back(i);
+    } else {
+      kept.push_back({region.points, region.scale > 0.0 ? region.scale : 1.0});
+    }
   }
   const double h = parameters.maximum_edge_length;
   if (h <= 0.0) return std::unexpected(TetrahedralizeError::MeshingFailed);
@@ -149,7 +136,7 @@ std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const tria
   for (const auto& t : cage.triangles) {
     for (const std::uint32_t c : t) used[c] = 1;
   }
-  std::vector<Vector3>& positions = result.mesh.positions;
+  std::vector<Vector3> positions;
   for (std::size_t k = 0; k < cage.positions.size(); ++k) {
     if (used[k] != 0) positions.push_back(cage.positions[k]);
   }
@@ -157,10 +144,13 @@ std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const tria
   for (std::size_t k = used_count; k < meshed->points.size(); ++k) {
     positions.push_back(map ? multiply(map->forward, meshed->points[k]) : meshed->points[k]);
   }
-  result.mesh.tetrahedrons = std::move(meshed->tetrahedra);
-
+  auto cavity = density_regions::cavity_mesh::CavityMesh::create(std::move(meshed->points), std::move(positions),
+                                                                 std::move(meshed->tetrahedra), meshed->triangles, map);
+  if (auto remeshed = density_regions::remesh_density_regions(cavity, kept, h, cancel); !remeshed) {
+    return std::unexpected(remeshed.error());
+  }
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
-  drop_unused_points(result.mesh);
+  result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
   if (!all_valid(result.mesh, largest_extent(cage))) return std::unexpected(TetrahedralizeError::MeshingFailed);
   return result;

@@ -51,7 +51,8 @@ std::string_view message(TetrahedralizeError error);
 
 // Fills a closed, outward, self-intersection-free triangle cage with
 // tetrahedra near the maximum edge length, in the working space of the two
-// anisotropies. Kept density regions are listed but not yet remeshed.
+// anisotropies, then carves and refills each group of kept density regions
+// at its shorter edge length.
 std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const triangle_mesh::TriangleMesh& cage,
                                                                       const TetrahedralizeParameters& parameters,
                                                                       const CancelFlag& cancel);
