@@ -56,7 +56,8 @@ void run_vossic(benchmark::State& state, const Cage& cage, double h) {
 
 // The peer's process is timed from start to exit (reading the cage and
 // writing the mesh included); writing its input and reading its output back
-// are not timed. `own_s` is the meshing time the peer prints itself.
+// are not timed. `own_s` is the meshing time the peer prints itself (its
+// meshing and optimizing phases, without start-up and file I/O).
 void run_peer(benchmark::State& state, const vossic_bench::Peer& peer, const std::filesystem::path& program, const Cage& cage,
               double h) {
   vossic_bench::ScratchFolder folder;
@@ -76,7 +77,9 @@ void run_peer(benchmark::State& state, const vossic_bench::Peer& peer, const std
     return;
   }
   report(state, vossic_bench::evaluate(mesh->points, mesh->tetrahedra));
-  if (const auto own = vossic_bench::number_after(folder.path() / "log.txt", peer.own_time_marker)) state.counters["own_s"] = *own;
+  double own = 0;
+  for (const std::string& marker : peer.own_time_markers) own += vossic_bench::number_after(folder.path() / "log.txt", marker).value_or(0.0);
+  state.counters["own_s"] = own;
 }
 
 struct Case {

@@ -20,15 +20,17 @@ std::string number(double v) {
 }
 
 // TetGen: -p meshes the cage as a piecewise linear complex, -Y keeps its
-// triangles unsplit, -q bounds the radius-edge ratio and the smallest
-// dihedral angle, -a bounds every tetrahedron's volume by that of the
-// regular tetrahedron with edge h, -F leaves out the face and edge files.
+// triangles unsplit (as our tool does), -q bounds the radius-edge ratio and
+// the smallest dihedral angle at about what our tool reaches, -a bounds every
+// tetrahedron's volume by that of the regular tetrahedron with edge
+// `edge_factor`·h, -F leaves out the face and edge files.
 constexpr double kTetgenRadiusEdge = 1.5;
 constexpr double kTetgenDihedralDegrees = 18.0;
 
-std::vector<std::string> prepare_tetgen(const Cage& cage, double h, const std::filesystem::path& folder) {
+std::vector<std::string> prepare_tetgen(const Cage& cage, double h, const std::filesystem::path& folder, double edge_factor) {
   write_poly(cage, folder / "cage.poly");
-  const double regular_volume = h * h * h / (6.0 * std::sqrt(2.0));
+  const double edge = edge_factor * h;
+  const double regular_volume = edge * edge * edge / (6.0 * std::sqrt(2.0));
   return {"-pYq" + number(kTetgenRadiusEdge) + "/" + number(kTetgenDihedralDegrees) + "a" + number(regular_volume) + "F",
           "cage.poly"};
 }
@@ -55,13 +57,19 @@ std::expected<TetrahedralMesh, std::string> read_gmsh(const std::filesystem::pat
 
 const std::vector<Peer>& peers() {
   static const std::vector<Peer> all{
-      {"tetgen", "tetgen", prepare_tetgen, read_tetgen, "Total running seconds:"},
+      // The volume of an edge-h tetrahedron is the largest that a mesh
+      // with edges no longer than h can hold; a bound is a ceiling, so
+      // TetGen ends far below it: at edge 2h it gives about our count.
+      {"tetgen", "tetgen", [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_tetgen(c, h, f, 1.0); },
+       read_tetgen, {"Total running seconds:"}},
+      {"tetgen_2h", "tetgen", [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_tetgen(c, h, f, 2.0); },
+       read_tetgen, {"Total running seconds:"}},
       {"gmsh_del3d", "gmsh",
        [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_gmsh(c, h, f, "del3d"); }, read_gmsh,
-       "Done meshing 3D (Wall"},
+       {"Done meshing 3D (Wall", "Done optimizing mesh (Wall"}},
       {"gmsh_hxt", "gmsh",
        [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_gmsh(c, h, f, "hxt"); }, read_gmsh,
-       "Done meshing 3D (Wall"},
+       {"Done meshing 3D (Wall", "Done optimizing mesh (Wall"}},
   };
   return all;
 }

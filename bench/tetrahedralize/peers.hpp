@@ -20,11 +20,12 @@ struct Peer {
   std::vector<std::string> (*prepare)(const Cage& cage, double h, const std::filesystem::path& folder);
   // Reads the mesh the program left in `folder`.
   std::expected<TetrahedralMesh, std::string> (*read_back)(const std::filesystem::path& folder);
-  // The text after which the program prints its own meshing time in seconds.
-  std::string own_time_marker;
+  // The texts after which the program prints the times of its own meshing
+  // phases in seconds (summed; I/O and start-up left out).
+  std::vector<std::string> own_time_markers;
 };
 
-// TetGen and gmsh's two Delaunay algorithms, in that order.
+// TetGen at two volume bounds, then gmsh's two Delaunay algorithms.
 const std::vector<Peer>& peers();
 
 }  // namespace vossic_bench
