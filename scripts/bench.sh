@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every benchmark in Release and runs one of them.
-# Usage: scripts/bench.sh [build-dir] [--cg | --planar] [--large] [Google Benchmark flags...]
+# Usage: scripts/bench.sh [build-dir] [--cg | --planar | --tetrahedralize] [--large] [Google Benchmark flags...]
 #   (default) the simulation scenes (vossic_bench_simulation): a resting
 #             block, a pile of boxes, a shattered glass wall and the block at
 #             three sizes, with 1, 2, 4 and 8 workers (about 10 minutes).
@@ -11,6 +11,10 @@
 #             points (minutes).
 #   --planar  the planar kernel (constrained Delaunay triangulation and
 #             refinement) against CGAL instead (vossic_bench_planar_kernel).
+#   --tetrahedralize
+#             the tetrahedralization tool against the programs tetgen and
+#             gmsh instead (vossic_bench_tetrahedralize), about 10k and 100k
+#             tetrahedra; with --large also about 1M (long).
 # Other arguments go to the benchmark, e.g. --benchmark_filter=block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +46,17 @@ if [ ! -f /usr/include/CGAL/Constrained_Delaunay_triangulation_2.h ]; then
     { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libcgal-dev; } ||
     echo "libcgal-dev could not be installed: running without the CGAL comparison" >&2
 fi
+# TetGen and gmsh are the peers the tetrahedralization tool is timed
+# against, run as programs; without them those comparisons are left out.
+for peer in tetgen gmsh; do
+  if ! command -v "$peer" >/dev/null 2>&1; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get install -y -qq "$peer" 2>/dev/null ||
+      { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq "$peer"; } ||
+      echo "$peer could not be installed: running without the $peer comparison" >&2
+  fi
+done
 build="build-bench"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then
   build="$1"
@@ -54,6 +69,8 @@ for argument in "$@"; do
     benchmark="vossic_bench_conjugate_gradient"
   elif [ "$argument" = "--planar" ]; then
     benchmark="vossic_bench_planar_kernel"
+  elif [ "$argument" = "--tetrahedralize" ]; then
+    benchmark="vossic_bench_tetrahedralize"
   else
     arguments+=("$argument")
   fi

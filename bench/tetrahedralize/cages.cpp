@@ -1,0 +1,125 @@
+// The benchmark's cages: a gridded cube, subdivided spheres and an L-shaped
+// prism, on grids the caller picks.
+
+#include "tetrahedralize/cages.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace vossic_bench {
+
+namespace {
+VossicVector3 v3(double x, double y, double z) { return VossicVector3{x, y, z}; }
+
+}  // namespace
+
+// The unit cube with an n × n grid of squares per face, outward.
+Cage grid_cube(int n) {
+  Cage cage;
+  std::map<std::array<int, 3>, std::uint32_t> numbers;
+  auto point = [&](std::array<int, 3> g) {
+    auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) cage.points.push_back(v3(double(g[0]) / n, double(g[1]) / n, double(g[2]) / n));
+    return it->second;
+  };
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int side : {0, n}) {
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+          std::array<std::uint32_t, 4> q{};
+          const int di[4] = {0, 1, 1, 0}, dj[4] = {0, 0, 1, 1};
+          for (int c = 0; c < 4; ++c) {
+            std::array<int, 3> g{};
+            g[axis] = side;
+            g[(axis + 1) % 3] = i + di[c];
+            g[(axis + 2) % 3] = j + dj[c];
+            q[c] = point(g);
+          }
+          if (side == n) {
+            cage.triangles.push_back({q[0], q[1], q[2]});
+            cage.triangles.push_back({q[0], q[2], q[3]});
+          } else {
+            cage.triangles.push_back({q[0], q[2], q[1]});
+            cage.triangles.push_back({q[0], q[3], q[2]});
+          }
+        }
+      }
+    }
+  }
+  return cage;
+}
+
+// The octahedron split `levels` times onto the unit sphere.
+Cage sphere(int levels) {
+  Cage cage;
+  cage.points = {v3(1, 0, 0), v3(-1, 0, 0), v3(0, 1, 0), v3(0, -1, 0), v3(0, 0, 1), v3(0, 0, -1)};
+  cage.triangles = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+  for (int level = 0; level < levels; ++level) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> middles;
+    auto middle = [&](std::uint32_t a, std::uint32_t b) {
+      auto [it, fresh] = middles.try_emplace(std::minmax(a, b), static_cast<std::uint32_t>(cage.points.size()));
+      if (fresh) {
+        const VossicVector3 p = cage.points[a], q = cage.points[b];
+        const double x = (p.x + q.x) / 2, y = (p.y + q.y) / 2, z = (p.z + q.z) / 2;
+        const double l = std::sqrt(x * x + y * y + z * z);
+        cage.points.push_back(v3(x / l, y / l, z / l));
+      }
+      return it->second;
+    };
+    std::vector<std::array<std::uint32_t, 3>> finer;
+    for (const auto& [a, b, c] : cage.triangles) {
+      const std::uint32_t ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+      finer.insert(finer.end(), {{a, ab, ca}, {ab, b, bc}, {ca, bc, c}, {ab, bc, ca}});
+    }
+    cage.triangles = std::move(finer);
+  }
+  return cage;
+}
+
+// A non-convex cage: the cube with one octant (x, y > 1/2) removed, as the
+// L-shaped prism over the xy profile, its faces split into n steps.
+Cage l_prism(int n) {
+  Cage cube = grid_cube(2 * n);
+  Cage cage;
+  std::map<std::uint32_t, std::uint32_t> kept;
+  auto inside_notch = [](const VossicVector3& p) { return p.x > 0.5 && p.y > 0.5; };
+  // Faces of the cube that stay, then the two notch walls.
+  for (const auto& t : cube.triangles) {
+    const VossicVector3 c = v3((cube.points[t[0]].x + cube.points[t[1]].x + cube.points[t[2]].x) / 3,
+                               (cube.points[t[0]].y + cube.points[t[1]].y + cube.points[t[2]].y) / 3, 0);
+    if (inside_notch(c)) continue;
+    std::array<std::uint32_t, 3> r{};
+    for (int k = 0; k < 3; ++k) {
+      auto [it, fresh] = kept.try_emplace(t[k], static_cast<std::uint32_t>(cage.points.size()));
+      if (fresh) cage.points.push_back(cube.points[t[k]]);
+      r[k] = it->second;
+    }
+    cage.triangles.push_back(r);
+  }
+  std::map<std::array<int, 3>, std::uint32_t> grid;
+  const int m = 2 * n;
+  for (const auto& [old, now] : kept) {
+    const VossicVector3 p = cube.points[old];
+    grid[{int(std::lround(p.x * m)), int(std::lround(p.y * m)), int(std::lround(p.z * m))}] = now;
+  }
+  auto at = [&](int i, int j, int k) {
+    auto [it, fresh] = grid.try_emplace({i, j, k}, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) cage.points.push_back(v3(double(i) / m, double(j) / m, double(k) / m));
+    return it->second;
+  };
+  for (int s = 0; s < n; ++s) {
+    for (int k = 0; k < m; ++k) {
+      // Wall x = 1/2 for y in [1/2, 1], facing +x; wall y = 1/2 for x in [1/2, 1], facing +y.
+      const int i = n + s;
+      cage.triangles.push_back({at(n, i, k), at(n, i + 1, k), at(n, i + 1, k + 1)});
+      cage.triangles.push_back({at(n, i, k), at(n, i + 1, k + 1), at(n, i, k + 1)});
+      cage.triangles.push_back({at(i, n, k), at(i, n, k + 1), at(i + 1, n, k + 1)});
+      cage.triangles.push_back({at(i, n, k), at(i + 1, n, k + 1), at(i + 1, n, k)});
+    }
+  }
+  return cage;
+}
+
+}  // namespace vossic_bench

@@ -1,0 +1,29 @@
+// The closed cages the tetrahedralization benchmark meshes, built in memory:
+// outward triangles over points, as vossic_tetrahedralize takes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "vossic.h"
+
+namespace vossic_bench {
+
+struct Cage {
+  std::vector<VossicVector3> points;
+  std::vector<std::array<std::uint32_t, 3>> triangles;  // outward (counter-clockwise seen from outside)
+};
+
+// The unit cube with an n × n grid of squares per face (12n² triangles).
+Cage grid_cube(int n);
+
+// The octahedron split into four `levels` times onto the unit sphere
+// (8·4^levels triangles).
+Cage sphere(int levels);
+
+// A non-convex cage: the unit cube without the prism x, y > 1/2 (an L-shaped
+// prism), on a grid of 2n steps per side.
+Cage l_prism(int n);
+
+}  // namespace vossic_bench
