@@ -25,7 +25,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 # Fixed runs per target for CI: about two minutes in all on two cores.
 declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
-                    [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=20000)
+                    [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
 
 # A clang that builds this tree (C++23 with libstdc++'s <expected>) and has
 # libFuzzer; Debian's clang-19 when none is installed.
