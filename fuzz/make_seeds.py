@@ -125,6 +125,23 @@ def seeds():
     # verify_surface: a closed cube with the default checks, expecting it closed.
     yield "verify_surface", "closed-cube", bytes([1, 0]) + number(0.5, 0.01, 2) + bytes([1, 1, 1, 1, 0, 1, 5, 5, 5, 5, 5, 5, 0, 0, 0, 1, 1, 5])
 
+    # triangulate: a closed cube of quads with an area limit; an open square.
+    yield "triangulate", "cube", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 0, 5, 0, 0, 1, 1, 1]) + number(0.5, 0, 4)
+    yield "triangulate", "open-square", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 5, 5, 5, 0, 5, 1]) + number(3, 0.1, 10) + number(1, -1, 1) * 3 + bytes([0, 1, 0, 1]) + number(0.2, 0, 4)
+
+    # tetrahedralize: an octahedron, plain and stretched with a density region.
+    yield "tetrahedralize", "octahedron", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 0, 0, 2]) + number(0.5, 0, 4) + bytes([0, 5])
+    yield "tetrahedralize", "octahedron-stretched", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 1]) + number(2, 0.2, 5) + number(0, -1, 1) + number(1, -1, 1) + number(0, -1, 1) + bytes([0, 2]) + number(0.4, 0, 4) + bytes([1, 4]) + number(0, -2, 2) * 3 + number(1, -2, 2) * 3 + number(0, -2, 2) * 6 + number(2, 0, 8) + bytes([5])
+
+    # autocage: a cube of quads asking for 100 faces; an open square by volume count.
+    yield "autocage", "cube-100-faces", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 101, 0, 1])
+    yield "autocage", "square-by-volume", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 5, 5, 5, 0, 9, 1])
+
+    # embed_surface: a cube in a box of 2x2x2 cells, clipped with inner faces
+    # and whole; two poses each.
+    yield "embed_surface", "cube-inner-faces", bytes([1, 5, 5, 0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 1, 1, 1, 1, 2]) + number(1, 0, 4) + bytes([1, 1])
+    yield "embed_surface", "cube-whole", bytes([1, 5, 5, 0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 0, 1, 0, 1, 0]) + number(1, 0, 4) + bytes([1, 1])
+
     # splinters_from_image: a 9 by 9 drawing of two cells (a frame with a
     # middle wall, marks at the corners and the wall's ends).
     w = h = 9

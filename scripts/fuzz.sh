@@ -9,6 +9,7 @@
 #   it is mended). With --ci each target runs a fixed number of inputs with
 #   a fixed seed: the bounded run of .ci/run.
 #   Targets: scene_calls mesh_views layers verify_surface splinters_from_image
+#   triangulate tetrahedralize autocage embed_surface
 #   (default: all). FUZZ_BUILD names the build directory (default build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +20,12 @@ build="${FUZZ_BUILD:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-300}"
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(scene_calls mesh_views layers verify_surface splinters_from_image)
+  targets=(scene_calls mesh_views layers verify_surface splinters_from_image triangulate tetrahedralize autocage
+           embed_surface)
 fi
 # Fixed runs per target for CI: about two minutes in all on two cores.
-declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000)
+declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
+                    [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
 
 # A clang that builds this tree (C++23 with libstdc++'s <expected>) and has
 # libFuzzer; Debian's clang-19 when none is installed.
