@@ -373,7 +373,7 @@ VOSSIC_API void vossic_boundary_faces_destroy(VossicBoundaryFaces* faces) VOSSIC
 
 /* The three local corner numbers of face `face` (0 to 3) of a tetrahedron:
  * face 0 (1, 2, 3), face 1 (0, 3, 2), face 2 (0, 1, 3), face 3 (0, 2, 1),
- * turning so that the normal points out of a valid tetrahedron. Checks
+ * turning so that the right-hand normal points into a valid tetrahedron. Checks
  * "corners" (null 1, not aligned to 4 2), then the face ("face 7 is not 0 to
  * 3", status 4). */
 VOSSIC_API VossicStatus vossic_face_corners(uint32_t face, uint32_t* corners) VOSSIC_NOEXCEPT;

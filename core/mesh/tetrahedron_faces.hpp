@@ -6,8 +6,8 @@
 namespace vossic::mesh {
 
 // Face f of a tetrahedron is the face opposite its node f; its corners (local
-// node numbers) are listed so that the face normal points out of a validly
-// oriented tetrahedron. A 4-bit face mask has bit f for face f.
+// node numbers) are listed so that the right-hand face normal points into a
+// validly oriented tetrahedron (one whose orientation value is negative). A 4-bit face mask has bit f for face f.
 inline constexpr std::array<std::array<std::uint32_t, 3>, 4> kFaceCorners = {{
     {1, 2, 3},
     {0, 3, 2},
