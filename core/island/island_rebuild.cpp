@@ -16,8 +16,9 @@ constexpr std::size_t kOrderedByPartAbove = 50;
 
 std::uint8_t node_state(const node::Nodes& nodes, NodeIndex node) { return nodes.island_state(node); }
 
-// Step 2: removes the changed islands, frees their nodes into `pending` and
-// their elements; returns the dissolved ids in ascending order.
+// Dissolves every changed island: its nodes wait in `pending` to be regrouped
+// and its elements lose their owner. Returns the dissolved ids in ascending
+// order, so later lookups can binary-search them.
 std::vector<IslandId> dissolve_changed(Islands& islands) {
   std::vector<IslandId> dissolved;
   std::vector<Island> kept;
@@ -38,14 +39,16 @@ std::vector<IslandId> dissolve_changed(Islands& islands) {
   return dissolved;
 }
 
-// Step 3: forgets the pairs that name a dissolved island.
+// A pair that names a dissolved island describes a contact between islands
+// that no longer exist: drop it before the new islands are linked.
 void forget_pairs(std::set<IslandPair>& pairs, const std::vector<IslandId>& dissolved) {
   const auto named = [&](IslandId id) { return std::binary_search(dissolved.begin(), dissolved.end(), id); };
   std::erase_if(pairs, [&](const IslandPair& pair) { return named(pair.first) || named(pair.second); });
 }
 
-// Steps 5 to 7: the pending nodes (sorted, unique) grouped by connectivity,
-// largest group first, ties in order of their smallest node.
+// The freed nodes (sorted, unique) grouped into connected pieces, largest
+// first and ties by their smallest node, so new island ids follow a fixed
+// order whatever order the islands were dissolved in.
 std::vector<std::vector<NodeIndex>> group_pending(const std::vector<NodeIndex>& members, const node::Nodes& nodes) {
   const auto member_position = [&](NodeIndex node) -> std::optional<std::size_t> {
     const auto it = std::lower_bound(members.begin(), members.end(), node);
@@ -91,7 +94,7 @@ IslandId take_id(Islands& islands) {
   return islands.next_id++;
 }
 
-// Step 8: one new island per group, appended in group order.
+// One new island per connected group, appended in group order.
 void create_islands(Islands& islands, node::Nodes& nodes, std::vector<std::vector<NodeIndex>>& groups) {
   for (auto& group : groups) {
     if (group.size() > kOrderedByPartAbove) {
@@ -115,7 +118,8 @@ void create_islands(Islands& islands, node::Nodes& nodes, std::vector<std::vecto
   }
 }
 
-// Step 9: awake islands take every still unowned element of their nodes.
+// Awake islands claim first: an element touching a moving node must be
+// solved with it, so every unowned element of their nodes becomes theirs.
 void give_elements_to_awake(Islands& islands, const node::Nodes& nodes, std::size_t first_new) {
   for (std::size_t i = first_new; i < islands.islands.size(); ++i) {
     Island& island = islands.islands[i];
@@ -131,7 +135,7 @@ void give_elements_to_awake(Islands& islands, const node::Nodes& nodes, std::siz
   }
 }
 
-// Step 10: an unowned element whose corners are all passive goes to the new
+// An element still unowned has only passive corners; it goes to the new
 // asleep island of its lowest asleep corner, else of its lowest driven one.
 void give_elements_to_passive(Islands& islands, const node::Nodes& nodes, std::span<const element::Element> elements,
                               std::size_t first_new) {
@@ -181,7 +185,8 @@ void give_elements_to_passive(Islands& islands, const node::Nodes& nodes, std::s
   }
 }
 
-// Step 11: element order, mass and the flags read from element corners.
+// Each new island's element order, mass and the flags its elements' corners
+// carry, read once here so the solver never walks the corners again.
 void summarise(Islands& islands, const node::Nodes& nodes, std::span<const element::Element> elements,
                std::size_t first_new) {
   const auto corner_has = [&](const element::Element& element, std::uint32_t flag) {
@@ -212,7 +217,8 @@ void summarise(Islands& islands, const node::Nodes& nodes, std::span<const eleme
   }
 }
 
-// Step 12: neighbouring islands, and the pieces they tie together.
+// Islands whose nodes are mesh neighbours are adjacent; adjacent islands form
+// one piece (the connected part of the body they were cut from).
 void link_pieces(Islands& islands, const node::Nodes& nodes, std::size_t first_new) {
   for (std::size_t i = first_new; i < islands.islands.size(); ++i) {
     const Island& island = islands.islands[i];
@@ -238,7 +244,8 @@ void link_pieces(Islands& islands, const node::Nodes& nodes, std::size_t first_n
   }
 }
 
-// Step 14: driven islands whose nodes got a kinematic velocity this step.
+// Records the step in which a driven island's nodes first got a kinematic
+// velocity: from then on it counts as moving, not as a fixed support.
 void note_motion(Islands& islands, const node::Nodes& nodes, std::uint32_t step) {
   for (Island& island : islands.islands) {
     if (island.state != STATE_DRIVEN || island.motion_step) continue;

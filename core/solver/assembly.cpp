@@ -31,8 +31,9 @@ Vector3 effective_position(const node::Nodes& nodes, NodeIndex node) {
   return nodes.positions[i] + nodes.corrections[i] / nodes.correction_weights[i];
 }
 
-// Step 2: one row per system node, its neighbours' rows first, then the
-// columns contacts add.
+// The matrix structure: one row per system node holding its neighbours'
+// blocks first, then the blocks that contacts add, so element terms land in
+// a fixed place whatever contacts there are.
 void push_rows(const AssemblyInputs& inputs, block_sparse_row_matrix::BlockSparseRowMatrix& matrix) {
   std::vector<std::uint32_t> columns;
   std::size_t next_extra = 0;
@@ -51,8 +52,8 @@ void push_rows(const AssemblyInputs& inputs, block_sparse_row_matrix::BlockSpars
   }
 }
 
-// Step 4: lumped mass on the diagonal, momentum, external force and gravity
-// on the right-hand side.
+// Lumped mass on the diagonal; momentum, external force and gravity on the
+// right-hand side.
 void add_mass_and_momentum(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
   auto& matrix = scratch.matrix;
   auto& rhs = scratch.right_hand_side;
