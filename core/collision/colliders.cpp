@@ -1,6 +1,7 @@
 #include "core/collision/colliders.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <set>
@@ -11,6 +12,7 @@
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/index/pair_key.hpp"
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/available_parallelism.hpp"
 #include "core/parallel/worker_queue.hpp"
 
 namespace vossic::collision::colliders {
@@ -178,7 +180,7 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
   // Only the threads that can run get a state: a host may ask for any worker
   // count, SIZE_MAX included.
   const std::size_t workers =
-      std::max<std::size_t>(1, std::min(input.worker_count, threads.available_parallelism()));
+      parallel::runnable_workers(input.worker_count, SIZE_MAX, threads.available_parallelism());
   std::vector<NoState> states(workers);
   std::vector<std::pair<const Collider*, const Collider*>> kept_colliders;
   for (const auto& [a, b] : kept) kept_colliders.emplace_back(pass.colliders[a], pass.colliders[b]);

@@ -61,7 +61,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
 
   // One scratch per thread that can run, never per requested worker.
   const std::size_t threads =
-      std::max<std::size_t>(1, std::min({worker_count, systems.size(), parallel::available_parallelism()}));
+      parallel::runnable_workers(worker_count, systems.size(), parallel::available_parallelism());
   while (scratch.size() < threads) scratch.emplace_back();
 
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};

@@ -9,4 +9,13 @@ namespace vossic::parallel {
 // next step. At least 1; 1 when the platform cannot tell.
 std::size_t available_parallelism();
 
+// The threads worth starting for `jobs` jobs when `requested` workers were
+// asked for and `parallelism` processors can run them: never more than can
+// run at once (a host may ask for SIZE_MAX workers), never fewer than 1.
+constexpr std::size_t runnable_workers(std::size_t requested, std::size_t jobs, std::size_t parallelism) {
+  std::size_t workers = requested < jobs ? requested : jobs;
+  if (parallelism < workers) workers = parallelism;
+  return workers < 1 ? 1 : workers;
+}
+
 }  // namespace vossic::parallel

@@ -21,7 +21,7 @@ void for_each_chunk(std::size_t worker_count, std::size_t count, std::size_t chu
   if (count == 0) return;
   chunk = std::max<std::size_t>(1, chunk);
   const std::size_t chunks = (count + chunk - 1) / chunk;
-  const std::size_t threads = std::min({worker_count, chunks, available_parallelism()});
+  const std::size_t threads = runnable_workers(worker_count, chunks, available_parallelism());
   if (threads <= 1) {
     fn(std::size_t{0}, count);
     return;
