@@ -49,6 +49,23 @@ bool projects(const island::Island& first, const island::Island& second) {
   return (is_driven(first) && !second.has_driven_node) || (is_driven(second) && !first.has_driven_node);
 }
 
+// The contact as a correction against a driven island pushes it out: along
+// the island pair's volume-weighted normal `pair_sum`, by the part of its
+// depth along that direction. A tetrahedron's own normal tilts where it
+// crosses an inner face of the other body (a box on the floor lying across
+// one of the floor's inner faces); a resting load sinks back in a little
+// every substep, so corrections along tilted normals would push the body
+// sideways every substep and it would creep over the floor and never sleep.
+// Over the pair the tilts of neighbouring tetrahedra cancel.
+// pair_sum: Σ volume × normal over the pair's current contacts, with
+// contact.normal · pair_sum > 0.
+collision::Contact along_pair_normal(const collision::Contact& contact, const Vector3& pair_sum) {
+  collision::Contact along = contact;
+  along.normal = pair_sum / pair_sum.length();
+  along.depth = contact.depth * contact.normal.dot(along.normal);
+  return along;
+}
+
 }  // namespace
 
 std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_islands(
@@ -142,8 +159,13 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       // they were pushed out of: the body under a resting load would
       // otherwise keep a velocity into its own support that only the
       // corrections cancel, and a stack would never be calm enough to sleep.
-      // Against a driven body the damping of the response suffices.
-      projection::project(contact, nodes, elements, between_free_bodies(first, second) ? &approaches : nullptr);
+      // Against a driven body the damping of the response suffices, and the
+      // push goes along the pair's normal.
+      if (between_free_bodies(first, second)) {
+        projection::project(contact, nodes, elements, &approaches);
+      } else {
+        projection::project(along_pair_normal(contact, sum->second), nodes, elements, nullptr);
+      }
     }
     if ((contact.flags & collision::contact::STICK) != 0) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "response_world.hpp"
 
 namespace vossic::response::contact_selection {
@@ -257,6 +260,46 @@ TEST(SelectContacts, TwoFreeSidesArePushedApartAlongTheNormal) {
     EXPECT_EQ(nodes.corrections[second].z, 0.0);
   }
   EXPECT_LT(nodes.corrections[s.world.node(0, 0).as_size()].y, nodes.corrections[s.world.node(0, 3).as_size()].y);
+}
+
+TEST(SelectContacts, CorrectionsAgainstADrivenBodyGoAlongThePairsNormal) {
+  // Tetrahedron 0 touches a box (tetrahedra 1 to 6, one island) through two
+  // contacts whose own normals tilt apart. Against a driven tetrahedron each
+  // correction goes along the pair's volume-weighted normal; between free
+  // bodies along the contact's own normal.
+  const Vector3 tilted{0.5, std::sqrt(0.75), 0.0};
+  const Vector3 up{0.0, 1.0, 0.0};
+  const Vector3 pair_normal = (tilted * 0.01 + up * 0.03) / (tilted * 0.01 + up * 0.03).length();
+  struct Case {
+    const char* name;
+    bool driven;
+    Vector3 direction;  // of the corrections of the nodes only tetrahedron 1 has
+  };
+  const Case cases[] = {
+      {"against a driven body", true, pair_normal},
+      {"between free bodies", false, tilted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s(1);
+    engine_test::add(s.world.engine, engine_test::box(1, 1, 1, 1.0, {0.0, -1.0, 0.0}));
+    s.world.engine.update_islands();
+    if (c.driven) s.set_state(0, island::STATE_DRIVEN);
+    s.add(s.world.contact(0, 1, tilted, 0.01));
+    s.add(s.world.contact(0, 2, up, 0.03));
+    s.run();
+    const auto& second = s.world.engine.elements[2].nodes;
+    std::size_t checked = 0;
+    for (NodeIndex n : s.world.engine.elements[1].nodes) {
+      if (std::find(second.begin(), second.end(), n) != second.end()) continue;
+      const Vector3& correction = s.world.engine.nodes.corrections[n.as_size()];
+      ASSERT_GT(correction.length(), 0.0);
+      EXPECT_NEAR(correction.cross(c.direction).length(), 0.0, 1e-15);
+      EXPECT_LT(correction.dot(c.direction), 0.0);  // the box is pushed away from tetrahedron 0
+      ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+  }
 }
 
 TEST(SelectContacts, GlueBondsAreSolvedWithTheirContactIsland) {
