@@ -5,7 +5,8 @@
 # Builds the Release vossic_scene_runner of each commit in its own detached
 # git worktree under the build folder (ignored by git like every build*
 # folder; kept between runs, so a second comparison of the same commits
-# builds nothing; ccache is used when installed), then runs every
+# builds nothing; ccache is used when installed: set CCACHE_BASEDIR to a
+# folder above both trees for hits from other builds), then runs every
 # scene with the old and the new runner one after the other, alternating
 # which goes first, for a few rounds at each worker count (default 1 and 8),
 # and prints one table of the best substeps per second of the rounds (the
@@ -61,7 +62,10 @@ checkout() {
 build() {
   local sha="$1" source build launcher=()
   source="$(checkout "$sha")"
-  build="$root/build-$sha"
+  # Inside the worktree, as in any checkout, so that ccache (with
+  # CCACHE_BASEDIR above the trees) finds objects other builds of the same
+  # sources made.
+  build="$source/build-release"
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
@@ -195,7 +199,7 @@ done
 echo
 if [ -z "$bullet" ]; then
   echo "Bullet ratio left out: its peer did not build. Install Debian's libbullet-dev (apt-get install libbullet-dev;"
-  echo "scripts/bench.sh does it), remove $root/build-* so that CMake looks again, and rerun."
+  echo "scripts/bench.sh does it), remove $root/src-*/build-release so that CMake looks again, and rerun."
 elif [ -z "$bullet_best" ]; then
   echo "Bullet ratio left out: $bullet printed no s_per_substep."
 else

@@ -20,15 +20,17 @@ constexpr int floor_cells_x = 27, floor_cells_z = 12;
 
 // Meshing a body takes seconds, so each shape is meshed once per process
 // and shared by every scene built from it.
-const BoxMesh& unit_torus() {
-  static const BoxMesh mesh =
+const BoxMesh& unit_torus(NodeOrder order) {
+  static const BoxMesh meshed =
       tetrahedralized_mesh(vossic_bench::torus(torus_around, torus_across, torus_tube), torus_edge);
-  return mesh;
+  static const BoxMesh ordered = spatially_ordered(meshed);
+  return order == NodeOrder::spatial ? ordered : meshed;
 }
 
-const BoxMesh& unit_sphere() {
-  static const BoxMesh mesh = tetrahedralized_mesh(vossic_bench::sphere(sphere_levels), sphere_edge);
-  return mesh;
+const BoxMesh& unit_sphere(NodeOrder order) {
+  static const BoxMesh meshed = tetrahedralized_mesh(vossic_bench::sphere(sphere_levels), sphere_edge);
+  static const BoxMesh ordered = spatially_ordered(meshed);
+  return order == NodeOrder::spatial ? ordered : meshed;
 }
 
 // The mesh placed at (x, ·, 0) with its lowest node `height` above the floor.
@@ -42,7 +44,7 @@ constexpr std::uint32_t breakable_object_offset = 1;
 
 }  // namespace
 
-Scene irregular_scene() {
+Scene irregular_scene(NodeOrder order) {
   Scene scene(block::step_length, block::substeps_per_step);
   const std::uint32_t steel = scene.add_preset("steel");
   const std::uint32_t rubber = scene.add_preset(torus_preset);
@@ -58,10 +60,10 @@ Scene irregular_scene() {
   // Solid bodies resting on a floor cannot fold onto themselves, so only the
   // glass, whose pieces may meet, is tested against itself.
   const std::uint32_t torus =
-      scene.add_object(dropped(unit_torus(), torus_scale, 0.0, torus_x, gap), rubber, false, true);
+      scene.add_object(dropped(unit_torus(order), torus_scale, 0.0, torus_x, gap), rubber, false, true);
   const std::uint32_t sphere =
-      scene.add_object(dropped(unit_sphere(), sphere_scale, 0.0, sphere_x, gap), wood, false, true);
-  const BoxMesh glass_torus = dropped(unit_torus(), torus_scale, breakable_tilt, breakable_x,
+      scene.add_object(dropped(unit_sphere(order), sphere_scale, 0.0, sphere_x, gap), wood, false, true);
+  const BoxMesh glass_torus = dropped(unit_torus(order), torus_scale, breakable_tilt, breakable_x,
                                       breakable_start + breakable_speed * block::step_length);
   const std::uint32_t thrown = scene.add_object(glass_torus, breakable, true, true);
   scene.throw_object(thrown, glass_torus, {0.0, -breakable_speed, 0.0});

@@ -29,13 +29,18 @@ inline constexpr double breakable_tilt = 0.3;     // rad about z: the glass toru
 inline constexpr double breakable_speed = 4.0;    // m/s downwards when released
 inline constexpr double breakable_start = 0.17;   // m above the floor when released: it strikes in the first timed step
 
+// The node order of the bodies' meshes: the tetrahedralizer's own (the
+// scene), or renumbered along a space-filling curve (a variant that shows
+// what the order costs).
+enum class NodeOrder { tetrahedralizer, spatial };
+
 // A rubber torus lying flat and a wooden ball, dropped a centimetre onto a
 // held steel floor, and a tilted glass torus thrown down at the floor beside
 // them; each body is meshed by the library's own tetrahedralizer from a
 // closed surface, so the meshes have the irregular shapes, valences and node
 // order a host's meshes have. Every body is kept awake, as the block is.
 // Steps of 1/60 s in four substeps.
-Scene irregular_scene();
+Scene irregular_scene(NodeOrder order);
 
 // Lets the thrown glass torus go: call after the first simulated step.
 void release_breakable(Scene& scene);

@@ -118,6 +118,12 @@ std::size_t Scene::node_count() {
   return total;
 }
 
+VossicSceneStatistics Scene::statistics() {
+  VossicSceneStatistics statistics{};
+  check(vossic_scene_statistics(scene_, &statistics), "vossic_scene_statistics");
+  return statistics;
+}
+
 std::string hash_text(std::uint64_t hash) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));

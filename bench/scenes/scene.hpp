@@ -64,6 +64,10 @@ class Scene {
   // Total node count of the objects, which fracture makes grow.
   std::size_t node_count();
 
+  // The library's counters: systems solved and their conjugate-gradient
+  // iterations so far, active contacts and islands now.
+  VossicSceneStatistics statistics();
+
   // Tetrahedra of the moving objects: the work one substep simulates.
   std::size_t tetrahedra() const { return tetrahedra_; }
   std::uint32_t substeps() const { return substeps_; }

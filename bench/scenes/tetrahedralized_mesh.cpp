@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "scenes/scene.hpp"
 
@@ -38,6 +40,52 @@ BoxMesh placed(const BoxMesh& mesh, double scale, double tilt, VossicVector3 off
     p = {offset.x + c * x - s * y, offset.y + s * x + c * y, offset.z + z};
   }
   return moved;
+}
+
+namespace {
+
+// Spreads the low 21 bits of v so that two zero bits follow each.
+std::uint64_t spread(std::uint64_t v) {
+  v &= 0x1fffff;
+  v = (v | v << 32) & 0x1f00000000ffffull;
+  v = (v | v << 16) & 0x1f0000ff0000ffull;
+  v = (v | v << 8) & 0x100f00f00f00f00full;
+  v = (v | v << 4) & 0x10c30c30c30c30c3ull;
+  v = (v | v << 2) & 0x1249249249249249ull;
+  return v;
+}
+
+}  // namespace
+
+BoxMesh spatially_ordered(const BoxMesh& mesh) {
+  VossicVector3 low{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+  double extent = 0.0;
+  for (const VossicVector3& p : mesh.positions)
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+  for (const VossicVector3& p : mesh.positions) extent = std::max({extent, p.x - low.x, p.y - low.y, p.z - low.z});
+  const double cells = static_cast<double>((1u << 21) - 1) / (extent > 0.0 ? extent : 1.0);
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(mesh.positions.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    const VossicVector3 p = mesh.positions[i];
+    const auto cell = [&](double d) { return static_cast<std::uint64_t>(d * cells); };
+    keyed[i] = {spread(cell(p.x - low.x)) | spread(cell(p.y - low.y)) << 1 | spread(cell(p.z - low.z)) << 2,
+                static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keyed.begin(), keyed.end());  // ties by old index: deterministic
+  BoxMesh ordered;
+  std::vector<std::uint32_t> renumbered(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    renumbered[keyed[i].second] = static_cast<std::uint32_t>(i);
+    ordered.positions.push_back(mesh.positions[keyed[i].second]);
+  }
+  ordered.tetrahedra = mesh.tetrahedra;
+  for (auto& tetrahedron : ordered.tetrahedra)
+    for (std::uint32_t& node : tetrahedron) node = renumbered[node];
+  std::stable_sort(ordered.tetrahedra.begin(), ordered.tetrahedra.end(), [](const auto& a, const auto& b) {
+    return *std::min_element(a.begin(), a.end()) < *std::min_element(b.begin(), b.end());
+  });
+  return ordered;
 }
 
 double lowest(const BoxMesh& mesh) {

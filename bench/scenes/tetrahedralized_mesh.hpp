@@ -16,6 +16,11 @@ BoxMesh tetrahedralized_mesh(const vossic_bench::Cage& cage, double maximum_edge
 // keep every tetrahedron's orientation.
 BoxMesh placed(const BoxMesh& mesh, double scale, double tilt, VossicVector3 offset);
 
+// The same mesh with its nodes renumbered along a Morton (z-order) curve
+// through their positions and its tetrahedra sorted by their lowest new node,
+// so that nodes near in space are near in memory, as in a grid's row order.
+BoxMesh spatially_ordered(const BoxMesh& mesh);
+
 // The lowest y of the mesh's nodes.
 double lowest(const BoxMesh& mesh);
 
