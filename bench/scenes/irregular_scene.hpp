@@ -21,9 +21,10 @@ inline constexpr const char* torus_preset = "rubber";
 inline constexpr const char* sphere_preset = "wood";
 inline constexpr const char* breakable_preset = "glass";
 // N per node: the glass cracks where it strikes (a few hundred nodes added
-// over the timed steps) instead of keeping whole (the preset's 1,400 on
-// these 3 cm elements) or turning to dust (the preset's value scaled to the
-// element size, about 80), which would time the fragments' self-collision.
+// over the timed steps) instead of barely cracking (3 nodes added with the
+// preset's 1,400 on these 3 cm elements) or turning to dust (thousands with
+// the preset's value scaled to the element size, about 80), which would time
+// little but the fragments' test against each other.
 inline constexpr double breakable_toughness = 800.0;
 inline constexpr double breakable_tilt = 0.3;     // rad about z: the glass torus lands on one side
 inline constexpr double breakable_speed = 4.0;    // m/s downwards when released
