@@ -191,7 +191,7 @@ for scene in "${scenes[@]}"; do
     [ ${#flags[@]} -eq 0 ] || faults=$((faults + 1))
     notes=("${marks[@]}" "${flags[@]}")
     printf '%-10s %7s %14s %14s %7s  %-17s %-17s %s\n' "$scene" "$workers" "${cells[0]}" "${cells[2]}" "$ratio" \
-      "${cells[1]}" "${cells[3]}" "$(IFS=';'; echo "${notes[*]}")"
+      "${cells[1]}" "${cells[3]}" "$(printf '%s; ' "${notes[@]}" | sed 's/; $//')"
   done
   unset first_hash
 done
@@ -203,13 +203,13 @@ if [ -z "$bullet" ]; then
 elif [ -z "$bullet_best" ]; then
   echo "Bullet ratio left out: $bullet printed no s_per_substep."
 else
-  printf 'Bullet deformable block: %s s per substep (best of %d); Bullet time / ours per substep, block:\n' \
+  printf 'Bullet deformable block: %.4g s per substep (best of %d); Bullet time / ours per substep, block:\n' \
     "$bullet_best" "$rounds"
   for workers in 1 8; do
     for side in old new; do
       rate="${best[$side block $workers]:-}"
       [ -n "$rate" ] || continue
-      printf '  %s, %d workers: %s\n' "$side" "$workers" \
+      printf '  %s, workers %d: %s\n' "$side" "$workers" \
         "$(awk -v s="$bullet_best" -v r="$rate" 'BEGIN { printf "%.2fx", s * r }')"
     done
   done
