@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -48,15 +49,29 @@ int main(int argc, char** argv) {
     Scene scene = recipe->build();
     scene.set_worker_count(static_cast<std::size_t>(workers));
     recipe->warm_up(scene);
-    std::printf("scene %s tetrahedra %zu workers %ld substeps per step %u\n", recipe->name, scene.tetrahedra(),
-                workers, scene.substeps());
+    std::printf("scene %s tetrahedra %zu workers %ld substeps per step %u\n", recipe->name, scene.tetrahedra(), workers,
+                scene.substeps());
     const std::size_t nodes_before = scene.node_count();
+    const VossicSceneStatistics before = scene.statistics();
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     scene.advance(static_cast<int>(steps));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Processor time of every thread of the process: on a loaded machine it
+    // tells the work done from the time spent waiting for a processor.
+    const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     const double substeps = static_cast<double>(steps) * scene.substeps();
     std::printf("substeps/s %.3f tet*substeps/s %.4g nodes %zu -> %zu\n", substeps / seconds,
                 substeps * static_cast<double>(scene.tetrahedra()) / seconds, nodes_before, scene.node_count());
+    const VossicSceneStatistics after = scene.statistics();
+    const auto solves = after.systems_solved - before.systems_solved;
+    std::printf("cpu seconds %.3f (all threads)\n", cpu_seconds);
+    std::printf("solves %llu cg iterations per solve %.1f contacts %llu islands %llu\n",
+                static_cast<unsigned long long>(solves),
+                solves > 0 ? static_cast<double>(after.solver_iterations - before.solver_iterations) /
+                                 static_cast<double>(solves)
+                           : 0.0,
+                static_cast<unsigned long long>(after.active_contacts), static_cast<unsigned long long>(after.islands));
     std::printf("hash %s steps %ld seconds %.6f\n", hash_text(scene.state_hash()).c_str(), steps, seconds);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "vossic_scene_runner: %s\n", fault.what());

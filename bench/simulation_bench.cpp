@@ -1,7 +1,8 @@
 // Times the library's step on whole scenes through the public C interface:
 // a resting block (solve-bound), a pile of boxes (collision- and
-// contact-bound), a glass wall shattered by a steel ball (fracture) and the
-// block at three sizes. Every benchmark builds its scene and runs the warm-up
+// contact-bound), a glass wall shattered by a steel ball (fracture), bodies
+// from the library's tetrahedralizer dropped on a floor (irregular meshes)
+// and the block at three sizes. Every benchmark builds its scene and runs the warm-up
 // outside the timed region, then times a fixed number of steps with 1, 2, 4
 // or 8 workers, and checks that the final state hashes the same as with one
 // worker: a different hash is a determinism fault and fails the benchmark.
@@ -35,12 +36,6 @@ std::map<std::string, std::uint64_t>& reference_hashes() {
   return hashes;
 }
 
-std::size_t statistic(Scene& scene, std::uint64_t VossicSceneStatistics::*field) {
-  VossicSceneStatistics statistics{};
-  vossic::bench::check(vossic_scene_statistics(scene.handle(), &statistics), "vossic_scene_statistics");
-  return static_cast<std::size_t>(statistics.*field);
-}
-
 struct Outcome {
   std::uint64_t hash = 0;
   double seconds = 0.0;  // of the timed steps only
@@ -49,6 +44,8 @@ struct Outcome {
   std::size_t nodes_before = 0, nodes_after = 0;
   std::size_t awake_tetrahedra = 0;
   double cg_iterations_per_solve = 0.0;
+  double solves_per_substep = 0.0;
+  std::size_t contacts = 0;  // active after the timed steps
 };
 
 Outcome run_scene(const SceneRecipe& recipe, std::size_t workers, int steps) {
@@ -57,8 +54,7 @@ Outcome run_scene(const SceneRecipe& recipe, std::size_t workers, int steps) {
   recipe.warm_up(scene);
   Outcome outcome;
   outcome.nodes_before = scene.node_count();
-  const std::size_t solves = statistic(scene, &VossicSceneStatistics::systems_solved);
-  const std::size_t iterations = statistic(scene, &VossicSceneStatistics::solver_iterations);
+  const VossicSceneStatistics before = scene.statistics();
   const auto start = std::chrono::steady_clock::now();
   scene.advance(steps);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -68,11 +64,12 @@ Outcome run_scene(const SceneRecipe& recipe, std::size_t workers, int steps) {
   outcome.nodes_after = scene.node_count();
   vossic::bench::check(vossic_scene_awake_tetrahedron_count(scene.handle(), &outcome.awake_tetrahedra),
                        "vossic_scene_awake_tetrahedron_count");
-  const std::size_t solved = statistic(scene, &VossicSceneStatistics::systems_solved) - solves;
+  const VossicSceneStatistics after = scene.statistics();
+  const double solved = static_cast<double>(after.systems_solved - before.systems_solved);
   if (solved > 0)
-    outcome.cg_iterations_per_solve =
-        static_cast<double>(statistic(scene, &VossicSceneStatistics::solver_iterations) - iterations) /
-        static_cast<double>(solved);
+    outcome.cg_iterations_per_solve = static_cast<double>(after.solver_iterations - before.solver_iterations) / solved;
+  outcome.solves_per_substep = solved / (static_cast<double>(steps) * outcome.substeps_per_step);
+  outcome.contacts = static_cast<std::size_t>(after.active_contacts);
   return outcome;
 }
 
@@ -110,6 +107,8 @@ void BM_VossicScene(benchmark::State& state, const SceneRecipe* recipe, int step
   state.counters["tet_substeps_per_s"] = tetrahedra * substeps / outcome.seconds;
   state.counters["us_per_tet_substep"] = 1e6 * outcome.seconds / (substeps * tetrahedra);
   state.counters["cg_iters_per_solve"] = outcome.cg_iterations_per_solve;
+  state.counters["solves_per_substep"] = outcome.solves_per_substep;
+  state.counters["contacts"] = static_cast<double>(outcome.contacts);
   state.counters["awake_tets"] = static_cast<double>(outcome.awake_tetrahedra);
   state.counters["nodes_added"] = static_cast<double>(outcome.nodes_after - outcome.nodes_before);
   state.SetLabel("hash " + vossic::bench::hash_text(outcome.hash));
@@ -206,9 +205,10 @@ int main(int argc, char** argv) {
   const std::vector<long> workers{1, 2, 4, 8};
   // The block scene is also the 20k point of the scaling series, so that
   // series times only its other two sizes; the 160k block takes about half a
-  // minute to build and warm up, so it times fewer steps.
+  // minute to build and warm up, so it times fewer steps. The irregular
+  // scene with its nodes reordered is a diagnostic for the scene runner.
   for (const SceneRecipe& recipe : vossic::bench::scene_recipes()) {
-    if (std::string(recipe.name) == "scaling-20k") continue;
+    if (std::string(recipe.name) == "scaling-20k" || std::string(recipe.name) == "irregular-ordered") continue;
     const std::string name = std::string("BM_VossicScene/") + recipe.name;
     benchmark::RegisterBenchmark(name.c_str(), BM_VossicScene, &recipe, recipe.timed_steps)
         ->ArgName("workers")

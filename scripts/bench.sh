@@ -2,8 +2,10 @@
 # Builds every benchmark in Release and runs one of them.
 # Usage: scripts/bench.sh [build-dir] [--cg | --planar | --tetrahedralize] [--large] [Google Benchmark flags...]
 #   (default) the simulation scenes (vossic_bench_simulation): a resting
-#             block, a pile of boxes, a shattered glass wall and the block at
+#             block, a pile of boxes, a shattered glass wall, irregular
+#             tetrahedralized bodies dropped on a floor and the block at
 #             three sizes, with 1, 2, 4 and 8 workers (about 10 minutes).
+# To time two commits side by side, see scripts/bench-compare.sh.
 #   --cg      the conjugate-gradient solver against Eigen instead
 #             (vossic_bench_conjugate_gradient).
 #   --large   (with --cg) adds the 1,000,000-row system (about 6 GB of

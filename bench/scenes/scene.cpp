@@ -29,6 +29,10 @@ Scene::Scene(Scene&& other) noexcept
 std::uint32_t Scene::add_preset(const char* name) {
   VossicMaterialParameters parameters;
   check(vossic_material_preset_find(name, &parameters), "vossic_material_preset_find");
+  return add_material(parameters);
+}
+
+std::uint32_t Scene::add_material(const VossicMaterialParameters& parameters) {
   std::uint32_t material = 0;
   check(vossic_scene_add_material(scene_, &parameters, &material), "vossic_scene_add_material");
   return material;
@@ -112,6 +116,12 @@ std::size_t Scene::node_count() {
     total += count;
   }
   return total;
+}
+
+VossicSceneStatistics Scene::statistics() {
+  VossicSceneStatistics statistics{};
+  check(vossic_scene_statistics(scene_, &statistics), "vossic_scene_statistics");
+  return statistics;
 }
 
 std::string hash_text(std::uint64_t hash) {

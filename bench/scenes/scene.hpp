@@ -32,6 +32,9 @@ class Scene {
   // Adds the library preset `name` as a material and returns its index.
   std::uint32_t add_preset(const char* name);
 
+  // Adds a material of the given parameters and returns its index.
+  std::uint32_t add_material(const VossicMaterialParameters& parameters);
+
   // Adds the mesh as an object of one material. `moving` objects count in
   // tetrahedra(); a held floor or wall does not.
   std::uint32_t add_object(const BoxMesh& mesh, std::uint32_t material, bool self_collision, bool moving);
@@ -60,6 +63,10 @@ class Scene {
 
   // Total node count of the objects, which fracture makes grow.
   std::size_t node_count();
+
+  // The library's counters: systems solved and their conjugate-gradient
+  // iterations so far, active contacts and islands now.
+  VossicSceneStatistics statistics();
 
   // Tetrahedra of the moving objects: the work one substep simulates.
   std::size_t tetrahedra() const { return tetrahedra_; }

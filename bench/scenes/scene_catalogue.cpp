@@ -2,6 +2,7 @@
 
 #include "scenes/block_parameters.hpp"
 #include "scenes/block_scene.hpp"
+#include "scenes/irregular_scene.hpp"
 #include "scenes/pile_scene.hpp"
 #include "scenes/shatter_scene.hpp"
 
@@ -34,6 +35,17 @@ void throw_ball(Scene& scene) {
   shatter::release_ball(scene);
 }
 
+// One step throws the glass torus down; two more let the rubber torus and the
+// ball land their centimetre. The glass strikes the floor in the first timed
+// step.
+constexpr int irregular_landing_steps = 2;
+
+void throw_glass(Scene& scene) {
+  scene.advance(1);
+  irregular::release_breakable(scene);
+  scene.advance(irregular_landing_steps);
+}
+
 }  // namespace
 
 const std::vector<SceneRecipe>& scene_recipes() {
@@ -41,6 +53,8 @@ const std::vector<SceneRecipe>& scene_recipes() {
       block_recipe("block", 1, 1, 5),
       {"pile", pile::pile_scene, [](Scene& scene) { scene.advance(pile_drop_steps); }, 30},
       {"shatter", shatter::shatter_scene, throw_ball, 20},
+      {"irregular", [] { return irregular::irregular_scene(irregular::NodeOrder::tetrahedralizer); }, throw_glass, 5},
+      {"irregular-ordered", [] { return irregular::irregular_scene(irregular::NodeOrder::spatial); }, throw_glass, 5},
       block_recipe("scaling-2.5k", 1, 2, 20),
       block_recipe("scaling-20k", 1, 1, 5),
       block_recipe("scaling-160k", 2, 1, 2),

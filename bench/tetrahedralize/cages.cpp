@@ -122,4 +122,28 @@ Cage l_prism(int n) {
   return cage;
 }
 
+// Points on rings about the tube's centre line; ring i sits at angle
+// 2πi/around about y, point j of a ring at angle 2πj/across about the tube.
+Cage torus(int around, int across, double tube) {
+  constexpr double pi = 3.14159265358979323846;
+  Cage cage;
+  for (int i = 0; i < around; ++i) {
+    const double u = 2 * pi * i / around;
+    for (int j = 0; j < across; ++j) {
+      const double w = 2 * pi * j / across, r = 1 + tube * std::cos(w);
+      cage.points.push_back(v3(r * std::cos(u), tube * std::sin(w), r * std::sin(u)));
+    }
+  }
+  auto at = [&](int i, int j) { return static_cast<std::uint32_t>((i % around) * across + j % across); };
+  for (int i = 0; i < around; ++i) {
+    for (int j = 0; j < across; ++j) {
+      // Outward: a step in j (about the tube) crossed with a step in i
+      // (about the axis) points away from the tube's centre line.
+      cage.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      cage.triangles.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  }
+  return cage;
+}
+
 }  // namespace vossic_bench

@@ -26,4 +26,9 @@ Cage sphere(int levels);
 // prism), on a grid of 2n steps per side.
 Cage l_prism(int n);
 
+// A torus about the y axis (major radius 1, tube radius `tube`), with
+// `around` quads about the axis and `across` about the tube, each split into
+// two triangles (2·around·across triangles).
+Cage torus(int around, int across, double tube);
+
 }  // namespace vossic_bench
