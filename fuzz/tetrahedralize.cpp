@@ -46,12 +46,6 @@ void tetrahedralize(ByteReader& in) {
   bool extreme = false;
   // The octahedron mostly: the grid patch is open and the soup rarely closed.
   fuzz::TriangleSurface s = fuzz::decode_surface(in, extreme);
-  // Finite positions from raw bits can grow the mesh-size tree past any
-  // memory limit (see the fuzz note); only non-finite ones go on, to their
-  // refusal.
-  bool all_finite = true;
-  for (const VossicVector3& p : s.positions) all_finite = all_finite && fuzz::finite(p);
-  if (extreme && all_finite) return;
   VossicTriangleMeshView cage{};
   fuzz::lend_as(s.positions, fuzz::decode_form(in), cage.positions, cage.position_count);
   std::size_t indices = 0;

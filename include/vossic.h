@@ -944,8 +944,9 @@ typedef struct VossicTetrahedralizationView {
  * not closed, outward and free of self-intersections" (no triangles, a
  * non-finite point, a repeated or missing corner, an open or doubled edge,
  * a cage turned inward, a cage that overlaps itself); 25 "meshing failed"
- * (a maximum edge length of 0 or less, or meshing that could not close or
- * validate the mesh); 19 "maximum edge length too small for the volume"
+ * (a maximum edge length of 0 or less, cage points, used or not, too far
+ * out or apart for the single-precision mesh size boxes, about 1e38, or
+ * meshing that could not close or validate the mesh); 19 "maximum edge length too small for the volume"
  * (more than 2^25 tetrahedra expected, also for a density region's carved
  * volume or refill; a region of scale +inf that meets the mesh); 18 "cancelled"; 26 "no
  * tetrahedrons".

@@ -288,6 +288,10 @@ static void test_refusals(void) {
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
   parameters = parameters_with(0.006);
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
+  changed = cube; /* a finite corner too far out for the single-precision mesh size boxes */
+  changed.points[0].y = -6e303;
+  parameters = parameters_with(0.25);
+  check_refused(&changed, &parameters, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   {
     const VossicTriangleMeshView view = view_of(&cube);
     VossicTetrahedralization* result = NULL;

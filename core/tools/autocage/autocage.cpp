@@ -80,9 +80,11 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
                                                                     const Growth& growth, const CancelFlag& cancel) {
   const Engine::PositionMap to_input = [&](const Vector3& p) { return p * growth.scale - growth.translation; };
   // The result is the cage of the last progressing step. Rather than a copy
-  // per step, the front marks its positions at each progress and journals
-  // later moves; a copy is made only when the engine is replaced or the
-  // cage is returned.
+  // per step, the front marks itself at each progress and journals later
+  // moves and additions and deletions (a step that reports no progress may
+  // still have changed the front, such as an ear cut before its loop falls
+  // back); a copy is made only when the engine is replaced or the cage is
+  // returned.
   bool marked = false;
   std::optional<triangle_mesh::TriangleMesh> held;
   bool found_open = false;  // the cage on offer was found open and has not changed since
@@ -100,7 +102,7 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
       outcome = engine.step();
     }
     if (outcome == StepOutcome::Progress) {
-      engine.front.mark_positions();
+      engine.front.mark();
       marked = true;
       held.reset();
       found_open = false;

@@ -1,28 +1,42 @@
-#include "core/error/internal_fault.hpp"
+#include <span>
+
 #include "core/tools/autocage/engine.hpp"
 
 namespace vossic::tools::autocage {
+namespace {
 
-triangle_mesh::TriangleMesh Engine::cage(const PositionMap& map, bool at_mark) const {
+// The vertices in list order through the map, and the faces in list order
+// with their corners renumbered to places in that list. positions: one per
+// vertex record.
+triangle_mesh::TriangleMesh mesh_of(const FrontMesh& front, std::span<const std::size_t> live_vertices,
+                                    std::span<const std::size_t> live_faces, std::span<const Vector3> positions,
+                                    const Engine::PositionMap& map) {
   triangle_mesh::TriangleMesh mesh;
-  mesh.positions.reserve(front.live_vertices.size());
-  for (std::size_t v : front.live_vertices) mesh.positions.push_back(map(front.vertices[v].position));
-  if (at_mark) {
-    // The journal holds what moved since the mark; records have not changed
-    // since, so every journalled vertex is still live.
-    error::ensure(front.revision() == front.marked_revision(), "the front changed since its mark");
-    for (const FrontMesh::JournalEntry& entry : front.journal()) {
-      mesh.positions[front.vertices[entry.vertex].live_index] = map(entry.position);
-    }
+  std::vector<std::uint32_t> place(front.vertices.size(), 0);
+  mesh.positions.reserve(live_vertices.size());
+  for (std::size_t v : live_vertices) {
+    place[v] = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.push_back(map(positions[v]));
   }
-  mesh.triangles.reserve(front.live_faces.size());
-  for (std::size_t f : front.live_faces) {
+  mesh.triangles.reserve(live_faces.size());
+  for (std::size_t f : live_faces) {
     const std::array<std::size_t, 3>& c = front.faces[f].corners;
-    mesh.triangles.push_back({static_cast<std::uint32_t>(front.vertices[c[0]].live_index),
-                              static_cast<std::uint32_t>(front.vertices[c[1]].live_index),
-                              static_cast<std::uint32_t>(front.vertices[c[2]].live_index)});
+    mesh.triangles.push_back({place[c[0]], place[c[1]], place[c[2]]});
   }
   return mesh;
+}
+
+}  // namespace
+
+triangle_mesh::TriangleMesh Engine::cage(const PositionMap& map, bool at_mark) const {
+  std::vector<Vector3> positions;
+  positions.reserve(front.vertices.size());
+  for (const FrontVertex& vertex : front.vertices) positions.push_back(vertex.position);
+  if (!at_mark) return mesh_of(front, front.live_vertices, front.live_faces, positions, map);
+  // The journal holds each moved vertex's first position since the mark.
+  for (const FrontMesh::JournalEntry& entry : front.journal()) positions[entry.vertex] = entry.position;
+  const FrontMesh::LiveLists lists = front.live_lists_at_mark();
+  return mesh_of(front, lists.vertices, lists.faces, positions, map);
 }
 
 }  // namespace vossic::tools::autocage

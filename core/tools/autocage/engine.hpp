@@ -165,8 +165,8 @@ class Engine {
   std::size_t flood_component(std::size_t start, std::uint32_t label);
 
   // The front as a triangle mesh: the live vertices in list order through
-  // map, the live faces in list order. at_mark: with the positions the
-  // vertices had at the front's last position mark.
+  // map, the live faces in list order. at_mark: the front as it stood at its
+  // last mark (lists and positions).
   using PositionMap = std::function<Vector3(const Vector3&)>;
   triangle_mesh::TriangleMesh cage(const PositionMap& map, bool at_mark = false) const;
 

@@ -16,14 +16,16 @@ void remove_first(std::vector<std::size_t>& list, std::size_t value) {
   list.pop_back();
 }
 
-// Removes the last occurrence; the last entry fills the gap.
-void remove_last(std::vector<std::size_t>& list, std::size_t value) {
+// Removes the last occurrence; the last entry fills the gap. Returns where
+// the value stood.
+std::optional<std::size_t> remove_last(std::vector<std::size_t>& list, std::size_t value) {
   for (std::size_t i = list.size(); i-- > 0;) {
     if (list[i] != value) continue;
     list[i] = list.back();
     list.pop_back();
-    return;
+    return i;
   }
+  return std::nullopt;
 }
 
 template <typename Record>
@@ -48,7 +50,6 @@ FrontMesh::FrontMesh(const AxisAlignedBoundingBox& box, std::size_t cells_per_ax
       sphere_grid_(box, cells_per_axis) {}
 
 std::size_t FrontMesh::add_vertex(const Vector3& position) {
-  ++revision_;
   const std::size_t v = vertices.size();
   FrontVertex vertex;
   vertex.position = position;
@@ -56,13 +57,13 @@ std::size_t FrontMesh::add_vertex(const Vector3& position) {
   vertices.push_back(std::move(vertex));
   vertex_grid.insert(v, AxisAlignedBoundingBox::point(position));
   live_vertices.push_back(v);
+  record(ListChange::Kind::Appended, false, 0, v);
   return v;
 }
 
 std::size_t FrontMesh::add_edge(std::size_t start, std::size_t end, std::uint32_t generation) {
   checked(vertices, start);
   checked(vertices, end);
-  ++revision_;
   const std::size_t e = edges.size();
   FrontEdge edge;
   edge.start = start;
@@ -80,7 +81,6 @@ std::size_t FrontMesh::add_face(const std::array<std::size_t, 3>& face_edges) {
   const FrontEdge& e0 = checked(edges, face_edges[0]);
   const FrontEdge& e1 = checked(edges, face_edges[1]);
   checked(edges, face_edges[2]);
-  ++revision_;
   std::size_t shared;
   if (e0.start == e1.start || e0.start == e1.end) {
     shared = e0.start;
@@ -103,6 +103,7 @@ std::size_t FrontMesh::add_face(const std::array<std::size_t, 3>& face_edges) {
   faces[f].circumradius_squared = (p[0] - faces[f].circumcentre).length_squared();
 
   live_faces.push_back(f);
+  record(ListChange::Kind::Appended, true, 0, f);
   for (std::size_t e : face_edges) edges[e].faces.push_back(f);
   for (std::size_t c : faces[f].corners) {
     vertices[c].faces.push_back(f);
@@ -115,7 +116,6 @@ std::size_t FrontMesh::add_face(const std::array<std::size_t, 3>& face_edges) {
 
 void FrontMesh::delete_face(std::size_t f, std::uint32_t& next_generation) {
   if (checked(faces, f).deleted) return;
-  ++revision_;
   faces[f].deleted = true;
   const std::array<std::size_t, 3> face_edges = faces[f].edges;
 
@@ -154,7 +154,9 @@ void FrontMesh::delete_face(std::size_t f, std::uint32_t& next_generation) {
 
   face_grid.remove(f, face_box(f));
   unindex_sphere(f);
-  remove_last(live_faces, f);
+  if (const std::optional<std::size_t> place = remove_last(live_faces, f)) {
+    record(ListChange::Kind::SwapRemoved, true, *place, f);
+  }
   for (std::size_t c : faces[f].corners) remove_first(vertices[c].faces, f);
   for (std::size_t c : faces[f].corners) {
     if (!vertices[c].deleted) refresh_pseudo_normal(c);
@@ -172,13 +174,43 @@ void FrontMesh::delete_vertex(std::size_t v) {
   vertex_grid.remove(v, AxisAlignedBoundingBox::point(vertex.position));
   const std::size_t place = vertex.live_index;
   live_vertices.erase(live_vertices.begin() + static_cast<std::ptrdiff_t>(place));
+  record(ListChange::Kind::Erased, false, place, v);
   for (std::size_t i = place; i < live_vertices.size(); ++i) vertices[live_vertices[i]].live_index = i;
 }
 
-void FrontMesh::mark_positions() {
+void FrontMesh::mark() {
   for (const JournalEntry& entry : journal_) vertices[entry.vertex].moved_since_mark = false;
   journal_.clear();
-  marked_revision_ = revision_;
+  list_changes_.clear();
+}
+
+void FrontMesh::record(ListChange::Kind kind, bool face_list, std::size_t place, std::size_t value) {
+  list_changes_.push_back({kind, face_list, place, value});
+}
+
+FrontMesh::LiveLists FrontMesh::live_lists_at_mark() const {
+  LiveLists lists{live_vertices, live_faces};
+  for (std::size_t k = list_changes_.size(); k-- > 0;) {
+    const ListChange& change = list_changes_[k];
+    std::vector<std::size_t>& list = change.faces ? lists.faces : lists.vertices;
+    switch (change.kind) {
+      case ListChange::Kind::Appended:
+        error::ensure(!list.empty() && list.back() == change.value, "the front's journal lost an appended entry");
+        list.pop_back();
+        break;
+      case ListChange::Kind::Erased:
+        error::ensure(change.place <= list.size(), "the front's journal lost an erased entry");
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(change.place), change.value);
+        break;
+      case ListChange::Kind::SwapRemoved:
+        // The last entry filled the gap: put it back at the end.
+        error::ensure(change.place <= list.size(), "the front's journal lost a removed entry");
+        list.push_back(change.value);
+        std::swap(list[change.place], list.back());
+        break;
+    }
+  }
+  return lists;
 }
 
 void FrontMesh::relocate(std::size_t v, const Vector3& position) {

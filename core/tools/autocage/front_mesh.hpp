@@ -77,19 +77,25 @@ class FrontMesh {
   // Sets a face's stored circumsphere radius and keeps the index current.
   void set_circumradius_squared(std::size_t face, double radius_squared);
 
-  // The position journal: `relocate` records a vertex's position before its
-  // first move after the last mark, so that the front as it stood at the
-  // mark can be rebuilt without a copy per mark. `revision` counts the
-  // changes of the records (vertices, edges, faces added or deleted); the
-  // journal restores positions only, so it serves while the revision stands.
-  void mark_positions();
+  // The journal since the last mark, so that the front as it stood at the
+  // mark can be rebuilt without a copy per mark: `relocate` records a
+  // vertex's position before its first move, and every change of the live
+  // vertex and face lists is recorded so that it can be undone. Records are
+  // never reused and a face's corners never change, so the marked lists with
+  // the marked positions are the whole front at the mark, however many
+  // vertices and faces were added or deleted since.
+  void mark();
   struct JournalEntry {
     std::size_t vertex;
     Vector3 position;
   };
   const std::vector<JournalEntry>& journal() const { return journal_; }
-  std::size_t revision() const { return revision_; }
-  std::size_t marked_revision() const { return marked_revision_; }
+  // live_vertices and live_faces as they were at the last mark.
+  struct LiveLists {
+    std::vector<std::size_t> vertices;
+    std::vector<std::size_t> faces;
+  };
+  LiveLists live_lists_at_mark() const;
 
   // True when some live face g has |p − g.circumcentre|² ≤
   // g.circumradius_squared + sphere tolerance and accept(g) holds (g the
@@ -118,9 +124,18 @@ class FrontMesh {
   std::optional<AxisAlignedBoundingBox> sphere_box(std::size_t face) const;
 
   double sphere_tolerance_;
+  // A change of a live list since the mark, undone in reverse order.
+  struct ListChange {
+    enum class Kind : std::uint8_t { Appended, Erased, SwapRemoved };
+    Kind kind;
+    bool faces;         // live_faces, else live_vertices
+    std::size_t place;  // where the value was erased or swap-removed
+    std::size_t value;
+  };
+  void record(ListChange::Kind kind, bool faces, std::size_t place, std::size_t value);
+
   std::vector<JournalEntry> journal_;
-  std::size_t revision_ = 0;
-  std::size_t marked_revision_ = 0;
+  std::vector<ListChange> list_changes_;
   UniformGrid sphere_grid_;                    // faces under the boxes of their circumspheres
   std::vector<std::size_t> unbounded_spheres_; // spheres too large or far for the grid to address
 };

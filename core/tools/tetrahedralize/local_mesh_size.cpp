@@ -95,6 +95,12 @@ std::uint32_t LocalMeshSize::leaf(const Vector3& point) const {
   return box;
 }
 
+bool LocalMeshSize::has_finite_root() const {
+  const GradingBox& root = box_at(0);
+  return std::isfinite(root.half_side) && std::isfinite(root.centre[0]) && std::isfinite(root.centre[1]) &&
+         std::isfinite(root.centre[2]);
+}
+
 double LocalMeshSize::mesh_size(const Vector3& point) const { return boxes[leaf(point)].size; }
 
 void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {

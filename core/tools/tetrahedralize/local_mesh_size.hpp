@@ -63,6 +63,10 @@ struct LocalMeshSize {
   // extent per axis, reaching at least 10 % beyond `upper`.
   static LocalMeshSize create(const Vector3& lower, const Vector3& upper, double grading);
 
+  // Whether the root's single-precision centre and side are finite. Boxes
+  // are halved from the root down to a wanted size, so a root that left the
+  // single-precision range would halve into infinite boxes without end.
+  bool has_finite_root() const;
   // Lowers the wanted size at the point and spreads the grading; a point
   // outside the root changes nothing. A negative size is an internal fault.
   void set_mesh_size(const Vector3& point, double size);

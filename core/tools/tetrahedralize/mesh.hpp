@@ -64,8 +64,10 @@ struct Mesh {
   // True when the open elements form a closed, consistently oriented set.
   bool boundary_is_consistent() const;
   // Makes sure the local mesh size exists and lowers it to the longest edge
-  // of every surface element at the element's centroid.
-  void calculate_local_mesh_size();
+  // of every surface element at the element's centroid. False, with no size
+  // lowered, when there are surface elements but the octree's root (around
+  // every point) lies beyond the single-precision range of its boxes.
+  bool calculate_local_mesh_size();
 
   // Rebuilds the open elements of a domain (0: every domain) and then the
   // boundary edges.

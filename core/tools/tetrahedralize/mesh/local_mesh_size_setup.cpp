@@ -10,7 +10,7 @@ constexpr double kSurfaceGrading = 0.3;
 
 }  // namespace
 
-void Mesh::calculate_local_mesh_size() {
+bool Mesh::calculate_local_mesh_size() {
   std::optional<LocalMeshSize> sizes = std::move(local_mesh_size);
   local_mesh_size.reset();
   if (!sizes) {
@@ -22,6 +22,12 @@ void Mesh::calculate_local_mesh_size() {
     const Vector3 half{h / 2, h / 2, h / 2};
     sizes = LocalMeshSize::create(centre - half, centre + half, kSurfaceGrading);
   }
+  // Lowering a size halves boxes from the root down: a root of infinite
+  // single-precision side would halve forever.
+  if (!surface_elements.empty() && !sizes->has_finite_root()) {
+    local_mesh_size = std::move(sizes);
+    return false;
+  }
   for (const SurfaceElement& element : surface_elements) {
     const Vector3& a = position(element.corners[0]);
     const Vector3& b = position(element.corners[1]);
@@ -30,6 +36,7 @@ void Mesh::calculate_local_mesh_size() {
     if (longest > 0.0) sizes->set_mesh_size((a + b + c) * (1.0 / 3.0), longest);
   }
   local_mesh_size = std::move(sizes);
+  return true;
 }
 
 }  // namespace vossic::tools::tetrahedralize::mesh

@@ -19,6 +19,7 @@ constexpr int kStableRepairCycles = 10;
 // Bounds the legality repair even while the illegal count keeps changing.
 constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
+constexpr const char* kBeyondSizeRange = "the surface lies beyond the single-precision range of the mesh size boxes";
 
 Result cancel_point(const CancelFlag& cancel) {
   if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
@@ -110,7 +111,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   for (const Vector3& p : points) mesh.add_point(p);
   mesh.face_descriptors.push_back({1, 0});
   for (const auto& t : triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
-  mesh.calculate_local_mesh_size();
+  if (!mesh.calculate_local_mesh_size()) return std::unexpected(VolumeMeshingError::internal(kBeyondSizeRange));
   mesh.compress();
 
   if (mesh.boundary_overlaps()) return std::unexpected(VolumeMeshingErrorCode::SurfaceOverlaps);

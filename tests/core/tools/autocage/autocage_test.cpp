@@ -116,20 +116,42 @@ std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& 
   return std::unexpected(AutocageErrorKind::EnclosingFailed);
 }
 
+// An open square of side h in the plane y = 0, facing −y.
+PolygonMesh open_square(double h) {
+  return PolygonMesh{{{0, 0, 0}, {h, 0, 0}, {h, 0, h}, {0, 0, h}}, {4}, {0, 3, 2, 1}};
+}
+
 TEST(Autocage, TheJournalledSnapshotMatchesACopyPerStep) {
-  for (const Fixture& fixture : {Fixture{"icosphere", icosphere(2)}, Fixture{"torus", torus()}}) {
-    SCOPED_TRACE(fixture.name);
-    auto input = InputMesh::create(fixture.mesh);
+  struct Case {
+    const char* name;
+    PolygonMesh mesh;
+    int faces;
+    double gap_factor;  // the clamped gap multiplier
+    bool closes;
+  } cases[] = {
+      {"icosphere", icosphere(2), 300, 1.0, true},
+      {"torus", torus(), 300, 1.0, true},
+      // A step cuts an ear and then gives the loop's last triangle back to
+      // the front: it reports no progress but has added a face, so the
+      // marked cage must be rebuilt from before the ear.
+      {"open square, an ear cut before a fall back", open_square(0.01 + 1.99 * 64238.0 / 65535.0), 32, 0.1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto input = InputMesh::create(c.mesh);
     ASSERT_TRUE(input);
     const double scale = input->scale;
     const Vector3 translation = input->translation;
-    const InputSurface surface = InputSurface::create(std::move(*input), 0.05);
-    const double area = estimate(surface).area / 300.0;
-    const double gap = std::sqrt(area) / 10.0;
+    const Vector3 x = input->extent;
+    const InputSurface surface = InputSurface::create(std::move(*input), 2.0 * (x.x * x.y + x.x * x.z + x.y * x.z) / c.faces);
+    const double area = estimate(surface).area / c.faces;
+    const double gap = c.gap_factor * std::sqrt(area) / 10.0;
     const Growth growth{area, gap, 300000, scale, translation};
     const auto journalled = grow_cage(surface, seeded_engine(surface, area, gap), growth, never());
     const auto copied = grow_with_copies(surface, seeded_engine(surface, area, gap), growth);
-    ASSERT_TRUE(journalled && copied);
+    ASSERT_EQ(journalled.has_value(), copied.has_value());
+    EXPECT_EQ(journalled.has_value(), c.closes);
+    if (!journalled) continue;
     EXPECT_EQ(journalled->triangles, copied->triangles);
     ASSERT_EQ(journalled->positions.size(), copied->positions.size());
     EXPECT_EQ(std::memcmp(journalled->positions.data(), copied->positions.data(),
@@ -185,7 +207,7 @@ TEST(Autocage, TheCageAtTheMarkIgnoresLaterMoves) {
   Engine engine(surface, std::nullopt, 0.05, 0.02);
   for (int i = 0; i < 60; ++i) engine.step();
   const auto map = [](const Vector3& p) { return p * 2.0 - Vector3{1, 2, 3}; };
-  engine.front.mark_positions();
+  engine.front.mark();
   const TriangleMesh at_mark = engine.cage(map);
   // Move some vertices, one of them twice: the first position is kept.
   const std::vector<std::size_t>& live = engine.front.live_vertices;
@@ -201,9 +223,35 @@ TEST(Autocage, TheCageAtTheMarkIgnoresLaterMoves) {
             0);
   EXPECT_NE(engine.cage(map).positions[3], at_mark.positions[3]);
   // A new mark forgets the old positions.
-  engine.front.mark_positions();
+  engine.front.mark();
   EXPECT_TRUE(engine.front.journal().empty());
   EXPECT_EQ(engine.cage(map, true).positions[3], engine.cage(map).positions[3]);
+}
+
+TEST(Autocage, TheCageAtTheMarkSurvivesAddedAndDeletedFaces) {
+  const InputSurface surface = InputSurface::create(*InputMesh::create(icosphere(2)), 0.05);
+  Engine engine(surface, std::nullopt, 0.05, 0.02);
+  for (int i = 0; i < 60; ++i) engine.step();
+  const auto map = [](const Vector3& p) { return p * 2.0 - Vector3{1, 2, 3}; };
+  engine.front.mark();
+  const TriangleMesh at_mark = engine.cage(map);
+  // Grow on, then delete the newest faces (the vertices they leave without
+  // edges go too) and some older ones, moving a vertex between deletions.
+  for (int i = 0; i < 40; ++i) engine.step();
+  ASSERT_GT(engine.front.live_faces.size(), at_mark.triangles.size() + 5);
+  const std::size_t records = engine.front.vertices.size();
+  for (int k = 0; k < 6; ++k) engine.front.delete_face(engine.front.live_faces.back(), engine.next_generation);
+  engine.front.relocate(engine.front.live_vertices[2], engine.front.vertices[engine.front.live_vertices[2]].position * 1.01);
+  for (std::size_t k : {0u, 5u, 9u}) engine.front.delete_face(engine.front.live_faces[k], engine.next_generation);
+  std::size_t deleted_vertices = 0;
+  for (std::size_t v = 0; v < records; ++v) deleted_vertices += engine.front.vertices[v].deleted ? 1 : 0;
+  EXPECT_GT(deleted_vertices, 0u);
+
+  const TriangleMesh rebuilt = engine.cage(map, true);
+  EXPECT_EQ(rebuilt.triangles, at_mark.triangles);
+  ASSERT_EQ(rebuilt.positions.size(), at_mark.positions.size());
+  EXPECT_EQ(std::memcmp(rebuilt.positions.data(), at_mark.positions.data(), at_mark.positions.size() * sizeof(Vector3)),
+            0);
 }
 
 }  // namespace

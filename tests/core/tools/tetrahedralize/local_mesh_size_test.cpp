@@ -81,6 +81,24 @@ TEST(LocalMeshSize, PointsOutsideAndMarginalSizesChangeNothing) {
   EXPECT_GT(sizes.boxes.size(), 1u);
 }
 
+TEST(LocalMeshSize, ARootBeyondSinglePrecisionIsNotFinite) {
+  struct Case {
+    const char* name;
+    Vector3 lower;
+    Vector3 upper;
+    bool finite;
+  } cases[] = {
+      {"the unit box", {0, 0, 0}, {1, 1, 1}, true},
+      {"a box of 1e37 around the origin", {-5e36, -5e36, -5e36}, {5e36, 5e36, 5e36}, true},
+      {"a side over the float range", {0, 0, 0}, {1, 1e39, 1}, false},
+      {"a small box far beyond it", {1e300, 0, 0}, {1e300 + 1e285, 1, 1}, false},
+      {"an octahedron with a corner at y = -6e303", {-0.72, -6e303, -0.72}, {0.72, 0.72, 0.72}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocalMeshSize::create(c.lower, c.upper, 0.3).has_finite_root(), c.finite) << c.name;
+  }
+}
+
 TEST(LocalMeshSize, QueriesBeyondTheRoot) {
   LocalMeshSize sizes = unit_root();
   sizes.set_mesh_size({0.9, 0.9, 0.9}, 0.1);

@@ -87,6 +87,8 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrder) {
   doubled.triangles[1] = doubled.triangles[0];
   auto nan_point = cube;
   nan_point.positions[3].x = std::nan("");
+  auto far_point = cube;  // beyond what the single-precision size octree holds
+  far_point.positions[0].y = -6e303;
   struct Case {
     const char* name;
     triangle_mesh::TriangleMesh cage;
@@ -101,6 +103,7 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrder) {
       {"NaN point before h = 0", nan_point, 0.0, {}, 0, TetrahedralizeError::InvalidCage},
       {"h = 0", cube, 0.0, {}, 0, TetrahedralizeError::MeshingFailed},
       {"h = 0.006", cube, 0.006, {}, 0, TetrahedralizeError::EdgeLengthTooSmall},
+      {"a point at y = -6e303", far_point, 0.3, {}, 0, TetrahedralizeError::MeshingFailed},
       {"a flag set first", cube, 0.3, {}, 1, TetrahedralizeError::Cancelled},
   };
   for (const Case& c : cases) {

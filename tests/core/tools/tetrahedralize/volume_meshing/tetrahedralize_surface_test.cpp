@@ -187,6 +187,10 @@ TEST(TetrahedralizeSurface, RefusalsComeInTheirOrder) {
   two_cube_triangles.insert(two_cube_triangles.end(), shifted.begin(), shifted.end());
   Triangles out_of_range = cube_triangles();
   out_of_range[5][1] = 8;
+  // The size octree's boxes are single precision: a corner this far out
+  // would make the root's side infinite, and halving it would never end.
+  std::vector<Vector3> far_corner = cube_points();
+  far_corner[0].y = -6e303;
   const double nan = std::nan("");
   struct Case {
     const char* name;
@@ -203,6 +207,7 @@ TEST(TetrahedralizeSurface, RefusalsComeInTheirOrder) {
       {"h = 1e-4", cube_points(), cube_triangles(), 1e-4, VolumeMeshingErrorCode::TooManyElements, 0},
       {"h = 0.006", cube_points(), cube_triangles(), 0.006, VolumeMeshingErrorCode::TooManyElements, 0},
       {"two interpenetrating cubes", two_cubes, two_cube_triangles, 0.25, VolumeMeshingErrorCode::SurfaceOverlaps, 0},
+      {"a corner beyond single precision", far_corner, cube_triangles(), 0.25, VolumeMeshingErrorCode::Internal, 0},
   };
   for (const Case& c : cases) {
     const auto result = tetrahedralize_surface(c.points, c.triangles, c.h, kClear);
