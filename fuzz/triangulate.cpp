@@ -34,12 +34,6 @@ void decode_anisotropy(VossicAnisotropy& a, ByteReader& in, bool& extreme) {
 void triangulate(ByteReader& in) {
   bool extreme = false;
   const fuzz::PolygonSurface s = fuzz::decode_polygons(in, extreme);
-  // Finite positions from raw bits (subnormal or huge, slivers of any
-  // aspect) keep the quality refinement busy far longer than a CI input may
-  // take (see the fuzz note); only non-finite ones go on, to their refusal.
-  bool all_finite = true;
-  for (const VossicVector3& p : s.positions) all_finite = all_finite && fuzz::finite(p);
-  if (extreme && all_finite) return;
   const double size = s.span();
   const VossicPolygonMeshView view = fuzz::polygon_view(s, in);
   std::vector<VossicFaceHole> hole_list;
@@ -78,8 +72,7 @@ void triangulate(ByteReader& in) {
     require(out.triangles[i] < out.vertex_count, "triangles name existing vertices", "triangulate");
   for (std::size_t i = 0; i < out.triangle_count; ++i)
     require(out.triangle_polygons[i] < view.polygon_size_count, "triangles name existing polygons", "triangulate");
-  if (!extreme)
-    for (std::size_t i = 0; i < out.vertex_count; ++i) require(fuzz::finite(out.vertices[i]), "finite vertices", "triangulate");
+  for (std::size_t i = 0; i < out.vertex_count; ++i) require(fuzz::finite(out.vertices[i]), "finite vertices", "triangulate");
   vossic_triangulation_destroy(result);
 }
 
