@@ -101,6 +101,7 @@ void Refinement::insert_interior(const Location& location, Vector2 p) {
 }
 
 std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {
+  cancel_ = &cancel;
   for (std::uint32_t s = 0; s < store_.subsegments.size(); ++s) {
     if (store_.subsegments[s].present) check_encroachment(s);
   }

@@ -46,10 +46,12 @@ class Refinement {
   // Queues subsegment s when a corner opposite its edge encroaches upon it.
   void check_encroachment(std::uint32_t s);
   // Splits every queued piece; fails with PointOnVertex when a split point
-  // rounds onto an end.
+  // rounds onto an end, and with Cancelled when the run's flag is found set
+  // before a piece (one cascade can split millions of pieces of a needle).
   std::expected<void, PlanarError> split_encroached(bool test_new_triangles);
   // The whole run: repairs encroachment, then takes bad triangles until none
-  // is left. Reads `cancel` once per bad triangle taken.
+  // is left. Reads `cancel` once per bad triangle taken and once per piece
+  // split.
   std::expected<void, PlanarError> run(const CancelFlag& cancel);
 
   // Whether v lies in the lens over the piece a-b.
@@ -76,6 +78,7 @@ class Refinement {
   ConstrainedTriangulation& store_;
   std::span<const SegmentEnds> segments_;
   std::size_t first_inserted_ = 0;  // the store's vertex count before refinement
+  const CancelFlag* cancel_ = &never_cancelled();
   double good_angle_ = 0.0;    // squared cosine of the minimum angle
   double off_constant_ = 0.0;  // off-centre factor; 0 places circumcentres
   bool angle_given_ = false;   // a minimum angle above 0 was asked for
