@@ -62,7 +62,7 @@ class Deadline {
   std::thread watch_;  // last: starts once the members it reads exist
 };
 
-constexpr std::chrono::milliseconds kDeadline{250};
+constexpr std::chrono::milliseconds kDeadline{100};
 
 void triangulate(ByteReader& in) {
   bool extreme = false;
