@@ -106,7 +106,10 @@ void triangulate(ByteReader& in) {
   VossicTriangulationView out{};
   checked(vossic_triangulation_view(result, &out), "triangulation_view");
   require(out.triangle_polygon_count == out.triangle_count, "a polygon for every triangle", "triangulate");
-  require(out.triangle_count > 0, "polygons give triangles", "triangulate");
+  // Raw-bit positions can leave a polygon thinner than its coordinates'
+  // precision (0.5 long, 1e-309 wide), which succeeds with no triangles (see
+  // the fuzz note): checked for bounded inputs only.
+  if (!extreme) require(out.triangle_count > 0, "polygons give triangles", "triangulate");
   fuzz::touch(out.vertices, out.vertex_count * sizeof *out.vertices, "triangulate");
   for (std::size_t i = 0; i < 3 * out.triangle_count; ++i)
     require(out.triangles[i] < out.vertex_count, "triangles name existing vertices", "triangulate");
