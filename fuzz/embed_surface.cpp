@@ -36,7 +36,7 @@ std::vector<unsigned char> deformed_bytes(const VossicDeformedSurface* deformed)
   return bytes;
 }
 
-void check_embedding(const VossicSurfaceEmbedding* embedding, const VossicSurfaceMeshView& surface, bool bounded) {
+void check_embedding(const VossicSurfaceEmbedding* embedding, const VossicSurfaceMeshView& surface) {
   VossicSurfaceEmbeddingView v{};
   checked(vossic_surface_embedding_view(embedding, &v), "surface_embedding_view");
   const char* call = "embed_surface";
@@ -56,8 +56,9 @@ void check_embedding(const VossicSurfaceEmbedding* embedding, const VossicSurfac
   fuzz::touch(v.brick_tetrahedrons, v.brick_tetrahedron_count * sizeof(std::uint32_t), call);
   fuzz::touch(v.vertex_cell_tetrahedrons, v.vertex_cell_tetrahedron_count * sizeof(std::uint32_t), call);
   for (std::size_t i = 0; i < v.position_count; ++i) require(fuzz::finite(v.positions[i]), "finite rest positions", call);
-  // Coordinates from raw bits may overflow in the weights' products.
-  for (std::size_t i = 0; bounded && i < 4 * v.vertex_weight_count; ++i) require(std::isfinite(v.vertex_weights[i]), "finite weights", call);
+  // Raw-bit coordinates too: a success never carries weights beyond the double range.
+  for (std::size_t i = 0; i < 4 * v.vertex_weight_count; ++i) require(std::isfinite(v.vertex_weights[i]), "finite weights", call);
+  for (std::size_t i = 0; i < 4 * v.normal_weight_count; ++i) require(std::isfinite(v.normal_weights[i]), "finite normal weights", call);
 }
 
 VossicTetrahedronState decode_state(const fuzz::TetrahedralShape& rest, std::size_t t, ByteReader& in, bool& extreme) {
@@ -112,7 +113,7 @@ void embed(ByteReader& in) {
     require(embedding == fuzz::sentinel<VossicSurfaceEmbedding>(), "a failure writes no handle", "embed_surface");
     return;
   }
-  check_embedding(embedding, surface, !extreme);
+  check_embedding(embedding, surface);
 
   VossicDeformedSurface* deformed = nullptr;
   checked(vossic_deformed_surface_create(&deformed), "deformed_surface_create");

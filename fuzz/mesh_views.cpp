@@ -122,9 +122,9 @@ void meshes_intersect(const fuzz::TetrahedralShape& first, ByteReader& in, bool&
   require(answer == 0 || answer == 1, "a one-byte boolean", "meshes_intersect");
   std::uint8_t swapped = 0xAA;
   checked(vossic_meshes_intersect(&b, &a, &swapped), "meshes_intersect");
-  // Overlap is symmetric while the products of coordinates stay finite;
-  // coordinates near 1e100 overflow them (noted, left alone).
-  if (!extreme) require(swapped == answer, "overlap is symmetric", "meshes_intersect");
+  // Symmetric at any magnitude: near 1e100 the volumes would overflow
+  // (input kept as overlap-overflowing-coordinates).
+  require(swapped == answer, "overlap is symmetric", "meshes_intersect");
 }
 
 void small_queries(ByteReader& in, bool& extreme) {

@@ -1,9 +1,13 @@
 // Triangulation of decoded polygon surfaces: documented statuses, nothing
 // written on failure, and on success triangles that name existing vertices
 // and polygons, with finite vertices.
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "array_records.hpp"
@@ -31,15 +35,38 @@ void decode_anisotropy(VossicAnisotropy& a, ByteReader& in, bool& extreme) {
   a.direction = {in.number(-1, 1, extreme), in.number(-1, 1, extreme), in.number(-1, 1, extreme)};
 }
 
+// A host with a deadline: runs that are long but bounded by design (a thin
+// non-planar quad whose edge exchange never settles runs 29 attempts of 10
+// passes) end with "cancelled" instead of using up the CI's time. A loop that
+// stops polling the flag still runs into libFuzzer's timeout.
+class Deadline {
+ public:
+  Deadline(VossicCancelFlag* flag, std::chrono::milliseconds after)
+      : watch_([this, flag, after] {
+          std::unique_lock lock(mutex_);
+          if (!returned_.wait_for(lock, after, [this] { return done_; })) vossic_cancel_flag_set(flag, 1);
+        }) {}
+  ~Deadline() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    returned_.notify_one();
+    watch_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  bool done_ = false;
+  std::thread watch_;  // last: starts once the members it reads exist
+};
+
+constexpr std::chrono::milliseconds kDeadline{100};
+
 void triangulate(ByteReader& in) {
   bool extreme = false;
   const fuzz::PolygonSurface s = fuzz::decode_polygons(in, extreme);
-  // Finite positions from raw bits (subnormal or huge, slivers of any
-  // aspect) keep the quality refinement busy far longer than a CI input may
-  // take (see the fuzz note); only non-finite ones go on, to their refusal.
-  bool all_finite = true;
-  for (const VossicVector3& p : s.positions) all_finite = all_finite && fuzz::finite(p);
-  if (extreme && all_finite) return;
   const double size = s.span();
   const VossicPolygonMeshView view = fuzz::polygon_view(s, in);
   std::vector<VossicFaceHole> hole_list;
@@ -63,23 +90,32 @@ void triangulate(ByteReader& in) {
   parameters.maximum_area = in.below(8) == 0 ? 0.0 : std::fmax(in.number(0, 4, extreme), floor);
   if (!std::isfinite(parameters.maximum_area)) parameters.maximum_area = 0.0;
 
+  VossicCancelFlag* flag = nullptr;
+  checked(vossic_cancel_flag_create(&flag), "cancel_flag_create");
   VossicTriangulation* result = fuzz::sentinel<VossicTriangulation>();
-  if (checked(vossic_triangulate(&view, holes, hole_count, &parameters, nullptr, &result), "triangulate") !=
-      VOSSIC_STATUS_OK) {
+  VossicStatus status;
+  {
+    const Deadline deadline(flag, kDeadline);
+    status = checked(vossic_triangulate(&view, holes, hole_count, &parameters, flag, &result), "triangulate");
+  }
+  vossic_cancel_flag_destroy(flag);
+  if (status != VOSSIC_STATUS_OK) {
     require(result == fuzz::sentinel<VossicTriangulation>(), "a failure writes no handle", "triangulate");
     return;
   }
   VossicTriangulationView out{};
   checked(vossic_triangulation_view(result, &out), "triangulation_view");
   require(out.triangle_polygon_count == out.triangle_count, "a polygon for every triangle", "triangulate");
-  require(out.triangle_count > 0, "polygons give triangles", "triangulate");
+  // Raw-bit positions can leave a polygon thinner than its coordinates'
+  // precision (0.5 long, 1e-309 wide), which succeeds with no triangles (see
+  // the fuzz note): checked for bounded inputs only.
+  if (!extreme) require(out.triangle_count > 0, "polygons give triangles", "triangulate");
   fuzz::touch(out.vertices, out.vertex_count * sizeof *out.vertices, "triangulate");
   for (std::size_t i = 0; i < 3 * out.triangle_count; ++i)
     require(out.triangles[i] < out.vertex_count, "triangles name existing vertices", "triangulate");
   for (std::size_t i = 0; i < out.triangle_count; ++i)
     require(out.triangle_polygons[i] < view.polygon_size_count, "triangles name existing polygons", "triangulate");
-  if (!extreme)
-    for (std::size_t i = 0; i < out.vertex_count; ++i) require(fuzz::finite(out.vertices[i]), "finite vertices", "triangulate");
+  for (std::size_t i = 0; i < out.vertex_count; ++i) require(fuzz::finite(out.vertices[i]), "finite vertices", "triangulate");
   vossic_triangulation_destroy(result);
 }
 

@@ -157,8 +157,7 @@ void overlap(ByteReader& in) {
   }
   require(answer <= 1, "a one-byte boolean", "meshes_intersect");
   checked(vossic_meshes_intersect(&vb, &va, &swapped), "meshes_intersect");
-  // Symmetric while the products of coordinates stay finite (see mesh_views).
-  if (!extreme) require(swapped == answer, "overlap is symmetric", "meshes_intersect");
+  require(swapped == answer, "overlap is symmetric", "meshes_intersect");
   // A mesh of tetrahedra with volume overlaps itself.
   if (checked(vossic_meshes_intersect(&va, &va, &self), "meshes_intersect") == VOSSIC_STATUS_OK && !extreme) {
     bool has_volume = false;

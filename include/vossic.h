@@ -868,8 +868,12 @@ typedef struct VossicTriangulationView {
  * polygon, a self-crossing boundary), details (polygon, 0); 21 "edge (a, b)
  * borders three or more polygons" and, when closed, 22 "edge (a, b)
  * borders only one polygon", details (a, b) with a < b; 19 when the area
- * limit asks for more than 2^25 triangles; then while triangulating 18 when
- * cancelled and 23 when no angle settles the shared edges.
+ * limit asks for more than 2^25 triangles, or a polygon is so thin for its
+ * length (perimeter^2 above about 2.3e10 times its area) that no
+ * triangulation with angles of 1 degree has fewer; then while triangulating
+ * 18 when cancelled, 19 when refining one polygon adds more than 2^24
+ * points, and 23 when no angle settles the shared edges. The 19 refusals
+ * carry "maximum area too small for the mesh".
  * On success *triangulation receives a new handle (read it with
  * vossic_triangulation_view); on failure it is left as it was. The host's
  * arrays are copied; they may change as soon as the call returns. */
@@ -1338,7 +1342,9 @@ typedef struct VossicDeformedSurfaceView {
  * the surface, each closed cell it reaches becomes one closed splinter
  * (surface parts inside the cell, capped where the cell's walls cut it;
  * surface outside every cell is dropped), and a splinter of fewer than 4
- * faces fails with 37 "invalid splinter cage".
+ * faces fails with 37 "invalid splinter cage". Last, 8 "non-finite value"
+ * when a vertex's weights in its tetrahedron exceed the double range (a
+ * point astronomically far from its tetrahedron for that tetrahedron's size).
  * On success *embedding receives a new handle; on failure it is left as it
  * was. The host's arrays are copied during the call. */
 VOSSIC_API VossicStatus vossic_embed_surface(const VossicTetrahedralMeshView* rest,

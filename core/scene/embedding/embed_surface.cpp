@@ -1,6 +1,8 @@
 #include "core/scene/embedding/embed_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "core/error/internal_fault.hpp"
@@ -49,6 +51,26 @@ ClippedSurface clip(Preparation&& preparation, const tools::SurfaceMesh& surface
   error::fault("embedding: unknown clip mode");
 }
 
+bool all_finite(std::span<const Weights> list) {
+  return std::ranges::all_of(list, [](const Weights& w) { return std::ranges::all_of(w, [](double x) { return std::isfinite(x); }); });
+}
+
+// Welds the clipped surface and refuses weights that no double holds (a
+// surface point astronomically far from its tetrahedron, relative to the
+// tetrahedron's size): they would send the surface to infinity, so such an
+// input is refused like a non-finite one instead of embedded.
+std::expected<SurfaceEmbedding, EmbeddingError> weighed(ClippedSurface&& clipped, const TetrahedralMesh& rest,
+                                                        const SurfaceChannels& channels) {
+  SurfaceEmbedding embedding = weld(std::move(clipped), rest, channels);
+  bool finite = all_finite(embedding.vertex_weights) && all_finite(embedding.normal_weights);
+  if (embedding.splinter) {
+    finite = finite && all_finite(embedding.splinter->vertex_cell_weights) &&
+             all_finite(embedding.splinter->cell_normal_weights);
+  }
+  if (!finite) return refuse(PreparationError::NonFiniteValue);
+  return embedding;
+}
+
 }  // namespace
 
 std::expected<SurfaceEmbedding, EmbeddingError> embed_surface(const TetrahedralMesh& rest,
@@ -77,10 +99,10 @@ std::expected<SurfaceEmbedding, EmbeddingError> embed_surface(const TetrahedralM
                                                           preparation.uv_channel_count,
                                                           preparation.inner_face_uv_scale);
     if (!splintered) return refuse(splintered.error());
-    if (*splintered) return weld(std::move(**splintered), rest, channels);
+    if (*splintered) return weighed(std::move(**splintered), rest, channels);
   }
   ClippedSurface clipped = clip(std::move(preparation), surface, options.clip_mode);
-  return weld(std::move(clipped), rest, channels);
+  return weighed(std::move(clipped), rest, channels);
 }
 
 }  // namespace vossic::scene::embedding

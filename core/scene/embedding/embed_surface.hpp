@@ -55,8 +55,10 @@ inline constexpr std::size_t kMaxEmbeddedTetrahedra = std::size_t{1} << 29;
 // tetrahedron that is not validly oriented (the core degenerate-tetrahedron
 // error); the surface's own checks; a non-finite UV scale; a face shared by
 // three or more tetrahedra (SharedFace). Then clips the surface by the
-// option's mode and welds its corners into vertices. Runs on the calling
-// thread.
+// option's mode and welds its corners into vertices; a vertex whose weights
+// in its tetrahedron exceed the double range (finite but astronomically
+// distant from a tiny tetrahedron) is refused as NonFiniteValue. Runs on the
+// calling thread.
 std::expected<SurfaceEmbedding, EmbeddingError> embed_surface(const TetrahedralMesh& rest,
                                                               const tools::SurfaceMesh& surface,
                                                               const EmbedOptions& options);

@@ -8,6 +8,7 @@
 
 #include "core/collision/tetrahedron_intersection.hpp"
 #include "core/geometry/clip_polygon.hpp"
+#include "core/math/power_of_two_scaling.hpp"
 #include "core/mesh/tetrahedron_faces.hpp"
 
 namespace vossic::tools::mesh_intersection {
@@ -65,11 +66,28 @@ ClippedFaces faces_inside(const Tetrahedron& a, const std::array<ClipPlane, 4>& 
   return faces;
 }
 
+// Both tetrahedra scaled by one power of two that brings their largest
+// coordinate near 1. The test below is homogeneous (relative band and
+// threshold, unit normals), and power-of-two scaling is exact, so it gives
+// the same answer with the same bits for coordinates of ordinary size; near
+// 1e100 and beyond the volumes (cubes of coordinates) would overflow and
+// the answer would depend on which tetrahedron comes first.
+std::array<Tetrahedron, 2> at_unit_size(const Tetrahedron& first, const Tetrahedron& second) {
+  std::array<Vector3, 8> corners;
+  std::ranges::copy(first.corners, corners.begin());
+  std::ranges::copy(second.corners, corners.begin() + 4);
+  const int exponent = math::normalising_exponent(corners);
+  std::array<Tetrahedron, 2> scaled;
+  for (std::size_t i = 0; i < 8; ++i) scaled[i / 4].corners[i % 4] = math::scaled_by_power_of_two(corners[i], exponent);
+  return scaled;
+}
+
 }  // namespace
 
 bool tetrahedrons_overlap_in_volume(const Tetrahedron& first, const Tetrahedron& second) {
-  const Tetrahedron a = made_valid(first);
-  const Tetrahedron b = made_valid(second);
+  const auto [unit_first, unit_second] = at_unit_size(first, second);
+  const Tetrahedron a = made_valid(unit_first);
+  const Tetrahedron b = made_valid(unit_second);
   const double smaller_volume = std::min(a.volume(), b.volume());
   if (!(smaller_volume > 0.0)) return false;
 

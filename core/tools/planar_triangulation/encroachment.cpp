@@ -55,6 +55,8 @@ std::expected<void, PlanarError> Refinement::split_encroached(bool test_new_tria
   std::vector<std::uint32_t> boundary_marks;
   while (!encroached_.empty()) {
     const EncroachedSubsegment entry = encroached_.take();
+    if (cancel_->load(std::memory_order_relaxed) != 0) return std::unexpected(PlanarError::Cancelled);
+    if (over_budget()) return std::unexpected(PlanarError::TooManyTriangles);
     const std::uint32_t s = entry.subsegment;
     error::ensure(s < store_.subsegments.size(), "subsegment index outside the store");
     const Subsegment piece = store_.subsegments[s];

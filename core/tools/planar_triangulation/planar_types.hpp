@@ -61,7 +61,7 @@ enum class PlanarError : std::uint8_t {
   InvalidOptions = 2,         // maximum area not > 0, or minimum angle < 0 or >= 60
   CrossingSegments = 3,       // a segment crosses an earlier segment
   PointOnVertex = 4,          // refinement would place a new point on an existing vertex
-  TooManyTriangles = 5,       // domain area / maximum area exceeds 2^32 - 1
+  TooManyTriangles = 5,       // domain area / maximum area exceeds 2^32 - 1, or refinement outgrows its budget
   Cancelled = 6,              // the cancellation flag was found set during refinement
 };
 

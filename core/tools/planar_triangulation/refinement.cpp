@@ -20,7 +20,10 @@ constexpr double kOffCentreScale = 0.475;
 
 Refinement::Refinement(ConstrainedTriangulation& store, std::span<const SegmentEnds> mapped_segments,
                        const PlanarOptions& options)
-    : maximum_area_(options.maximum_area), store_(store), segments_(mapped_segments) {
+    : maximum_area_(options.maximum_area),
+      store_(store),
+      segments_(mapped_segments),
+      first_inserted_(store.vertices.size()) {
   const double angle = options.minimum_angle.value_or(0.0);
   const double c = std::cos(angle * kRadiansPerDegree);
   good_angle_ = c * c;
@@ -98,6 +101,7 @@ void Refinement::insert_interior(const Location& location, Vector2 p) {
 }
 
 std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {
+  cancel_ = &cancel;
   for (std::uint32_t s = 0; s < store_.subsegments.size(); ++s) {
     if (store_.subsegments[s].present) check_encroachment(s);
   }
@@ -109,6 +113,7 @@ std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {
   while (bad_triangles_.count() > 0) {
     const BadTriangle bad = bad_triangles_.take();
     if (cancel.load(std::memory_order_relaxed) != 0) return std::unexpected(PlanarError::Cancelled);
+    if (over_budget()) return std::unexpected(PlanarError::TooManyTriangles);
     if (!store_.triangle(bad.triangle).alive) continue;
     const Vector2 p = new_point(bad.triangle);
     for (const std::uint32_t v : store_.triangle(bad.triangle).vertices) {

@@ -27,6 +27,12 @@ struct EncroachedSubsegment {
 // at the middle when neither end is marked.
 double split_fraction(double length, bool a_side, bool b_side);
 
+// The most points one refinement inserts: about 2^25 triangles, the most a
+// triangulation run expects to make. A quality demand on a domain far
+// thinner than it is long needs vastly more and would otherwise add points
+// until memory ran out; past this the run fails with TooManyTriangles.
+inline constexpr std::size_t kMostInsertedPoints = std::size_t{1} << 24;
+
 // One run of Delaunay refinement on a store after region removal.
 class Refinement {
  public:
@@ -40,10 +46,12 @@ class Refinement {
   // Queues subsegment s when a corner opposite its edge encroaches upon it.
   void check_encroachment(std::uint32_t s);
   // Splits every queued piece; fails with PointOnVertex when a split point
-  // rounds onto an end.
+  // rounds onto an end, and with Cancelled when the run's flag is found set
+  // before a piece (one cascade can split millions of pieces of a needle).
   std::expected<void, PlanarError> split_encroached(bool test_new_triangles);
   // The whole run: repairs encroachment, then takes bad triangles until none
-  // is left. Reads `cancel` once per bad triangle taken.
+  // is left. Reads `cancel` once per bad triangle taken and once per piece
+  // split.
   std::expected<void, PlanarError> run(const CancelFlag& cancel);
 
   // Whether v lies in the lens over the piece a-b.
@@ -62,12 +70,15 @@ class Refinement {
   void test_new(const constrained_triangulation::NewTriangles& made);
   void queue(std::uint32_t s);
   bool exempt_skinny(const constrained_triangulation::Triangle& t, std::uint32_t shortest_edge) const;
+  bool over_budget() const { return store_.vertices.size() - first_inserted_ >= kMostInsertedPoints; }
 
   std::optional<double> maximum_area_;
   FifoQueue<EncroachedSubsegment> encroached_;
   BadTriangleQueue bad_triangles_;
   ConstrainedTriangulation& store_;
   std::span<const SegmentEnds> segments_;
+  std::size_t first_inserted_ = 0;  // the store's vertex count before refinement
+  const CancelFlag* cancel_ = &never_cancelled();
   double good_angle_ = 0.0;    // squared cosine of the minimum angle
   double off_constant_ = 0.0;  // off-centre factor; 0 places circumcentres
   bool angle_given_ = false;   // a minimum angle above 0 was asked for
@@ -76,7 +87,8 @@ class Refinement {
 };
 
 // Refines the store in place until no triangle is bad; fails with
-// PointOnVertex or Cancelled (the store is then left half refined).
+// PointOnVertex, Cancelled or, past kMostInsertedPoints, TooManyTriangles
+// (the store is then left half refined).
 std::expected<void, PlanarError> refine(ConstrainedTriangulation& store, std::span<const SegmentEnds> mapped_segments,
                                         const PlanarOptions& options, const CancelFlag& cancel);
 

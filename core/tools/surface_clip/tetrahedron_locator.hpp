@@ -15,7 +15,9 @@ using TetrahedronCorners = std::array<Vector3, 4>;
 
 // The barycentric weights of `point` in the tetrahedron: w0 c0 + w1 c1 + w2 c2
 // + w3 c3 = point, all in [0, 1] inside. A flat tetrahedron (zero volume)
-// gives 0.25 each.
+// gives 0.25 each. Huge or tiny coordinates give the weights of the same
+// shape at unit size; only weights beyond the double range (a point
+// astronomically far from a tiny tetrahedron) come out infinite or NaN.
 std::array<double, 4> volume_coordinates(const TetrahedronCorners& corners, const Vector3& point);
 
 // The smallest of the four weights, skipping NaN ones (+infinity when all are

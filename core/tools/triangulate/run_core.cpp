@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "core/math/power_of_two_scaling.hpp"
 
 #include "core/tools/triangulate/validation.hpp"
 
@@ -16,6 +21,54 @@ constexpr double kLowestQuality = 1.0;
 constexpr double kHighestQuality = 20.0;
 // How much each retry lowers the angle.
 constexpr double kQualityStep = 0.9;
+
+// Inputs whose largest coordinate lies outside [2^-500, 2^500] are meshed
+// scaled by a power of two: at subnormal sizes every point the tool places
+// rounds to a coarse grid (a cube turns into slivers that refinement never
+// finishes), and huge areas overflow. Scaling is exact, and inputs inside
+// the range keep their bits.
+constexpr int kLargestUnscaledExponent = 500;
+
+int working_exponent(std::span<const Vector3> positions) {
+  const int exponent = math::normalising_exponent(positions);
+  return std::abs(exponent) > kLargestUnscaledExponent ? exponent : 0;
+}
+
+// The area limit in the scaled space (areas scale by the square): one that
+// grows past the double range limits nothing; one that shrinks to zero still
+// asks for far too many triangles.
+std::optional<double> working_area_limit(double max_area, int exponent) {
+  const double scaled = std::ldexp(max_area, 2 * exponent);
+  if (std::isinf(scaled)) return std::nullopt;
+  return std::max(scaled, std::numeric_limits<double>::denorm_min());
+}
+
+// The fewest triangles that can cover a polygon when every angle is at
+// least 1 degree (the lowest quality a retry asks for): a triangle on a
+// boundary piece of length b with both base angles at least θ has an area
+// of at least b²·tan θ / 4, so a boundary of length P around an area A
+// needs at least P²·tan θ / (4·A) such pieces, and a triangle holds at most
+// three. A needle far thinner than it is long needs more triangles than any
+// run may make; refining it would only end when memory runs out.
+constexpr double kTangentOfLowestQuality = 0.017455064928217585;  // tan 1°
+
+double fewest_quality_triangles(const conforming::ConformingState& state) {
+  double most = 0.0;
+  for (const conforming::ConformingPolygon& polygon : state.polygons) {
+    const double area = polygon.flat_area();
+    if (!(area > 0.0)) continue;  // encloses nothing: no triangles
+    double perimeter = 0.0;
+    for (const auto& loop : polygon.loops) {
+      for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Vector3 a = polygon.flat(loop[i]);
+        const Vector3 b = polygon.flat(loop[(i + 1) % loop.size()]);
+        perimeter += std::hypot(b.x - a.x, b.y - a.y);
+      }
+    }
+    most = std::max(most, perimeter * perimeter * kTangentOfLowestQuality / (12.0 * area));
+  }
+  return most;
+}
 
 }  // namespace
 
@@ -48,20 +101,30 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
   if (cancel.load(std::memory_order_relaxed) != 0) return std::unexpected(TriangulateErrorKind::Cancelled);
   auto runs = validation::index_runs(mesh, holes);
   if (!runs) return std::unexpected(runs.error());
-  auto prepared =
-      preparation::prepare(mesh.positions, runs->runs, runs->holes, parameters.anisotropy, parameters.closed);
+  const int exponent = working_exponent(mesh.positions);
+  std::vector<Vector3> scaled;
+  if (exponent != 0) {
+    scaled.reserve(mesh.positions.size());
+    for (const Vector3& p : mesh.positions) scaled.push_back(math::scaled_by_power_of_two(p, exponent));
+  }
+  auto prepared = preparation::prepare(exponent != 0 ? std::span<const Vector3>(scaled) : mesh.positions, runs->runs,
+                                       runs->holes, parameters.anisotropy, parameters.closed);
   if (!prepared) return std::unexpected(prepared.error());
   std::optional<double> area_limit;
   if (parameters.max_area && *parameters.max_area > 0.0) {
-    area_limit = parameters.max_area;
-    if (area_limit_too_small(prepared->state.flat_area(), *area_limit)) {
+    area_limit = exponent != 0 ? working_area_limit(*parameters.max_area, exponent) : parameters.max_area;
+    if (area_limit && area_limit_too_small(prepared->state.flat_area(), *area_limit)) {
       return std::unexpected(TriangulateErrorKind::AreaLimitTooSmall);
     }
+  }
+  if (fewest_quality_triangles(prepared->state) > kMaximumExpectedTriangles) {
+    return std::unexpected(TriangulateErrorKind::AreaLimitTooSmall);
   }
   auto converged = retry_quality(prepared->state, starting_quality(parameters.min_angle), area_limit, cancel);
   if (!converged) return std::unexpected(converged.error());
   return CoreResult{prepared->map, prepared->centre,
-                    assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count)};
+                    assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count),
+                    -exponent};
 }
 
 }  // namespace vossic::tools::triangulate

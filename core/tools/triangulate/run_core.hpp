@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/math/power_of_two_scaling.hpp"
 #include "core/mesh/polygon_mesh.hpp"
 #include "core/tools/planar_triangulation/planar_types.hpp"
 #include "core/tools/triangulate/assembly.hpp"
@@ -50,13 +51,20 @@ struct CoreResult {
   std::optional<AnisotropicMap> map;
   Vector3 centre;
   assembly::Assembly assembly;
+  // The power of two that takes the (scaled) working space back to the
+  // caller's units; 0 unless the input's magnitude was far from 1.
+  int exponent = 0;
 
   // A working-space point in the caller's space.
-  Vector3 to_caller(const Vector3& v) const { return (map ? map->forward * v : v) + centre; }
+  Vector3 to_caller(const Vector3& v) const {
+    return math::scaled_by_power_of_two((map ? map->forward * v : v) + centre, exponent);
+  }
 };
 
-// The pipeline both entry points share: checks, preparation, the area limit,
-// the conforming triangulation with quality retries and the assembly.
+// The pipeline both entry points share: checks, preparation, the area limit
+// and the thinness bound (both AreaLimitTooSmall), the conforming
+// triangulation with quality retries and the assembly. Inputs of extreme
+// magnitude are meshed scaled by a power of two (`exponent`).
 // `input_count` is the mesh's vertex count in cavity mode, else 0.
 std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, std::span<const FaceHole> holes,
                                                      const TriangulateParameters& parameters, Mode mode,

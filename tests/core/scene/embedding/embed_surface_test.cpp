@@ -140,6 +140,28 @@ TEST(EmbedSurface, VertexAtNodeZeroWeighsOnlyThatNode) {
   for (std::size_t k = 1; k < 4; ++k) EXPECT_EQ(e.vertex_weights[0][k], 0.0) << k;
 }
 
+// A vertex far outside the rest mesh keeps finite weights as long as a
+// double holds them; beyond that the surface is refused, never embedded
+// with infinite or NaN weights.
+TEST(EmbedSurface, FarVerticesWeighFiniteOrAreRefused) {
+  const tools::SurfaceMesh far = surface_of({{-1.4e284, 1e283, 0}, {0.4, 0.1, 0.1}, {0.1, 0.3, 0.2}}, {{0, 1, 2}});
+  const SurfaceEmbedding e = embed(unit_tetrahedron(), far, ClipMode::AssignVertices);
+  ASSERT_EQ(e.vertex_weights.size(), 3u);
+  for (const Weights& w : e.vertex_weights) {
+    for (const double x : w) EXPECT_TRUE(std::isfinite(x));
+  }
+  EXPECT_DOUBLE_EQ(e.vertex_weights[0][1], -1.4e284);  // node 1 lies at x = 1
+
+  TetrahedralMesh small = unit_tetrahedron();
+  for (Vector3& p : small.positions) p *= 0.01;
+  const tools::SurfaceMesh beyond = surface_of({{1.7e308, 0, 0}, {0.004, 0.001, 0.001}, {0.001, 0.003, 0.002}}, {{0, 1, 2}});
+  for (const ClipMode mode : {ClipMode::AssignVertices, ClipMode::TetrahedralMeshBoundary}) {
+    const auto refused = embed_surface(small, beyond, {1.0, std::nullopt, mode});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), EmbeddingError(PreparationError::NonFiniteValue));
+  }
+}
+
 // Applies weights to the rest corners of a tetrahedron.
 Vector3 at_weights(const TetrahedralMesh& rest, std::uint32_t tetrahedron, const Weights& w) {
   Vector3 point;

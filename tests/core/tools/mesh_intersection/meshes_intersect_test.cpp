@@ -49,6 +49,31 @@ TEST(VolumeOverlap, Answers) {
   }
 }
 
+// The same shapes measured in units 1e±150 apart: their volumes (cubes of
+// coordinates) leave the double range, the answers must not, in either order.
+TEST(VolumeOverlap, AnswersDoNotDependOnTheUnitOfLength) {
+  const Tetrahedron touching{{Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{1, -1, 1}, Vector3{2, 0, 2}}};
+  const struct {
+    std::string name;
+    Tetrahedron first;
+    Tetrahedron second;
+    bool overlap;
+  } cases[] = {
+      {"half overlapping along x", unit, moved(unit, {0.5, 0, 0}), true},
+      {"a small one inside", scaled_about(unit, {0.25, 0.25, 0.25}, 1e-2), unit, true},
+      {"touching along an edge", unit, touching, false},
+      {"apart", unit, moved(unit, {1.5, 0, 0}), false},
+  };
+  for (const auto& c : cases) {
+    for (const double s : {1e150, 1e-150, 1e300}) {
+      const Tetrahedron first = scaled_about(c.first, {0, 0, 0}, s);
+      const Tetrahedron second = scaled_about(c.second, {0, 0, 0}, s);
+      EXPECT_EQ(tetrahedrons_overlap_in_volume(first, second), c.overlap) << c.name << " at " << s;
+      EXPECT_EQ(tetrahedrons_overlap_in_volume(second, first), c.overlap) << c.name << " at " << s << ", swapped";
+    }
+  }
+}
+
 TetrahedralMesh mesh_of(const Tetrahedron& t) {
   return {{t[0], t[1], t[2], t[3]}, {{0, 1, 2, 3}}};
 }

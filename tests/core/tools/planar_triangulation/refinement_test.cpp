@@ -97,7 +97,9 @@ TEST(Refinement, EncroachedPieceSplitsOnConcentricShells) {
   }
 }
 
-TEST(Refinement, CancellationIsReadOnlyWhenABadTriangleIsTaken) {
+// The flag is read when a bad triangle or an encroached piece is taken: a run
+// with nothing to split ends normally even with the flag set.
+TEST(Refinement, CancellationIsReadOnlyWhenWorkIsTaken) {
   const CancelFlag set{1};
   const auto bad = run(testing::square_with_hole(), {0.5, 20.0}, set);
   ASSERT_FALSE(bad.has_value());

@@ -28,6 +28,42 @@ TEST(VolumeCoordinates, WeightsRebuildThePointAndFlatTetrahedraGiveQuarters) {
   EXPECT_EQ(volume_coordinates(flat, {5, 5, 5}), (std::array<double, 4>{0.25, 0.25, 0.25, 0.25}));
 }
 
+TetrahedronCorners scaled(const TetrahedronCorners& c, double s) { return {c[0] * s, c[1] * s, c[2] * s, c[3] * s}; }
+
+// Power-of-two scales are exact, so the weights of a shape must not change
+// with its unit, however far the volume (a cube) leaves the double range.
+TEST(VolumeCoordinates, HugeAndTinyShapesKeepTheirWeights) {
+  const TetrahedronCorners c = {Vector3{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+  const Vector3 p{0.2, 0.3, 0.1};
+  const auto expected = volume_coordinates(c, p);
+  for (const double s : {std::ldexp(1.0, 900), std::ldexp(1.0, -360), std::ldexp(1.0, -700)}) {
+    EXPECT_EQ(volume_coordinates(scaled(c, s), p * s), expected) << s;
+  }
+  // A flat tetrahedron stays flat at any size.
+  const TetrahedronCorners flat = {Vector3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  EXPECT_EQ(volume_coordinates(scaled(flat, std::ldexp(1.0, -700)), {0, 0, 0}),
+            (std::array<double, 4>{0.25, 0.25, 0.25, 0.25}));
+  // Corners on both ends of the range, further apart than it reaches.
+  const double big = std::ldexp(1.5, 1023);
+  const TetrahedronCorners wide = {Vector3{-big, -big, -big}, {-big, big, -big}, {big, -big, -big}, {-big, -big, big}};
+  const auto w = volume_coordinates(wide, {-big, -big, -big});
+  EXPECT_EQ(w, (std::array<double, 4>{1, 0, 0, 0}));
+}
+
+TEST(VolumeCoordinates, AFarPointGetsFiniteWeightsThatRebuildIt) {
+  const TetrahedronCorners c = {Vector3{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+  const Vector3 p{-1.4e284, 3e283, -7e283};
+  const auto w = volume_coordinates(c, p);
+  for (const double x : w) EXPECT_TRUE(std::isfinite(x));
+  EXPECT_DOUBLE_EQ(w[2], p.x);
+  EXPECT_DOUBLE_EQ(w[1], p.y);
+  EXPECT_DOUBLE_EQ(w[3], p.z);
+  EXPECT_DOUBLE_EQ(w[0], -(p.x + p.y + p.z));
+  // Beyond the range: a point 1e300 away from a tetrahedron 1e-100 across.
+  const auto beyond = volume_coordinates(scaled(c, 1e-100), {1e300, 0, 0});
+  EXPECT_FALSE(std::isfinite(beyond[2]));
+}
+
 TEST(SmallestWeight, SkipsNaN) {
   EXPECT_EQ(smallest_weight({0.5, nan, -0.25, 1}), -0.25);
   EXPECT_EQ(smallest_weight({nan, nan, nan, nan}), std::numeric_limits<double>::infinity());
