@@ -7,9 +7,9 @@
 
 #include "core/collision/collider.hpp"
 #include "core/collision/colliders_pass.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/island/island.hpp"
-#include "core/island/island_id.hpp"
+#include "core/index/island_id.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/thread_source.hpp"

@@ -76,6 +76,11 @@ struct Engine {
   // Dissolves every changed island and builds islands for the pending nodes.
   void update_islands();
 
+  // The glue bonds as the waking code sees them: those of the active and then
+  // the parked contacts, in key order; an element's object is the owner of
+  // its first corner.
+  island::wake::Glue glue() const;
+
   // Wakes around one node: the whole piece of its island when its object
   // wakes whole and is not glued, otherwise the sleeping nodes within the
   // wake radius of its position, flooding from each of its elements.
@@ -88,7 +93,7 @@ struct Engine {
   // detection returns them): for each element of an impact that has an active
   // contact and belongs to a non-driven island, its whole piece or the
   // sleeping nodes within the wake radius of the contact point.
-  void wake_touched(std::span<const collision::TetrahedronPair> impacts);
+  void wake_touched(std::span<const TetrahedronPair> impacts);
 
   // Pins every awake, unchanged island whose collider left the collision
   // world: its nodes become driven and it and its non-driven neighbours'

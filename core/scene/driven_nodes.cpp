@@ -43,7 +43,7 @@ class GlueOnce {
  public:
   explicit GlueOnce(const engine::Engine& engine) : engine_(engine) {}
   const island::wake::Glue& get() {
-    if (!glue_) glue_ = engine_.islands.glue(engine_.contacts, engine_.elements);
+    if (!glue_) glue_ = engine_.glue();
     return *glue_;
   }
 

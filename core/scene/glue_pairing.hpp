@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/index/index.hpp"
 #include "core/scene/glue_region.hpp"
@@ -36,7 +36,7 @@ std::vector<Candidate> candidates(const engine::Engine& engine, ObjectIndex obje
 
 // The tetrahedron pairs, (smaller, larger) and each once, made of one
 // candidate of each list whose boxes overlap.
-std::set<collision::TetrahedronPair> overlapping_pairs(std::span<const Candidate> first,
+std::set<TetrahedronPair> overlapping_pairs(std::span<const Candidate> first,
                                                        std::span<const Candidate> second);
 
 // Glues objects a and b where they touch now: every overlapping candidate

@@ -23,7 +23,7 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
   engine.collision_report = engine.colliders.detect(
       engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
   // Contact detection, and the waking of islands that new impacts or glue touch.
-  const std::vector<collision::TetrahedronPair> impacts = collision::contact_detection::detect_contacts(
+  const std::vector<TetrahedronPair> impacts = collision::contact_detection::detect_contacts(
       engine.step, engine.collision_report.pairs, engine.islands, engine.nodes, engine.elements, engine.contacts,
       engine.worker_count);
   engine.wake_touched(impacts);
