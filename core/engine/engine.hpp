@@ -95,6 +95,22 @@ struct Engine {
   // sleeping nodes within the wake radius of the contact point.
   void wake_touched(std::span<const TetrahedronPair> impacts);
 
+  // Collision detection of the current substep (the step counter already
+  // advanced): the colliders' pass, whose report replaces the last one; the
+  // islands it found outside the world are marked, the fast movers it
+  // stopped are moved to their first hit, and then the swept pairs are
+  // tested. dt: the unrounded substep length (s). Pair tests run on the
+  // threads of `threads`.
+  void detect_collisions(double dt, const parallel::ThreadSource& threads = parallel::SystemThreads{});
+
+  // Sets `left_world` on the islands of these ids, which must be live; they
+  // are pinned after the solve (pin_escaped_islands).
+  void mark_left_world(std::span<const IslandId> escaped);
+
+  // Moves every island that collision stopped by its displacement and
+  // refits its collider (due at this step); a zero displacement leaves it.
+  void apply_stops(std::span<const collision::colliders::IslandStop> stops);
+
   // Pins every awake, unchanged island whose collider left the collision
   // world: its nodes become driven and it and its non-driven neighbours'
   // islands are marked changed.

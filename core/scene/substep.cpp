@@ -20,8 +20,7 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
 
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
-  engine.collision_report = engine.colliders.detect(
-      engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
+  engine.detect_collisions(timing.dt);
   // Contact detection, and the waking of islands that new impacts or glue touch.
   const std::vector<TetrahedronPair> impacts = collision::contact_detection::detect_contacts(
       engine.step, engine.collision_report.pairs, engine.islands, engine.nodes, engine.elements, engine.contacts,
