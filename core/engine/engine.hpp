@@ -9,6 +9,7 @@
 #include "core/collision/colliders.hpp"
 #include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
+#include "core/engine/substep.hpp"
 #include "core/engine/system.hpp"
 #include "core/engine/worker_count.hpp"
 #include "core/error/error.hpp"
@@ -44,6 +45,13 @@ struct Engine {
   std::uint64_t systems_solved = 0;             // solutions applied so far
   std::uint64_t solver_iterations = 0;          // conjugate-gradient iterations of those solutions
   std::uint32_t step = 0;                       // substep counter; wraps without a check
+
+  // Runs one substep: the driven nodes' aim and the host's forces, the step
+  // counter, island rebuilds, collision and contact detection with the
+  // waking they cause, contact selection and the solve of every awake
+  // island, the driven nodes' motion, node splitting, the pinning of escaped
+  // islands and the waking of unsupported clusters, in that order.
+  void substep(const SubstepInput& input);
 
   // Adds an object whose mesh the scene has already checked. positions: one
   // per vertex (internal units); tetrahedra: four local vertex indices each;
@@ -126,19 +134,28 @@ struct Engine {
   // without contacts are added, the queue is ordered by cost, the large
   // contact systems are solved by the whole team and the rest on the worker
   // queue; the solutions are applied in queue order. dt32: the substep length
-  // rounded to single precision and back (s).
-  void solve(std::vector<island::contact_island::ContactIsland> items, double dt32);
+  // rounded to single precision and back (s); sleep_threshold: the squared
+  // length below which a node rests (sleep_threshold(dt32)).
+  void solve(std::vector<island::contact_island::ContactIsland> items, double dt32, double sleep_threshold);
 
   // Applies one solution on the calling thread: new velocities and positions,
   // pending corrections, the sleep test, element rotations and plasticity,
   // fracture's stress parts and node evaluation, and the return of the
   // solved contacts; counts the solve.
-  void apply_solution(const System& system, Solution solution, double dt32);
+  void apply_solution(const System& system, Solution solution, double dt32, double sleep_threshold);
   // Brings one solved element up to date with its nodes: rotation, plastic
   // strain when plastic, stress parts when breakable. Touches only the element.
   void update_element(TetrahedronIndex tetrahedron);
 
  private:
+  // Contact detection over the last collision report's pairs: updates the
+  // contact map and returns the new impacts, ascending.
+  std::vector<TetrahedronPair> detect_contacts();
+  // Groups the islands that contacts join into solve items.
+  std::vector<island::contact_island::ContactIsland> select_contacts();
+  // Splits the nodes that fracture queued as candidates.
+  void split_nodes();
+
   // Records the object as owner of its nodes and queues them for islands.
   void queue_object_nodes(ObjectIndex object);
 };

@@ -86,7 +86,7 @@ Result<void> Scene::remove_object(ObjectIndex object) {
   record.flags |= object::REMOVED;
 
   std::erase_if(driver.driven, [&](const auto& entry) { return holds_node(record, entry.first); });
-  std::erase_if(driver.queued_forces, [&](const driver::QueuedForce& f) { return holds_node(record, f.node); });
+  std::erase_if(driver.queued_forces, [&](const engine::QueuedForce& f) { return holds_node(record, f.node); });
   driver.pending_materials.erase(object);
   std::erase(driver.new_objects, object);
   return {};
@@ -179,7 +179,7 @@ Result<void> Scene::drive(ObjectIndex object, std::span<const DrivenTarget> targ
     if (holds_node(record, node)) driven.active = false;
   }
   for (const DrivenTarget& t : targets) {
-    driver::DrivenRecord& driven = driver.driven[record.nodes[t.vertex]];
+    engine::DrivenRecord& driven = driver.driven[record.nodes[t.vertex]];
     driven.active = true;
     driven.target = t.target * driver.scale;
   }

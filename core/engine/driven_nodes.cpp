@@ -1,4 +1,4 @@
-#include "core/scene/driven_nodes.hpp"
+#include "core/engine/driven_nodes.hpp"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/group_merge.hpp"
 
-namespace vossic::scene::driver {
+namespace vossic::engine {
 
 namespace {
 
@@ -174,4 +174,4 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   }
 }
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine
