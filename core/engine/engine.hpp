@@ -68,6 +68,38 @@ struct Engine {
   // or a removed object. Setting the current state again changes nothing.
   Result<void> set_object_disabled(ObjectIndex object, bool disabled);
 
+  // Takes the object out for good: detached unless disabled already, and
+  // marked REMOVED; its index is never reused.
+  void remove_object(ObjectIndex object);
+
+  // Switches the object's collisions with itself; its collider follows when
+  // it is next rebuilt.
+  void set_self_collision(ObjectIndex object, bool on);
+
+  // Forbids or allows one node to sleep; forbidding wakes it when asleep and
+  // marks the islands around it for rebuilding.
+  void set_never_sleep(NodeIndex node, bool on);
+
+  // The acceleration of every node from the next substep on (length units / s²).
+  void set_gravity(const Vector3& acceleration);
+  // The threads a substep may use from now on; the caller checks count ≥ 1.
+  void set_worker_count(std::size_t count);
+
+  // Appends a material (already clamped) and returns its index.
+  MaterialIndex add_material(const Material& material);
+  // Replaces an existing material in place; elements using it read the new
+  // parameters at once (masses and toughness follow when their pending
+  // materials are applied).
+  void set_material(MaterialIndex material, const Material& replacement);
+
+  // Glues two tetrahedra (either order) that overlap now, at the current
+  // step; false when they do not overlap (see response::glue).
+  bool glue_tetrahedrons(const TetrahedronPair& pair, double first_strength, double second_strength);
+
+  // The tetrahedra fracture changed since the last call, each once, in the
+  // order they changed; clears their FRACTURE_CHANGED flags and the list.
+  std::vector<TetrahedronIndex> take_fracture_changes();
+
   // Takes one object out of the simulation: its islands are marked changed,
   // its nodes detached, its contacts removed. Used by disabling and removal.
   void detach(ObjectIndex object);
