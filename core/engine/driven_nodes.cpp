@@ -159,9 +159,9 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   for (IslandId island : stopped) drop_collider_on_motion_change(engine, island, false);
 
   node::Nodes& nodes = engine.nodes;
-  constexpr std::uint32_t aimed = node::KINEMATIC_MOTION | node::DRIVEN;
+  constexpr std::uint32_t kAimed = node::KINEMATIC_MOTION | node::DRIVEN;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
-    if ((nodes.flags[n] & aimed) != aimed) continue;
+    if ((nodes.flags[n] & kAimed) != kAimed) continue;
     nodes.flags[n] &= ~node::KINEMATIC_MOTION;
     // dt32 differs from dt, so the node ends near, not on, the substep's
     // target; the next substep aims again from where it is.

@@ -60,12 +60,11 @@ void glue_object_pair(engine::Engine& engine, std::pair<ObjectIndex, ObjectIndex
                       const ConvexRegion* region, double first_strength, double second_strength) {
   const std::vector<Candidate> first = candidates(engine, objects.first, region);
   const std::vector<Candidate> second = candidates(engine, objects.second, region);
-  const double s1 = or_default(first_strength, DEFAULT_FIRST_STRENGTH);
-  const double s2 = or_default(second_strength, DEFAULT_SECOND_STRENGTH);
+  const double s1 = or_default(first_strength, kDefaultFirstStrength);
+  const double s2 = or_default(second_strength, kDefaultSecondStrength);
   for (const TetrahedronPair& pair : overlapping_pairs(first, second)) {
     // Pairs whose boxes overlap but whose tetrahedra do not are not glued.
-    (void)response::glue::glue_tetrahedrons(engine.contacts, pair, engine.elements, engine.nodes, engine.step, s1,
-                                            s2);
+    (void)engine.glue_tetrahedrons(pair, s1, s2);
   }
 }
 

@@ -20,8 +20,8 @@ struct Engine;
 namespace vossic::scene::glue_pairing {
 
 // The strengths a glue uses in place of a strength given as zero (either sign).
-inline constexpr double DEFAULT_FIRST_STRENGTH = 4905.0;   // stiffness per unit island mass and volume change
-inline constexpr double DEFAULT_SECOND_STRENGTH = 2452.5;  // with the first default: a damping time of 0.5 s
+inline constexpr double kDefaultFirstStrength = 4905.0;   // stiffness per unit island mass and volume change
+inline constexpr double kDefaultSecondStrength = 2452.5;  // with the first default: a damping time of 0.5 s
 
 // A tetrahedron of one object that may be glued.
 struct Candidate {
