@@ -14,11 +14,11 @@ namespace {
 
 // The empty box starts at the largest finite float, not infinity, so an empty
 // box never overlaps anything and its extent stays a plain number.
-constexpr float largest_float = std::numeric_limits<float>::max();
+constexpr float kLargestFloat = std::numeric_limits<float>::max();
 
 struct FloatBox {
-  FloatPoint min{largest_float, largest_float, largest_float};
-  FloatPoint max{-largest_float, -largest_float, -largest_float};
+  FloatPoint min{kLargestFloat, kLargestFloat, kLargestFloat};
+  FloatPoint max{-kLargestFloat, -kLargestFloat, -kLargestFloat};
 
   // A NaN coordinate fails both comparisons and leaves the box unchanged.
   void add(const FloatPoint& p) {

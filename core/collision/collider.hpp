@@ -9,12 +9,12 @@
 
 #include "core/collision/axis_aligned_bounding_box_tree.hpp"
 #include "core/collision/float_triangle.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/index/index.hpp"
 #include "core/island/island.hpp"
-#include "core/island/island_id.hpp"
+#include "core/index/island_id.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 

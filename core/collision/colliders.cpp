@@ -31,8 +31,6 @@ void refresh(Collider& collider, const Nodes& nodes) {
   if (collider.tree) collider.tree->refit(collider.mesh());
 }
 
-bool is_zero(const Vector3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
-
 // Sorts the pairs ascending and drops repeats. The lists reach hundreds of
 // thousands of pairs, most of them repeats (every touching triangle pair names
 // up to four tetrahedron pairs), so they are sorted as keys.
@@ -111,10 +109,10 @@ std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Coll
   return tetrahedron_pairs_of(collider, other, collider.tree->collide(collider.mesh(), *other.tree, other.mesh()));
 }
 
-CollisionReport Colliders::detect(island::Islands& islands, Nodes& nodes, const StepInput& input,
+CollisionReport Colliders::detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
                                   const parallel::ThreadSource& threads) {
   update(islands, nodes, input);
-  return find_pairs(islands, nodes, input, threads);
+  return find_pairs(islands, input, threads);
 }
 
 void Colliders::refit(IslandId island, const Nodes& nodes, std::uint32_t due_step) {
@@ -146,17 +144,16 @@ void Colliders::update(const island::Islands& islands, const Nodes& nodes, const
   }
 }
 
-CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, const StepInput& input,
-                                      const parallel::ThreadSource& threads) {
+CollisionReport Colliders::find_pairs(const island::Islands& islands, const StepInput& input,
+                                      const parallel::ThreadSource& threads) const {
   Pass pass;
   pass.input = input;
   for (const auto& [id, collider] : colliders_) {
-    const island::Island* island = std::as_const(islands).find(id);
+    const island::Island* island = islands.find(id);
     error::ensure(island != nullptr, "live");
     pass.colliders.push_back(&collider);
     pass.islands.push_back(island);
   }
-  const std::int32_t s = pass.step();
 
   std::vector<QuantizedAxisAlignedBoundingBox> boxes;
   boxes.reserve(pass.size());
@@ -194,15 +191,10 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
   const continuous_collision::ContinuousSweep sweep =
       continuous_collision::ContinuousCollision(pass).sweep(boxes, fast);
 
-  // Islands outside the world region are pinned by the driver after the solve.
+  // Islands outside the world region are pinned by the engine after the solve.
   std::set<std::uint32_t> left_world(sweep.left_world.begin(), sweep.left_world.end());
   for (std::uint32_t i = 0; i < boxes.size(); ++i) {
     if (!boxes[i].inside) left_world.insert(i);
-  }
-  for (std::uint32_t i : left_world) {
-    island::Island* island = islands.find(pass.colliders[i]->island);
-    error::ensure(island != nullptr, "a collider's island is live");
-    island->left_world = true;
   }
 
   CollisionReport report;
@@ -212,28 +204,19 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
   for (const continuous_collision::ContinuousStop& stop : sweep.stops) {
     report.stops.push_back({pass.colliders[stop.collider]->island, stop.displacement});
   }
-  std::vector<island::IslandPair> continuous_pairs;
-  for (const auto& [a, b] : sweep.pairs) continuous_pairs.emplace_back(pass.colliders[a]->island, pass.colliders[b]->island);
+  for (std::uint32_t i : left_world) report.left_world.push_back(pass.colliders[i]->island);
+  for (const auto& [a, b] : sweep.pairs) report.swept_pairs.emplace_back(pass.colliders[a]->island, pass.colliders[b]->island);
+  return report;
+}
 
-  // Stopped fast movers go to where they first hit; a stop at the very start
-  // (zero displacement) leaves them in place.
-  for (const IslandStop& stop : report.stops) {
-    if (is_zero(stop.displacement)) continue;
-    const island::Island* island = std::as_const(islands).find(stop.island);
-    error::ensure(island != nullptr, "live");
-    for (NodeIndex node : island->nodes) {
-      error::ensure(node.as_size() < nodes.size(), "island node index is in range");
-      nodes.positions[node.as_size()] += stop.displacement;
-    }
-    const auto entry = colliders_.find(stop.island);
-    if (entry == colliders_.end()) continue;
-    refresh(entry->second, nodes);
-    entry->second.due_step = s;
-  }
-
+void Colliders::test_swept_pairs(CollisionReport& report, const StepInput& input,
+                                 const parallel::ThreadSource& threads) const {
+  const std::size_t workers =
+      parallel::runnable_workers(input.worker_count, SIZE_MAX, threads.available_parallelism());
+  std::vector<NoState> states(workers);
   // The swept pairs are tested once, at the positions after the stops.
   std::vector<std::pair<const Collider*, const Collider*>> swept_colliders;
-  for (const auto& [a, b] : continuous_pairs) {
+  for (const auto& [a, b] : report.swept_pairs) {
     swept_colliders.emplace_back(find(a), find(b));
     error::ensure(swept_colliders.back().first != nullptr && swept_colliders.back().second != nullptr, "built");
   }
@@ -243,7 +226,6 @@ CollisionReport Colliders::find_pairs(island::Islands& islands, Nodes& nodes, co
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
   sort_and_drop_repeats(report.pairs);
-  return report;
 }
 
 }  // namespace vossic::collision::colliders

@@ -7,9 +7,9 @@
 
 #include "core/collision/collider.hpp"
 #include "core/collision/colliders_pass.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/island/island.hpp"
-#include "core/island/island_id.hpp"
+#include "core/index/island_id.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/thread_source.hpp"
@@ -24,12 +24,18 @@ struct IslandStop {
   constexpr bool operator==(const IslandStop&) const = default;
 };
 
-// The result of one detection pass; the engine keeps the latest one.
+// What one detection pass found; the engine applies the stops and the
+// escapes and keeps the latest report.
 struct CollisionReport {
-  std::vector<TetrahedronPair> pairs;         // candidate pairs [smaller, larger], ascending, without repeats
+  std::vector<TetrahedronPair> pairs;         // candidate pairs [smaller, larger]; ascending, without repeats
+                                              // once the swept pairs are tested
   std::vector<IslandId> self_tested_islands;  // islands whose collider got a self test, in collider order
   std::vector<IslandId> fast_moving_islands;  // islands swept by continuous collision, in collider order
   std::vector<IslandStop> stops;              // one per stopped fast mover, in collider order
+  std::vector<IslandId> left_world;           // islands whose collider (or swept box) left [−1000, 1000]³,
+                                              // in collider order
+  std::vector<island::IslandPair> swept_pairs;  // island pairs the sweep found, in sweep order; their
+                                                // trees are tested once the stops are applied
 
   bool operator==(const CollisionReport&) const = default;
 };
@@ -43,14 +49,21 @@ std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Coll
 // detection pass that finds the candidate tetrahedron pairs of a substep.
 class Colliders {
  public:
-  // One detection pass: drops the colliders of islands that are gone, builds
-  // colliders for new islands, pairs colliders whose boxes meet (fast movers
-  // through a continuous sweep that may stop them and move their nodes),
-  // runs the due self tests, and sets `left_world` on islands whose collider
-  // left [−1000, 1000]³. Pair tests run on up to max(1, worker count)
+  // The first half of a detection pass: drops the colliders of islands that
+  // are gone, builds colliders for new islands, pairs colliders whose boxes
+  // meet, runs the due self tests and sweeps the fast movers. The report
+  // names the stops and the islands that left [−1000, 1000]³; it changes no
+  // island and moves no node. Pair tests run on up to max(1, worker count)
   // threads of `threads`; the report does not depend on their number.
-  CollisionReport detect(island::Islands& islands, Nodes& nodes, const StepInput& input,
+  CollisionReport detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
                          const parallel::ThreadSource& threads = parallel::SystemThreads{});
+
+  // The second half, once the stopped fast movers were moved and their
+  // colliders refitted: tests the swept island pairs at the positions after
+  // the stops, adds their tetrahedron pairs, then sorts the report's pairs
+  // and drops repeats. Same threads as `detect`.
+  void test_swept_pairs(CollisionReport& report, const StepInput& input,
+                        const parallel::ThreadSource& threads = parallel::SystemThreads{}) const;
 
   // After the island's nodes moved: refreshes its collider's geometry and
   // tree and sets its due step. An island without collider is ignored.
@@ -70,8 +83,8 @@ class Colliders {
   // Removes colliders of islands that are gone and builds the missing ones.
   void update(const island::Islands& islands, const Nodes& nodes, const StepInput& input);
   // The pass proper over up-to-date colliders.
-  CollisionReport find_pairs(island::Islands& islands, Nodes& nodes, const StepInput& input,
-                             const parallel::ThreadSource& threads);
+  CollisionReport find_pairs(const island::Islands& islands, const StepInput& input,
+                             const parallel::ThreadSource& threads) const;
 
   std::map<IslandId, Collider> colliders_;
   std::uint32_t phase_counter_ = 0;  // phase of the next collider built; wraps

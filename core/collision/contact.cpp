@@ -10,11 +10,11 @@ namespace vossic::collision::contact {
 namespace {
 
 // Overlaps at or below this volume are treated as separated.
-constexpr double minimum_contact_volume = 1e-10;
+constexpr double kMinimumContactVolume = 1e-10;
 
 // Above this mean separation speed along the normal the bodies are flying
 // apart and friction must not hold them.
-constexpr double stick_separation_speed = 0.25;
+constexpr double kStickSeparationSpeed = 0.25;
 
 // Σ w[i]·v[i] in corner order, starting from 0.
 Vector3 weighted_sum(const std::array<double, 4>& weights, const std::array<Vector3, 4>& values) {
@@ -49,7 +49,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
   const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second);
   const bool normal_vanishes = overlap && overlap->normal.x == 0.0 && overlap->normal.y == 0.0 &&
                                overlap->normal.z == 0.0;
-  if (!overlap || overlap->volume <= minimum_contact_volume || normal_vanishes) {
+  if (!overlap || overlap->volume <= kMinimumContactVolume || normal_vanishes) {
     flags &= ~(STICK | STICK_KEPT);
     volume = 0.0;
     if (keep_seen) last_seen = step;
@@ -102,7 +102,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
   normal_speed = relative.dot(normal);
 
   const Vector3 mean_relative = mean(first_velocities) - mean(second_velocities);
-  if (mean_relative.dot(normal) < stick_separation_speed && normal_speed <= 0.0) {
+  if (mean_relative.dot(normal) < kStickSeparationSpeed && normal_speed <= 0.0) {
     flags |= STICK;
   } else {
     flags &= ~(STICK | STICK_KEPT);

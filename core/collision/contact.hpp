@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/geometry/tetrahedron.hpp"
 #include "core/index/index.hpp"
 #include "core/math/vector3.hpp"

@@ -23,7 +23,7 @@ struct Pending {
 };
 
 // Approach speed (length units per second) from which a touch wakes islands.
-constexpr double impact_speed = -1.0;
+constexpr double kImpactSpeed = -1.0;
 
 // Whether an island may be woken by an impact: anything but a driven island
 // that is not moving.
@@ -44,7 +44,7 @@ bool tetrahedron_eligible(TetrahedronIndex tetrahedron, const island::Islands& i
 
 bool is_impact(const Contact& contact, bool touching, const island::Islands& islands,
                const std::vector<bool>& eligible) {
-  return touching && (contact.flags & contact::GLUE) == 0 && contact.normal_speed <= impact_speed &&
+  return touching && (contact.flags & contact::GLUE) == 0 && contact.normal_speed <= kImpactSpeed &&
          tetrahedron_eligible(contact.tetrahedrons[0], islands, eligible) &&
          tetrahedron_eligible(contact.tetrahedrons[1], islands, eligible);
 }

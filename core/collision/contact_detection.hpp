@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/collision/contact_map.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/island/island.hpp"
 #include "core/node/nodes.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/collision/contact.hpp"
 #include "core/index/index.hpp"
-#include "core/island/island_id.hpp"
+#include "core/index/island_id.hpp"
 
 namespace vossic::collision::contact_map {
 

@@ -11,8 +11,8 @@ namespace vossic::collision {
 // have fixed places (doubles: core/math/total_order.hpp).
 constexpr std::uint32_t total_order_key(float value) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  constexpr std::uint32_t sign = 0x80000000u;
-  return (bits & sign) != 0 ? ~bits : (bits | sign);
+  constexpr std::uint32_t kSign = 0x80000000u;
+  return (bits & kSign) != 0 ? ~bits : (bits | kSign);
 }
 
 // a ≤ b in the total order.

@@ -23,9 +23,9 @@ using FloatTriangle = std::array<FloatPoint, 3>;
 constexpr float to_float(double value) {
   // The midpoint between the largest float and 2^128: from here on the
   // nearest float (ties to even) is infinity.
-  constexpr double overflow = 0x1.ffffffp127;
-  if (value >= overflow) return std::numeric_limits<float>::infinity();
-  if (value <= -overflow) return -std::numeric_limits<float>::infinity();
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);  // NaN stays NaN
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/collision/collider.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 
 namespace vossic::collision::self_collision {
 

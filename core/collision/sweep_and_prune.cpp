@@ -13,17 +13,17 @@ namespace {
 
 // Values in [0, 65534) are cell values; the region's own maximum (65535) is
 // already outside, which keeps the max cell of a clamped value at 65533.
-constexpr double cell_limit = 65534.0;
-constexpr std::uint32_t last_even_cell = 65532;
+constexpr double kCellLimit = 65534.0;
+constexpr std::uint32_t kLastEvenCell = 65532;
 
-bool in_range(double v) { return v >= 0.0 && v < cell_limit; }
+bool in_range(double v) { return v >= 0.0 && v < kCellLimit; }
 
 // The integer cell of a value, clamped into the region. The conversion is only
 // ever applied to an in-range value; infinite and NaN values are handled
 // before it, since converting them to an integer is undefined.
 std::uint32_t clamped_cell(double v) {
   if (in_range(v)) return static_cast<std::uint32_t>(v);
-  if (v > 0.0) return last_even_cell;
+  if (v > 0.0) return kLastEvenCell;
   return 0;
 }
 

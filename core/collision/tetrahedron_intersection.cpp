@@ -10,14 +10,14 @@ namespace vossic::collision::tetrahedron_intersection {
 namespace {
 
 // 1/6 as the nearest double, written out so the volume's bits are fixed.
-constexpr double one_sixth = 0.16666666666666666;
+constexpr double kOneSixth = 0.16666666666666666;
 
 // The clip band is relative to the size of the tetrahedra, so faces that
 // coincide up to rounding survive whole instead of being cut into slivers.
-constexpr double relative_tolerance = 1e-12;
+constexpr double kRelativeTolerance = 1e-12;
 
 // The overlap-test threshold on the volume.
-constexpr double minimum_overlap_volume = 1e-10;
+constexpr double kMinimumOverlapVolume = 1e-10;
 
 double longest_edge_squared(const Tetrahedron& t) {
   constexpr int edges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
@@ -110,7 +110,7 @@ std::optional<FanSums> FanSums::over(const ClippedFaces& first, const ClippedFac
 std::optional<TetrahedronIntersection> TetrahedronIntersection::between(const Tetrahedron& first,
                                                                         const Tetrahedron& second) {
   const double longest = std::fmax(longest_edge_squared(first), longest_edge_squared(second));
-  const double tolerance = relative_tolerance * std::sqrt(longest);
+  const double tolerance = kRelativeTolerance * std::sqrt(longest);
   const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
   if (!p) return std::nullopt;
   const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
@@ -127,7 +127,7 @@ TetrahedronIntersection TetrahedronIntersection::from_polygons(const Tetrahedron
   TetrahedronIntersection result;
   const double v = sums.six_fold_volume;
   result.centroid = sums.first_moment * (1.0 / (4.0 * v));
-  result.volume = std::fabs(v * one_sixth);
+  result.volume = std::fabs(v * kOneSixth);
   const double area_squared = sums.area.length_squared();
   result.normal = area_squared > 0.0 ? sums.area / std::sqrt(area_squared) : sums.area;
 
@@ -147,12 +147,12 @@ TetrahedronIntersection TetrahedronIntersection::from_polygons(const Tetrahedron
 
 bool tetrahedrons_overlap(const Tetrahedron& first, const Tetrahedron& second) {
   // The yes/no form sizes the band by the first tetrahedron alone.
-  const double tolerance = relative_tolerance * std::sqrt(longest_edge_squared(first));
+  const double tolerance = kRelativeTolerance * std::sqrt(longest_edge_squared(first));
   const std::optional<FanSums> sums = sums_between(first, second, tolerance);
   if (!sums) return false;
   const Vector3& a = sums->area;
   const bool area_vanishes = a.x == 0.0 && a.y == 0.0 && a.z == 0.0;  // NaN counts as not zero
-  return sums->six_fold_volume * -one_sixth > minimum_overlap_volume && !area_vanishes;
+  return sums->six_fold_volume * -kOneSixth > kMinimumOverlapVolume && !area_vanishes;
 }
 
 }  // namespace vossic::collision::tetrahedron_intersection

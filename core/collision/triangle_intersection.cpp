@@ -19,9 +19,9 @@ float dot(const FloatPoint& a, const FloatPoint& b) { return a[0] * b[0] + a[1] 
 
 // Below this magnitude a signed plane value counts as on the plane; it absorbs
 // the rounding of nearly touching corners. NaN snaps to the plane as well.
-constexpr float on_plane_band = 1e-6f;
+constexpr float kOnPlaneBand = 1e-6f;
 
-float snapped(float value) { return std::fabs(value) < on_plane_band || std::isnan(value) ? 0.0f : value; }
+float snapped(float value) { return std::fabs(value) < kOnPlaneBand || std::isnan(value) ? 0.0f : value; }
 
 // The signed values of the corners of `triangle` against a plane:
 // normal·corner − offset.

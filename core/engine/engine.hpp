@@ -9,6 +9,7 @@
 #include "core/collision/colliders.hpp"
 #include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
+#include "core/engine/substep.hpp"
 #include "core/engine/system.hpp"
 #include "core/engine/worker_count.hpp"
 #include "core/error/error.hpp"
@@ -45,6 +46,13 @@ struct Engine {
   std::uint64_t solver_iterations = 0;          // conjugate-gradient iterations of those solutions
   std::uint32_t step = 0;                       // substep counter; wraps without a check
 
+  // Runs one substep: the driven nodes' aim and the host's forces, the step
+  // counter, island rebuilds, collision and contact detection with the
+  // waking they cause, contact selection and the solve of every awake
+  // island, the driven nodes' motion, node splitting, the pinning of escaped
+  // islands and the waking of unsupported clusters, in that order.
+  void substep(const SubstepInput& input);
+
   // Adds an object whose mesh the scene has already checked. positions: one
   // per vertex (internal units); tetrahedra: four local vertex indices each;
   // materials: one per tetrahedron; face_neighbours: the mesh's table in local
@@ -59,6 +67,38 @@ struct Engine {
   // Disables or enables an object; UnknownObject for an index past the list
   // or a removed object. Setting the current state again changes nothing.
   Result<void> set_object_disabled(ObjectIndex object, bool disabled);
+
+  // Takes the object out for good: detached unless disabled already, and
+  // marked REMOVED; its index is never reused.
+  void remove_object(ObjectIndex object);
+
+  // Switches the object's collisions with itself; its collider follows when
+  // it is next rebuilt.
+  void set_self_collision(ObjectIndex object, bool on);
+
+  // Forbids or allows one node to sleep; forbidding wakes it when asleep and
+  // marks the islands around it for rebuilding.
+  void set_never_sleep(NodeIndex node, bool on);
+
+  // The acceleration of every node from the next substep on (length units / s²).
+  void set_gravity(const Vector3& acceleration);
+  // The threads a substep may use from now on; the caller checks count ≥ 1.
+  void set_worker_count(std::size_t count);
+
+  // Appends a material (already clamped) and returns its index.
+  MaterialIndex add_material(const Material& material);
+  // Replaces an existing material in place; elements using it read the new
+  // parameters at once (masses and toughness follow when their pending
+  // materials are applied).
+  void set_material(MaterialIndex material, const Material& replacement);
+
+  // Glues two tetrahedra (either order) that overlap now, at the current
+  // step; false when they do not overlap (see response::glue).
+  bool glue_tetrahedrons(const TetrahedronPair& pair, double first_strength, double second_strength);
+
+  // The tetrahedra fracture changed since the last call, each once, in the
+  // order they changed; clears their FRACTURE_CHANGED flags and the list.
+  std::vector<TetrahedronIndex> take_fracture_changes();
 
   // Takes one object out of the simulation: its islands are marked changed,
   // its nodes detached, its contacts removed. Used by disabling and removal.
@@ -76,6 +116,11 @@ struct Engine {
   // Dissolves every changed island and builds islands for the pending nodes.
   void update_islands();
 
+  // The glue bonds as the waking code sees them: those of the active and then
+  // the parked contacts, in key order; an element's object is the owner of
+  // its first corner.
+  island::wake::Glue glue() const;
+
   // Wakes around one node: the whole piece of its island when its object
   // wakes whole and is not glued, otherwise the sleeping nodes within the
   // wake radius of its position, flooding from each of its elements.
@@ -88,7 +133,23 @@ struct Engine {
   // detection returns them): for each element of an impact that has an active
   // contact and belongs to a non-driven island, its whole piece or the
   // sleeping nodes within the wake radius of the contact point.
-  void wake_touched(std::span<const collision::TetrahedronPair> impacts);
+  void wake_touched(std::span<const TetrahedronPair> impacts);
+
+  // Collision detection of the current substep (the step counter already
+  // advanced): the colliders' pass, whose report replaces the last one; the
+  // islands it found outside the world are marked, the fast movers it
+  // stopped are moved to their first hit, and then the swept pairs are
+  // tested. dt: the unrounded substep length (s). Pair tests run on the
+  // threads of `threads`.
+  void detect_collisions(double dt, const parallel::ThreadSource& threads = parallel::SystemThreads{});
+
+  // Sets `left_world` on the islands of these ids, which must be live; they
+  // are pinned after the solve (pin_escaped_islands).
+  void mark_left_world(std::span<const IslandId> escaped);
+
+  // Moves every island that collision stopped by its displacement and
+  // refits its collider (due at this step); a zero displacement leaves it.
+  void apply_stops(std::span<const collision::colliders::IslandStop> stops);
 
   // Pins every awake, unchanged island whose collider left the collision
   // world: its nodes become driven and it and its non-driven neighbours'
@@ -105,19 +166,28 @@ struct Engine {
   // without contacts are added, the queue is ordered by cost, the large
   // contact systems are solved by the whole team and the rest on the worker
   // queue; the solutions are applied in queue order. dt32: the substep length
-  // rounded to single precision and back (s).
-  void solve(std::vector<island::contact_island::ContactIsland> items, double dt32);
+  // rounded to single precision and back (s); sleep_threshold: the squared
+  // length below which a node rests (sleep_threshold(dt32)).
+  void solve(std::vector<island::contact_island::ContactIsland> items, double dt32, double sleep_threshold);
 
   // Applies one solution on the calling thread: new velocities and positions,
   // pending corrections, the sleep test, element rotations and plasticity,
   // fracture's stress parts and node evaluation, and the return of the
   // solved contacts; counts the solve.
-  void apply_solution(const System& system, Solution solution, double dt32);
+  void apply_solution(const System& system, Solution solution, double dt32, double sleep_threshold);
   // Brings one solved element up to date with its nodes: rotation, plastic
   // strain when plastic, stress parts when breakable. Touches only the element.
   void update_element(TetrahedronIndex tetrahedron);
 
  private:
+  // Contact detection over the last collision report's pairs: updates the
+  // contact map and returns the new impacts, ascending.
+  std::vector<TetrahedronPair> detect_contacts();
+  // Groups the islands that contacts join into solve items.
+  std::vector<island::contact_island::ContactIsland> select_contacts();
+  // Splits the nodes that fracture queued as candidates.
+  void split_nodes();
+
   // Records the object as owner of its nodes and queues them for islands.
   void queue_object_nodes(ObjectIndex object);
 };

@@ -119,6 +119,12 @@ void Engine::detach(ObjectIndex index) {
   contacts.remove_tetrahedrons(object.tetrahedra);
 }
 
+void Engine::remove_object(ObjectIndex index) {
+  object::Object& record = objects[index.as_size()];
+  if (!record.has(object::DISABLED)) detach(index);
+  record.flags |= object::REMOVED;
+}
+
 void Engine::attach(ObjectIndex index) {
   object::Object& object = objects[index.as_size()];
   object.flags &= ~object::DISABLED;

@@ -45,7 +45,7 @@ System Engine::prepare_system(const island::contact_island::ContactIsland& item)
   return system;
 }
 
-void Engine::solve(std::vector<island::contact_island::ContactIsland> items, double dt32) {
+void Engine::solve(std::vector<island::contact_island::ContactIsland> items, double dt32, double sleep_threshold) {
   items = island::contact_island::solve_queue(std::move(items), islands);
 
   std::vector<System> systems;
@@ -82,7 +82,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
-    apply_solution(systems[i], std::move(*solutions[i]), dt32);
+    apply_solution(systems[i], std::move(*solutions[i]), dt32, sleep_threshold);
   }
 }
 
@@ -96,7 +96,7 @@ void Engine::update_element(TetrahedronIndex tetrahedron) {
   if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
 }
 
-void Engine::apply_solution(const System& system, Solution solution, double dt32) {
+void Engine::apply_solution(const System& system, Solution solution, double dt32, double sleep_threshold) {
   systems_solved += 1;
   solver_iterations += solution.iterations;
   error::ensure(solution.velocities.size() == system.nodes.size(), "a solution has one velocity per system node");
@@ -116,8 +116,6 @@ void Engine::apply_solution(const System& system, Solution solution, double dt32
     nodes.system_rows[i].reset();
   }
 
-  const double scaled = 0.001 * dt32;
-  const double sleep_threshold = scaled * scaled;
   for (std::size_t position : system.islands) {
     islands.update_sleep(position, nodes, sleep_threshold);
     // An island that is to be rebuilt gets a new collider anyway.

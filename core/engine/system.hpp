@@ -22,7 +22,7 @@ struct System {
   std::vector<std::size_t> islands;                           // island positions, item order
   std::vector<NodeIndex> nodes;                               // islands' node lists concatenated
   std::vector<TetrahedronIndex> tetrahedra;                   // islands' element lists concatenated
-  std::vector<collision::TetrahedronPair> contacts;  // the item's contact keys
+  std::vector<TetrahedronPair> contacts;  // the item's contact keys
   double mass = 0.0;                                          // sum of the islands' masses
 };
 

@@ -3,7 +3,23 @@
 
 namespace vossic::engine {
 
-void Engine::wake_node(NodeIndex node) { wake_node(node, islands.glue(contacts, elements)); }
+island::wake::Glue Engine::glue() const {
+  island::wake::Glue glue;
+  const auto add = [&](const collision::Contact& contact) {
+    if ((contact.flags & collision::contact::GLUE) == 0) return;
+    const TetrahedronIndex a = contact.tetrahedrons[0];
+    const TetrahedronIndex b = contact.tetrahedrons[1];
+    glue.links[a].push_back(b);
+    glue.links[b].push_back(a);
+    glue.objects.insert(islands.node_objects[elements[a.as_size()].nodes[0].as_size()]);
+    glue.objects.insert(islands.node_objects[elements[b.as_size()].nodes[0].as_size()]);
+  };
+  for (const auto& [pair, contact] : contacts.active) add(contact);
+  for (const auto& [pair, parked] : contacts.parked) add(parked.contact);
+  return glue;
+}
+
+void Engine::wake_node(NodeIndex node) { wake_node(node, glue()); }
 
 void Engine::wake_node(NodeIndex node, const island::wake::Glue& glue) {
   island::wake::Visited visited(elements.size());
@@ -22,10 +38,10 @@ void Engine::wake_node(NodeIndex node, const island::wake::Glue& glue) {
   }
 }
 
-void Engine::wake_touched(std::span<const collision::TetrahedronPair> impacts) {
-  const island::wake::Glue glue = islands.glue(contacts, elements);
+void Engine::wake_touched(std::span<const TetrahedronPair> impacts) {
+  const island::wake::Glue glue = this->glue();
   island::wake::Visited visited(elements.size());
-  for (const collision::TetrahedronPair& pair : impacts) {
+  for (const TetrahedronPair& pair : impacts) {
     const auto contact = contacts.active.find(pair);
     if (contact == contacts.active.end()) continue;
     const Vector3 point = contact->second.centroid;

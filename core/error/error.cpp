@@ -13,7 +13,7 @@ std::string to_string(const Error& error) {
     case ErrorKind::NonManifoldFace: return "three or more tetrahedrons share a face";
     case ErrorKind::DegenerateTetrahedron:
       return "tetrahedron " + std::to_string(error.tetrahedron()) + " is " +
-             std::string(mesh::display(error.degenerate_kind()));
+             std::string(display(error.degenerate_kind()));
     case ErrorKind::ScaleOutOfRange: return "scale outside [0.001, 1000]";
     case ErrorKind::DegenerateRegion:
       // The text names the polygon first although the region is stored first.
@@ -36,7 +36,7 @@ std::string debug_string(const Error& error) {
     case ErrorKind::NonManifoldFace: return "NonManifoldFace";
     case ErrorKind::DegenerateTetrahedron:
       return "DegenerateTetrahedron { tetrahedron: " + std::to_string(error.tetrahedron()) +
-             ", kind: " + std::string(mesh::debug_name(error.degenerate_kind())) + " }";
+             ", kind: " + std::string(debug_name(error.degenerate_kind())) + " }";
     case ErrorKind::ScaleOutOfRange: return "ScaleOutOfRange";
     case ErrorKind::DegenerateRegion:
       return "DegenerateRegion { region: " + std::to_string(error.region()) +

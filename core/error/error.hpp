@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "core/mesh/degenerate_kind.hpp"
+#include "core/error/degenerate_kind.hpp"
 
 namespace vossic::error {
 
@@ -32,7 +32,7 @@ class Error {
  public:
   constexpr Error(ErrorKind kind) : kind_(kind) {}  // NOLINT: implicit on purpose
 
-  static constexpr Error degenerate_tetrahedron(std::uint32_t tetrahedron, mesh::DegenerateKind kind) {
+  static constexpr Error degenerate_tetrahedron(std::uint32_t tetrahedron, DegenerateKind kind) {
     Error e(ErrorKind::DegenerateTetrahedron);
     e.first_ = tetrahedron;
     e.degenerate_kind_ = kind;
@@ -48,7 +48,7 @@ class Error {
   constexpr ErrorKind kind() const { return kind_; }
   // DegenerateTetrahedron: the tetrahedron index and why it failed.
   constexpr std::uint32_t tetrahedron() const { return first_; }
-  constexpr mesh::DegenerateKind degenerate_kind() const { return degenerate_kind_; }
+  constexpr DegenerateKind degenerate_kind() const { return degenerate_kind_; }
   // DegenerateRegion: the region index and the polygon index within it.
   constexpr std::uint32_t region() const { return first_; }
   constexpr std::uint32_t polygon() const { return second_; }
@@ -57,7 +57,7 @@ class Error {
 
  private:
   ErrorKind kind_;
-  mesh::DegenerateKind degenerate_kind_ = mesh::DegenerateKind::TooSmall;
+  DegenerateKind degenerate_kind_ = DegenerateKind::TooSmall;
   std::uint32_t first_ = 0;
   std::uint32_t second_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/island/island.hpp"
 #include "core/island/union_find.hpp"
 
@@ -15,7 +15,7 @@ namespace vossic::island::contact_island {
 // island without contacts is an item of its own.
 struct ContactIsland {
   std::vector<std::size_t> islands;                             // island positions, ascending
-  std::vector<collision::TetrahedronPair> contacts;    // contact keys, ascending
+  std::vector<TetrahedronPair> contacts;    // contact keys, ascending
 };
 
 // The contact islands and, per island position, the contact island it joined.

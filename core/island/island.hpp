@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/index/index.hpp"
-#include "core/island/island_id.hpp"
+#include "core/index/island_id.hpp"
 #include "core/island/wake.hpp"
 
 namespace vossic::node {
@@ -23,9 +23,6 @@ struct Material;
 }
 namespace vossic::math {
 struct Vector3;
-}
-namespace vossic::collision::contact_map {
-struct ContactMap;
 }
 
 namespace vossic::island {
@@ -102,11 +99,6 @@ struct Islands {
   // nodes fall asleep and it and its neighbours' islands are marked changed.
   // threshold: squared length, (0.001·dt32)².
   void update_sleep(std::size_t position, node::Nodes& nodes, double threshold);
-
-  // The glue bonds of the active and then the parked contacts, in key order;
-  // an element's object is the owner of its first corner.
-  wake::Glue glue(const collision::contact_map::ContactMap& contacts,
-                  std::span<const element::Element> elements) const;
 
   // Wakes every island of the piece of the island at `position`: clears
   // ASLEEP on their nodes, marks them changed and marks their elements seen.

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/collision/contact_map.hpp"
 #include "core/element/element.hpp"
 #include "core/island/island.hpp"
 #include "core/island/union_find.hpp"
@@ -42,23 +41,6 @@ void mark_ring_islands(Islands& islands, const node::Nodes& nodes, NodeIndex nod
 }
 
 }  // namespace
-
-wake::Glue Islands::glue(const collision::contact_map::ContactMap& contacts,
-                         std::span<const element::Element> elements) const {
-  wake::Glue glue;
-  const auto add = [&](const collision::Contact& contact) {
-    if ((contact.flags & collision::contact::GLUE) == 0) return;
-    const TetrahedronIndex a = contact.tetrahedrons[0];
-    const TetrahedronIndex b = contact.tetrahedrons[1];
-    glue.links[a].push_back(b);
-    glue.links[b].push_back(a);
-    glue.objects.insert(node_objects[elements[a.as_size()].nodes[0].as_size()]);
-    glue.objects.insert(node_objects[elements[b.as_size()].nodes[0].as_size()]);
-  };
-  for (const auto& [pair, contact] : contacts.active) add(contact);
-  for (const auto& [pair, parked] : contacts.parked) add(parked.contact);
-  return glue;
-}
 
 void Islands::wake_piece(std::size_t position, node::Nodes& nodes, wake::Visited& visited) {
   for (std::size_t at : piece(position)) {

@@ -4,12 +4,12 @@
 
 #include "core/error/error.hpp"
 #include "core/math/vector3.hpp"
-#include "core/mesh/degenerate_kind.hpp"
+#include "core/error/degenerate_kind.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
 
 namespace vossic::mesh::orientation {
 
-using mesh::DegenerateKind;
+using error::DegenerateKind;
 
 // A tetrahedron is valid when its orientation value is below this.
 inline constexpr double kValidBelow = -1e-9;

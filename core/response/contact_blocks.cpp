@@ -43,14 +43,14 @@ double contact_friction(const collision::Contact& contact, const ResponseContext
 
 }  // namespace
 
-std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys,
+std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys,
                                 const collision::ContactMap& local, const node::Nodes& nodes,
                                 std::span<const element::Element> elements) {
   // Gathered with repeats (neighbouring contacts share most node pairs) as
   // keys, then sorted once: the same ascending list an ordered set of blocks
   // gives, without a tree node per insertion.
   std::vector<std::uint64_t> block_keys;
-  for (const collision::TetrahedronPair& key : keys) {
+  for (const TetrahedronPair& key : keys) {
     if (!local.active.contains(key)) continue;
     const auto& first = corners_of(elements, key[0]);
     const auto& second = corners_of(elements, key[1]);
@@ -76,12 +76,12 @@ std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys
   return blocks;
 }
 
-void add_contact_terms(std::span<const collision::TetrahedronPair> keys, collision::ContactMap& local,
+void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
                        const ResponseContext& context, solver::ScratchMemory& scratch) {
   std::size_t resting = 0;
   double resting_volume = 0.0;
   double glued_volume = 0.0;
-  for (const collision::TetrahedronPair& key : keys) {
+  for (const TetrahedronPair& key : keys) {
     const auto found = local.active.find(key);
     if (found == local.active.end()) continue;
     if (is_glue(found->second)) {
@@ -106,7 +106,7 @@ void add_contact_terms(std::span<const collision::TetrahedronPair> keys, collisi
   const double gravity_squared = context.gravity.length_squared();
   const double gravity_length = std::sqrt(gravity_squared);
 
-  for (const collision::TetrahedronPair& key : keys) {
+  for (const TetrahedronPair& key : keys) {
     const auto found = local.active.find(key);
     if (found == local.active.end()) continue;
     collision::Contact& contact = found->second;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/collision/contact_map.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/node/nodes.hpp"
 #include "core/response/response_context.hpp"
@@ -22,7 +22,7 @@ using Block = std::pair<std::uint32_t, std::uint32_t>;
 // map holds) both directions of every pair of distinct nodes across its two
 // tetrahedra that share no element and both have a system row. Sorted by row,
 // then column, without repeats.
-std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys,
+std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys,
                                 const collision::ContactMap& local, const node::Nodes& nodes,
                                 std::span<const element::Element> elements);
 
@@ -34,7 +34,7 @@ std::vector<Block> extra_blocks(std::span<const collision::TetrahedronPair> keys
 // the coefficients and stick fields into the local contacts. Keys missing
 // from the local map are skipped; with neither contact volume nor glued
 // volume the system gets no terms at all.
-void add_contact_terms(std::span<const collision::TetrahedronPair> keys, collision::ContactMap& local,
+void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
                        const ResponseContext& context, solver::ScratchMemory& scratch);
 
 }  // namespace vossic::response::contact_blocks

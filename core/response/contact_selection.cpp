@@ -16,7 +16,7 @@ constexpr std::int32_t stale_age = 8;
 
 // A contact with the list positions of its two islands.
 struct PlacedContact {
-  collision::TetrahedronPair key;
+  TetrahedronPair key;
   std::size_t first = 0;
   std::size_t second = 0;
 };
@@ -69,7 +69,7 @@ collision::Contact along_pair_normal(const collision::Contact& contact, const Ve
 }  // namespace
 
 std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_islands(
-    const collision::TetrahedronPair& key, const island::Islands& islands) {
+    const TetrahedronPair& key, const island::Islands& islands) {
   return {islands.tetrahedron_island(key[0]), islands.tetrahedron_island(key[1])};
 }
 
@@ -83,7 +83,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   // which cannot be viewed as the span of bool the grouping takes.
   const std::unique_ptr<bool[]> in_contact = std::make_unique<bool[]>(island_count);
   std::map<island::IslandPair, Vector3> normal_sums;
-  std::vector<collision::TetrahedronPair> removals;
+  std::vector<TetrahedronPair> removals;
   std::vector<PlacedContact> passive;
   std::vector<PlacedContact> current;
   std::vector<std::size_t> resting_on_passive;
@@ -174,7 +174,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
 
   approaches.remove(nodes);
 
-  for (const collision::TetrahedronPair& key : removals) contacts.active.erase(key);
+  for (const TetrahedronPair& key : removals) contacts.active.erase(key);
   for (std::size_t position : resting_on_passive) islands.islands[position].rests_on_passive = true;
   for (const auto& [first, second] : resting_pairs) {
     islands.resting_pairs.insert({std::min(first, second), std::max(first, second)});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/collision/contact_map.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/island/contact_island.hpp"
 #include "core/island/island.hpp"
@@ -19,7 +19,7 @@ namespace vossic::response::contact_selection {
 // The list positions of the islands holding a contact's two tetrahedra, each
 // none when the tetrahedron has no island or its island is gone.
 std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_islands(
-    const collision::TetrahedronPair& key, const island::Islands& islands);
+    const TetrahedronPair& key, const island::Islands& islands);
 
 // Decides, once per substep after contact detection and the island rebuilds,
 // what every active contact does now:

@@ -17,10 +17,10 @@ const element::Element& element_of(std::span<const element::Element> elements, T
 
 }  // namespace
 
-bool glue_tetrahedrons(collision::ContactMap& contacts, const collision::TetrahedronPair& pair,
+bool glue_tetrahedrons(collision::ContactMap& contacts, const TetrahedronPair& pair,
                        std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
                        double first_strength, double second_strength) {
-  const collision::TetrahedronPair key{std::min(pair[0], pair[1]), std::max(pair[0], pair[1])};
+  const TetrahedronPair key{std::min(pair[0], pair[1]), std::max(pair[0], pair[1])};
   auto found = contacts.active.find(key);
   if (found == contacts.active.end()) {
     collision::Contact contact = collision::Contact::create(key[0], key[1], true);

@@ -5,7 +5,7 @@
 
 #include "core/collision/contact.hpp"
 #include "core/collision/contact_map.hpp"
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/island/island.hpp"
 #include "core/node/nodes.hpp"
@@ -22,7 +22,7 @@ namespace vossic::response::glue {
 // volume as its rest volume: strength `first_strength` (s1, stiffness per
 // unit island mass and volume change) and ratio s2 / s1 (damping time in
 // seconds; 0 when s1 is 0). Gluing a glued pair again overwrites all three.
-bool glue_tetrahedrons(collision::ContactMap& contacts, const collision::TetrahedronPair& pair,
+bool glue_tetrahedrons(collision::ContactMap& contacts, const TetrahedronPair& pair,
                        std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
                        double first_strength, double second_strength);
 

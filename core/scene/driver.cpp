@@ -2,13 +2,12 @@
 
 #include <utility>
 
+#include "core/engine/driven_nodes.hpp"
 #include "core/engine/engine.hpp"
-#include "core/scene/driven_nodes.hpp"
+#include "core/engine/pending_materials.hpp"
+#include "core/engine/queued_forces.hpp"
 #include "core/scene/glue_selection.hpp"
-#include "core/scene/pending_materials.hpp"
-#include "core/scene/queued_forces.hpp"
 #include "core/scene/step_timing.hpp"
-#include "core/scene/substep.hpp"
 
 namespace vossic::scene::driver {
 
@@ -18,7 +17,7 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
   if (!start) return std::unexpected(start.error());
 
   // From here the step is not refused: the forces are consumed whatever happens.
-  std::vector<QueuedForce> forces = std::exchange(queued_forces, {});
+  std::vector<engine::QueuedForce> forces = std::exchange(queued_forces, {});
   clock = time;
   if (start->early_end) return StepReport{0, *start->early_end};
   const StepTiming& timing = start->timing;
@@ -27,13 +26,13 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
   glue(engine, glue_jobs(engine, new_objects, glue_all, glue_regions));
   new_objects.clear();
   // Driven records become the step's kinematic records here.
-  const std::vector<KinematicRecord> kinematic = take_driven_records(engine, driven, timing.interval);
-  apply_pending_materials(engine, std::exchange(pending_materials, {}));
-  drop_detached_forces(engine, forces);
+  const std::vector<engine::KinematicRecord> kinematic = engine::take_driven_records(engine, driven, timing.interval);
+  engine::apply_pending_materials(engine, std::exchange(pending_materials, {}));
+  engine::drop_detached_forces(engine, forces);
 
   // Released driven nodes are thrown even when no substep runs.
   if (timing.substep_too_long()) {
-    throw_released_nodes(engine, kinematic);
+    engine::throw_released_nodes(engine, kinematic);
     return StepReport{0, StepReason::SubstepTooLong};
   }
 
@@ -45,7 +44,7 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
       return StepReport{completed, StepReason::Cancelled};
     }
     ++completed;
-    run_substep(engine, timing, completed, kinematic, forces);
+    engine.substep({completed, timing.dt, timing.dt32, timing.sleep_threshold, kinematic, forces});
   }
   return StepReport{completed, StepReason::Stepped};
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/engine/driven_nodes.hpp"
+#include "core/engine/queued_forces.hpp"
 #include "core/error/error.hpp"
 #include "core/index/index.hpp"
 #include "core/math/vector3.hpp"
@@ -18,20 +20,6 @@ struct Engine;
 
 namespace vossic::scene::driver {
 
-// A node the host drives towards a target.
-struct DrivenRecord {
-  bool active = false;  // drive towards `target` at the next step; false: release it there
-  Vector3 target;       // target position, internal length units
-  Vector3 velocity;     // (target − position at step start) / interval of the last active step;
-                        // a released node leaves with it
-};
-
-// A host force waiting for the next step.
-struct QueuedForce {
-  NodeIndex node;  // scene-wide node
-  Vector3 force;   // force units, never scaled
-};
-
 // The two strengths used when every new object is glued to every other one.
 struct GlueStrengths {
   double first = 0.0;   // first strength of the glue terms; 0 means the default
@@ -42,11 +30,11 @@ struct GlueStrengths {
 struct Driver {
   std::optional<double> clock;                       // time of the last step or skip; none before the first step
   std::optional<GlueStrengths> glue_all;             // set: glue every new object to every live object
-  std::vector<QueuedForce> queued_forces;            // forces since the last step, in call order
+  std::vector<engine::QueuedForce> queued_forces;            // forces since the last step, in call order
   std::vector<glue_pairing::GlueRegion> glue_regions;  // in the order added
   std::vector<ObjectIndex> new_objects;              // objects added since the last step that reached its gluing
   double scale = 1.0;                                // internal length units per user length unit
-  std::map<NodeIndex, DrivenRecord> driven;          // driven nodes, ascending
+  std::map<NodeIndex, engine::DrivenRecord> driven;          // driven nodes, ascending
   std::map<ObjectIndex, std::vector<MaterialIndex>> pending_materials;  // per object one material per
                                                                         // tetrahedron, applied at the next step
 

@@ -42,11 +42,11 @@ std::vector<Candidate> candidates(const engine::Engine& engine, ObjectIndex obje
   return list;
 }
 
-std::set<collision::TetrahedronPair> overlapping_pairs(std::span<const Candidate> first,
+std::set<TetrahedronPair> overlapping_pairs(std::span<const Candidate> first,
                                                        std::span<const Candidate> second) {
   const std::vector<AxisAlignedBoundingBox> first_boxes = boxes_of(first);
   const std::vector<AxisAlignedBoundingBox> second_boxes = boxes_of(second);
-  std::set<collision::TetrahedronPair> pairs;
+  std::set<TetrahedronPair> pairs;
   for (const auto& [i, j] :
        collision::sweep_and_prune::overlapping_axis_aligned_bounding_box_pairs(first_boxes, second_boxes)) {
     const TetrahedronIndex a = first[i].tetrahedron;
@@ -60,12 +60,11 @@ void glue_object_pair(engine::Engine& engine, std::pair<ObjectIndex, ObjectIndex
                       const ConvexRegion* region, double first_strength, double second_strength) {
   const std::vector<Candidate> first = candidates(engine, objects.first, region);
   const std::vector<Candidate> second = candidates(engine, objects.second, region);
-  const double s1 = or_default(first_strength, DEFAULT_FIRST_STRENGTH);
-  const double s2 = or_default(second_strength, DEFAULT_SECOND_STRENGTH);
-  for (const collision::TetrahedronPair& pair : overlapping_pairs(first, second)) {
+  const double s1 = or_default(first_strength, kDefaultFirstStrength);
+  const double s2 = or_default(second_strength, kDefaultSecondStrength);
+  for (const TetrahedronPair& pair : overlapping_pairs(first, second)) {
     // Pairs whose boxes overlap but whose tetrahedra do not are not glued.
-    (void)response::glue::glue_tetrahedrons(engine.contacts, pair, engine.elements, engine.nodes, engine.step, s1,
-                                            s2);
+    (void)engine.glue_tetrahedrons(pair, s1, s2);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/collision/tetrahedron_pair.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/index/index.hpp"
 #include "core/scene/glue_region.hpp"
@@ -20,8 +20,8 @@ struct Engine;
 namespace vossic::scene::glue_pairing {
 
 // The strengths a glue uses in place of a strength given as zero (either sign).
-inline constexpr double DEFAULT_FIRST_STRENGTH = 4905.0;   // stiffness per unit island mass and volume change
-inline constexpr double DEFAULT_SECOND_STRENGTH = 2452.5;  // with the first default: a damping time of 0.5 s
+inline constexpr double kDefaultFirstStrength = 4905.0;   // stiffness per unit island mass and volume change
+inline constexpr double kDefaultSecondStrength = 2452.5;  // with the first default: a damping time of 0.5 s
 
 // A tetrahedron of one object that may be glued.
 struct Candidate {
@@ -36,7 +36,7 @@ std::vector<Candidate> candidates(const engine::Engine& engine, ObjectIndex obje
 
 // The tetrahedron pairs, (smaller, larger) and each once, made of one
 // candidate of each list whose boxes overlap.
-std::set<collision::TetrahedronPair> overlapping_pairs(std::span<const Candidate> first,
+std::set<TetrahedronPair> overlapping_pairs(std::span<const Candidate> first,
                                                        std::span<const Candidate> second);
 
 // Glues objects a and b where they touch now: every overlapping candidate

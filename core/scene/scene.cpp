@@ -49,6 +49,27 @@ Result<void> Scene::set_scale(double scale) {
   return {};
 }
 
+Result<void> Scene::set_gravity(const Vector3& gravity) {
+  if (!gravity.is_finite()) return fail(ErrorKind::NonFiniteValue);
+  engine.set_gravity(gravity);
+  return {};
+}
+
+Result<void> Scene::set_worker_count(std::size_t count) {
+  // No upper bound here: the parallel regions cap the threads they start.
+  if (count == 0) return fail(ErrorKind::InvalidWorkerCount);
+  engine.set_worker_count(count);
+  return {};
+}
+
+Result<void> Scene::set_glue_all(std::optional<driver::GlueStrengths> strengths) {
+  if (strengths && (!std::isfinite(strengths->first) || !std::isfinite(strengths->second))) {
+    return fail(ErrorKind::NonFiniteValue);
+  }
+  driver.glue_all = strengths;
+  return {};
+}
+
 Result<ObjectIndex> Scene::add_object(const TetrahedralMesh& mesh, const materials::TetrahedronMaterials& materials,
                                       bool self_collision, bool start_disabled) {
   const Result<std::vector<MaterialIndex>> resolved = materials.resolve(mesh.tetrahedrons.size());
@@ -66,8 +87,7 @@ Result<ObjectIndex> Scene::add_object(const TetrahedralMesh& mesh, const materia
 
   const ObjectIndex object = engine.add_object(scaled.positions, scaled.tetrahedrons, *resolved, *neighbours);
   driver.new_objects.push_back(object);
-  std::uint32_t& flags = engine.objects[object.as_size()].flags;
-  flags = self_collision ? (flags | object::SELF_COLLISION) : (flags & ~object::SELF_COLLISION);
+  engine.set_self_collision(object, self_collision);
   if (auto disabled = engine.set_object_disabled(object, start_disabled); !disabled) {
     error::fault("a new object can be disabled");
   }
@@ -81,12 +101,11 @@ Result<ObjectIndex> Scene::add_object(const TetrahedralMesh& mesh, const materia
 
 Result<void> Scene::remove_object(ObjectIndex object) {
   if (auto known = check_known(object); !known) return known;
-  object::Object& record = engine.objects[object.as_size()];
-  if (!record.has(object::DISABLED)) engine.detach(object);
-  record.flags |= object::REMOVED;
+  engine.remove_object(object);
+  const object::Object& record = engine.objects[object.as_size()];
 
   std::erase_if(driver.driven, [&](const auto& entry) { return holds_node(record, entry.first); });
-  std::erase_if(driver.queued_forces, [&](const driver::QueuedForce& f) { return holds_node(record, f.node); });
+  std::erase_if(driver.queued_forces, [&](const engine::QueuedForce& f) { return holds_node(record, f.node); });
   driver.pending_materials.erase(object);
   std::erase(driver.new_objects, object);
   return {};
@@ -99,41 +118,28 @@ Result<void> Scene::set_object_disabled(ObjectIndex object, bool disabled) {
 
 Result<void> Scene::set_self_collision(ObjectIndex object, bool on) {
   if (auto known = check_known(object); !known) return known;
-  std::uint32_t& flags = engine.objects[object.as_size()].flags;
-  flags = on ? (flags | object::SELF_COLLISION) : (flags & ~object::SELF_COLLISION);
+  engine.set_self_collision(object, on);
   return {};
 }
 
 Result<void> Scene::set_never_sleep(ObjectIndex object, std::uint32_t vertex, bool on) {
   const Result<NodeIndex> node = object_node(object, vertex);
   if (!node) return std::unexpected(node.error());
-  std::uint32_t& flags = engine.nodes.flags[node->as_size()];
-  if (!on) {
-    flags &= ~node::NEVER_SLEEP;
-    return {};
-  }
-  if ((flags & node::NEVER_SLEEP) != 0) return {};
-  flags |= node::NEVER_SLEEP;
-  if ((flags & node::ASLEEP) != 0) {
-    flags &= ~node::ASLEEP;
-    engine.mark_ring_dirty(*node);
-  }
+  engine.set_never_sleep(*node, on);
   return {};
 }
 
 Result<MaterialIndex> Scene::add_material(const MaterialParameters& parameters) {
   const Result<Material> material = Material::create(parameters);
   if (!material) return std::unexpected(material.error());
-  error::ensure(engine.materials.size() < UINT32_MAX, "material indices fit in 32 bits");
-  engine.materials.push_back(*material);
-  return MaterialIndex(static_cast<std::uint32_t>(engine.materials.size() - 1));
+  return engine.add_material(*material);
 }
 
 Result<void> Scene::set_material(MaterialIndex material, const MaterialParameters& parameters) {
   if (material.as_size() >= engine.materials.size()) return fail(ErrorKind::UnknownMaterial);
   const Result<Material> replacement = Material::create(parameters);
   if (!replacement) return std::unexpected(replacement.error());
-  engine.materials[material.as_size()] = *replacement;
+  engine.set_material(material, *replacement);
 
   // Masses and toughness of the elements using it follow at the next step.
   for (std::uint32_t i = 0; i < engine.objects.size(); ++i) {
@@ -179,7 +185,7 @@ Result<void> Scene::drive(ObjectIndex object, std::span<const DrivenTarget> targ
     if (holds_node(record, node)) driven.active = false;
   }
   for (const DrivenTarget& t : targets) {
-    driver::DrivenRecord& driven = driver.driven[record.nodes[t.vertex]];
+    engine::DrivenRecord& driven = driver.driven[record.nodes[t.vertex]];
     driven.active = true;
     driven.target = t.target * driver.scale;
   }

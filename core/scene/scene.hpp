@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -55,14 +57,25 @@ struct SceneStatistics {
 // removed object keeps its index and every operation naming it answers
 // UnknownObject. Vertex arguments are object-local node indices.
 struct Scene {
-  driver::Driver driver;                          // settings and queues; glue_all is written by the C interface
-  engine::Engine engine;                          // gravity and worker count are written by the C interface
+  driver::Driver driver;                          // settings and queues
+  engine::Engine engine;                          // the simulation state; changed only through its operations
   std::vector<output::ObjectOutput> outputs;      // one per object ever added, by ObjectIndex
   std::vector<TetrahedronPlace> tetrahedron_table;  // per scene TetrahedronIndex
 
   // Stores the scale when 0.001 ≤ scale ≤ 1000, else ScaleOutOfRange.
   // Converts nothing already stored.
   Result<void> set_scale(double scale);
+
+  // NonFiniteValue unless all three components are finite; otherwise the
+  // acceleration of every node from the next substep on (never scaled).
+  Result<void> set_gravity(const Vector3& gravity);
+  // InvalidWorkerCount for 0; otherwise the threads a step may use (any
+  // larger count is accepted: parallel regions start no more threads than
+  // they can run).
+  Result<void> set_worker_count(std::size_t count);
+  // NonFiniteValue for a non-finite strength; otherwise glues every new
+  // object to every live object at the next steps (none: stops doing so).
+  Result<void> set_glue_all(std::optional<driver::GlueStrengths> strengths);
 
   // Adds an object from a mesh in user units. Errors in order: LengthMismatch
   // (materials); EmptyMesh, IndexOutOfRange, NonFiniteValue (also a position

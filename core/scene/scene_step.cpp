@@ -16,11 +16,7 @@ Result<StepReport> Scene::step(double time, std::uint32_t substeps, const Cancel
 void Scene::write_face_events() {
   for (output::ObjectOutput& output : outputs) output.face_events.clear();
 
-  std::vector<TetrahedronIndex> changed = std::move(engine.fracture.changed_tetrahedra);
-  engine.fracture.changed_tetrahedra.clear();
-  for (TetrahedronIndex t : changed) engine.elements[t.as_size()].flags &= ~element::FRACTURE_CHANGED;
-
-  for (TetrahedronIndex t : changed) {
+  for (TetrahedronIndex t : engine.take_fracture_changes()) {
     error::ensure(t.as_size() < tetrahedron_table.size(), "a changed tetrahedron is in the tetrahedron table");
     const TetrahedronPlace place = tetrahedron_table[t.as_size()];
     error::ensure(place.object.as_size() < outputs.size(), "every object has an output record");

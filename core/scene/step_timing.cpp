@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/engine/substep.hpp"
+
 namespace vossic::scene::driver {
 
 Result<StepStart> start_step(std::optional<double> clock, double time, std::uint32_t substeps) {
@@ -32,8 +34,7 @@ Result<StepStart> start_step(std::optional<double> clock, double time, std::uint
     start.early_end = StepReason::NoTimePassed;
     return start;
   }
-  const double rest = 0.001 * t.dt32;
-  t.sleep_threshold = rest * rest;
+  t.sleep_threshold = engine::sleep_threshold(t.dt32);
   return start;
 }
 

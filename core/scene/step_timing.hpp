@@ -19,7 +19,7 @@ struct StepTiming {
   std::uint32_t substeps = 0;    // requested substep count, > 0
   double dt = 0.0;               // interval / substeps, unrounded
   double dt32 = 0.0;             // dt rounded to single precision and widened back, > 0
-  double sleep_threshold = 0.0;  // (0.001·dt32)², squared length below which a node rests
+  double sleep_threshold = 0.0;  // (0.001·dt32)², squared length below which a node rests (the sleep test)
 
   // A substep longer than kLongestSubstep is not simulated at all.
   bool substep_too_long() const { return dt > kLongestSubstep; }

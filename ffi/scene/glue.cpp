@@ -1,7 +1,7 @@
 // Gluing: the glue-all setting and glue regions.
 
-#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "ffi/boundary/checks.hpp"
@@ -19,27 +19,20 @@ namespace boundary = vossic::ffi::boundary;
 namespace failure = vossic::ffi::failure;
 using boundary::Outcome;
 
-bool strengths_finite(const VossicGlueParameters& parameters) {
-  return std::isfinite(parameters.first_strength) && std::isfinite(parameters.second_strength);
-}
-
 }  // namespace
 
 extern "C" VOSSIC_API VossicStatus vossic_scene_set_glue_all(VossicScene* scene,
                                                              const VossicGlueParameters* parameters) noexcept {
   return boundary::run([&]() -> Outcome {
     if (auto failure = vossic::ffi::scene::check_scene(scene)) return *failure;
-    if (parameters == nullptr) {
-      scene->scene.driver.glue_all.reset();
-      return boundary::success();
+    std::optional<vossic::scene::driver::GlueStrengths> strengths;
+    if (parameters != nullptr) {
+      if (!boundary::is_aligned(parameters, alignof(VossicGlueParameters))) {
+        return failure::Failure::misaligned("parameters");
+      }
+      strengths = vossic::scene::driver::GlueStrengths{parameters->first_strength, parameters->second_strength};
     }
-    if (!boundary::is_aligned(parameters, alignof(VossicGlueParameters))) {
-      return failure::Failure::misaligned("parameters");
-    }
-    // No scene operation checks this setting, so the interface does.
-    if (!strengths_finite(*parameters)) return failure::from(vossic::ErrorKind::NonFiniteValue);
-    scene->scene.driver.glue_all =
-        vossic::scene::driver::GlueStrengths{parameters->first_strength, parameters->second_strength};
+    if (auto set = scene->scene.set_glue_all(strengths); !set) return failure::from(set.error());
     return boundary::success();
   });
 }

@@ -4,7 +4,6 @@
 
 #include "ffi/scene/scene.hpp"
 
-#include <cmath>
 
 #include "ffi/boundary/frame.hpp"
 #include "ffi/boundary/handle.hpp"
@@ -31,11 +30,9 @@ extern "C" VOSSIC_API VossicStatus vossic_scene_set_gravity(VossicScene* scene,
                                                             VossicVector3 gravity) noexcept {
   return boundary::run([&]() -> Outcome {
     if (auto failure = check_scene(scene)) return *failure;
-    // All three components are tested before anything is stored.
-    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z)) {
-      return failure::from(vossic::ErrorKind::NonFiniteValue);
+    if (auto set = scene->scene.set_gravity(vossic::ffi::math::to_core(gravity)); !set) {
+      return failure::from(set.error());
     }
-    scene->scene.engine.gravity = vossic::ffi::math::to_core(gravity);
     return boundary::success();
   });
 }
@@ -52,9 +49,7 @@ extern "C" VOSSIC_API VossicStatus vossic_scene_set_worker_count(VossicScene* sc
                                                                  size_t worker_count) noexcept {
   return boundary::run([&]() -> Outcome {
     if (auto failure = check_scene(scene)) return *failure;
-    if (worker_count == 0) return failure::from(vossic::ErrorKind::InvalidWorkerCount);
-    // No upper bound here: the thread pools cap what they actually start.
-    scene->scene.engine.worker_count = worker_count;
+    if (auto set = scene->scene.set_worker_count(worker_count); !set) return failure::from(set.error());
     return boundary::success();
   });
 }

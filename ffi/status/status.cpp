@@ -13,9 +13,9 @@ VossicStatus of(const Error& error) {
     case ErrorKind::NonManifoldFace: return VOSSIC_STATUS_NON_MANIFOLD_FACE;
     case ErrorKind::DegenerateTetrahedron:
       switch (error.degenerate_kind()) {
-        case mesh::DegenerateKind::TooSmall: return VOSSIC_STATUS_TETRAHEDRON_TOO_SMALL;
-        case mesh::DegenerateKind::Flat: return VOSSIC_STATUS_TETRAHEDRON_FLAT;
-        case mesh::DegenerateKind::Inverted: return VOSSIC_STATUS_TETRAHEDRON_INVERTED;
+        case error::DegenerateKind::TooSmall: return VOSSIC_STATUS_TETRAHEDRON_TOO_SMALL;
+        case error::DegenerateKind::Flat: return VOSSIC_STATUS_TETRAHEDRON_FLAT;
+        case error::DegenerateKind::Inverted: return VOSSIC_STATUS_TETRAHEDRON_INVERTED;
       }
       break;
     case ErrorKind::ScaleOutOfRange: return VOSSIC_STATUS_SCALE_OUT_OF_RANGE;

@@ -41,12 +41,14 @@ struct CollisionScene {
     return {engine.objects, engine.elements, dt, workers, engine.step};
   }
 
-  // One pass as the driver runs it: the step counter first, then detection
-  // on up to `workers` threads (8 processors are reported, so 8 really run).
+  // One pass as the substep runs it: the step counter first, then detection
+  // on up to `workers` threads (8 processors are reported, so 8 really run),
+  // with its stops and escapes applied by the engine.
   colliders::CollisionReport detect(std::size_t workers = 1) {
     ++engine.step;
     const parallel::testing::CountedThreads threads(8);
-    engine.collision_report = engine.colliders.detect(engine.islands, engine.nodes, input(workers), threads);
+    engine.worker_count = workers;
+    engine.detect_collisions(dt, threads);
     return engine.collision_report;
   }
 };

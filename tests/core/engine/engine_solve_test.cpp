@@ -20,7 +20,7 @@ const double kDt32 = static_cast<double>(static_cast<float>(1.0 / 60.0));
 void substep(Engine& engine, double dt32 = kDt32) {
   engine.step += 1;
   engine.update_islands();
-  engine.solve({}, dt32);
+  engine.solve({}, dt32, sleep_threshold(dt32));
 }
 
 // Every node moves at dt32·g, to the accuracy the conjugate gradient stops
@@ -72,7 +72,7 @@ TEST(EngineSolve, ForcesAndPendingCorrectionsAreAppliedOnceAndCleared) {
   engine.nodes.correction_weights[2] = 2.0;
   engine.nodes.flags[2] |= node::CORRECTION_PENDING;
   engine.nodes.forces[1] = {0, 0, 5};
-  engine.solve({}, kDt32);
+  engine.solve({}, kDt32, sleep_threshold(kDt32));
 
   EXPECT_EQ(engine.nodes.forces[1], Vector3{});
   EXPECT_FALSE(engine.nodes.has(NodeIndex{2}, node::CORRECTION_PENDING));
@@ -152,7 +152,7 @@ Engine run_scene(std::size_t workers) {
     island::contact_island::ContactIsland item;
     item.islands = {0};
     item.contacts = {{TetrahedronIndex{0}, TetrahedronIndex{1}}};
-    engine.solve({item}, kDt32);
+    engine.solve({item}, kDt32, sleep_threshold(kDt32));
   }
   return engine;
 }

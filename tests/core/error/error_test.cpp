@@ -7,7 +7,6 @@
 namespace vossic::error {
 namespace {
 
-using mesh::DegenerateKind;
 
 TEST(Error, DisplayAndDebugTexts) {
   struct Case {

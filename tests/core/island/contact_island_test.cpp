@@ -5,7 +5,6 @@
 namespace vossic::island::contact_island {
 namespace {
 
-using collision::TetrahedronPair;
 
 Islands islands_of(std::initializer_list<std::pair<std::size_t, std::uint8_t>> sizes_and_states) {
   Islands islands;

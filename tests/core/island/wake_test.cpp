@@ -57,7 +57,7 @@ TEST(FillRadius, ACornerAtExactlyTheRadiusStaysAsleep) {
     ASSERT_EQ(engine.islands.islands.size(), 1u);
 
     wake::Visited visited(engine.elements.size());
-    const wake::Glue glue = engine.islands.glue(engine.contacts, engine.elements);
+    const wake::Glue glue = engine.glue();
     engine.islands.fill_radius(TetrahedronIndex{0}, {-c.distance, 0, 0}, engine.nodes, engine.elements,
                                engine.materials, glue, visited);
     EXPECT_EQ(asleep_nodes(engine), c.still_asleep) << c.distance;
@@ -74,7 +74,7 @@ TEST(FillRadius, FloodsOverFaceNeighboursOnlyFromElementsWithACornerInRange) {
   engine.update_islands();
 
   wake::Visited visited(engine.elements.size());
-  const wake::Glue glue = engine.islands.glue(engine.contacts, engine.elements);
+  const wake::Glue glue = engine.glue();
   engine.islands.fill_radius(TetrahedronIndex{0}, {-0.5, 0, 0}, engine.nodes, engine.elements, engine.materials, glue,
                              visited);
   // Every corner strictly within 1.2 of (−0.5, 0, 0) woke: only those with x = 0.
@@ -175,7 +175,7 @@ TEST(WakeTouched, WakesAroundImpactsWithAnActiveContactOnNonDrivenIslands) {
     add(engine, single_tetrahedron({0.5, 0, 0}));
     flag_object(engine, ObjectIndex{0}, c.first_driven ? node::DRIVEN : node::ASLEEP);
     flag_object(engine, ObjectIndex{1}, node::ASLEEP);
-    const collision::TetrahedronPair pair{TetrahedronIndex{0}, TetrahedronIndex{1}};
+    const TetrahedronPair pair{TetrahedronIndex{0}, TetrahedronIndex{1}};
     if (c.contact) engine.contacts.insert(collision::Contact::create(pair[0], pair[1]));
     engine.update_islands();
 
@@ -258,7 +258,7 @@ TEST(Glue, LinksBothWaysInKeyOrderAndNamesTheGluedObjects) {
   glue(engine, 0, 3);
   ASSERT_TRUE(engine.contacts.park({TetrahedronIndex{0}, TetrahedronIndex{3}}, 1, 2));
 
-  const wake::Glue glue = engine.islands.glue(engine.contacts, engine.elements);
+  const wake::Glue glue = engine.glue();
   const std::vector<TetrahedronIndex> of_two{TetrahedronIndex{0}, TetrahedronIndex{1}};
   EXPECT_EQ(glue.linked(TetrahedronIndex{2}), of_two);
   const std::vector<TetrahedronIndex> of_zero{TetrahedronIndex{2}, TetrahedronIndex{3}};

@@ -16,7 +16,7 @@ using response_test::World;
 TEST(ExtraBlocks, EveryUncoupledPairOfSolvedNodesBothWays) {
   World world(3);
   world.rows_for({0, 1});  // tetrahedron 2 gets no rows
-  const std::vector<collision::TetrahedronPair> keys{key(0, 1), key(0, 2), key(1, 2)};
+  const std::vector<TetrahedronPair> keys{key(0, 1), key(0, 2), key(1, 2)};
   collision::ContactMap local;
   local.insert(world.contact(0, 1));
   local.insert(world.contact(1, 2));  // no rows on one side: no blocks
@@ -39,7 +39,7 @@ TEST(ExtraBlocks, NeighboursAreAlreadyCoupled) {
   for (std::uint32_t n = 0; n < 5; ++n) engine.nodes.system_rows[n] = n;
   collision::ContactMap local;
   local.insert(collision::Contact::create(TetrahedronIndex{0}, TetrahedronIndex{1}));
-  const std::vector<collision::TetrahedronPair> keys{{TetrahedronIndex{0}, TetrahedronIndex{1}}};
+  const std::vector<TetrahedronPair> keys{{TetrahedronIndex{0}, TetrahedronIndex{1}}};
   // Nodes 3 and 4 share no tetrahedron.
   EXPECT_EQ(extra_blocks(keys, local, engine.nodes, engine.elements), (std::vector<Block>{{3, 4}, {4, 3}}));
 }
@@ -47,7 +47,7 @@ TEST(ExtraBlocks, NeighboursAreAlreadyCoupled) {
 struct Terms {
   World world{3};
   collision::ContactMap local;
-  std::vector<collision::TetrahedronPair> keys;
+  std::vector<TetrahedronPair> keys;
 
   Terms() { world.rows_for({0, 1, 2}); }
 

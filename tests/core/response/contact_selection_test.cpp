@@ -55,7 +55,7 @@ TEST(SelectContacts, TwoAwakeIslandsTouchingAreSolvedTogether) {
   const std::vector<ContactIsland> items = s.run();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
+  EXPECT_EQ(items[0].contacts, (std::vector<TetrahedronPair>{key(0, 1)}));
   EXPECT_FALSE(s.world.island(0).rests_on_passive);
   EXPECT_TRUE(s.world.engine.islands.resting_pairs.empty());
 }
@@ -114,7 +114,7 @@ TEST(SelectContacts, OnlyContactsAlongThePairsPushAreSolved) {
 
   const std::vector<ContactIsland> items = s.run();
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 2)}));
+  EXPECT_EQ(items[0].contacts, (std::vector<TetrahedronPair>{key(0, 2)}));
   EXPECT_TRUE(s.active(1, 2));  // waits in the map
 }
 
@@ -137,7 +137,7 @@ TEST(SelectContacts, AnAwakeIslandRestingOnASleepingOne) {
   const std::vector<ContactIsland> items = s.run();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0}));
-  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
+  EXPECT_EQ(items[0].contacts, (std::vector<TetrahedronPair>{key(0, 1)}));
   EXPECT_TRUE(s.world.island(0).rests_on_passive);
   EXPECT_FALSE(s.world.island(1).rests_on_passive);
 }
@@ -310,7 +310,7 @@ TEST(SelectContacts, GlueBondsAreSolvedWithTheirContactIsland) {
   s.add(bond);
   const std::vector<ContactIsland> items = s.run();
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].contacts, (std::vector<collision::TetrahedronPair>{key(0, 1)}));
+  EXPECT_EQ(items[0].contacts, (std::vector<TetrahedronPair>{key(0, 1)}));
   for (std::uint32_t flags : s.world.engine.nodes.flags) EXPECT_EQ(flags & node::CORRECTION_PENDING, 0u);
 }
 

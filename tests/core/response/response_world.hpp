@@ -15,7 +15,7 @@
 namespace vossic::response_test {
 
 inline TetrahedronIndex tet(std::uint32_t i) { return TetrahedronIndex{i}; }
-inline collision::TetrahedronPair key(std::uint32_t a, std::uint32_t b) { return {tet(a), tet(b)}; }
+inline TetrahedronPair key(std::uint32_t a, std::uint32_t b) { return {tet(a), tet(b)}; }
 
 struct World {
   explicit World(std::uint32_t objects = 2, MaterialParameters parameters = {})

@@ -15,7 +15,6 @@
 namespace vossic::scene::glue_pairing {
 namespace {
 
-using collision::TetrahedronPair;
 using testing::add;
 using testing::bar_of_cubes;
 using testing::one_tetrahedron;

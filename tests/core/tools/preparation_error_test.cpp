@@ -33,7 +33,7 @@ TEST(PreparationError, CoreErrorsKeepTheirMeaningOrBecomeIndexOutOfRange) {
       {ErrorKind::IndexOutOfRange, PreparationError::IndexOutOfRange},
       {ErrorKind::UnknownObject, PreparationError::IndexOutOfRange},
       {ErrorKind::TimeWentBackwards, PreparationError::IndexOutOfRange},
-      {Error::degenerate_tetrahedron(3, mesh::DegenerateKind::Flat), PreparationError::IndexOutOfRange},
+      {Error::degenerate_tetrahedron(3, error::DegenerateKind::Flat), PreparationError::IndexOutOfRange},
   };
   for (const Case& c : cases) EXPECT_EQ(from(c.core), c.expected) << error::debug_string(c.core);
 }

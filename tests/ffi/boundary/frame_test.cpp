@@ -94,7 +94,7 @@ TEST(Frame, MessageWithNulIsRecordedEmpty) {
   EXPECT_EQ(recorded().message, "");
   EXPECT_EQ(recorded().details.status, VOSSIC_STATUS_PANICKED);
 
-  failure::Failure with_details = failure::from(Error::degenerate_tetrahedron(5, mesh::DegenerateKind::Flat));
+  failure::Failure with_details = failure::from(Error::degenerate_tetrahedron(5, error::DegenerateKind::Flat));
   with_details.message.push_back('\0');
   EXPECT_EQ(run([&]() -> Outcome { return with_details; }), VOSSIC_STATUS_TETRAHEDRON_FLAT);
   EXPECT_EQ(recorded().message, "");

@@ -8,7 +8,7 @@ namespace vossic::ffi::failure {
 namespace {
 
 TEST(Failure, CoreErrorsMapOntoTheirStatusesAndDetails) {
-  using mesh::DegenerateKind;
+  using error::DegenerateKind;
   struct Case {
     Error error;
     Failure expected;

@@ -1,4 +1,4 @@
-#include "core/scene/driven_nodes.hpp"
+#include "core/engine/driven_nodes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,17 @@
 #include "core/scene/scene.hpp"
 #include "core/scene/scene_fixture.hpp"
 
-namespace vossic::scene::driver {
+namespace vossic::engine {
 namespace {
 
-using testing::add;
-using testing::one_tetrahedron;
-using testing::scene_with_default_material;
-using testing::two_tetrahedra;
+using scene::DrivenTarget;
+using scene::Scene;
+using scene::StepReason;
+using scene::StepReport;
+using scene::testing::add;
+using scene::testing::one_tetrahedron;
+using scene::testing::scene_with_default_material;
+using scene::testing::two_tetrahedra;
 
 NodeIndex node(std::uint32_t n) { return NodeIndex{n}; }
 
@@ -288,4 +292,4 @@ TEST(DriverStep, ASubstepTooLongOnlyThrowsTheReleasedNodes) {
 }
 
 }  // namespace
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

@@ -3,13 +3,18 @@
 #include <span>
 #include <vector>
 
-#include "core/scene/driver.hpp"
+#include "core/index/index.hpp"
+#include "core/math/vector3.hpp"
 
 namespace vossic::engine {
-struct Engine;
-}
 
-namespace vossic::scene::driver {
+struct Engine;
+
+// A host force waiting for the next step.
+struct QueuedForce {
+  NodeIndex node;  // scene-wide node
+  Vector3 force;   // force units, never scaled
+};
 
 // Drops the forces on DETACHED nodes (nodes of disabled objects), keeping
 // the order of the others.
@@ -26,4 +31,4 @@ void apply_forces(engine::Engine& engine, std::span<const QueuedForce> forces);
 // that a force never acts beyond the step it was queued for.
 void clear_applied_forces(engine::Engine& engine, std::span<const QueuedForce> forces);
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

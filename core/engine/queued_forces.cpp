@@ -1,10 +1,10 @@
-#include "core/scene/queued_forces.hpp"
+#include "core/engine/queued_forces.hpp"
 
 #include <algorithm>
 
 #include "core/engine/engine.hpp"
 
-namespace vossic::scene::driver {
+namespace vossic::engine {
 
 void drop_detached_forces(const engine::Engine& engine, std::vector<QueuedForce>& forces) {
   std::erase_if(forces, [&](const QueuedForce& f) { return engine.nodes.has(f.node, node::DETACHED); });
@@ -21,4 +21,4 @@ void clear_applied_forces(engine::Engine& engine, std::span<const QueuedForce> f
   for (const QueuedForce& f : forces) engine.nodes.forces[f.node.as_size()] = Vector3{};
 }
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

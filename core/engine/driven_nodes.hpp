@@ -7,13 +7,18 @@
 
 #include "core/index/index.hpp"
 #include "core/math/vector3.hpp"
-#include "core/scene/driver.hpp"
 
 namespace vossic::engine {
-struct Engine;
-}
 
-namespace vossic::scene::driver {
+struct Engine;
+
+// A node the host drives towards a target.
+struct DrivenRecord {
+  bool active = false;  // drive towards `target` at the next step; false: release it there
+  Vector3 target;       // target position, internal length units
+  Vector3 velocity;     // (target − position at step start) / interval of the last active step;
+                        // a released node leaves with it
+};
 
 // What the driven records of one step did to an object; decides how its
 // split keys are reset or merged.
@@ -65,4 +70,4 @@ void throw_released(engine::Engine& engine, const KinematicRecord& record);
 // substep does with the kinematic records.
 void throw_released_nodes(engine::Engine& engine, std::span<const KinematicRecord> records);
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

@@ -6,10 +6,8 @@
 #include "core/index/index.hpp"
 
 namespace vossic::engine {
-struct Engine;
-}
 
-namespace vossic::scene::driver {
+struct Engine;
 
 // Gives the elements of each object (ascending) the materials of its entry,
 // one per tetrahedron in the object's order: the element's material, its mass
@@ -21,4 +19,4 @@ namespace vossic::scene::driver {
 void apply_pending_materials(engine::Engine& engine,
                              const std::map<ObjectIndex, std::vector<MaterialIndex>>& pending);
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

@@ -1,9 +1,9 @@
-#include "core/scene/pending_materials.hpp"
+#include "core/engine/pending_materials.hpp"
 
 #include "core/engine/engine.hpp"
 #include "core/error/internal_fault.hpp"
 
-namespace vossic::scene::driver {
+namespace vossic::engine {
 
 namespace {
 
@@ -59,4 +59,4 @@ void apply_pending_materials(engine::Engine& engine,
   }
 }
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

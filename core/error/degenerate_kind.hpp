@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vossic::mesh {
+namespace vossic::error {
 
 // Why a tetrahedron fails the orientation check; numbered 0, 1, 2.
 enum class DegenerateKind : std::uint8_t { TooSmall, Flat, Inverted };
@@ -13,4 +13,4 @@ std::string_view display(DegenerateKind kind);
 // The variant name: "TooSmall", "Flat" or "Inverted".
 std::string_view debug_name(DegenerateKind kind);
 
-}  // namespace vossic::mesh
+}  // namespace vossic::error

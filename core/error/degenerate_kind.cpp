@@ -1,6 +1,6 @@
-#include "core/mesh/degenerate_kind.hpp"
+#include "core/error/degenerate_kind.hpp"
 
-namespace vossic::mesh {
+namespace vossic::error {
 
 std::string_view display(DegenerateKind kind) {
   switch (kind) {
@@ -20,4 +20,4 @@ std::string_view debug_name(DegenerateKind kind) {
   return "Unknown";
 }
 
-}  // namespace vossic::mesh
+}  // namespace vossic::error

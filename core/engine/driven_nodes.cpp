@@ -1,4 +1,4 @@
-#include "core/scene/driven_nodes.hpp"
+#include "core/engine/driven_nodes.hpp"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/group_merge.hpp"
 
-namespace vossic::scene::driver {
+namespace vossic::engine {
 
 namespace {
 
@@ -43,7 +43,7 @@ class GlueOnce {
  public:
   explicit GlueOnce(const engine::Engine& engine) : engine_(engine) {}
   const island::wake::Glue& get() {
-    if (!glue_) glue_ = engine_.islands.glue(engine_.contacts, engine_.elements);
+    if (!glue_) glue_ = engine_.glue();
     return *glue_;
   }
 
@@ -159,9 +159,9 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   for (IslandId island : stopped) drop_collider_on_motion_change(engine, island, false);
 
   node::Nodes& nodes = engine.nodes;
-  constexpr std::uint32_t aimed = node::KINEMATIC_MOTION | node::DRIVEN;
+  constexpr std::uint32_t kAimed = node::KINEMATIC_MOTION | node::DRIVEN;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
-    if ((nodes.flags[n] & aimed) != aimed) continue;
+    if ((nodes.flags[n] & kAimed) != kAimed) continue;
     nodes.flags[n] &= ~node::KINEMATIC_MOTION;
     // dt32 differs from dt, so the node ends near, not on, the substep's
     // target; the next substep aims again from where it is.
@@ -174,4 +174,4 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   }
 }
 
-}  // namespace vossic::scene::driver
+}  // namespace vossic::engine

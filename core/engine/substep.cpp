@@ -1,0 +1,53 @@
+#include "core/collision/contact_detection.hpp"
+#include "core/engine/driven_nodes.hpp"
+#include "core/engine/engine.hpp"
+#include "core/engine/queued_forces.hpp"
+#include "core/fracture/split_context.hpp"
+#include "core/response/contact_selection.hpp"
+
+namespace vossic::engine {
+
+// Every stage reads what the earlier ones left, so the order is part of the
+// results.
+void Engine::substep(const SubstepInput& input) {
+  // Driven nodes get this substep's velocities and the host's forces are
+  // added before anything reads them; both may wake islands.
+  aim_driven_nodes(*this, input.kinematic, input.k, input.dt);
+  apply_forces(*this, input.forces);
+
+  step += 1;  // wraps; collision scheduling reads it as signed 32-bit
+  update_islands();
+  detect_collisions(input.dt);
+  wake_touched(detect_contacts());
+  // The islands the impacts woke are rebuilt before contacts join them.
+  update_islands();
+  solve(select_contacts(), input.dt32, input.sleep_threshold);
+
+  // Driven nodes move after the solve, which treats them as fixed.
+  advance_driven_nodes(*this, input.dt32);
+  split_nodes();
+  pin_escaped_islands();
+  // Sleeping clusters that lost their support wake here, before and after
+  // the marks advance.
+  islands.wake_unsupported_clusters(nodes);
+  islands.advance_marks();
+  islands.wake_unsupported_clusters(nodes);
+
+  clear_applied_forces(*this, input.forces);
+}
+
+std::vector<TetrahedronPair> Engine::detect_contacts() {
+  return collision::contact_detection::detect_contacts(step, collision_report.pairs, islands, nodes, elements,
+                                                       contacts, worker_count);
+}
+
+std::vector<island::contact_island::ContactIsland> Engine::select_contacts() {
+  return response::contact_selection::select_contacts(step, islands, nodes, elements, contacts);
+}
+
+void Engine::split_nodes() {
+  fracture::SplitContext splitting{nodes, elements, objects, materials, islands};
+  fracture.split_candidates(splitting, step);
+}
+
+}  // namespace vossic::engine
