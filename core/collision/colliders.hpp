@@ -12,7 +12,7 @@
 #include "core/island/island_id.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
-#include "core/parallel/thread_source.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::colliders {
 
@@ -47,10 +47,9 @@ class Colliders {
   // colliders for new islands, pairs colliders whose boxes meet (fast movers
   // through a continuous sweep that may stop them and move their nodes),
   // runs the due self tests, and sets `left_world` on islands whose collider
-  // left [−1000, 1000]³. Pair tests run on up to max(1, worker count)
-  // threads of `threads`; the report does not depend on their number.
-  CollisionReport detect(island::Islands& islands, Nodes& nodes, const StepInput& input,
-                         const parallel::ThreadSource& threads = parallel::SystemThreads{});
+  // left [−1000, 1000]³. Pair tests run on the threads of `pool`; the report
+  // does not depend on their number.
+  CollisionReport detect(island::Islands& islands, Nodes& nodes, const StepInput& input, parallel::WorkerPool& pool);
 
   // After the island's nodes moved: refreshes its collider's geometry and
   // tree and sets its due step. An island without collider is ignored.
@@ -71,7 +70,7 @@ class Colliders {
   void update(const island::Islands& islands, const Nodes& nodes, const StepInput& input);
   // The pass proper over up-to-date colliders.
   CollisionReport find_pairs(island::Islands& islands, Nodes& nodes, const StepInput& input,
-                             const parallel::ThreadSource& threads);
+                             parallel::WorkerPool& pool);
 
   std::map<IslandId, Collider> colliders_;
   std::uint32_t phase_counter_ = 0;  // phase of the next collider built; wraps

@@ -20,12 +20,13 @@ void run_substep(engine::Engine& engine, const StepTiming& timing, std::uint32_t
 
   engine.step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   engine.update_islands();
-  engine.collision_report = engine.colliders.detect(
-      engine.islands, engine.nodes, {engine.objects, engine.elements, timing.dt, engine.worker_count, engine.step});
+  engine.collision_report = engine.colliders.detect(engine.islands, engine.nodes,
+                                                    {engine.objects, engine.elements, timing.dt, engine.step},
+                                                    engine.worker_pool());
   // Contact detection, and the waking of islands that new impacts or glue touch.
   const std::vector<collision::TetrahedronPair> impacts = collision::contact_detection::detect_contacts(
       engine.step, engine.collision_report.pairs, engine.islands, engine.nodes, engine.elements, engine.contacts,
-      engine.worker_count);
+      &engine.worker_pool());
   engine.wake_touched(impacts);
   engine.update_islands();
 

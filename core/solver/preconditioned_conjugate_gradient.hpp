@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/math/vector3.hpp"
-#include "core/parallel/thread_source.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
 #include "core/solver/scratch_memory.hpp"
 
@@ -52,17 +52,13 @@ ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<co
                                 std::span<Vector3> x, ScratchMemory& scratch, ProductOperation& product);
 
 // Solves A·x = b as `iterate` does, with the products shared by a solver team
-// of up to `workers` threads (the calling thread included) when the matrix has
-// at least 32 chunks of 8 rows: one team worker per 16 chunks, at most
-// `workers` and the processors available. Results are bit-identical for every
-// worker count. The second form takes its threads from `threads`.
+// of threads of `pool` (the calling thread included) when the matrix has at
+// least 32 chunks of 8 rows: one team member per 16 chunks, at most the
+// pool's threads. Without a pool the calling thread works alone. Results are
+// bit-identical for every thread count.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, std::size_t workers);
-ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
-                                                          std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, std::size_t workers,
-                                                          const parallel::ThreadSource& threads);
+                                                          ScratchMemory& scratch, parallel::WorkerPool* pool);
 
 }  // namespace vossic::solver::preconditioned_conjugate_gradient
 

@@ -37,16 +37,15 @@ struct CollisionScene {
     return {list.begin(), list.end()};
   }
 
-  colliders::StepInput input(std::size_t workers = 1) const {
-    return {engine.objects, engine.elements, dt, workers, engine.step};
-  }
+  colliders::StepInput input() const { return {engine.objects, engine.elements, dt, engine.step}; }
 
   // One pass as the driver runs it: the step counter first, then detection
   // on up to `workers` threads (8 processors are reported, so 8 really run).
   colliders::CollisionReport detect(std::size_t workers = 1) {
     ++engine.step;
     const parallel::testing::CountedThreads threads(8);
-    engine.collision_report = engine.colliders.detect(engine.islands, engine.nodes, input(workers), threads);
+    parallel::WorkerPool pool(workers, threads);
+    engine.collision_report = engine.colliders.detect(engine.islands, engine.nodes, input(), pool);
     return engine.collision_report;
   }
 };
