@@ -102,8 +102,19 @@ void WorkerPool::dispatch(TaskRef task, std::size_t engaged) {
   for (std::size_t i = 0; i < engaged; ++i) helpers_[i]->wake.notify_one();
 }
 
-std::exception_ptr WorkerPool::wait_for_helpers(std::size_t engaged) {
+std::exception_ptr WorkerPool::wait_for_helpers(std::size_t engaged, bool withdraw_untaken) {
   std::unique_lock lock(mutex_);
+  if (withdraw_untaken) {
+    // A helper that has not picked its task up yet (on a busy machine it may
+    // wait for a processor for a long while) is not waited for: the calling
+    // thread's share has already done what it would have done.
+    for (std::size_t i = 0; i < engaged; ++i) {
+      if (helpers_[i]->has_task) {
+        helpers_[i]->has_task = false;
+        --remaining_;
+      }
+    }
+  }
   finished_.wait(lock, [&] { return remaining_ == 0; });
   for (std::size_t i = 0; i < engaged; ++i) {
     if (helpers_[i]->fault) return std::exchange(helpers_[i]->fault, nullptr);
@@ -115,8 +126,8 @@ WorkerPool::Region::~Region() {
   if (pool_ != nullptr) pool_->busy_.store(false, std::memory_order_release);
 }
 
-void WorkerPool::Region::finish(std::exception_ptr own) {
-  std::exception_ptr helper_fault = helpers_ > 0 ? pool_->wait_for_helpers(helpers_) : nullptr;
+void WorkerPool::Region::finish(std::exception_ptr own, bool withdraw_untaken) {
+  std::exception_ptr helper_fault = helpers_ > 0 ? pool_->wait_for_helpers(helpers_, withdraw_untaken) : nullptr;
   if (own) std::rethrow_exception(own);
   if (helper_fault) std::rethrow_exception(helper_fault);
 }

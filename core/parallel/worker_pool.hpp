@@ -78,8 +78,10 @@ class WorkerPool {
   // Hands the task to the first `engaged` helpers.
   void dispatch(TaskRef task, std::size_t engaged);
   // Waits until every engaged helper has finished; returns the first fault
-  // that escaped a helper's task, in helper order, or none.
-  std::exception_ptr wait_for_helpers(std::size_t engaged);
+  // that escaped a helper's task, in helper order, or none. With
+  // withdraw_untaken, helpers that have not started their task yet never run
+  // it.
+  std::exception_ptr wait_for_helpers(std::size_t engaged, bool withdraw_untaken);
 
   std::size_t worker_count_;
   const ThreadSource& source_;
@@ -109,8 +111,14 @@ class WorkerPool::Region {
   // thread's own first, else the first helper's in helper order. Everything
   // written before the call is seen by the tasks; everything the tasks wrote
   // is seen after it.
+  //
+  // With Start::optional, a helper that has not started its task when the
+  // calling thread's task ends never runs it: for work that the calling
+  // thread finishes by itself when helpers are late (a queue of jobs). A team
+  // whose members count on each other needs Start::every.
+  enum class Start { every, optional };
   template <class HelperTask, class CallerTask>
-  void run(HelperTask& helper_task, CallerTask&& caller_task) {
+  void run(HelperTask& helper_task, CallerTask&& caller_task, Start start = Start::every) {
     if (helpers_ > 0) {
       pool_->dispatch({&helper_task, [](void* target, std::size_t helper) { (*static_cast<HelperTask*>(target))(helper); }},
                       helpers_);
@@ -121,14 +129,14 @@ class WorkerPool::Region {
     } catch (...) {
       own = std::current_exception();
     }
-    finish(own);
+    finish(own, start == Start::optional);
   }
 
  private:
   friend class WorkerPool;
   Region(WorkerPool* pool, std::size_t helpers) : pool_(pool), helpers_(helpers) {}
   // Waits for the helpers and raises the fault that wins.
-  void finish(std::exception_ptr own);
+  void finish(std::exception_ptr own, bool withdraw_untaken);
 
   WorkerPool* pool_;     // absent for a region opened inside another one
   std::size_t helpers_;  // 0 without a pool

@@ -82,9 +82,10 @@ auto run_queue(WorkerPool& pool, States&& states, std::size_t jobs, const Job& j
       worker_queue_detail::claim_jobs(next_job, jobs, slots[helper], job, records[helper]);
     };
     // The calling thread keeps the last state even when fewer helpers came.
-    region.run(helper_task, [&] {
-      worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]);
-    });
+    region.run(
+        helper_task,
+        [&] { worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]); },
+        WorkerPool::Region::Start::optional);
   }
 
   // The calling thread's record first, then the helpers in helper order.

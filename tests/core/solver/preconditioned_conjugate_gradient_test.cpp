@@ -75,7 +75,7 @@ TEST(PreconditionedConjugateGradient, SolvesASymmetricPositiveDefiniteSystemToIt
 // The team variant must reproduce the one-thread solve bit for bit, whatever
 // the number of members and whichever member ran which chunk.
 TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount) {
-  const std::uint32_t rows = 1100;  // 138 chunks: room for eight team workers
+  const std::uint32_t rows = 4200;  // 525 chunks: room for eight team members
   const BlockSparseRowMatrix matrix = coupled_system(rows, 21);
   const std::vector<Vector3> b = random_vectors(rows, 22);
   const std::vector<Vector3> start = random_vectors(rows, 23);
@@ -102,12 +102,12 @@ TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount)
   EXPECT_TRUE(same_bits(x, alone.x));
 }
 
-TEST(PreconditionedConjugateGradient, TheTeamFormsFrom249Rows) {
+TEST(PreconditionedConjugateGradient, TheTeamFormsFrom1017Rows) {
   struct Case {
     std::uint32_t rows;
     std::size_t workers, helpers;
   };
-  for (const Case& c : {Case{248, 8, 0}, Case{249, 2, 1}, Case{249, 8, 1}, Case{511, 8, 3}}) {
+  for (const Case& c : {Case{1016, 8, 0}, Case{1017, 2, 1}, Case{1017, 8, 1}, Case{2047, 8, 3}}) {
     SCOPED_TRACE("rows " + std::to_string(c.rows) + ", workers " + std::to_string(c.workers));
     const BlockSparseRowMatrix matrix = coupled_system(c.rows, 31);
     const std::vector<Vector3> b = random_vectors(c.rows, 32);
