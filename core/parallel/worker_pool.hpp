@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "core/parallel/thread_scope.hpp"
@@ -112,24 +113,28 @@ class WorkerPool::Region {
   // written before the call is seen by the tasks; everything the tasks wrote
   // is seen after it.
   //
-  // With Start::optional, a helper that has not started its task when the
-  // calling thread's task ends never runs it: for work that the calling
-  // thread finishes by itself when helpers are late (a queue of jobs). A team
-  // whose members count on each other needs Start::every.
-  enum class Start { every, optional };
+  // caller_task may return a bool: true says that its share took all the
+  // work that was left (a queue whose jobs are all claimed), so a helper that
+  // has not started its task yet (on a busy machine it may wait a long while
+  // for a processor) is not waited for and never runs it.
   template <class HelperTask, class CallerTask>
-  void run(HelperTask& helper_task, CallerTask&& caller_task, Start start = Start::every) {
+  void run(HelperTask& helper_task, CallerTask&& caller_task) {
     if (helpers_ > 0) {
       pool_->dispatch({&helper_task, [](void* target, std::size_t helper) { (*static_cast<HelperTask*>(target))(helper); }},
                       helpers_);
     }
     std::exception_ptr own;
+    bool all_taken = false;
     try {
-      caller_task();
+      if constexpr (std::is_same_v<std::invoke_result_t<CallerTask&>, bool>) {
+        all_taken = caller_task();
+      } else {
+        caller_task();
+      }
     } catch (...) {
       own = std::current_exception();
     }
-    finish(own, start == Start::optional);
+    finish(own, all_taken);
   }
 
  private:

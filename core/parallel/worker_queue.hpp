@@ -82,10 +82,12 @@ auto run_queue(WorkerPool& pool, States&& states, std::size_t jobs, const Job& j
       worker_queue_detail::claim_jobs(next_job, jobs, slots[helper], job, records[helper]);
     };
     // The calling thread keeps the last state even when fewer helpers came.
-    region.run(
-        helper_task,
-        [&] { worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]); },
-        WorkerPool::Region::Start::optional);
+    region.run(helper_task, [&] {
+      worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]);
+      // Without a fault the calling thread stopped at the end of the counter:
+      // every job is claimed, so helpers that never started are not needed.
+      return !records[threads - 1].fault;
+    });
   }
 
   // The calling thread's record first, then the helpers in helper order.

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -190,6 +192,52 @@ TEST(WorkerPool, AFaultOfAParkedHelperIsRaisedOnTheCallingThread) {
   EXPECT_EQ(source.started(), 3u);
   EXPECT_EQ(source.running(), 3u);
   EXPECT_EQ(rendezvous(pool, 4).size(), 4u);
+}
+
+// A thread source whose threads wait at a gate before they begin to serve,
+// as a helper might wait for a processor on a busy machine.
+class HeldThreads final : public ThreadSource {
+ public:
+  std::size_t available_parallelism() const override { return 4; }
+  bool start(ThreadScope& scope, std::function<void()> body) const override {
+    scope.threads().emplace_back([this, body = std::move(body)] {
+      {
+        std::unique_lock lock(mutex_);
+        gate_.wait(lock, [&] { return open_; });
+      }
+      body();
+    });
+    return true;
+  }
+  void open() const {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    gate_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable gate_;
+  mutable bool open_ = false;
+};
+
+// The calling thread claims every job when the helpers are late; the queue
+// then returns without waiting for them, and they serve later regions.
+TEST(WorkerPool, AQueueDoesNotWaitForHelpersThatHaveNotStarted) {
+  const HeldThreads source;
+  {
+    WorkerPool pool(4, source);
+    struct OpenAtEnd {
+      const HeldThreads& source;
+      ~OpenAtEnd() { source.open(); }
+    } open_at_end{source};
+    EXPECT_EQ(queue_threads(pool, 4, 50), std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(pool.helpers(), 3u);
+    source.open();
+    EXPECT_EQ(rendezvous(pool, 4).size(), 4u);
+  }
 }
 
 // A task that opens a region of its own on the same pool runs it on its own
