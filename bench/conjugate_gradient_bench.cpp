@@ -55,6 +55,7 @@ void BM_VossicConjugateGradient(benchmark::State& state) {
   const TetrahedralGridSystem& system = grid_system(state.range(0));
   const std::size_t workers = static_cast<std::size_t>(state.range(1));
   vossic::solver::ScratchMemory scratch;
+  vossic::parallel::WorkerPool pool(workers);
   std::vector<Vector3> x;
   vossic::solver::ConjugateGradientReport report;
   for (auto _ : state) {
@@ -62,7 +63,7 @@ void BM_VossicConjugateGradient(benchmark::State& state) {
     x = system.start;
     state.ResumeTiming();
     report = vossic::solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
-        system.matrix, system.right_hand_side, x, scratch, workers);
+        system.matrix, system.right_hand_side, x, scratch, &pool);
     benchmark::DoNotOptimize(x.data());
   }
   state.counters["relative_residual"] = report.relative_residual;
@@ -148,7 +149,9 @@ void BM_EmptyTeamPass(benchmark::State& state) {
   auto member_job = [](std::size_t, vossic::parallel::Claims& claims) {
     for (std::size_t chunk : claims) benchmark::DoNotOptimize(chunk);
   };
-  vossic::parallel::with_team(static_cast<std::size_t>(state.range(1)), chunks, member_job, [&](auto& team) {
+  const std::size_t workers = static_cast<std::size_t>(state.range(1));
+  vossic::parallel::WorkerPool pool(workers);
+  vossic::parallel::with_team(pool, workers, chunks, member_job, [&](auto& team) {
     for (auto _ : state) team.run_pass();
     state.counters["members"] = static_cast<double>(team.members());
   });

@@ -12,7 +12,6 @@
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/index/pair_key.hpp"
 #include "core/error/internal_fault.hpp"
-#include "core/parallel/available_parallelism.hpp"
 #include "core/parallel/worker_queue.hpp"
 
 namespace vossic::collision::colliders {
@@ -110,9 +109,9 @@ std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Coll
 }
 
 CollisionReport Colliders::detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
-                                  const parallel::ThreadSource& threads) {
+                                  parallel::WorkerPool& pool) {
   update(islands, nodes, input);
-  return find_pairs(islands, input, threads);
+  return find_pairs(islands, input, pool);
 }
 
 void Colliders::refit(IslandId island, const Nodes& nodes, std::uint32_t due_step) {
@@ -145,7 +144,7 @@ void Colliders::update(const island::Islands& islands, const Nodes& nodes, const
 }
 
 CollisionReport Colliders::find_pairs(const island::Islands& islands, const StepInput& input,
-                                      const parallel::ThreadSource& threads) const {
+                                      parallel::WorkerPool& pool) const {
   Pass pass;
   pass.input = input;
   for (const auto& [id, collider] : colliders_) {
@@ -176,14 +175,13 @@ CollisionReport Colliders::find_pairs(const island::Islands& islands, const Step
   // and results come back by job number.
   // Only the threads that can run get a state: a host may ask for any worker
   // count, SIZE_MAX included.
-  const std::size_t workers =
-      parallel::runnable_workers(input.worker_count, SIZE_MAX, threads.available_parallelism());
+  const std::size_t workers = pool.threads_for(SIZE_MAX);
   std::vector<NoState> states(workers);
   std::vector<std::pair<const Collider*, const Collider*>> kept_colliders;
   for (const auto& [a, b] : kept) kept_colliders.emplace_back(pass.colliders[a], pass.colliders[b]);
   const std::vector<DescentJob> descents = descent_jobs(kept_colliders, self.size(), workers);
   const std::vector<std::vector<TetrahedronPair>> job_pairs =
-      parallel::run_queue_on(threads, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
+      parallel::run_queue(pool, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
         if (k < descents.size()) return run_descent(descents[k]);
         return self_collision::self_collision_pairs(*pass.colliders[self[k - descents.size()]]);
       });
@@ -209,10 +207,9 @@ CollisionReport Colliders::find_pairs(const island::Islands& islands, const Step
   return report;
 }
 
-void Colliders::test_swept_pairs(CollisionReport& report, const StepInput& input,
-                                 const parallel::ThreadSource& threads) const {
-  const std::size_t workers =
-      parallel::runnable_workers(input.worker_count, SIZE_MAX, threads.available_parallelism());
+void Colliders::test_swept_pairs(CollisionReport& report,
+                                 parallel::WorkerPool& pool) const {
+  const std::size_t workers = pool.threads_for(SIZE_MAX);
   std::vector<NoState> states(workers);
   // The swept pairs are tested once, at the positions after the stops.
   std::vector<std::pair<const Collider*, const Collider*>> swept_colliders;
@@ -221,8 +218,8 @@ void Colliders::test_swept_pairs(CollisionReport& report, const StepInput& input
     error::ensure(swept_colliders.back().first != nullptr && swept_colliders.back().second != nullptr, "built");
   }
   const std::vector<DescentJob> swept_descents = descent_jobs(swept_colliders, 0, workers);
-  const std::vector<std::vector<TetrahedronPair>> swept_pairs = parallel::run_queue_on(
-      threads, states, swept_descents.size(), [&](NoState&, std::size_t k) { return run_descent(swept_descents[k]); });
+  const std::vector<std::vector<TetrahedronPair>> swept_pairs = parallel::run_queue(
+      pool, states, swept_descents.size(), [&](NoState&, std::size_t k) { return run_descent(swept_descents[k]); });
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
   sort_and_drop_repeats(report.pairs);

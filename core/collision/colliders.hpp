@@ -12,7 +12,7 @@
 #include "core/index/island_id.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
-#include "core/parallel/thread_source.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::colliders {
 
@@ -53,17 +53,17 @@ class Colliders {
   // are gone, builds colliders for new islands, pairs colliders whose boxes
   // meet, runs the due self tests and sweeps the fast movers. The report
   // names the stops and the islands that left [−1000, 1000]³; it changes no
-  // island and moves no node. Pair tests run on up to max(1, worker count)
-  // threads of `threads`; the report does not depend on their number.
+  // island and moves no node. Pair tests run on the threads of `pool`; the
+  // report does not depend on their number.
   CollisionReport detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
-                         const parallel::ThreadSource& threads = parallel::SystemThreads{});
+                         parallel::WorkerPool& pool);
 
   // The second half, once the stopped fast movers were moved and their
   // colliders refitted: tests the swept island pairs at the positions after
   // the stops, adds their tetrahedron pairs, then sorts the report's pairs
   // and drops repeats. Same threads as `detect`.
-  void test_swept_pairs(CollisionReport& report, const StepInput& input,
-                        const parallel::ThreadSource& threads = parallel::SystemThreads{}) const;
+  void test_swept_pairs(CollisionReport& report,
+                        parallel::WorkerPool& pool) const;
 
   // After the island's nodes moved: refreshes its collider's geometry and
   // tree and sets its due step. An island without collider is ignored.
@@ -84,7 +84,7 @@ class Colliders {
   void update(const island::Islands& islands, const Nodes& nodes, const StepInput& input);
   // The pass proper over up-to-date colliders.
   CollisionReport find_pairs(const island::Islands& islands, const StepInput& input,
-                             const parallel::ThreadSource& threads) const;
+                             parallel::WorkerPool& pool) const;
 
   std::map<IslandId, Collider> colliders_;
   std::uint32_t phase_counter_ = 0;  // phase of the next collider built; wraps

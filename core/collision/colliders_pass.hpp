@@ -18,7 +18,6 @@ struct StepInput {
   std::span<const object::Object> objects;     // by ObjectIndex; SELF_COLLISION switches self tests
   std::span<const element::Element> elements;  // by TetrahedronIndex; read when colliders are built
   double dt = 0.0;                             // s: the unrounded substep length
-  std::size_t worker_count = 1;                // threads for the pair jobs; 0 counts as 1
   std::uint32_t step = 0;                      // the engine's substep counter
 };
 

@@ -73,7 +73,7 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,
                                              std::span<const element::Element> elements,
-                                             contact_map::ContactMap& contacts, std::size_t worker_count) {
+                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool) {
   // Contacts record steps on the signed 32-bit reading of the counter.
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
@@ -100,8 +100,8 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
   std::vector<std::uint8_t> touching(pending.size(), 0);
-  const std::size_t workers = pending.size() >= kParallelContacts ? worker_count : 1;
-  parallel::for_each_chunk(workers, pending.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+  if (pending.size() < kParallelContacts) pool = nullptr;
+  parallel::for_each_chunk(pool, pending.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       touching[k] = update_contact(*pending[k].contact, seen_step, pending[k].keep_seen, nodes, elements) ? 1 : 0;
     }

@@ -9,6 +9,7 @@
 #include "core/element/element.hpp"
 #include "core/island/island.hpp"
 #include "core/node/nodes.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::contact_detection {
 
@@ -25,11 +26,11 @@ namespace vossic::collision::contact_detection {
 // found touching while approaching at 1 length unit per second or faster
 // whose two tetrahedra both belong to an island that may be woken (awake,
 // asleep, or driven and moving). The driver wakes the islands around them.
-// worker_count: threads the contact updates may use (0 counts as 1); the
-// results are the same for any count.
+// pool: the threads the contact updates may use; none for the calling thread
+// alone. The results are the same for any thread count.
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,
                                              std::span<const element::Element> elements,
-                                             contact_map::ContactMap& contacts, std::size_t worker_count = 1);
+                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool = nullptr);
 
 }  // namespace vossic::collision::contact_detection

@@ -1,11 +1,14 @@
 #include "core/engine/system.hpp"
+#include "core/solver/preconditioned_conjugate_gradient.hpp"
 
 namespace vossic::engine {
 
 namespace {
 
-// Below this many nodes the team costs more than it saves.
-constexpr std::size_t kCooperativeNodes = 61;
+// A smaller system gets no team of two in the conjugate gradient: solving it
+// alone on the calling thread would leave the other workers idle, so it goes
+// on the worker queue with the rest.
+constexpr std::size_t kCooperativeNodes = solver::preconditioned_conjugate_gradient::smallest_team_rows;
 // A system is worth the whole team only when the work left after it is below
 // this multiple of its own.
 constexpr std::size_t kRemainingFactor = 4;

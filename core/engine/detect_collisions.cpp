@@ -11,12 +11,12 @@ bool is_zero(const Vector3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; 
 
 }  // namespace
 
-void Engine::detect_collisions(double dt, const parallel::ThreadSource& threads) {
-  const collision::colliders::StepInput input{objects, elements, dt, worker_count, step};
-  collision_report = colliders.detect(islands, nodes, input, threads);
+void Engine::detect_collisions(double dt, parallel::WorkerPool& pool) {
+  const collision::colliders::StepInput input{objects, elements, dt, step};
+  collision_report = colliders.detect(islands, nodes, input, pool);
   mark_left_world(collision_report.left_world);
   apply_stops(collision_report.stops);
-  colliders.test_swept_pairs(collision_report, input, threads);
+  colliders.test_swept_pairs(collision_report, pool);
 }
 
 void Engine::mark_left_world(std::span<const IslandId> escaped) {

@@ -22,6 +22,7 @@
 #include "core/mesh/face_neighbours.hpp"
 #include "core/node/nodes.hpp"
 #include "core/object/object.hpp"
+#include "core/parallel/lazy_worker_pool.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::engine {
@@ -41,7 +42,7 @@ struct Engine {
   fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
   std::vector<solver::ScratchMemory> scratch;   // solver buffers, one per solving thread; only grows
   Vector3 gravity{0.0, -9.81, 0.0};             // acceleration of every node (length units / s²)
-  std::size_t worker_count = default_worker_count();  // threads a solve may use, ≥ 1
+  std::size_t worker_count = default_worker_count();  // threads a substep's parallel regions may use, ≥ 1
   std::uint64_t systems_solved = 0;             // solutions applied so far
   std::uint64_t solver_iterations = 0;          // conjugate-gradient iterations of those solutions
   std::uint32_t step = 0;                       // substep counter; wraps without a check
@@ -140,8 +141,8 @@ struct Engine {
   // islands it found outside the world are marked, the fast movers it
   // stopped are moved to their first hit, and then the swept pairs are
   // tested. dt: the unrounded substep length (s). Pair tests run on the
-  // threads of `threads`.
-  void detect_collisions(double dt, const parallel::ThreadSource& threads = parallel::SystemThreads{});
+  // threads of `pool` (the engine's own in a substep; tests pass their own).
+  void detect_collisions(double dt, parallel::WorkerPool& pool);
 
   // Sets `left_world` on the islands of these ids, which must be live; they
   // are pinned after the solve (pin_escaped_islands).
@@ -179,6 +180,11 @@ struct Engine {
   // strain when plastic, stress parts when breakable. Touches only the element.
   void update_element(TetrahedronIndex tetrahedron);
 
+  // The threads every parallel region of a substep runs on, made at the first
+  // call; it follows worker_count. Its threads start when a region first
+  // needs them and stay parked between regions.
+  parallel::WorkerPool& worker_pool() { return worker_pool_.get(worker_count); }
+
  private:
   // Contact detection over the last collision report's pairs: updates the
   // contact map and returns the new impacts, ascending.
@@ -190,6 +196,8 @@ struct Engine {
 
   // Records the object as owner of its nodes and queues them for islands.
   void queue_object_nodes(ObjectIndex object);
+
+  parallel::LazyWorkerPool worker_pool_;  // no threads until the first parallel region
 };
 
 }  // namespace vossic::engine

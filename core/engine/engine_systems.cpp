@@ -4,7 +4,6 @@
 #include "core/engine/engine.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/separation_tensor.hpp"
-#include "core/parallel/available_parallelism.hpp"
 #include "core/parallel/for_each_chunk.hpp"
 #include "core/parallel/worker_queue.hpp"
 
@@ -57,11 +56,11 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
     const System& system = systems.back();
     sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size()});
   }
+  parallel::WorkerPool& pool = worker_pool();
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
 
   // One scratch per thread that can run, never per requested worker.
-  const std::size_t threads =
-      parallel::runnable_workers(worker_count, systems.size(), parallel::available_parallelism());
+  const std::size_t threads = pool.threads_for(systems.size());
   while (scratch.size() < threads) scratch.emplace_back();
 
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
@@ -69,14 +68,14 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   std::vector<std::size_t> queued;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     if (cooperative[i]) {
-      solutions[i] = solve_system(context, systems[i], scratch.front(), worker_count);
+      solutions[i] = solve_system(context, systems[i], scratch.front(), &pool);
     } else {
       queued.push_back(i);
     }
   }
-  auto results = parallel::run_queue(std::span(scratch.data(), threads), queued.size(),
+  auto results = parallel::run_queue(pool, std::span(scratch.data(), threads), queued.size(),
                                      [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
-                                       return solve_system(context, systems[queued[k]], memory, 1);
+                                       return solve_system(context, systems[queued[k]], memory, nullptr);
                                      });
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
 
@@ -125,12 +124,12 @@ void Engine::apply_solution(const System& system, Solution solution, double dt32
 
   // Each element's update touches only that element, and each node's
   // refresh only that node: a large system spreads them over the workers.
-  const std::size_t workers = system.tetrahedra.size() >= kParallelTetrahedra ? worker_count : 1;
-  parallel::for_each_chunk(workers, system.tetrahedra.size(), kTetrahedraPerChunk,
+  parallel::WorkerPool* pool = system.tetrahedra.size() >= kParallelTetrahedra ? &worker_pool() : nullptr;
+  parallel::for_each_chunk(pool, system.tetrahedra.size(), kTetrahedraPerChunk,
                            [&](std::size_t begin, std::size_t end) {
                              for (std::size_t k = begin; k < end; ++k) update_element(system.tetrahedra[k]);
                            });
-  parallel::for_each_chunk(workers, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+  parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) fracture::Fracture::refresh_solved_node(system.nodes[k], nodes, elements);
   });
   // The candidate queue changes in node order, as it would on one thread.

@@ -6,7 +6,7 @@
 namespace vossic::engine {
 
 Solution solve_system(const SolveContext& context, const System& system, solver::ScratchMemory& scratch,
-                      std::size_t threads) {
+                      parallel::WorkerPool* pool) {
   Solution solution;
   for (const auto& key : system.contacts) {
     const auto found = context.contacts.active.find(key);
@@ -18,7 +18,7 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
                                                 context.elements, context.materials, extra_blocks,
                                                 context.dt32,     context.gravity};
-  solver::assembly::assemble(inputs, scratch, threads);
+  solver::assembly::assemble(inputs, scratch, pool);
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};
   response::contact_blocks::add_contact_terms(system.contacts, solution.contacts, response, scratch);
@@ -26,7 +26,7 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);
   const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
-      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, threads);
+      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
 
   solution.velocities = scratch.solution;
   solution.relative_residual = report.relative_residual;

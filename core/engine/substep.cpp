@@ -17,7 +17,7 @@ void Engine::substep(const SubstepInput& input) {
 
   step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   update_islands();
-  detect_collisions(input.dt);
+  detect_collisions(input.dt, worker_pool());
   wake_touched(detect_contacts());
   // The islands the impacts woke are rebuilt before contacts join them.
   update_islands();
@@ -38,7 +38,7 @@ void Engine::substep(const SubstepInput& input) {
 
 std::vector<TetrahedronPair> Engine::detect_contacts() {
   return collision::contact_detection::detect_contacts(step, collision_report.pairs, islands, nodes, elements,
-                                                       contacts, worker_count);
+                                                       contacts, &worker_pool());
 }
 
 std::vector<island::contact_island::ContactIsland> Engine::select_contacts() {

@@ -12,6 +12,7 @@
 #include "core/material/material.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::engine {
@@ -53,15 +54,17 @@ struct ItemSize {
 };
 
 // Marks the items (in queue order) that the whole solver team solves one
-// after another: with at least two workers, an item of at least 61 nodes and
+// after another: with at least two workers, an item large enough for a
+// conjugate-gradient team of two (at least 1,017 nodes) and
 // at least one contact whose following items together cost less than four
 // times its own.
 std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t worker_count);
 
-// Solves one system with the given scratch set and thread count: copies its
-// contacts, assembles, adds the contact terms and runs the preconditioned
-// conjugate gradient from the nodes' current velocities.
+// Solves one system with the given scratch set, on the threads of `pool` or,
+// without one, on the calling thread alone: copies its contacts, assembles,
+// adds the contact terms and runs the preconditioned conjugate gradient from
+// the nodes' current velocities.
 Solution solve_system(const SolveContext& context, const System& system, solver::scratch_memory::ScratchMemory& scratch,
-                      std::size_t threads);
+                      parallel::WorkerPool* pool);
 
 }  // namespace vossic::engine

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "core/parallel/claims.hpp"
-#include "core/parallel/spin_wait.hpp"
 #include "core/parallel/team.hpp"
-#include "core/parallel/thread_source.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::parallel {
 
@@ -36,11 +35,10 @@ class TeamHandle {
       return;
     }
     const std::uint64_t pass = passes_;
-    team_->generation.value.store(pass + 1, std::memory_order_release);
+    team_->open_pass(pass);
     Claims claims(team_->claim.value, team_->pass_base(pass, chunks_), chunks_);
     std::exception_ptr own_fault = team_detail::run_member(*job_, 0, claims);
-    const std::uint64_t target = (pass + 1) * (team_->members - 1);
-    spin_then_yield([&] { return team_->done.value.load(std::memory_order_acquire) >= target; });
+    team_->wait_at_least(team_->done, (pass + 1) * (team_->members - 1));
     std::exception_ptr helper_fault = team_->take_fault();
     // The pass is spent either way: a later pass opens a new generation.
     ++passes_;
@@ -61,42 +59,47 @@ class TeamHandle {
   std::uint64_t passes_ = 0;
 };
 
-// Runs body(TeamHandle&) on the calling thread while min(workers, chunks,
-// processors available) − 1 helper threads stand by to share its passes; the
-// helpers are started once here, not per pass. member_job(member, claims) is
-// shared by all members: it must draw its Claims until they are exhausted and
-// write results only into places of its own (results are combined by the body,
-// in chunk order, so they do not depend on the team size). Returns the body's
-// result. On every exit, normal or by a fault of the body or a member, every
-// started helper is released and joined before this returns or raises.
-// A thread that cannot be started just makes the team smaller.
+// Runs body(TeamHandle&) on the calling thread while min(workers, chunks, the
+// pool's threads) − 1 helpers of `pool` stand by to share its passes; they
+// join once here, not per pass, and go back to the pool when the body ends.
+// member_job(member, claims) is shared by all members: it must draw its Claims
+// until they are exhausted and write results only into places of its own
+// (results are combined by the body, in chunk order, so they do not depend on
+// the team size). Returns the body's result. On every exit, normal or by a
+// fault of the body or a member, every helper has left the team before this
+// returns or raises. Helpers the pool cannot start just make the team smaller.
 template <class MemberJob, class Body>
-decltype(auto) with_team_on(const ThreadSource& source, std::size_t workers, std::size_t chunks,
-                            MemberJob&& member_job, Body&& body) {
+auto with_team(WorkerPool& pool, std::size_t workers, std::size_t chunks, MemberJob&& member_job, Body&& body) {
   using Job = std::remove_reference_t<MemberJob>;
-  const std::size_t threads = std::min({workers, chunks, source.available_parallelism()});
+  using Result = std::invoke_result_t<Body&, TeamHandle<Job>&>;
+  const std::size_t threads = std::min(workers, pool.threads_for(chunks));
   if (threads <= 1) {
     TeamHandle<Job> alone(member_job, chunks, nullptr);
-    return std::invoke(std::forward<Body>(body), alone);
+    return std::invoke(body, alone);
   }
-  // Sized by the threads that can run, never by the caller's worker count.
-  team_detail::TeamCrew crew(threads - 1);
-  for (std::size_t helper = 0; helper + 1 < threads; ++helper) {
-    StartGate& gate = crew.gate(helper);
-    const std::size_t member = helper + 1;
-    const bool started = source.start(crew.scope(), [&crew, &gate, &member_job, chunks, member] {
-      team_detail::serve(crew, gate, member_job, chunks, member);
-    });
-    if (!started) break;
+  WorkerPool::Region region = pool.open(threads - 1);
+  if (region.helpers() == 0) {
+    TeamHandle<Job> alone(member_job, chunks, nullptr);
+    return std::invoke(body, alone);
   }
-  TeamHandle<Job> handle(member_job, chunks, crew.open());
-  return std::invoke(std::forward<Body>(body), handle);
-}
 
-// with_team_on with the platform's threads.
-template <class MemberJob, class Body>
-decltype(auto) with_team(std::size_t workers, std::size_t chunks, MemberJob&& member_job, Body&& body) {
-  return with_team_on(SystemThreads{}, workers, chunks, std::forward<MemberJob>(member_job), std::forward<Body>(body));
+  Team team;
+  team.members = region.helpers() + 1;
+  TeamHandle<Job> handle(member_job, chunks, &team);
+  auto helper_task = [&](std::size_t helper) { team_detail::serve(team, member_job, chunks, helper + 1); };
+  if constexpr (std::is_void_v<Result>) {
+    region.run(helper_task, [&] {
+      team_detail::TeamFinisher finisher(team);
+      std::invoke(body, handle);
+    });
+  } else {
+    std::optional<std::remove_cvref_t<Result>> result;
+    region.run(helper_task, [&] {
+      team_detail::TeamFinisher finisher(team);
+      result.emplace(std::invoke(body, handle));
+    });
+    return std::move(*result);
+  }
 }
 
 }  // namespace vossic::parallel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sched.h>
+#include <chrono>
 
 namespace vossic::parallel {
 
@@ -14,20 +14,27 @@ inline void pause_processor() {
 #endif
 }
 
-// Pauses processed before a waiting thread starts yielding the processor.
-inline constexpr int pauses_before_yield = 4096;
+// How long a waiting team member checks with pause instructions before it
+// blocks. The passes of a solve follow each other within microseconds, so a
+// wait usually ends here; a longer one (a member that lost its processor on a
+// busy machine) blocks, so that the waiting thread stops taking processor time
+// from the one it waits for.
+inline constexpr std::chrono::microseconds spin_before_blocking{50};
+// Pauses between two looks at the clock.
+inline constexpr int pauses_per_clock_check = 64;
 
-// Waits until ready() holds: first with pause instructions (the passes of a
-// solve are short, so the wait usually ends here), then by yielding the
-// processor before each further check so that an oversubscribed machine still
-// runs the thread we wait for. Never blocks on a lock or condition.
+// Checks ready() with pause instructions in between for at most
+// spin_before_blocking; returns whether it held.
 template <class Ready>
-void spin_then_yield(Ready&& ready) {
-  for (int i = 0; i < pauses_before_yield; ++i) {
-    if (ready()) return;
-    pause_processor();
+bool spin_until(Ready&& ready) {
+  const auto give_up = std::chrono::steady_clock::now() + spin_before_blocking;
+  for (;;) {
+    for (int i = 0; i < pauses_per_clock_check; ++i) {
+      if (ready()) return true;
+      pause_processor();
+    }
+    if (std::chrono::steady_clock::now() >= give_up) return ready();
   }
-  while (!ready()) sched_yield();
 }
 
 }  // namespace vossic::parallel

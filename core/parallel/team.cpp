@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/parallel/spin_wait.hpp"
+
 namespace vossic::parallel {
 
 void Team::record_fault(std::exception_ptr fault) {
@@ -14,34 +16,39 @@ std::exception_ptr Team::take_fault() {
   return std::exchange(fault_, nullptr);
 }
 
-namespace team_detail {
-
-TeamCrew::TeamCrew(std::size_t helpers)
-    : gates_(std::make_unique<StartGate[]>(helpers)), gate_count_(helpers) {
-  scope_.reserve(helpers);
+void Team::open_pass(std::uint64_t pass) {
+  generation.value.store(pass + 1, std::memory_order_seq_cst);
+  wake_sleepers();
 }
 
-TeamCrew::~TeamCrew() {
-  // Helpers still at their gate leave at once; a formed team's helpers see the
-  // finished flag at the next generation.
-  for (std::size_t i = 0; i < gate_count_; ++i) gates_[i].close();
-  if (team_) {
-    team_->finished.store(true, std::memory_order_relaxed);
-    team_->generation.value.fetch_add(1, std::memory_order_release);
-  }
-  scope_.join_all();
+void Team::count_done() {
+  done.value.fetch_add(1, std::memory_order_seq_cst);
+  wake_sleepers();
 }
 
-Team* TeamCrew::open() {
-  if (scope_.size() == 0) return nullptr;
-  team_.emplace();
-  team_->members = scope_.size() + 1;
-  for (std::size_t i = 0; i < scope_.size(); ++i) {
-    error::ensure(gates_[i].send(), "a started helper waits at its gate");
-  }
-  return &*team_;
+void Team::finish() {
+  finished.store(true, std::memory_order_relaxed);
+  generation.value.fetch_add(1, std::memory_order_seq_cst);
+  wake_sleepers();
 }
 
-}  // namespace team_detail
+void Team::wait_at_least(const TeamCounter& counter, std::uint64_t target) {
+  if (spin_until([&] { return counter.value.load(std::memory_order_acquire) >= target; })) return;
+  // Announce the sleeper before the last look at the counter, and raise the
+  // counter before looking for sleepers (both sequentially consistent): either
+  // the raiser sees the sleeper and wakes it, or the sleeper sees the raise.
+  std::unique_lock lock(sleep_mutex_);
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  while (counter.value.load(std::memory_order_seq_cst) < target) wake_.wait(lock);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Team::wake_sleepers() {
+  if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+  // Taking the lock once orders this wake after a sleeper's last look at the
+  // counter, so the wake cannot fall between that look and its wait.
+  { std::lock_guard lock(sleep_mutex_); }
+  wake_.notify_all();
+}
 
 }  // namespace vossic::parallel

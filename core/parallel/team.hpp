@@ -1,36 +1,47 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <optional>
 
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/claims.hpp"
-#include "core/parallel/spin_wait.hpp"
-#include "core/parallel/start_gate.hpp"
-#include "core/parallel/thread_scope.hpp"
 
 namespace vossic::parallel {
 
 // A counter alone on its own 128-byte line (two cache lines, because adjacent
-// line prefetching pairs them), so that the members spinning on one counter do
+// line prefetching pairs them), so that the members watching one counter do
 // not slow the writers of another.
 struct alignas(128) TeamCounter {
   std::atomic<std::uint64_t> value{0};
 };
 
-// What the members of one solver team share.
-struct Team {
+// What the members of one solver team share. Members wait for a counter by
+// pausing briefly and then blocking; whoever raises a counter wakes the
+// blocked ones.
+class Team {
+ public:
   TeamCounter generation;  // passes opened so far; pass r is open once this is at least r + 1
   TeamCounter done;        // (helper, pass) completions; (r + 1)·(members − 1) after pass r
   TeamCounter claim;       // ticket counter, never reset between passes
-  std::uint64_t members = 1;  // helpers started + the calling thread
+  std::uint64_t members = 1;          // helpers engaged + the calling thread
   std::atomic<bool> finished{false};  // the body has ended: helpers leave at the next generation
+
+  // Opens pass `pass` (counted from 0): what the calling thread wrote before
+  // is seen by every member that sees the pass open.
+  void open_pass(std::uint64_t pass);
+  // A helper has finished the current pass; its writes are seen by whoever
+  // sees the count.
+  void count_done();
+  // Sets finished and raises the generation once more, so that every helper
+  // leaves.
+  void finish();
+  // Returns once counter ≥ target.
+  void wait_at_least(const TeamCounter& counter, std::uint64_t target);
 
   // Keeps the first fault a helper raised until the calling thread takes it.
   void record_fault(std::exception_ptr fault);
@@ -43,6 +54,11 @@ struct Team {
   }
 
  private:
+  void wake_sleepers();
+
+  alignas(128) std::atomic<std::uint32_t> sleepers_{0};  // members blocked in wait_at_least
+  std::mutex sleep_mutex_;
+  std::condition_variable wake_;
   std::mutex fault_mutex_;
   std::exception_ptr fault_;
 };
@@ -66,46 +82,30 @@ std::exception_ptr run_member(MemberJob& job, std::size_t member, Claims& claims
   return fault;
 }
 
-// The helpers of one team call: their start gates, their threads and the team
-// they join. Ending the crew, on any path, closes the gates not yet opened,
-// lets a formed team's helpers leave and joins every started thread.
-class TeamCrew {
- public:
-  explicit TeamCrew(std::size_t helpers);
-  TeamCrew(const TeamCrew&) = delete;
-  TeamCrew& operator=(const TeamCrew&) = delete;
-  ~TeamCrew();
-
-  StartGate& gate(std::size_t helper) { return gates_[helper]; }
-  ThreadScope& scope() { return scope_; }
-  // The team, once formed; read by helpers only after their gate opened.
-  Team* team() { return team_ ? &*team_ : nullptr; }
-  // Forms the team of the helpers that started and opens their gates; none
-  // when no helper started.
-  Team* open();
-
- private:
-  std::optional<Team> team_;
-  std::unique_ptr<StartGate[]> gates_;
-  std::size_t gate_count_;
-  ThreadScope scope_;
-};
-
-// A helper's life: wait at the gate, then work every pass until the team
-// finishes. Job faults are recorded in the team, never thrown out of the thread.
+// A helper's part in a team: work every pass until the team finishes. Job
+// faults are recorded in the team, never thrown out of the helper.
 template <class MemberJob>
-void serve(TeamCrew& crew, StartGate& gate, MemberJob& job, std::size_t chunks, std::size_t member) {
-  if (!gate.receive()) return;
-  Team* team = crew.team();
-  if (team == nullptr) return;  // open() forms the team before any gate opens
+void serve(Team& team, MemberJob& job, std::size_t chunks, std::size_t member) {
   for (std::uint64_t pass = 0;; ++pass) {
-    spin_then_yield([&] { return team->generation.value.load(std::memory_order_acquire) > pass; });
-    if (team->finished.load(std::memory_order_relaxed)) return;
-    Claims claims(team->claim.value, team->pass_base(pass, chunks), chunks);
-    if (std::exception_ptr fault = run_member(job, member, claims)) team->record_fault(fault);
-    team->done.value.fetch_add(1, std::memory_order_release);
+    team.wait_at_least(team.generation, pass + 1);
+    if (team.finished.load(std::memory_order_relaxed)) return;
+    Claims claims(team.claim.value, team.pass_base(pass, chunks), chunks);
+    if (std::exception_ptr fault = run_member(job, member, claims)) team.record_fault(fault);
+    team.count_done();
   }
 }
+
+// Ends the team when the body ends, normally or by a fault.
+class TeamFinisher {
+ public:
+  explicit TeamFinisher(Team& team) : team_(team) {}
+  TeamFinisher(const TeamFinisher&) = delete;
+  TeamFinisher& operator=(const TeamFinisher&) = delete;
+  ~TeamFinisher() { team_.finish(); }
+
+ private:
+  Team& team_;
+};
 
 }  // namespace team_detail
 

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
-#include "core/parallel/thread_scope.hpp"
-#include "core/parallel/thread_source.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::parallel {
 
@@ -44,26 +43,27 @@ void claim_jobs(std::atomic<std::size_t>& next_job, std::size_t jobs, State& sta
 
 }  // namespace worker_queue_detail
 
-// Runs jobs 0..jobs-1, each exactly once, and returns their results in job
-// order (result k is job(state, k)). Threads = min(jobs, states, processors
-// available), the calling thread being one of them; each thread owns one state
-// for the whole call, so callers bound the thread count by the states they
-// pass. A state is a set of reusable buffers: results must not depend on which
-// state ran a job. job is called from several threads at once.
+// Runs jobs 0..jobs-1, each exactly once, on the threads of `pool` and returns
+// their results in job order (result k is job(state, k)). Threads =
+// min(jobs, states, the pool's threads for them), the calling thread being one
+// of them; each thread owns one state for the whole call, so callers bound the
+// thread count by the states they pass. A state is a set of reusable buffers:
+// results must not depend on which state ran a job. job is called from
+// several threads at once.
 //
 // A fault raised by a job ends the thread that ran it; once every thread has
-// ended, the calling thread's own fault, else the first faulting started
-// thread's (in start order), is raised again here. With at least one job an
-// empty state list is an internal fault.
+// ended, the calling thread's own fault, else the first faulting helper's (in
+// helper order), is raised again here. With at least one job an empty state
+// list is an internal fault.
 template <class States, class Job>
   requires std::ranges::contiguous_range<States> && std::ranges::sized_range<States>
-auto run_queue_on(const ThreadSource& source, States&& states, std::size_t jobs, const Job& job) {
+auto run_queue(WorkerPool& pool, States&& states, std::size_t jobs, const Job& job) {
   using State = std::remove_reference_t<std::ranges::range_reference_t<States>>;
   using Result = std::invoke_result_t<const Job&, State&, std::size_t>;
   static_assert(!std::is_void_v<Result>, "a queued job returns a result");
   std::span<State> slots(std::ranges::data(states), std::ranges::size(states));
 
-  const std::size_t threads = std::min({jobs, slots.size(), source.available_parallelism()});
+  const std::size_t threads = jobs == 0 ? 0 : pool.threads_for(std::min(jobs, slots.size()));
   std::vector<Result> results;
   if (threads <= 1) {
     if (jobs == 0) return results;
@@ -77,21 +77,20 @@ auto run_queue_on(const ThreadSource& source, States&& states, std::size_t jobs,
   std::vector<worker_queue_detail::ThreadRecord<Result>> records(threads);
   std::atomic<std::size_t> next_job{0};
   {
-    ThreadScope scope;
-    scope.reserve(threads - 1);
-    for (std::size_t i = 0; i + 1 < threads; ++i) {
-      State& state = slots[i];
-      auto& record = records[i];
-      const bool started = source.start(scope, [&next_job, jobs, &state, &job, &record] {
-        worker_queue_detail::claim_jobs(next_job, jobs, state, job, record);
-      });
-      if (!started) break;
-    }
-    worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]);
-    scope.join_all();
+    WorkerPool::Region region = pool.open(threads - 1);
+    auto helper_task = [&](std::size_t helper) {
+      worker_queue_detail::claim_jobs(next_job, jobs, slots[helper], job, records[helper]);
+    };
+    // The calling thread keeps the last state even when fewer helpers came.
+    region.run(helper_task, [&] {
+      worker_queue_detail::claim_jobs(next_job, jobs, slots[threads - 1], job, records[threads - 1]);
+      // Without a fault the calling thread stopped at the end of the counter:
+      // every job is claimed, so helpers that never started are not needed.
+      return !records[threads - 1].fault;
+    });
   }
 
-  // The calling thread's record first, then the started threads in start order.
+  // The calling thread's record first, then the helpers in helper order.
   if (records[threads - 1].fault) std::rethrow_exception(records[threads - 1].fault);
   for (std::size_t i = 0; i + 1 < threads; ++i) {
     if (records[i].fault) std::rethrow_exception(records[i].fault);
@@ -107,13 +106,6 @@ auto run_queue_on(const ThreadSource& source, States&& states, std::size_t jobs,
     results.push_back(std::move(*slot));
   }
   return results;
-}
-
-// run_queue_on with the platform's threads.
-template <class States, class Job>
-  requires std::ranges::contiguous_range<States> && std::ranges::sized_range<States>
-auto run_queue(States&& states, std::size_t jobs, const Job& job) {
-  return run_queue_on(SystemThreads{}, std::forward<States>(states), jobs, job);
 }
 
 }  // namespace vossic::parallel

@@ -149,7 +149,7 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   }
 }
 
-void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, std::size_t threads) {
+void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, parallel::WorkerPool* pool) {
   scratch.matrix.clear();
   push_rows(inputs, scratch.matrix);
   build_element_blocks(inputs, scratch);
@@ -159,9 +159,10 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
   // order, so every entry receives the same additions in the same order as
   // on one thread.
   const std::size_t row_count = inputs.system_nodes.size();
-  const std::size_t workers = inputs.system_tetrahedra.size() >= kParallelTetrahedra ? std::max<std::size_t>(1, threads) : 1;
+  if (inputs.system_tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
+  const std::size_t workers = pool == nullptr ? 1 : pool->threads_for(row_count);
   const std::size_t rows_per_chunk = (row_count + kRowChunksPerWorker * workers - 1) / (kRowChunksPerWorker * workers);
-  parallel::for_each_chunk(workers, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
+  parallel::for_each_chunk(pool, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
       add_element_rows(inputs, position, {begin, end}, scratch);
     }

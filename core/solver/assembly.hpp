@@ -10,6 +10,7 @@
 #include "core/material/material.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::solver::assembly {
@@ -36,9 +37,10 @@ struct AssemblyInputs {
 //   (M + Σ κ R K Rᵀ) v_new = M v + dt (f + M g) − Σ dt R K u + plastic terms
 //                            − κ R K Rᵀ v_known,
 // κ = β·dt + dt², where nodes without a row enter with their known velocity.
-// threads: workers a large system's element terms may be spread over (0
-// counts as 1); the result is the same for any count.
-void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, std::size_t threads = 1);
+// pool: the threads a large system's element terms may be spread over; none
+// for the calling thread alone. The result is the same for any thread count.
+void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,
+              parallel::WorkerPool* pool = nullptr);
 
 // Fills, per system tetrahedron, the 4×4 block positions of (row of node a,
 // row of node b); absent when a node has no row or the row lacks the column.

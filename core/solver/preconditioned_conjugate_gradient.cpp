@@ -164,11 +164,10 @@ ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<co
 
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, std::size_t workers,
-                                                          const parallel::ThreadSource& threads) {
+                                                          ScratchMemory& scratch, parallel::WorkerPool* pool) {
   const std::size_t chunks = chunk_count(matrix.row_count());
-  const std::size_t team_workers = std::min(chunks / chunks_per_team_worker, workers);
-  if (team_workers < 2) {
+  const std::size_t members = pool == nullptr ? 1 : std::min(chunks / chunks_per_team_worker, pool->threads_for(chunks));
+  if (members < 2) {
     SerialProduct serial(matrix);
     return iterate(matrix, b, x, scratch, serial);
   }
@@ -181,16 +180,10 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
       pass.chunk_totals[chunk] = chunk_product(*pass.matrix, chunk, pass.p, pass.q);
     }
   };
-  return parallel::with_team_on(threads, team_workers, chunks, member_job, [&](auto& team) {
+  return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
     TeamProduct product(team, pass);
     return iterate(matrix, b, x, scratch, product);
   });
-}
-
-ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
-                                                          std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, std::size_t workers) {
-  return preconditioned_conjugate_gradient(matrix, b, x, scratch, workers, parallel::SystemThreads{});
 }
 
 }  // namespace vossic::solver::preconditioned_conjugate_gradient

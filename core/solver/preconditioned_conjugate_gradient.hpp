@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/math/vector3.hpp"
-#include "core/parallel/thread_source.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
 #include "core/solver/scratch_memory.hpp"
 
@@ -20,8 +20,14 @@ struct ConjugateGradientReport {
 // Rows per chunk: the unit of work of the solver team and of every sum of
 // p·(A·p), which is formed per chunk and then over chunks in ascending order.
 inline constexpr std::size_t rows_per_chunk = 8;
-// The team gets one worker per this many chunks.
-inline constexpr std::size_t chunks_per_team_worker = 16;
+// The team gets one member per this many chunks (512 rows). Every pass waits
+// for its slowest member, and a stiff system runs hundreds of passes of a few
+// microseconds each: a member is worth it only when its share of a pass
+// clearly outweighs that wait. A pane of about 1,300 rows thus gets two
+// members, a block of 4,000 rows eight.
+inline constexpr std::size_t chunks_per_team_worker = 64;
+// The fewest rows that give a team of two members.
+inline constexpr std::size_t smallest_team_rows = (2 * chunks_per_team_worker - 1) * rows_per_chunk + 1;
 
 // The product of one iteration: writes A·p into q and returns p·q, summed per
 // chunk of rows and then over the chunk totals in ascending chunk order.
@@ -52,17 +58,13 @@ ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<co
                                 std::span<Vector3> x, ScratchMemory& scratch, ProductOperation& product);
 
 // Solves A·x = b as `iterate` does, with the products shared by a solver team
-// of up to `workers` threads (the calling thread included) when the matrix has
-// at least 32 chunks of 8 rows: one team worker per 16 chunks, at most
-// `workers` and the processors available. Results are bit-identical for every
-// worker count. The second form takes its threads from `threads`.
+// of threads of `pool` (the calling thread included) when the matrix has at
+// least 128 chunks of 8 rows: one team member per 64 chunks, at most the
+// pool's threads. Without a pool the calling thread works alone. Results are
+// bit-identical for every thread count.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, std::size_t workers);
-ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
-                                                          std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, std::size_t workers,
-                                                          const parallel::ThreadSource& threads);
+                                                          ScratchMemory& scratch, parallel::WorkerPool* pool);
 
 }  // namespace vossic::solver::preconditioned_conjugate_gradient
 

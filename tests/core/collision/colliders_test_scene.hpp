@@ -37,9 +37,7 @@ struct CollisionScene {
     return {list.begin(), list.end()};
   }
 
-  colliders::StepInput input(std::size_t workers = 1) const {
-    return {engine.objects, engine.elements, dt, workers, engine.step};
-  }
+  colliders::StepInput input() const { return {engine.objects, engine.elements, dt, engine.step}; }
 
   // One pass as the substep runs it: the step counter first, then detection
   // on up to `workers` threads (8 processors are reported, so 8 really run),
@@ -47,8 +45,8 @@ struct CollisionScene {
   colliders::CollisionReport detect(std::size_t workers = 1) {
     ++engine.step;
     const parallel::testing::CountedThreads threads(8);
-    engine.worker_count = workers;
-    engine.detect_collisions(dt, threads);
+    parallel::WorkerPool pool(workers, threads);
+    engine.detect_collisions(dt, pool);
     return engine.collision_report;
   }
 };

@@ -204,8 +204,8 @@ TEST(AdvanceDrivenNodes, ADrivenIslandsColliderIsRebuiltWhenItStartsOrStopsMovin
   engine::Engine& engine = scene.engine;
   for (std::uint32_t n = 0; n < 4; ++n) engine.nodes.flags[n] |= node::DRIVEN;
   const auto detect = [&] {
-    const collision::colliders::StepInput input{engine.objects, engine.elements, dt, 1, engine.step};
-    engine.colliders.detect(engine.islands, engine.nodes, input);
+    const collision::colliders::StepInput input{engine.objects, engine.elements, dt, engine.step};
+    engine.colliders.detect(engine.islands, engine.nodes, input, engine.worker_pool());
   };
   engine.update_islands();
   detect();

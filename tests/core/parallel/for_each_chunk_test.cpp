@@ -23,7 +23,8 @@ TEST(ForEachChunk, CoversEveryItemOnceInRangesOfAtMostAChunk) {
   const Case cases[] = {{1, 10, 3}, {4, 10, 3}, {8, 1000, 7}, {3, 5, 100}, {4, 6, 0}, {0, 9, 2}, {8, 0, 4}};
   for (const Case& c : cases) {
     std::vector<int> visits(c.count, 0);
-    for_each_chunk(c.workers, c.count, c.chunk, [&](std::size_t begin, std::size_t end) {
+    WorkerPool pool(c.workers);
+    for_each_chunk(&pool, c.count, c.chunk, [&](std::size_t begin, std::size_t end) {
       ASSERT_LE(begin, end);
       ASSERT_LE(end, c.count);
       if (c.workers > 1 && c.chunk > 0) {
@@ -38,7 +39,8 @@ TEST(ForEachChunk, CoversEveryItemOnceInRangesOfAtMostAChunk) {
 }
 
 TEST(ForEachChunk, AFaultInARangeIsRaisedToTheCaller) {
-  EXPECT_THROW(for_each_chunk(4, 100, 10,
+  WorkerPool pool(4);
+  EXPECT_THROW(for_each_chunk(&pool, 100, 10,
                               [](std::size_t begin, std::size_t) {
                                 if (begin == 50) error::fault("a range failed");
                               }),

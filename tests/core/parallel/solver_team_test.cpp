@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/parallel/counted_threads.hpp"
@@ -16,6 +17,15 @@ namespace {
 
 using testing::CountedThreads;
 using testing::fault_message;
+
+// A team on a fresh pool of threads from `source`, with no worker limit of its
+// own; the pool and its helpers are gone when this returns or raises.
+template <class MemberJob, class Body>
+auto with_team_on(const ThreadSource& source, std::size_t workers, std::size_t chunks, MemberJob& member_job,
+                  Body&& body) {
+  WorkerPool pool(SIZE_MAX, source);
+  return with_team(pool, workers, chunks, member_job, std::forward<Body>(body));
+}
 
 // Records which chunks each member drew in the current pass. Member m always
 // runs on the same thread and writes only its own list; the calling thread
@@ -105,7 +115,8 @@ TEST(SolverTeam, SumsInChunkOrderDoNotDependOnTheTeam) {
   const double alone = solve(CountedThreads(1), 1);
   EXPECT_EQ(solve(CountedThreads(8), 8), alone);
   EXPECT_EQ(solve(CountedThreads(3), 5), alone);
-  EXPECT_EQ(with_team(8, chunks, member_job, [&](auto& team) {
+  WorkerPool pool(8);
+  EXPECT_EQ(with_team(pool, 8, chunks, member_job, [&](auto& team) {
               double sum = 0.0;
               for (int pass = 0; pass < 20; ++pass) {
                 team.run_pass();

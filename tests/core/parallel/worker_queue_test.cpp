@@ -30,6 +30,14 @@ struct Scratch {
 
 std::size_t job_value(std::size_t k) { return k * k + 7; }
 
+// The queue on a fresh pool of threads from `source`, with no worker limit of
+// its own; the pool and its helpers are gone when this returns or raises.
+template <class States, class Job>
+auto run_queue_on(const ThreadSource& source, States& states, std::size_t jobs, const Job& job) {
+  WorkerPool pool(SIZE_MAX, source);
+  return run_queue(pool, states, jobs, job);
+}
+
 TEST(WorkerQueue, ResultsInJobOrderAndEveryJobOnceForAnyStateCount) {
   for (std::size_t states = 1; states <= 16; ++states) {
     for (std::size_t jobs : {std::size_t{1}, std::size_t{3}, std::size_t{16}, std::size_t{200}}) {
@@ -64,7 +72,8 @@ TEST(WorkerQueue, ResultsInJobOrderAndEveryJobOnceForAnyStateCount) {
 
 TEST(WorkerQueue, SystemThreadsGiveTheSameResults) {
   std::vector<int> states(8);
-  const auto results = run_queue(states, 1000, [](int&, std::size_t k) { return job_value(k); });
+  WorkerPool pool(8);
+  const auto results = run_queue(pool, states, 1000, [](int&, std::size_t k) { return job_value(k); });
   ASSERT_EQ(results.size(), 1000u);
   for (std::size_t k = 0; k < results.size(); ++k) EXPECT_EQ(results[k], job_value(k));
 }
@@ -153,7 +162,8 @@ TEST(WorkerQueue, TheProcessAffinityIsAskedAtEveryCall) {
     if (!pin.pinned()) GTEST_SKIP() << "cannot change the affinity here";
     EXPECT_EQ(available_parallelism(), 1u);
     std::vector<Scratch> scratch(8);
-    run_queue(scratch, 50, [](Scratch& state, std::size_t k) {
+    WorkerPool pool(8);
+    run_queue(pool, scratch, 50, [](Scratch& state, std::size_t k) {
       state.threads.insert(std::this_thread::get_id());
       return k;
     });
@@ -179,7 +189,7 @@ TEST(WorkerQueue, AJobFaultIsRaisedAfterTheOtherThreadsRanTheRest) {
 }
 
 // Which fault wins when several threads fault: the calling thread's own, else
-// the first started thread's. Every thread first waits until all four threads
+// the first helper's. Every thread first waits until all four threads
 // hold a job, so each of them is sure to run one.
 TEST(WorkerQueue, TheCallingThreadsFaultWinsThenStartOrder) {
   struct Case {

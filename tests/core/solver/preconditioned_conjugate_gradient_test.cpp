@@ -29,10 +29,13 @@ struct Solved {
   ConjugateGradientReport report;
 };
 
+// A solve on a pool of `workers` threads taken from `threads`; the pool and
+// its threads are gone when this returns.
 Solved solve(const BlockSparseRowMatrix& matrix, const std::vector<Vector3>& b, std::vector<Vector3> x,
              std::size_t workers, const parallel::ThreadSource& threads) {
   ScratchMemory scratch;
-  const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, x, scratch, workers, threads);
+  parallel::WorkerPool pool(workers, threads);
+  const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, x, scratch, &pool);
   return {std::move(x), report};
 }
 
@@ -72,7 +75,7 @@ TEST(PreconditionedConjugateGradient, SolvesASymmetricPositiveDefiniteSystemToIt
 // The team variant must reproduce the one-thread solve bit for bit, whatever
 // the number of members and whichever member ran which chunk.
 TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount) {
-  const std::uint32_t rows = 1100;  // 138 chunks: room for eight team workers
+  const std::uint32_t rows = 4200;  // 525 chunks: room for eight team members
   const BlockSparseRowMatrix matrix = coupled_system(rows, 21);
   const std::vector<Vector3> b = random_vectors(rows, 22);
   const std::vector<Vector3> start = random_vectors(rows, 23);
@@ -93,17 +96,18 @@ TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount)
   }
   ScratchMemory scratch;
   std::vector<Vector3> x = start;
-  const ConjugateGradientReport system = preconditioned_conjugate_gradient(matrix, b, x, scratch, 8);
+  parallel::WorkerPool system_pool(8);
+  const ConjugateGradientReport system = preconditioned_conjugate_gradient(matrix, b, x, scratch, &system_pool);
   EXPECT_EQ(system.iterations, alone.report.iterations);
   EXPECT_TRUE(same_bits(x, alone.x));
 }
 
-TEST(PreconditionedConjugateGradient, TheTeamFormsFrom249Rows) {
+TEST(PreconditionedConjugateGradient, TheTeamFormsFrom1017Rows) {
   struct Case {
     std::uint32_t rows;
     std::size_t workers, helpers;
   };
-  for (const Case& c : {Case{248, 8, 0}, Case{249, 2, 1}, Case{249, 8, 1}, Case{511, 8, 3}}) {
+  for (const Case& c : {Case{1016, 8, 0}, Case{1017, 2, 1}, Case{1017, 8, 1}, Case{2047, 8, 3}}) {
     SCOPED_TRACE("rows " + std::to_string(c.rows) + ", workers " + std::to_string(c.workers));
     const BlockSparseRowMatrix matrix = coupled_system(c.rows, 31);
     const std::vector<Vector3> b = random_vectors(c.rows, 32);
@@ -122,7 +126,8 @@ TEST(PreconditionedConjugateGradient, AZeroRightHandSideGivesZeroWithoutIteratin
   b[7] = {-0.0, 0.0, -0.0};
   std::vector<Vector3> x = random_vectors(300, 42);
   ScratchMemory scratch;
-  const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, x, scratch, 8);
+  parallel::WorkerPool pool(8);
+  const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, x, scratch, &pool);
   EXPECT_EQ(report.iterations, 0u);
   EXPECT_EQ(report.relative_residual, 0.0);
   for (const Vector3& e : x) EXPECT_EQ(e, Vector3{});
@@ -171,8 +176,9 @@ TEST(PreconditionedConjugateGradient, AScratchSetServesSolvesOfAnySize) {
     const BlockSparseRowMatrix matrix = coupled_system(rows, rows);
     const std::vector<Vector3> b = random_vectors(rows, 71);
     std::vector<Vector3> reused(rows);
-    const ConjugateGradientReport report =
-        preconditioned_conjugate_gradient(matrix, b, reused, scratch, 3, CountedThreads(3));
+    const CountedThreads threads(3);
+    parallel::WorkerPool pool(3, threads);
+    const ConjugateGradientReport report = preconditioned_conjugate_gradient(matrix, b, reused, scratch, &pool);
     const Solved fresh = solve(matrix, b, std::vector<Vector3>(rows), 3, CountedThreads(3));
     EXPECT_EQ(report.iterations, fresh.report.iterations);
     EXPECT_TRUE(same_bits(reused, fresh.x));
@@ -184,11 +190,11 @@ TEST(PreconditionedConjugateGradient, BrokenInputsAreInternalFaults) {
   ScratchMemory scratch;
   std::vector<Vector3> b(10, Vector3{1, 1, 1});
   std::vector<Vector3> x(9);
-  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, 1); }),
+  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, nullptr); }),
             "one right-hand side and one start value per row");
   x.resize(10);
   matrix.columns[matrix.row_offsets[4]] = 5;  // row 4 no longer starts with its diagonal
-  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, 1); }),
+  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, nullptr); }),
             "every row stores its diagonal");
 }
 

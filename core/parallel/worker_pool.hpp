@@ -1,0 +1,150 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+#include "core/parallel/thread_scope.hpp"
+#include "core/parallel/thread_source.hpp"
+
+namespace vossic::parallel {
+
+// The threads every parallel region of one owner (an engine) runs on. Helper
+// threads are started when a region first needs them and parked between
+// regions on a blocking wait, so a substep's regions reuse the same threads
+// instead of starting new ones each time. A region runs one task per engaged
+// helper while the calling thread does its own share; the region ends when all
+// of them have finished.
+//
+// The pool never runs more threads than min(worker count, processors the
+// thread source reports) at once, the calling thread included; a thread that
+// cannot be started just leaves the region fewer helpers. Regions are opened
+// by one thread at a time (the owner's); a region opened while another is
+// running (a task that opens one of its own) gets no helpers and runs on its
+// calling thread alone.
+class WorkerPool {
+ public:
+  class Region;
+
+  // worker_count: threads a region may use, the calling thread included; 0
+  // counts as 1 and any larger count (SIZE_MAX too) is allowed. source: where
+  // threads come from and how many processors there are; it must outlive the
+  // pool.
+  explicit WorkerPool(std::size_t worker_count, const ThreadSource& source = system_threads());
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  // Releases and joins every helper.
+  ~WorkerPool();
+
+  std::size_t worker_count() const { return worker_count_; }
+  // A new worker count; helpers the new count can never engage are released
+  // and joined now.
+  void set_worker_count(std::size_t worker_count);
+
+  // The threads, calling thread included, worth running for `parts`
+  // independent parts now: min(worker count, parts, processors), at least 1.
+  // Processors are asked anew at every call.
+  std::size_t threads_for(std::size_t parts) const;
+
+  // Helper threads started and not yet released.
+  std::size_t helpers() const { return helpers_.size(); }
+
+  // Opens a region with up to `wanted` helpers, starting the ones missing.
+  Region open(std::size_t wanted);
+
+ private:
+  // One helper's mailbox; written under the pool's mutex.
+  struct Helper {
+    std::condition_variable wake;
+    bool has_task = false;      // a region's task waits for this helper
+    bool release = false;       // the helper leaves at its next wake
+    std::exception_ptr fault;   // what escaped the helper's last task
+  };
+  // A type-erased task(helper index) that lives for one region.
+  struct TaskRef {
+    void* target = nullptr;
+    void (*call)(void* target, std::size_t helper) = nullptr;
+  };
+
+  void serve(Helper& self, std::size_t index);
+  // Starts helpers until `count` run or a start is refused.
+  void grow(std::size_t count);
+  // Releases and joins the helpers from position `count` on.
+  void shrink(std::size_t count);
+  // Hands the task to the first `engaged` helpers.
+  void dispatch(TaskRef task, std::size_t engaged);
+  // Waits until every engaged helper has finished; returns the first fault
+  // that escaped a helper's task, in helper order, or none. With
+  // withdraw_untaken, helpers that have not started their task yet never run
+  // it.
+  std::exception_ptr wait_for_helpers(std::size_t engaged, bool withdraw_untaken);
+
+  std::size_t worker_count_;
+  const ThreadSource& source_;
+  std::vector<std::unique_ptr<Helper>> helpers_;  // by helper index; stable addresses
+  ThreadScope scope_;                             // the helpers' threads, in helper order
+  std::mutex mutex_;
+  std::condition_variable finished_;  // a region's last helper is done
+  TaskRef task_;                      // the running region's task
+  std::size_t remaining_ = 0;         // engaged helpers still working on the task
+  std::atomic<bool> busy_{false};     // a region is open
+};
+
+// An open region of a pool: the helpers it engages are reserved until it
+// closes. Close it by letting it go out of scope.
+class WorkerPool::Region {
+ public:
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+  ~Region();
+
+  // Helpers engaged; the calling thread comes on top.
+  std::size_t helpers() const { return helpers_; }
+
+  // Runs helper_task(i) on helper i for every i below helpers() and
+  // caller_task() on the calling thread, and returns once all have ended.
+  // A fault that escapes a task is raised again after that: the calling
+  // thread's own first, else the first helper's in helper order. Everything
+  // written before the call is seen by the tasks; everything the tasks wrote
+  // is seen after it.
+  //
+  // caller_task may return a bool: true says that its share took all the
+  // work that was left (a queue whose jobs are all claimed), so a helper that
+  // has not started its task yet (on a busy machine it may wait a long while
+  // for a processor) is not waited for and never runs it.
+  template <class HelperTask, class CallerTask>
+  void run(HelperTask& helper_task, CallerTask&& caller_task) {
+    if (helpers_ > 0) {
+      pool_->dispatch({&helper_task, [](void* target, std::size_t helper) { (*static_cast<HelperTask*>(target))(helper); }},
+                      helpers_);
+    }
+    std::exception_ptr own;
+    bool all_taken = false;
+    try {
+      if constexpr (std::is_same_v<std::invoke_result_t<CallerTask&>, bool>) {
+        all_taken = caller_task();
+      } else {
+        caller_task();
+      }
+    } catch (...) {
+      own = std::current_exception();
+    }
+    finish(own, all_taken);
+  }
+
+ private:
+  friend class WorkerPool;
+  Region(WorkerPool* pool, std::size_t helpers) : pool_(pool), helpers_(helpers) {}
+  // Waits for the helpers and raises the fault that wins.
+  void finish(std::exception_ptr own, bool withdraw_untaken);
+
+  WorkerPool* pool_;     // absent for a region opened inside another one
+  std::size_t helpers_;  // 0 without a pool
+};
+
+}  // namespace vossic::parallel
