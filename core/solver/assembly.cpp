@@ -7,6 +7,7 @@
 #include "core/math/matrix3.hpp"
 #include "core/math/symmetric_matrix3.hpp"
 #include "core/parallel/for_each_chunk.hpp"
+#include "core/solver/rotated_stiffness.hpp"
 
 namespace vossic::solver::assembly {
 
@@ -126,24 +127,37 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   const bool plastic = element.has(element::PLASTIC);
   const SymmetricMatrix3 sigma = plastic ? plastic_stress(element.plastic_strain, mu, lambda) : SymmetricMatrix3{};
 
+  rotated_stiffness::RowBlocks K;
   for (std::size_t a = 0; a < 4; ++a) {
     const auto row = row_of(inputs.nodes, element.nodes[a]);
     if (!in_range(row)) continue;
-    std::array<Matrix3, 4> K{};
-    for (std::size_t b = 0; b < 4; ++b) K[b] = element.stiffness_block(a, b, mu, lambda);
+    rotated_stiffness::row_blocks(element, a, mu, lambda, K);
 
     Vector3& rhs = scratch.right_hand_side[*row];
-    const Vector3 force = K[1] * u[1] + K[2] * u[2] + K[3] * u[3];
+    // Σ over b = 1..3 of K_ab·u_b, each product a row-by-vector dot product.
+    Vector3 force;
+    for (std::size_t b = 1; b < 4; ++b) {
+      const Vector3 product{K.stiffness[0][0][b] * u[b].x + K.stiffness[0][1][b] * u[b].y + K.stiffness[0][2][b] * u[b].z,
+                            K.stiffness[1][0][b] * u[b].x + K.stiffness[1][1][b] * u[b].y + K.stiffness[1][2][b] * u[b].z,
+                            K.stiffness[2][0][b] * u[b].x + K.stiffness[2][1][b] * u[b].y + K.stiffness[2][2][b] * u[b].z};
+      force = b == 1 ? product : force + product;
+    }
     rhs -= (R * force) * dt;
     if (plastic) rhs += element.node_force(a, sigma) * dt;
 
     for (std::size_t b = 0; b < 4; ++b) {
-      const Matrix3 S = (R * K[b]) * Rt;
       if (blocks[a][b]) {
-        scratch.matrix.blocks[*blocks[a][b]] += S * kappa;
+        Matrix3& target = scratch.matrix.blocks[*blocks[a][b]];
+        for (int i = 0; i < 3; ++i) {
+          target[i] += Vector3{K.rotated[i][0][b] * kappa, K.rotated[i][1][b] * kappa, K.rotated[i][2][b] * kappa};
+        }
       } else {
         const Vector3& v = inputs.nodes.velocities[element.nodes[b].as_size()];
-        if (!(v == Vector3{})) rhs -= (S * v) * kappa;
+        if (v == Vector3{}) continue;
+        const Vector3 product{K.rotated[0][0][b] * v.x + K.rotated[0][1][b] * v.y + K.rotated[0][2][b] * v.z,
+                              K.rotated[1][0][b] * v.x + K.rotated[1][1][b] * v.y + K.rotated[1][2][b] * v.z,
+                              K.rotated[2][0][b] * v.x + K.rotated[2][1][b] * v.y + K.rotated[2][2][b] * v.z};
+        rhs -= product * kappa;
       }
     }
   }
