@@ -81,16 +81,32 @@ SymmetricMatrix3 plastic_stress(const SymmetricMatrix3& e, double mu, double lam
 }  // namespace
 
 void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+  const auto& matrix = scratch.matrix;
+  const std::size_t count = inputs.system_tetrahedra.size();
+  bool unchanged = scratch.element_blocks.size() == count && scratch.element_corner_rows.size() == count &&
+                   scratch.element_blocks_offsets == matrix.row_offsets &&
+                   scratch.element_blocks_columns == matrix.columns;
+  scratch.element_corner_rows.resize(count);
+  for (std::size_t position = 0; position < count; ++position) {
+    const auto& corners = inputs.elements[inputs.system_tetrahedra[position].as_size()].nodes;
+    std::array<std::uint32_t, 4> rows{};
+    for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]).value_or(scratch_memory::kNoRow);
+    if (rows != scratch.element_corner_rows[position]) {
+      unchanged = false;
+      scratch.element_corner_rows[position] = rows;
+    }
+  }
+  if (unchanged) return;
+
+  scratch.element_blocks_offsets = matrix.row_offsets;
+  scratch.element_blocks_columns = matrix.columns;
   scratch.element_blocks.clear();
-  for (TetrahedronIndex tetrahedron : inputs.system_tetrahedra) {
-    const auto& corners = inputs.elements[tetrahedron.as_size()].nodes;
-    std::array<std::optional<std::uint32_t>, 4> rows{};
-    for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]);
+  for (const std::array<std::uint32_t, 4>& rows : scratch.element_corner_rows) {
     scratch_memory::ElementBlockPositions blocks{};
     for (std::size_t a = 0; a < 4; ++a) {
-      if (!rows[a]) continue;
+      if (rows[a] == scratch_memory::kNoRow) continue;
       for (std::size_t b = 0; b < 4; ++b) {
-        if (rows[b]) blocks[a][b] = scratch.matrix.block_position(*rows[a], *rows[b]);
+        if (rows[b] != scratch_memory::kNoRow) blocks[a][b] = matrix.block_position(rows[a], rows[b]);
       }
     }
     scratch.element_blocks.push_back(blocks);

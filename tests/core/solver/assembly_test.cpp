@@ -177,5 +177,53 @@ TEST(Assembly, ExtraBlocksFollowTheNeighbourColumns) {
   EXPECT_FALSE(scratch.element_blocks[0][0][0] == std::nullopt);
 }
 
+// A scratch set reused across assemblies keeps its element block positions
+// only while they stay right: after contact blocks appear or go, or a node
+// loses its row, it must hold exactly what a fresh scratch set gets.
+TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
+  engine::Engine engine = engine_with_material();
+  add(engine, engine_test::single_tetrahedron());
+  add(engine, engine_test::single_tetrahedron({0, 0, 2}));
+  for (std::size_t i = 0; i < 8; ++i) engine.nodes.velocities[i] = {0.1 * static_cast<double>(i), 0.0, -0.2};
+  const std::vector<TetrahedronIndex> tetrahedra{TetrahedronIndex{0}, TetrahedronIndex{1}};
+  const std::vector<ExtraBlock> none;
+  const std::vector<ExtraBlock> contact{{1, 5}, {1, 6}, {5, 1}, {6, 1}};
+  struct Case {
+    const char* name;
+    std::uint32_t rows;  // nodes 0 .. rows − 1 have rows
+    const std::vector<ExtraBlock>* extra;
+  };
+  const Case cases[] = {
+      {"first assembly", 8, &none},         {"unchanged", 8, &none},
+      {"contact blocks appear", 8, &contact}, {"unchanged with contact", 8, &contact},
+      {"contact blocks go", 8, &none},      {"a node loses its row", 7, &none},
+      {"the row comes back", 8, &none},
+  };
+  ScratchMemory reused;
+  for (const Case& c : cases) {
+    std::vector<NodeIndex> system_nodes;
+    for (std::uint32_t n = 0; n < 8; ++n) {
+      if (n < c.rows) {
+        system_nodes.push_back(NodeIndex{n});
+        engine.nodes.system_rows[n] = n;
+      } else {
+        engine.nodes.system_rows[n].reset();
+      }
+    }
+    const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, *c.extra,
+                                kDt, engine.gravity};
+    ScratchMemory fresh;
+    assemble(inputs, fresh);
+    assemble(inputs, reused);
+    EXPECT_EQ(reused.element_blocks, fresh.element_blocks) << c.name;
+    ASSERT_EQ(reused.matrix.blocks.size(), fresh.matrix.blocks.size()) << c.name;
+    EXPECT_EQ(std::memcmp(reused.matrix.blocks.data(), fresh.matrix.blocks.data(),
+                          fresh.matrix.blocks.size() * sizeof(Matrix3)),
+              0)
+        << c.name;
+    EXPECT_EQ(reused.right_hand_side, fresh.right_hand_side) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vossic::solver::assembly
