@@ -19,6 +19,8 @@ constexpr std::size_t kParallelTetrahedra = 4096;
 // Row ranges per worker, so that a worker slowed down by the machine's other
 // load leaves its share to the others.
 constexpr std::size_t kRowChunksPerWorker = 2;
+// How many tetrahedra ahead assembly asks for the matrix blocks it will add to.
+constexpr std::size_t kPrefetchAhead = 4;
 
 std::optional<std::uint32_t> row_of(const node::Nodes& nodes, NodeIndex node) {
   return nodes.system_rows[node.as_size()];
@@ -140,6 +142,18 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   for (std::size_t b = 1; b < 4; ++b) u[b] = Rt * x[b] - X[b] - origin;
 
   const auto& blocks = scratch.element_blocks[position];
+  // The matrix blocks of a later tetrahedron are fetched from memory while
+  // this one computes: the additions below otherwise wait on them.
+  if (position + kPrefetchAhead < scratch.element_blocks.size()) {
+    for (const auto& row : scratch.element_blocks[position + kPrefetchAhead]) {
+      for (const auto& block : row) {
+        if (!block) continue;
+        const char* address = reinterpret_cast<const char*>(&scratch.matrix.blocks[*block]);
+        __builtin_prefetch(address, 1);
+        __builtin_prefetch(address + sizeof(Matrix3) - 1, 1);
+      }
+    }
+  }
   const bool plastic = element.has(element::PLASTIC);
   const SymmetricMatrix3 sigma = plastic ? plastic_stress(element.plastic_strain, mu, lambda) : SymmetricMatrix3{};
 
