@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "core/error/internal_fault.hpp"
 #include "core/math/matrix3.hpp"
@@ -78,6 +79,34 @@ SymmetricMatrix3 plastic_stress(const SymmetricMatrix3& e, double mu, double lam
   const double two_mu = 2.0 * mu;
   return {volumetric + two_mu * -e.xx, volumetric + two_mu * -e.yy, volumetric + two_mu * -e.zz,
           mu * -e.yz,                  mu * -e.xz,                  mu * -e.xy};
+}
+
+// Lists, per range of `rows_per_chunk` rows, the positions of the system
+// tetrahedra with a corner in it, ascending, so that a range's worker visits
+// only those instead of every tetrahedron. Leaves the lists empty when one
+// range holds every row.
+void list_range_tetrahedra(std::size_t row_count, std::size_t rows_per_chunk, scratch_memory::ScratchMemory& scratch) {
+  auto& lists = scratch.range_tetrahedra;
+  for (auto& list : lists) list.clear();
+  if (rows_per_chunk == 0 || rows_per_chunk >= row_count) {
+    lists.clear();
+    return;
+  }
+  lists.resize((row_count + rows_per_chunk - 1) / rows_per_chunk);
+  const auto& corner_rows = scratch.element_corner_rows;
+  error::ensure(corner_rows.size() <= std::numeric_limits<std::uint32_t>::max(), "system tetrahedra are counted in 32 bits");
+  for (std::size_t position = 0; position < corner_rows.size(); ++position) {
+    std::array<std::size_t, 4> ranges{};
+    std::size_t listed = 0;
+    for (std::uint32_t row : corner_rows[position]) {
+      // kNoRow, like any row past the matrix, lies in no range.
+      if (row >= row_count) continue;
+      const std::size_t range = row / rows_per_chunk;
+      if (std::find(ranges.begin(), ranges.begin() + listed, range) != ranges.begin() + listed) continue;
+      ranges[listed++] = range;
+      lists[range].push_back(static_cast<std::uint32_t>(position));
+    }
+  }
 }
 
 }  // namespace
@@ -205,8 +234,15 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
   const std::size_t row_count = inputs.system_nodes.size();
   const std::size_t workers = inputs.system_tetrahedra.size() >= kParallelTetrahedra ? std::max<std::size_t>(1, threads) : 1;
   const std::size_t rows_per_chunk = (row_count + kRowChunksPerWorker * workers - 1) / (kRowChunksPerWorker * workers);
+  list_range_tetrahedra(row_count, rows_per_chunk, scratch);
   parallel::for_each_chunk(workers, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
+    if (scratch.range_tetrahedra.empty() || end - begin > rows_per_chunk) {
+      for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
+        add_element_rows(inputs, position, {begin, end}, scratch);
+      }
+      return;
+    }
+    for (std::uint32_t position : scratch.range_tetrahedra[begin / rows_per_chunk]) {
       add_element_rows(inputs, position, {begin, end}, scratch);
     }
   });

@@ -32,6 +32,9 @@ struct ScratchMemory {
   std::vector<std::uint32_t> element_blocks_offsets;
   std::vector<std::uint32_t> element_blocks_columns;
   std::vector<std::array<std::uint32_t, 4>> element_corner_rows;
+  // Per row range of a system assembled by several workers, the positions of
+  // the tetrahedra with a corner in it, ascending.
+  std::vector<std::vector<std::uint32_t>> range_tetrahedra;
   std::vector<Vector3> right_hand_side;               // b
   std::vector<Vector3> solution;                      // start values on entry to the solve, the solution after
   std::vector<Vector3> inverse_diagonal;              // Jacobi preconditioner: 1 / diagonal entries

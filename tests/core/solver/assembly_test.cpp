@@ -225,5 +225,48 @@ TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
   }
 }
 
+// A system large enough to be assembled by row ranges on several workers,
+// each visiting only the tetrahedra that touch its range, gets the same bits
+// as on one thread: moving and rotated elements, some nodes without a row.
+TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
+  engine::Engine engine = engine_with_material();
+  add(engine, engine_test::box(12, 10, 8, 0.1));  // 5,760 tetrahedra
+  ASSERT_GE(engine.elements.size(), 4096u);
+  const std::size_t node_count = engine.nodes.size();
+  std::vector<NodeIndex> system_nodes;
+  for (std::uint32_t n = 0; n < node_count; ++n) {
+    engine.nodes.velocities[n] = {0.01 * static_cast<double>(n % 7), -0.02, 0.003 * static_cast<double>(n % 5)};
+    engine.nodes.positions[n] = engine.nodes.positions[n] + Vector3{0.001 * static_cast<double>(n % 3), 0.0, 0.0};
+    // Every eleventh node is held: no row.
+    if (n % 11 == 5) continue;
+    engine.nodes.system_rows[n] = static_cast<std::uint32_t>(system_nodes.size());
+    system_nodes.push_back(NodeIndex{n});
+  }
+  const double c = std::cos(0.2), s = std::sin(0.2);
+  for (std::size_t t = 0; t < engine.elements.size(); t += 3) {
+    engine.elements[t].rotation = Matrix3::from_rows({c, 0, s}, {0, 1, 0}, {-s, 0, c});
+  }
+  std::vector<TetrahedronIndex> tetrahedra;
+  for (std::uint32_t t = 0; t < engine.elements.size(); ++t) tetrahedra.push_back(TetrahedronIndex{t});
+  const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, {},
+                              kDt, engine.gravity};
+  ScratchMemory one;
+  assemble(inputs, one, 1);
+  for (const std::size_t threads : {std::size_t{2}, std::size_t{8}}) {
+    ScratchMemory several;
+    assemble(inputs, several, threads);
+    ASSERT_EQ(several.matrix.blocks.size(), one.matrix.blocks.size());
+    EXPECT_EQ(std::memcmp(several.matrix.blocks.data(), one.matrix.blocks.data(),
+                          one.matrix.blocks.size() * sizeof(Matrix3)),
+              0)
+        << threads;
+    ASSERT_EQ(several.right_hand_side.size(), one.right_hand_side.size());
+    EXPECT_EQ(std::memcmp(several.right_hand_side.data(), one.right_hand_side.data(),
+                          one.right_hand_side.size() * sizeof(Vector3)),
+              0)
+        << threads;
+  }
+}
+
 }  // namespace
 }  // namespace vossic::solver::assembly
