@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "core/error/internal_fault.hpp"
 #include "core/math/matrix3.hpp"
 #include "core/math/symmetric_matrix3.hpp"
 #include "core/parallel/for_each_chunk.hpp"
+#include "core/solver/rotated_stiffness.hpp"
 
 namespace vossic::solver::assembly {
 
@@ -18,6 +20,8 @@ constexpr std::size_t kParallelTetrahedra = 4096;
 // Row ranges per worker, so that a worker slowed down by the machine's other
 // load leaves its share to the others.
 constexpr std::size_t kRowChunksPerWorker = 2;
+// How many tetrahedra ahead assembly asks for the matrix blocks it will add to.
+constexpr std::size_t kPrefetchAhead = 4;
 
 std::optional<std::uint32_t> row_of(const node::Nodes& nodes, NodeIndex node) {
   return nodes.system_rows[node.as_size()];
@@ -77,19 +81,63 @@ SymmetricMatrix3 plastic_stress(const SymmetricMatrix3& e, double mu, double lam
           mu * -e.yz,                  mu * -e.xz,                  mu * -e.xy};
 }
 
+// Lists, per range of `rows_per_chunk` rows, the positions of the system
+// tetrahedra with a corner in it, ascending, so that a range's worker visits
+// only those instead of every tetrahedron. Leaves the lists empty when one
+// range holds every row.
+void list_range_tetrahedra(std::size_t row_count, std::size_t rows_per_chunk, scratch_memory::ScratchMemory& scratch) {
+  auto& lists = scratch.range_tetrahedra;
+  for (auto& list : lists) list.clear();
+  if (rows_per_chunk == 0 || rows_per_chunk >= row_count) {
+    lists.clear();
+    return;
+  }
+  lists.resize((row_count + rows_per_chunk - 1) / rows_per_chunk);
+  const auto& corner_rows = scratch.element_corner_rows;
+  error::ensure(corner_rows.size() <= std::numeric_limits<std::uint32_t>::max(), "system tetrahedra are counted in 32 bits");
+  for (std::size_t position = 0; position < corner_rows.size(); ++position) {
+    std::array<std::size_t, 4> ranges{};
+    std::size_t listed = 0;
+    for (std::uint32_t row : corner_rows[position]) {
+      // kNoRow, like any row past the matrix, lies in no range.
+      if (row >= row_count) continue;
+      const std::size_t range = row / rows_per_chunk;
+      if (std::find(ranges.begin(), ranges.begin() + listed, range) != ranges.begin() + listed) continue;
+      ranges[listed++] = range;
+      lists[range].push_back(static_cast<std::uint32_t>(position));
+    }
+  }
+}
+
 }  // namespace
 
 void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+  const auto& matrix = scratch.matrix;
+  const std::size_t count = inputs.system_tetrahedra.size();
+  bool unchanged = scratch.element_blocks.size() == count && scratch.element_corner_rows.size() == count &&
+                   scratch.element_blocks_offsets == matrix.row_offsets &&
+                   scratch.element_blocks_columns == matrix.columns;
+  scratch.element_corner_rows.resize(count);
+  for (std::size_t position = 0; position < count; ++position) {
+    const auto& corners = inputs.elements[inputs.system_tetrahedra[position].as_size()].nodes;
+    std::array<std::uint32_t, 4> rows{};
+    for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]).value_or(scratch_memory::kNoRow);
+    if (rows != scratch.element_corner_rows[position]) {
+      unchanged = false;
+      scratch.element_corner_rows[position] = rows;
+    }
+  }
+  if (unchanged) return;
+
+  scratch.element_blocks_offsets = matrix.row_offsets;
+  scratch.element_blocks_columns = matrix.columns;
   scratch.element_blocks.clear();
-  for (TetrahedronIndex tetrahedron : inputs.system_tetrahedra) {
-    const auto& corners = inputs.elements[tetrahedron.as_size()].nodes;
-    std::array<std::optional<std::uint32_t>, 4> rows{};
-    for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]);
+  for (const std::array<std::uint32_t, 4>& rows : scratch.element_corner_rows) {
     scratch_memory::ElementBlockPositions blocks{};
     for (std::size_t a = 0; a < 4; ++a) {
-      if (!rows[a]) continue;
+      if (rows[a] == scratch_memory::kNoRow) continue;
       for (std::size_t b = 0; b < 4; ++b) {
-        if (rows[b]) blocks[a][b] = scratch.matrix.block_position(*rows[a], *rows[b]);
+        if (rows[b] != scratch_memory::kNoRow) blocks[a][b] = matrix.block_position(rows[a], rows[b]);
       }
     }
     scratch.element_blocks.push_back(blocks);
@@ -123,27 +171,52 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   for (std::size_t b = 1; b < 4; ++b) u[b] = Rt * x[b] - X[b] - origin;
 
   const auto& blocks = scratch.element_blocks[position];
+  // The matrix blocks of a later tetrahedron are fetched from memory while
+  // this one computes: the additions below otherwise wait on them.
+  if (position + kPrefetchAhead < scratch.element_blocks.size()) {
+    for (const auto& row : scratch.element_blocks[position + kPrefetchAhead]) {
+      for (const auto& block : row) {
+        if (!block) continue;
+        const char* address = reinterpret_cast<const char*>(&scratch.matrix.blocks[*block]);
+        __builtin_prefetch(address, 1);
+        __builtin_prefetch(address + sizeof(Matrix3) - 1, 1);
+      }
+    }
+  }
   const bool plastic = element.has(element::PLASTIC);
   const SymmetricMatrix3 sigma = plastic ? plastic_stress(element.plastic_strain, mu, lambda) : SymmetricMatrix3{};
 
+  rotated_stiffness::RowBlocks K;
   for (std::size_t a = 0; a < 4; ++a) {
     const auto row = row_of(inputs.nodes, element.nodes[a]);
     if (!in_range(row)) continue;
-    std::array<Matrix3, 4> K{};
-    for (std::size_t b = 0; b < 4; ++b) K[b] = element.stiffness_block(a, b, mu, lambda);
+    rotated_stiffness::row_blocks(element, a, mu, lambda, K);
 
     Vector3& rhs = scratch.right_hand_side[*row];
-    const Vector3 force = K[1] * u[1] + K[2] * u[2] + K[3] * u[3];
+    // Σ over b = 1..3 of K_ab·u_b, each product a row-by-vector dot product.
+    Vector3 force;
+    for (std::size_t b = 1; b < 4; ++b) {
+      const Vector3 product{K.stiffness[0][0][b] * u[b].x + K.stiffness[0][1][b] * u[b].y + K.stiffness[0][2][b] * u[b].z,
+                            K.stiffness[1][0][b] * u[b].x + K.stiffness[1][1][b] * u[b].y + K.stiffness[1][2][b] * u[b].z,
+                            K.stiffness[2][0][b] * u[b].x + K.stiffness[2][1][b] * u[b].y + K.stiffness[2][2][b] * u[b].z};
+      force = b == 1 ? product : force + product;
+    }
     rhs -= (R * force) * dt;
     if (plastic) rhs += element.node_force(a, sigma) * dt;
 
     for (std::size_t b = 0; b < 4; ++b) {
-      const Matrix3 S = (R * K[b]) * Rt;
       if (blocks[a][b]) {
-        scratch.matrix.blocks[*blocks[a][b]] += S * kappa;
+        Matrix3& target = scratch.matrix.blocks[*blocks[a][b]];
+        for (int i = 0; i < 3; ++i) {
+          target[i] += Vector3{K.rotated[i][0][b] * kappa, K.rotated[i][1][b] * kappa, K.rotated[i][2][b] * kappa};
+        }
       } else {
         const Vector3& v = inputs.nodes.velocities[element.nodes[b].as_size()];
-        if (!(v == Vector3{})) rhs -= (S * v) * kappa;
+        if (v == Vector3{}) continue;
+        const Vector3 product{K.rotated[0][0][b] * v.x + K.rotated[0][1][b] * v.y + K.rotated[0][2][b] * v.z,
+                              K.rotated[1][0][b] * v.x + K.rotated[1][1][b] * v.y + K.rotated[1][2][b] * v.z,
+                              K.rotated[2][0][b] * v.x + K.rotated[2][1][b] * v.y + K.rotated[2][2][b] * v.z};
+        rhs -= product * kappa;
       }
     }
   }
@@ -162,8 +235,15 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
   if (inputs.system_tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
   const std::size_t workers = pool == nullptr ? 1 : pool->threads_for(row_count);
   const std::size_t rows_per_chunk = (row_count + kRowChunksPerWorker * workers - 1) / (kRowChunksPerWorker * workers);
+  list_range_tetrahedra(row_count, rows_per_chunk, scratch);
   parallel::for_each_chunk(pool, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
+    if (scratch.range_tetrahedra.empty() || end - begin > rows_per_chunk) {
+      for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
+        add_element_rows(inputs, position, {begin, end}, scratch);
+      }
+      return;
+    }
+    for (std::uint32_t position : scratch.range_tetrahedra[begin / rows_per_chunk]) {
       add_element_rows(inputs, position, {begin, end}, scratch);
     }
   });

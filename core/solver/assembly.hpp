@@ -44,6 +44,8 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
 
 // Fills, per system tetrahedron, the 4×4 block positions of (row of node a,
 // row of node b); absent when a node has no row or the row lacks the column.
+// Keeps the positions of the scratch set's previous call when the matrix's
+// rows and every tetrahedron's corner rows are the same as then.
 void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch);
 
 // Matrix rows [begin, end).

@@ -15,6 +15,9 @@ namespace vossic::solver::scratch_memory {
 // node has no row.
 using ElementBlockPositions = std::array<std::array<std::optional<std::uint32_t>, 4>, 4>;
 
+// The row of a corner without one, in ScratchMemory::element_corner_rows.
+inline constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+
 // The buffers one worker solves its systems in. Every field keeps its capacity
 // between solves and is cleared and refilled by each solve, so solving
 // allocates only while a worker meets larger systems than before. Vectors have
@@ -22,6 +25,16 @@ using ElementBlockPositions = std::array<std::array<std::optional<std::uint32_t>
 struct ScratchMemory {
   BlockSparseRowMatrix matrix;                        // the system matrix; new: offsets [0], no blocks
   std::vector<ElementBlockPositions> element_blocks;  // per system tetrahedron, its coupling blocks
+  // What element_blocks was found from: the matrix's row offsets and columns
+  // and, per system tetrahedron, the rows of its corners (kNoRow: none). A
+  // system that keeps its nodes, elements and contact blocks from one substep
+  // to the next reuses the positions instead of searching the rows again.
+  std::vector<std::uint32_t> element_blocks_offsets;
+  std::vector<std::uint32_t> element_blocks_columns;
+  std::vector<std::array<std::uint32_t, 4>> element_corner_rows;
+  // Per row range of a system assembled by several workers, the positions of
+  // the tetrahedra with a corner in it, ascending.
+  std::vector<std::vector<std::uint32_t>> range_tetrahedra;
   std::vector<Vector3> right_hand_side;               // b
   std::vector<Vector3> solution;                      // start values on entry to the solve, the solution after
   std::vector<Vector3> inverse_diagonal;              // Jacobi preconditioner: 1 / diagonal entries

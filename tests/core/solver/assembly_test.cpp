@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "../engine/engine_test_meshes.hpp"
+#include "core/parallel/counted_threads.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::solver::assembly {
 namespace {
@@ -175,6 +177,99 @@ TEST(Assembly, ExtraBlocksFollowTheNeighbourColumns) {
   EXPECT_TRUE(scratch.matrix.block_position(5, 1).has_value());
   EXPECT_FALSE(scratch.matrix.block_position(0, 5).has_value());
   EXPECT_FALSE(scratch.element_blocks[0][0][0] == std::nullopt);
+}
+
+// A scratch set reused across assemblies keeps its element block positions
+// only while they stay right: after contact blocks appear or go, or a node
+// loses its row, it must hold exactly what a fresh scratch set gets.
+TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
+  engine::Engine engine = engine_with_material();
+  add(engine, engine_test::single_tetrahedron());
+  add(engine, engine_test::single_tetrahedron({0, 0, 2}));
+  for (std::size_t i = 0; i < 8; ++i) engine.nodes.velocities[i] = {0.1 * static_cast<double>(i), 0.0, -0.2};
+  const std::vector<TetrahedronIndex> tetrahedra{TetrahedronIndex{0}, TetrahedronIndex{1}};
+  const std::vector<ExtraBlock> none;
+  const std::vector<ExtraBlock> contact{{1, 5}, {1, 6}, {5, 1}, {6, 1}};
+  struct Case {
+    const char* name;
+    std::uint32_t rows;  // nodes 0 .. rows − 1 have rows
+    const std::vector<ExtraBlock>* extra;
+  };
+  const Case cases[] = {
+      {"first assembly", 8, &none},         {"unchanged", 8, &none},
+      {"contact blocks appear", 8, &contact}, {"unchanged with contact", 8, &contact},
+      {"contact blocks go", 8, &none},      {"a node loses its row", 7, &none},
+      {"the row comes back", 8, &none},
+  };
+  ScratchMemory reused;
+  for (const Case& c : cases) {
+    std::vector<NodeIndex> system_nodes;
+    for (std::uint32_t n = 0; n < 8; ++n) {
+      if (n < c.rows) {
+        system_nodes.push_back(NodeIndex{n});
+        engine.nodes.system_rows[n] = n;
+      } else {
+        engine.nodes.system_rows[n].reset();
+      }
+    }
+    const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, *c.extra,
+                                kDt, engine.gravity};
+    ScratchMemory fresh;
+    assemble(inputs, fresh);
+    assemble(inputs, reused);
+    EXPECT_EQ(reused.element_blocks, fresh.element_blocks) << c.name;
+    ASSERT_EQ(reused.matrix.blocks.size(), fresh.matrix.blocks.size()) << c.name;
+    EXPECT_EQ(std::memcmp(reused.matrix.blocks.data(), fresh.matrix.blocks.data(),
+                          fresh.matrix.blocks.size() * sizeof(Matrix3)),
+              0)
+        << c.name;
+    EXPECT_EQ(reused.right_hand_side, fresh.right_hand_side) << c.name;
+  }
+}
+
+// A system large enough to be assembled by row ranges on several workers,
+// each visiting only the tetrahedra that touch its range, gets the same bits
+// as on one thread: moving and rotated elements, some nodes without a row.
+TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
+  engine::Engine engine = engine_with_material();
+  add(engine, engine_test::box(12, 10, 8, 0.1));  // 5,760 tetrahedra
+  ASSERT_GE(engine.elements.size(), 4096u);
+  const std::size_t node_count = engine.nodes.size();
+  std::vector<NodeIndex> system_nodes;
+  for (std::uint32_t n = 0; n < node_count; ++n) {
+    engine.nodes.velocities[n] = {0.01 * static_cast<double>(n % 7), -0.02, 0.003 * static_cast<double>(n % 5)};
+    engine.nodes.positions[n] = engine.nodes.positions[n] + Vector3{0.001 * static_cast<double>(n % 3), 0.0, 0.0};
+    // Every eleventh node is held: no row.
+    if (n % 11 == 5) continue;
+    engine.nodes.system_rows[n] = static_cast<std::uint32_t>(system_nodes.size());
+    system_nodes.push_back(NodeIndex{n});
+  }
+  const double c = std::cos(0.2), s = std::sin(0.2);
+  for (std::size_t t = 0; t < engine.elements.size(); t += 3) {
+    engine.elements[t].rotation = Matrix3::from_rows({c, 0, s}, {0, 1, 0}, {-s, 0, c});
+  }
+  std::vector<TetrahedronIndex> tetrahedra;
+  for (std::uint32_t t = 0; t < engine.elements.size(); ++t) tetrahedra.push_back(TetrahedronIndex{t});
+  const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, {},
+                              kDt, engine.gravity};
+  ScratchMemory one;
+  assemble(inputs, one, nullptr);
+  const parallel::testing::CountedThreads processors(8);  // so 8 threads really run
+  for (const std::size_t threads : {std::size_t{2}, std::size_t{8}}) {
+    ScratchMemory several;
+    parallel::WorkerPool pool(threads, processors);
+    assemble(inputs, several, &pool);
+    ASSERT_EQ(several.matrix.blocks.size(), one.matrix.blocks.size());
+    EXPECT_EQ(std::memcmp(several.matrix.blocks.data(), one.matrix.blocks.data(),
+                          one.matrix.blocks.size() * sizeof(Matrix3)),
+              0)
+        << threads;
+    ASSERT_EQ(several.right_hand_side.size(), one.right_hand_side.size());
+    EXPECT_EQ(std::memcmp(several.right_hand_side.data(), one.right_hand_side.data(),
+                          one.right_hand_side.size() * sizeof(Vector3)),
+              0)
+        << threads;
+  }
 }
 
 }  // namespace
