@@ -7,7 +7,8 @@
 #   new inputs go to <build>/corpus/<target>, crashes, timeouts and leaks to
 #   <build>/artifacts/ (keep a fault's input in fuzz/corpus/<target>/ once
 #   it is mended). With --ci each target runs a fixed number of inputs with
-#   a fixed seed: the bounded run of .ci/run.
+#   a fixed seed: the bounded run of .ci/run, one target per processor at a
+#   time, each target's log printed when it ends.
 #   Targets: scene_calls mesh_views layers verify_surface splinters_from_image
 #   triangulate tetrahedralize autocage embed_surface
 #   (default: all). FUZZ_BUILD names the build directory (default build-fuzz).
@@ -23,7 +24,8 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(scene_calls mesh_views layers verify_surface splinters_from_image triangulate tetrahedralize autocage
            embed_surface)
 fi
-# Fixed runs per target for CI: about two minutes in all on two cores.
+# Fixed runs per target for CI: about three minutes of runs in all, half of
+# that on two cores (two targets at a time).
 declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
                     [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
 
@@ -57,14 +59,15 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc
   -DVOSSIC_BUILD_FUZZ=ON -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target vossic_fuzz
 
-mkdir -p "$build/artifacts"
-for target in "${targets[@]}"; do
-  seeds="fuzz/corpus/$target"
-  scratch="$build/corpus/$target"
+mkdir -p "$build/artifacts" "$build/logs"
+run_target() {
+  local target="$1"
+  local seeds="fuzz/corpus/$target"
+  local scratch="$build/corpus/$target"
   mkdir -p "$scratch" "$seeds"
   # A step of a small scene that takes seconds is a fault too: -timeout.
-  options=(-timeout=20 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1
-           "-artifact_prefix=$build/artifacts/$target-")
+  local options=(-timeout=20 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1
+                 "-artifact_prefix=$build/artifacts/$target-")
   if [[ $ci -eq 1 ]]; then
     # A fresh scratch corpus, so every CI run is the same run.
     rm -rf "$scratch" && mkdir -p "$scratch"
@@ -72,6 +75,39 @@ for target in "${targets[@]}"; do
   else
     options+=("-max_total_time=$seconds")
   fi
-  echo "== fuzz $target" >&2
   "$build/fuzz/fuzz_$target" "${options[@]}" "$scratch" "$seeds"
+}
+
+if [[ $ci -eq 0 ]]; then
+  for target in "${targets[@]}"; do
+    echo "== fuzz $target" >&2
+    run_target "$target"
+  done
+  exit 0
+fi
+
+# The bounded run: one target per processor at a time (each run is one
+# process and each target's inputs depend only on its seed and runs, not on
+# what runs beside it), scene_calls, the longest, first. Each log is printed
+# whole when its target ends; every target runs even when one fails.
+declare -A running=()
+failed=()
+finish_one() {
+  local pid status=0
+  wait -n -p pid || status=$?
+  local target="${running[$pid]}"
+  unset "running[$pid]"
+  echo "== fuzz $target (exit status $status)" >&2
+  cat "$build/logs/$target.log" >&2
+  if [[ $status -ne 0 ]]; then failed+=("$target"); fi
+}
+for target in "${targets[@]}"; do
+  while [[ ${#running[@]} -ge $(nproc 2>/dev/null || echo 2) ]]; do finish_one; done
+  run_target "$target" >"$build/logs/$target.log" 2>&1 &
+  running[$!]="$target"
 done
+while [[ ${#running[@]} -gt 0 ]]; do finish_one; done
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "fuzz.sh: failed: ${failed[*]} (inputs in $build/artifacts/)" >&2
+  exit 1
+fi

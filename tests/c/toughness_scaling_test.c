@@ -12,9 +12,14 @@
  *
  *   cells  h       toughness factor  nodes added  per area
  *   2      0.25    4                 9            0.56
- *   4      0.125   1                 127          1.98
- *   8      0.0625  0.25              696          2.72
+ *   4      0.125   1                 166          2.59
+ *   8      0.0625  0.25              698          2.73
  *   8      0.0625  1 (unscaled)      0            0
+ *
+ * Counts move by tens of percent with the smallest change before the impact
+ * (stepping the free fall frame by frame instead gave 9, 127 and 696; other
+ * counts of the long free-fall substeps 3 to 9, 153 to 179, 600 to 755), so
+ * the checks below leave room for that.
  *
  * Landing on a corner instead (the box turned 45 degrees about z, then 35.26
  * about x), with the preset's own toughness; nodes added two frames after
@@ -47,12 +52,26 @@ static const double kReferenceElementSize = 0.125;
 /* The box first touches the floor during frame 47 of a 3 m fall; the crack
  * forms in the frame after, and the fragments' contacts only cost time. */
 static const int kFrames = 48;
+/* Up to frame 44 the box falls freely (35 cm above the floor at its end), most
+ * of the test's time when stepped frame by frame: that part is stepped in 20
+ * long substeps instead of 176. A free fall ends coarse steps at the same
+ * velocity, g t, but lower by g t (dt_coarse - dt_frames) / 2; the box starts
+ * that much higher, so it reaches frame 44 where the frame-by-frame fall had
+ * it (to 1e-7 m and m/s). */
+static const int kFreeFallFrames = 44;
+enum { FREE_FALL_SUBSTEPS = 20 }; /* each under the longest substep, 0.04 s */
+static const double kGravity = 9.81;
 
 typedef struct DropCase {
   const char* name;
   int cells_per_side;
   int scaled; /* toughness scaled by (h / reference)^2, or the preset's own */
 } DropCase;
+
+static double coarse_fall_excess(void) {
+  const double t = (double)kFreeFallFrames / FRAME_RATE;
+  return kGravity * t * (t / FREE_FALL_SUBSTEPS - 1.0 / (FRAME_RATE * SUBSTEPS)) / 2;
+}
 
 /* Drops the glass box flat from kDropHeight onto a held steel floor and
  * returns the number of nodes fracture added to it. */
@@ -76,15 +95,20 @@ static size_t nodes_added_by_drop(const DropCase* drop) {
   hold_box(scene, floor_object, &floor);
   box_free(&floor);
 
-  /* Bottom face at the drop height, level with the floor's top (y = 0). */
-  box_make(&box, vector3(-kBoxSide / 2, kDropHeight, -kBoxSide / 2), h, drop->cells_per_side,
-           drop->cells_per_side, drop->cells_per_side);
+  /* Bottom face at the drop height above the floor's top (y = 0), raised by
+   * what the coarse free-fall steps fall further. */
+  box_make(&box, vector3(-kBoxSide / 2, kDropHeight + coarse_fall_excess(), -kBoxSide / 2), h,
+           drop->cells_per_side, drop->cells_per_side, drop->cells_per_side);
   /* Material 0, the glass; no self-collision, which costs time here only. */
   CHECK(glass_material == 0);
   box_object = scene_add_solid_box(scene, &box);
 
   CHECK(vossic_scene_step(scene, 0.0, SUBSTEPS, NULL, &report) == VOSSIC_STATUS_OK);
-  for (frame = 1; frame <= kFrames; ++frame) step_frame(scene, frame, FRAME_RATE, SUBSTEPS);
+  CHECK(vossic_scene_step(scene, (double)kFreeFallFrames / FRAME_RATE, FREE_FALL_SUBSTEPS, NULL, &report) ==
+        VOSSIC_STATUS_OK);
+  CHECK(report.substeps_completed == FREE_FALL_SUBSTEPS);
+  CHECK(lowest_y(scene, box_object) > 0.3); /* still in the air */
+  for (frame = kFreeFallFrames + 1; frame <= kFrames; ++frame) step_frame(scene, frame, FRAME_RATE, SUBSTEPS);
   /* It has landed: the check keeps the table honest if the fall changes. */
   CHECK(lowest_y(scene, box_object) < 0.05);
 

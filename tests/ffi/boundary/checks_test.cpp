@@ -31,8 +31,11 @@ void expect_smallest_refused_count(std::size_t values_per_record, std::size_t re
   auto refusal = input_records(pointer, refused, values_per_record, name);
   ASSERT_FALSE(refusal.has_value()) << name;
   EXPECT_EQ(refusal.error().status, VOSSIC_STATUS_INVALID_ARGUMENT);
-  EXPECT_EQ(refusal.error().message,
-            std::string(name) + " count " + std::to_string(refused) + " exceeds the address space");
+  // Appended in place: GCC 12 misreads a chain of string temporaries here as
+  // an out-of-bounds copy (-Warray-bounds) when gtest.h comes precompiled.
+  std::string expected_message = name;
+  expected_message.append(" count ").append(std::to_string(refused)).append(" exceeds the address space");
+  EXPECT_EQ(refusal.error().message, expected_message);
   // Wrapping products are refused too.
   EXPECT_FALSE(input_records(pointer, SIZE_MAX, values_per_record, name).has_value());
 }
