@@ -17,12 +17,6 @@ typedef struct Outcome {
   uint64_t active_contacts; /* most contacts seen after any frame */
 } Outcome;
 
-static VossicVector3* copy_vectors(const VossicVector3* data, size_t count) {
-  VossicVector3* copy = (VossicVector3*)malloc(count == 0 ? 1 : count * sizeof *copy);
-  if (count != 0) memcpy(copy, data, count * sizeof *copy);
-  return copy;
-}
-
 static Outcome run(size_t worker_count) {
   VossicScene* scene = scene_with_material();
   Box boxes[OBJECTS];
@@ -52,10 +46,10 @@ static Outcome run(size_t worker_count) {
     const VossicVector3* vectors = NULL;
     size_t count = 0;
     CHECK(vossic_scene_node_positions(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
-    outcome.positions[object] = copy_vectors(vectors, count);
+    outcome.positions[object] = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
     outcome.node_counts[object] = count;
     CHECK(vossic_scene_node_velocities(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
-    outcome.velocities[object] = copy_vectors(vectors, count);
+    outcome.velocities[object] = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
     box_free(&boxes[object]);
   }
   vossic_scene_destroy(scene);

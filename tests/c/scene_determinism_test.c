@@ -26,12 +26,6 @@ typedef struct Outcome {
   uint64_t active_contacts;
 } Outcome;
 
-static void* copy_of(const void* data, size_t bytes) {
-  void* copy = malloc(bytes == 0 ? 1 : bytes);
-  if (bytes != 0) memcpy(copy, data, bytes);
-  return copy;
-}
-
 static Outcome run(size_t worker_count) {
   VossicScene* scene = scene_with_material();
   Box boxes[OBJECTS];

@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "check.h"
 #include "vossic.h"
@@ -15,6 +17,13 @@
     CHECK((call) == (status));                                                \
     CHECK_STR(vossic_last_error_message(), (message));                        \
   } while (0)
+
+/* A heap copy of a lent array, which the next call may replace (freed with free). */
+static inline void* copy_of(const void* data, size_t bytes) {
+  void* copy = malloc(bytes == 0 ? 1 : bytes);
+  if (bytes != 0) memcpy(copy, data, bytes);
+  return copy;
+}
 
 static inline VossicVector3 vector3(double x, double y, double z) {
   VossicVector3 v;
