@@ -1,5 +1,5 @@
-/* Shared pieces of the scene tests: a box made of tetrahedra and a check of
- * a failed call's status and message. */
+/* Shared pieces of the scene tests: a box made of tetrahedra, a check of a
+ * failed call's status and message, and a hash for bit-for-bit comparisons. */
 #ifndef VOSSIC_TESTS_C_SCENE_FIXTURE_H
 #define VOSSIC_TESTS_C_SCENE_FIXTURE_H
 
@@ -23,6 +23,20 @@ static inline void* copy_of(const void* data, size_t bytes) {
   void* copy = malloc(bytes == 0 ? 1 : bytes);
   if (bytes != 0) memcpy(copy, data, bytes);
   return copy;
+}
+
+/* A 64-bit FNV-1a hash of lent arrays, for comparing runs bit for bit:
+ * start from HASH_START and fold in each array with hash_bytes. */
+#define HASH_START 14695981039346656037ull
+
+static inline uint64_t hash_bytes(uint64_t hash, const void* data, size_t size) {
+  const unsigned char* bytes = (const unsigned char*)data;
+  size_t i;
+  for (i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
 static inline VossicVector3 vector3(double x, double y, double z) {
