@@ -116,20 +116,11 @@ void verify(ByteReader& in) {
   vossic_mesh_issue_list_destroy(second);
 }
 
-VossicTetrahedralMeshView view_of(const fuzz::TetrahedralShape& shape, ByteReader& in) {
-  VossicTetrahedralMeshView view{};
-  fuzz::lend_as(shape.positions, fuzz::decode_form(in), view.positions, view.position_count);
-  std::size_t indices = 0;
-  fuzz::lend_as(shape.tetrahedrons, fuzz::decode_form(in), view.tetrahedrons, indices);
-  view.tetrahedron_count = indices == shape.tetrahedrons.size() ? shape.tetrahedron_count() : indices;
-  return view;
-}
-
 void overlap(ByteReader& in) {
   bool extreme = false;
   const fuzz::TetrahedralShape a = fuzz::decode_shape(in, extreme);
   const fuzz::TetrahedralShape b = fuzz::decode_shape(in, extreme);
-  const VossicTetrahedralMeshView va = view_of(a, in), vb = view_of(b, in);
+  const VossicTetrahedralMeshView va = fuzz::decode_view(a, in), vb = fuzz::decode_view(b, in);
   std::uint8_t answer = 0xAA, swapped = 0xAA, self = 0xAA;
   if (checked(vossic_meshes_intersect(&va, &vb, &answer), "meshes_intersect") != VOSSIC_STATUS_OK) {
     require(answer == 0xAA, "a failure writes nothing", "meshes_intersect");
