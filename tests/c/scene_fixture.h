@@ -162,6 +162,21 @@ static inline uint32_t scene_add_preset(VossicScene* scene, const char* preset) 
   return material;
 }
 
+/* Heap copies of the object's node positions and velocities as the scene
+ * lends them now (freed with free); returns the node count. */
+static inline size_t copy_nodes(VossicScene* scene, uint32_t object, VossicVector3** positions,
+                                VossicVector3** velocities) {
+  const VossicVector3* vectors = NULL;
+  size_t count = 0, node_count;
+  CHECK(vossic_scene_node_positions(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
+  *positions = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
+  node_count = count;
+  CHECK(vossic_scene_node_velocities(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
+  CHECK(count == node_count);
+  *velocities = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
+  return node_count;
+}
+
 /* Drives every vertex of the object to `offset` plus its position in `box`. */
 static inline void drive_box(VossicScene* scene, uint32_t object, const Box* box, VossicVector3 offset) {
   VossicDrivenVertex* vertices = (VossicDrivenVertex*)calloc(box->node_count, sizeof *vertices);
