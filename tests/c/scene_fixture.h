@@ -127,16 +127,21 @@ static inline VossicMaterialAssignment material_all(uint32_t material) {
   return assignment;
 }
 
-/* A new scene with one material (the defaults), index 0. */
-static inline VossicScene* scene_with_material(void) {
+/* A new scene with one material of the given parameters, index 0. */
+static inline VossicScene* scene_with_parameters(const VossicMaterialParameters* parameters) {
   VossicScene* scene = NULL;
-  VossicMaterialParameters parameters;
   uint32_t material = 99;
   CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
-  CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_material(scene, parameters, &material) == VOSSIC_STATUS_OK);
   CHECK(material == 0);
   return scene;
+}
+
+/* A new scene with one material (the defaults), index 0. */
+static inline VossicScene* scene_with_material(void) {
+  VossicMaterialParameters parameters;
+  CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
+  return scene_with_parameters(&parameters);
 }
 
 /* Adds the box as an object of the given material with default options. */
