@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_line.hpp"
 #include "core/parallel/available_parallelism.hpp"
 #include "core/parallel/solver_team.hpp"
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
@@ -226,15 +227,9 @@ void print_summary(const SummaryReporter& reporter, const std::vector<long>& siz
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool large = false;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--large") == 0) {
-      large = true;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
+  vossic_bench::CommandLine command_line = vossic_bench::read_command_line(argc, argv);
+  const bool large = command_line.large;
+  std::vector<char*>& args = command_line.benchmark;
   std::vector<long> sizes{10'000, 100'000};
   if (large) sizes.push_back(1'000'000);
   const std::vector<long> workers{1, 2, 4, 8};

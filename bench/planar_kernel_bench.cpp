@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.hpp"
 #include "core/tools/planar_triangulation/planar_stages.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
 #include "planar_kernel_bench.hpp"
@@ -110,15 +111,9 @@ void print_summary(const SummaryReporter& reporter, const std::vector<PlanarInpu
 
 int main(int argc, char** argv) {
   using namespace vossic::bench::planar;
-  bool large = false;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--large") == 0) {
-      large = true;
-    } else {
-      args.push_back(argv[i]);
-    }
-  }
+  vossic_bench::CommandLine command_line = vossic_bench::read_command_line(argc, argv);
+  const bool large = command_line.large;
+  std::vector<char*>& args = command_line.benchmark;
   // The area limit of the refined disc: about 60,000 triangles.
   constexpr double kRefinedArea = 1e-4;
   std::vector<PlanarInput> inputs{random_points(10'000), random_points(100'000)};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.hpp"
 #include "tetrahedralize/cages.hpp"
 #include "tetrahedralize/peer_process.hpp"
 #include "tetrahedralize/peers.hpp"
@@ -109,15 +110,9 @@ std::vector<Case> cases(bool large) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool large = false;
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--large") == 0) {
-      large = true;
-    } else {
-      arguments.push_back(argv[i]);
-    }
-  }
+  vossic_bench::CommandLine command_line = vossic_bench::read_command_line(argc, argv);
+  const bool large = command_line.large;
+  std::vector<char*>& arguments = command_line.benchmark;
   struct Found {
     const vossic_bench::Peer* peer;
     std::filesystem::path program;

@@ -77,11 +77,7 @@ VossicTetrahedronState decode_state(const fuzz::TetrahedralShape& rest, std::siz
 void embed(ByteReader& in) {
   bool extreme = false;
   const fuzz::TetrahedralShape rest = in.below(2) ? fuzz::box_shape({-1, -1, -1}, 1.0, 2, 2, 2) : fuzz::decode_shape(in, extreme);
-  VossicTetrahedralMeshView rest_view{};
-  fuzz::lend_as(rest.positions, fuzz::decode_form(in), rest_view.positions, rest_view.position_count);
-  std::size_t indices = 0;
-  fuzz::lend_as(rest.tetrahedrons, fuzz::decode_form(in), rest_view.tetrahedrons, indices);
-  rest_view.tetrahedron_count = indices == rest.tetrahedrons.size() ? rest.tetrahedron_count() : indices;
+  const VossicTetrahedralMeshView rest_view = fuzz::decode_view(rest, in);
 
   const fuzz::PolygonSurface s = fuzz::decode_polygons(in, extreme);
   VossicSurfaceMeshView surface{};

@@ -17,21 +17,9 @@
 namespace {
 
 using fuzz::ByteReader;
+using fuzz::decode_view;
 using fuzz::checked;
 using fuzz::require;
-
-// A tetrahedral mesh view over `shape` in a decoded form.
-VossicTetrahedralMeshView decode_view(const fuzz::TetrahedralShape& shape, ByteReader& in) {
-  VossicTetrahedralMeshView view{};
-  fuzz::lend_as(shape.positions, fuzz::decode_form(in), view.positions, view.position_count);
-  const std::uint32_t* tetrahedrons = nullptr;
-  std::size_t indices = 0;
-  fuzz::lend_as(shape.tetrahedrons, fuzz::decode_form(in), tetrahedrons, indices);
-  view.tetrahedrons = tetrahedrons;
-  // The count is of whole tetrahedra; an oversized count stays oversized.
-  view.tetrahedron_count = indices == shape.tetrahedrons.size() ? shape.tetrahedron_count() : indices;
-  return view;
-}
 
 template <class Handle>
 const Handle* odd_handle(const Handle* real, ByteReader& in) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "array_records.hpp"
 #include "byte_reader.hpp"
 #include "vossic.h"
 
@@ -24,6 +25,17 @@ struct TetrahedralShape {
     return {positions.data(), positions.size(), tetrahedrons.data(), tetrahedron_count()};
   }
 };
+
+// A tetrahedral mesh view over `shape`, each array in a decoded form. The
+// count is of whole tetrahedra; an oversized count stays oversized.
+inline VossicTetrahedralMeshView decode_view(const TetrahedralShape& shape, ByteReader& in) {
+  VossicTetrahedralMeshView view{};
+  lend_as(shape.positions, decode_form(in), view.positions, view.position_count);
+  std::size_t indices = 0;
+  lend_as(shape.tetrahedrons, decode_form(in), view.tetrahedrons, indices);
+  view.tetrahedron_count = indices == shape.tetrahedrons.size() ? shape.tetrahedron_count() : indices;
+  return view;
+}
 
 inline double orientation(const VossicVector3* p, const std::uint32_t* t) {
   const VossicVector3 a = p[t[0]], b = p[t[1]], c = p[t[2]], d = p[t[3]];

@@ -10,6 +10,7 @@
 #include "array_records.hpp"
 #include "byte_reader.hpp"
 #include "host_checks.hpp"
+#include "polygon_surfaces.hpp"
 #include "tetrahedral_shapes.hpp"
 #include "vossic.h"
 
@@ -21,10 +22,7 @@ using fuzz::require;
 
 constexpr std::uint32_t kLastIssueKind = 21;
 
-struct Surface {
-  std::vector<VossicVector3> positions;
-  std::vector<std::uint32_t> sizes;
-  std::vector<std::uint32_t> corners;
+struct Surface : fuzz::PolygonSurface {
   std::vector<VossicVector3> normals;
   std::vector<VossicVector2> uvs;
   std::vector<double> colours;
@@ -34,26 +32,8 @@ struct Surface {
 
 Surface decode_surface(ByteReader& in, bool& extreme) {
   Surface s;
-  if (in.below(2) == 0) {  // a cube of quads, sometimes with a face turned over
-    const double h = in.number(0.01, 2, extreme);
-    for (int i = 0; i < 8; ++i) s.positions.push_back({i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h});
-    static const std::uint32_t kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : kQuads) {
-      s.sizes.push_back(4);
-      s.corners.insert(s.corners.end(), q, q + 4);
-    }
-    if (in.below(4) == 0) std::swap(s.corners[4 * in.below(6) + 1], s.corners[4 * in.below(6) + 3]);
-  } else {
-    const std::uint32_t count = in.below(10);
-    for (std::uint32_t i = 0; i < count; ++i)
-      s.positions.push_back({in.number(-2, 2, extreme), in.number(-2, 2, extreme), in.number(-2, 2, extreme)});
-    const std::uint32_t polygons = in.below(6);
-    for (std::uint32_t p = 0; p < polygons; ++p) {
-      const std::uint32_t size = in.below(8);
-      s.sizes.push_back(size);
-      for (std::uint32_t k = 0; k < size; ++k) s.corners.push_back(in.below(count + 1));
-    }
-  }
+  if (in.below(2) == 0) fuzz::decode_quad_cube(in, extreme, s);
+  else fuzz::decode_polygon_soup(in, extreme, 10, s);
   if (!s.positions.empty() && in.below(4) == 0)
     s.positions[in.below(static_cast<std::uint32_t>(s.positions.size()))].x = in.number(-2, 2, extreme);
   const std::size_t corner_count = s.corners.size();
@@ -136,20 +116,11 @@ void verify(ByteReader& in) {
   vossic_mesh_issue_list_destroy(second);
 }
 
-VossicTetrahedralMeshView view_of(const fuzz::TetrahedralShape& shape, ByteReader& in) {
-  VossicTetrahedralMeshView view{};
-  fuzz::lend_as(shape.positions, fuzz::decode_form(in), view.positions, view.position_count);
-  std::size_t indices = 0;
-  fuzz::lend_as(shape.tetrahedrons, fuzz::decode_form(in), view.tetrahedrons, indices);
-  view.tetrahedron_count = indices == shape.tetrahedrons.size() ? shape.tetrahedron_count() : indices;
-  return view;
-}
-
 void overlap(ByteReader& in) {
   bool extreme = false;
   const fuzz::TetrahedralShape a = fuzz::decode_shape(in, extreme);
   const fuzz::TetrahedralShape b = fuzz::decode_shape(in, extreme);
-  const VossicTetrahedralMeshView va = view_of(a, in), vb = view_of(b, in);
+  const VossicTetrahedralMeshView va = fuzz::decode_view(a, in), vb = fuzz::decode_view(b, in);
   std::uint8_t answer = 0xAA, swapped = 0xAA, self = 0xAA;
   if (checked(vossic_meshes_intersect(&va, &vb, &answer), "meshes_intersect") != VOSSIC_STATUS_OK) {
     require(answer == 0xAA, "a failure writes nothing", "meshes_intersect");

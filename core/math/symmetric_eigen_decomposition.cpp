@@ -19,6 +19,25 @@ Vector3 multiply(const SymmetricMatrix3& a, const Vector3& v) {
           a.xz * v.x + a.yz * v.y + a.zz * v.z};
 }
 
+// Scales the 2×2 row (diagonal, off) to unit length, dividing by the larger
+// entry first so that nothing overflows; false (row unchanged) when both are
+// zero.
+bool normalise_row(double& diagonal, double& off) {
+  if (std::max(std::fabs(diagonal), std::fabs(off)) == 0.0) return false;
+  if (std::fabs(off) <= std::fabs(diagonal)) {
+    const double t = off / diagonal;
+    const double c = 1.0 / std::sqrt(1.0 + t * t);
+    diagonal = c;
+    off = t * c;
+  } else {
+    const double t = diagonal / off;
+    const double c = 1.0 / std::sqrt(1.0 + t * t);
+    off = c;
+    diagonal = t * c;
+  }
+  return true;
+}
+
 }  // namespace
 
 SymmetricEigenDecomposition SymmetricEigenDecomposition::diagonal(double d0, double d1, double d2) {
@@ -69,32 +88,10 @@ Vector3 remaining_eigenvector(const SymmetricMatrix3& a, const Vector3& w, doubl
   // Normalise the row with the larger diagonal and take the vector it
   // annihilates.
   if (std::fabs(m00) >= std::fabs(m11)) {
-    if (std::max(std::fabs(m00), std::fabs(m01)) == 0.0) return u;
-    if (std::fabs(m01) <= std::fabs(m00)) {
-      const double t = m01 / m00;
-      const double c = 1.0 / std::sqrt(1.0 + t * t);
-      m00 = c;
-      m01 = t * c;
-    } else {
-      const double t = m00 / m01;
-      const double c = 1.0 / std::sqrt(1.0 + t * t);
-      m01 = c;
-      m00 = t * c;
-    }
+    if (!normalise_row(m00, m01)) return u;
     return u * m01 - v * m00;
   }
-  if (std::max(std::fabs(m11), std::fabs(m01)) == 0.0) return u;
-  if (std::fabs(m01) <= std::fabs(m11)) {
-    const double t = m01 / m11;
-    const double c = 1.0 / std::sqrt(1.0 + t * t);
-    m11 = c;
-    m01 = t * c;
-  } else {
-    const double t = m11 / m01;
-    const double c = 1.0 / std::sqrt(1.0 + t * t);
-    m01 = c;
-    m11 = t * c;
-  }
+  if (!normalise_row(m11, m01)) return u;
   return u * m11 - v * m01;
 }
 

@@ -8,6 +8,7 @@
 #include "core/mesh/tetrahedron_faces.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/boundary/lent_array.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/tetrahedral_mesh.hpp"
 #include "vossic.h"
 
@@ -22,8 +23,7 @@ struct VossicBoundaryFaces {
 extern "C" VOSSIC_API VossicStatus vossic_boundary_faces(const VossicTetrahedralMeshView* mesh,
                                                          VossicBoundaryFaces** faces) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(mesh, "mesh")) return *failure;
-    auto core_mesh = ffi::mesh::read_tetrahedral_mesh(*mesh);
+    auto core_mesh = ffi::mesh::read_view(mesh, "mesh", ffi::mesh::read_tetrahedral_mesh);
     if (!core_mesh) return core_mesh.error();
     if (auto failure = boundary::check_handle(faces, "faces")) return *failure;
     auto masks = vossic::mesh::boundary_faces::boundary_faces(*core_mesh);

@@ -10,6 +10,7 @@
 #include "ffi/boundary/lent_array.hpp"
 #include "ffi/math/affine_transform.hpp"
 #include "ffi/mesh/polygon_mesh.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/tetrahedral_mesh.hpp"
 #include "vossic.h"
 
@@ -47,8 +48,7 @@ extern "C" VOSSIC_API VossicStatus vossic_material_region_indices(const VossicTe
                                                                   std::size_t region_count,
                                                                   VossicMaterialRegionIndices** indices) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(mesh, "mesh")) return *failure;
-    auto core_mesh = ffi::mesh::read_tetrahedral_mesh(*mesh);
+    auto core_mesh = ffi::mesh::read_view(mesh, "mesh", ffi::mesh::read_tetrahedral_mesh);
     if (!core_mesh) return core_mesh.error();
     auto region_records = boundary::input_slice(regions, region_count, "regions");
     if (!region_records) return region_records.error();

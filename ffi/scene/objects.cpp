@@ -4,6 +4,7 @@
 
 #include "ffi/boundary/checks.hpp"
 #include "ffi/boundary/frame.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/tetrahedral_mesh.hpp"
 #include "ffi/scene/material_assignment.hpp"
 #include "ffi/scene/scene.hpp"
@@ -37,8 +38,7 @@ extern "C" VOSSIC_API VossicStatus vossic_scene_add_object(VossicScene* scene,
                                                            uint32_t* object) noexcept {
   return boundary::run([&]() -> Outcome {
     if (auto failure = check_scene(scene)) return *failure;
-    if (auto failure = boundary::check_pointer(mesh, "mesh")) return *failure;
-    auto core_mesh = vossic::ffi::mesh::read_tetrahedral_mesh(*mesh);
+    auto core_mesh = vossic::ffi::mesh::read_view(mesh, "mesh", vossic::ffi::mesh::read_tetrahedral_mesh);
     if (!core_mesh) return core_mesh.error();
     auto assignment = material_assignment::read(materials);
     if (!assignment) return assignment.error();

@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "icosphere.h"
+#include "tetrahedralization_fixture.h"
 #include "vossic.h"
 
 _Static_assert(sizeof(VossicAutocageParameters) == 16, "record size");
@@ -142,16 +143,6 @@ static double mean_edge_length(const VossicTriangleMeshView* v) {
   return sum / (3.0 * (double)v->triangle_count);
 }
 
-/* Six times the signed volume of tetrahedron t; valid ones are negative. */
-static double orientation(const VossicTetrahedralizationView* v, size_t t) {
-  const uint32_t* c = &v->tetrahedrons[4 * t];
-  const VossicVector3 p0 = v->positions[c[0]], p1 = v->positions[c[1]], p2 = v->positions[c[2]], p3 = v->positions[c[3]];
-  const double ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
-  const double bx = p2.x - p0.x, by = p2.y - p0.y, bz = p2.z - p0.z;
-  const double cx = p3.x - p0.x, cy = p3.y - p0.y, cz = p3.z - p0.z;
-  return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
-}
-
 /* The cage is a valid input for the tetrahedralization: at the cage's own
  * edge length it fills it with valid tetrahedra and nothing more or less. */
 static void cage_meshes(const VossicTriangleMeshView* cage) {
@@ -162,10 +153,7 @@ static void cage_meshes(const VossicTriangleMeshView* cage) {
   double volume = 0.0;
   size_t t;
   int i;
-  memset(&p, 0, sizeof p);
-  p.maximum_edge_length = mean_edge_length(cage);
-  CHECK(vossic_anisotropy_default(&p.first_anisotropy) == VOSSIC_STATUS_OK);
-  CHECK(vossic_anisotropy_default(&p.second_anisotropy) == VOSSIC_STATUS_OK);
+  p = tetrahedralize_parameters(mean_edge_length(cage));
   CHECK(vossic_tetrahedralize(cage, &p, NULL, &mesh) == VOSSIC_STATUS_OK);
   if (mesh == NULL) {
     fprintf(stderr, "  tetrahedralize: %s\n", vossic_last_error_message());
@@ -178,7 +166,7 @@ static void cage_meshes(const VossicTriangleMeshView* cage) {
     for (i = 0; i < 4; ++i) in_range &= view.tetrahedrons[4 * t + i] < view.position_count;
     CHECK(in_range);
     if (!in_range) break;
-    const double v = orientation(&view, t);
+    const double v = tetrahedralization_orientation(&view, t);
     CHECK(v < -1e-9);
     volume -= v / 6.0;
   }

@@ -90,16 +90,6 @@ static void surface_free(Surface* s) {
   free(s->uvs);
 }
 
-static uint64_t hash_bytes(uint64_t hash, const void* data, size_t size) {
-  const unsigned char* bytes = (const unsigned char*)data;
-  size_t i;
-  for (i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 typedef struct Observed {
   int first_event_step;        /* 0 when no step had events */
   size_t most_inner_faces_shown;
@@ -151,7 +141,7 @@ static Observed drop(const Surface* surface, size_t worker_count) {
   int step;
 
   memset(&seen, 0, sizeof seen);
-  seen.hash = 14695981039346656037ull;
+  seen.hash = HASH_START;
   memset(&identity, 0, sizeof identity);
   identity.linear[0] = identity.linear[4] = identity.linear[8] = 1.0;
 

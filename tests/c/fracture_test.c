@@ -37,16 +37,6 @@ typedef struct Observed {
   uint64_t hash; /* of every array the bar lent, every step */
 } Observed;
 
-static uint64_t hash_bytes(uint64_t hash, const void* data, size_t size) {
-  const unsigned char* bytes = (const unsigned char*)data;
-  size_t i;
-  for (i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 static double total_mass(VossicScene* scene, uint32_t object, size_t* node_count) {
   const double* masses = NULL;
   size_t count = 0, i;
@@ -157,7 +147,7 @@ static Observed scenario_run(Scenario* scenario) {
   int step;
 
   memset(&seen, 0, sizeof seen);
-  seen.hash = 14695981039346656037ull;
+  seen.hash = HASH_START;
   (void)total_mass(scenario->scene, scenario->bar, &previous_count);
   seen.node_count_at_start = previous_count;
   seen.largest_node_count = previous_count;

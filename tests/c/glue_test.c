@@ -10,16 +10,11 @@
 /* A scene whose material 0 never breaks and hardly stretches under its own
  * weight, so a box that moves has come loose rather than sagged. */
 static VossicScene* scene_with_unbreakable_material(void) {
-  VossicScene* scene = NULL;
   VossicMaterialParameters parameters;
-  uint32_t material = 99;
-  CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
   CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
   parameters.toughness = 0.0;
   parameters.youngs_modulus = 1e8;
-  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
-  CHECK(material == 0);
-  return scene;
+  return scene_with_parameters(&parameters);
 }
 
 /* Adds the box and holds every one of its nodes where it is. */

@@ -43,13 +43,8 @@ static Outcome run(size_t worker_count) {
   }
 
   for (object = 0; object < OBJECTS; ++object) {
-    const VossicVector3* vectors = NULL;
-    size_t count = 0;
-    CHECK(vossic_scene_node_positions(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
-    outcome.positions[object] = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
-    outcome.node_counts[object] = count;
-    CHECK(vossic_scene_node_velocities(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
-    outcome.velocities[object] = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
+    outcome.node_counts[object] =
+        copy_nodes(scene, object, &outcome.positions[object], &outcome.velocities[object]);
     box_free(&boxes[object]);
   }
   vossic_scene_destroy(scene);

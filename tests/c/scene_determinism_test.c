@@ -53,15 +53,10 @@ static Outcome run(size_t worker_count) {
   outcome.active_contacts = statistics.active_contacts;
 
   for (object = 0; object < OBJECTS; ++object) {
-    const VossicVector3* vectors = NULL;
     const VossicTetrahedronState* states = NULL;
     size_t count = 0;
-    CHECK(vossic_scene_node_positions(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
-    outcome.positions[object] = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
-    outcome.node_counts[object] = count;
-    CHECK(vossic_scene_node_velocities(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
-    CHECK(count == outcome.node_counts[object]);
-    outcome.velocities[object] = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
+    outcome.node_counts[object] =
+        copy_nodes(scene, object, &outcome.positions[object], &outcome.velocities[object]);
     CHECK(vossic_scene_tetrahedron_states(scene, object, &states, &count) == VOSSIC_STATUS_OK);
     outcome.states[object] = (VossicTetrahedronState*)copy_of(states, count * sizeof *states);
     outcome.tetrahedron_counts[object] = count;

@@ -1,5 +1,5 @@
-/* Shared pieces of the scene tests: a box made of tetrahedra and a check of
- * a failed call's status and message. */
+/* Shared pieces of the scene tests: a box made of tetrahedra, a check of a
+ * failed call's status and message, and a hash for bit-for-bit comparisons. */
 #ifndef VOSSIC_TESTS_C_SCENE_FIXTURE_H
 #define VOSSIC_TESTS_C_SCENE_FIXTURE_H
 
@@ -23,6 +23,20 @@ static inline void* copy_of(const void* data, size_t bytes) {
   void* copy = malloc(bytes == 0 ? 1 : bytes);
   if (bytes != 0) memcpy(copy, data, bytes);
   return copy;
+}
+
+/* A 64-bit FNV-1a hash of lent arrays, for comparing runs bit for bit:
+ * start from HASH_START and fold in each array with hash_bytes. */
+#define HASH_START 14695981039346656037ull
+
+static inline uint64_t hash_bytes(uint64_t hash, const void* data, size_t size) {
+  const unsigned char* bytes = (const unsigned char*)data;
+  size_t i;
+  for (i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
 static inline VossicVector3 vector3(double x, double y, double z) {
@@ -113,16 +127,21 @@ static inline VossicMaterialAssignment material_all(uint32_t material) {
   return assignment;
 }
 
-/* A new scene with one material (the defaults), index 0. */
-static inline VossicScene* scene_with_material(void) {
+/* A new scene with one material of the given parameters, index 0. */
+static inline VossicScene* scene_with_parameters(const VossicMaterialParameters* parameters) {
   VossicScene* scene = NULL;
-  VossicMaterialParameters parameters;
   uint32_t material = 99;
   CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
-  CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_material(scene, parameters, &material) == VOSSIC_STATUS_OK);
   CHECK(material == 0);
   return scene;
+}
+
+/* A new scene with one material (the defaults), index 0. */
+static inline VossicScene* scene_with_material(void) {
+  VossicMaterialParameters parameters;
+  CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
+  return scene_with_parameters(&parameters);
 }
 
 /* Adds the box as an object of the given material with default options. */
@@ -146,6 +165,21 @@ static inline uint32_t scene_add_preset(VossicScene* scene, const char* preset) 
   CHECK(vossic_material_preset_find(preset, &parameters) == VOSSIC_STATUS_OK);
   CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
   return material;
+}
+
+/* Heap copies of the object's node positions and velocities as the scene
+ * lends them now (freed with free); returns the node count. */
+static inline size_t copy_nodes(VossicScene* scene, uint32_t object, VossicVector3** positions,
+                                VossicVector3** velocities) {
+  const VossicVector3* vectors = NULL;
+  size_t count = 0, node_count;
+  CHECK(vossic_scene_node_positions(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
+  *positions = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
+  node_count = count;
+  CHECK(vossic_scene_node_velocities(scene, object, &vectors, &count) == VOSSIC_STATUS_OK);
+  CHECK(count == node_count);
+  *velocities = (VossicVector3*)copy_of(vectors, count * sizeof *vectors);
+  return node_count;
 }
 
 /* Drives every vertex of the object to `offset` plus its position in `box`. */

@@ -4,22 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "check.h"
-#include "vossic.h"
-
-#define CHECK_FAILS(call, status, message)                                    \
-  do {                                                                        \
-    CHECK((call) == (status));                                                \
-    CHECK_STR(vossic_last_error_message(), (message));                        \
-  } while (0)
-
-static VossicVector3 vector3(double x, double y, double z) {
-  VossicVector3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
+#include "scene_fixture.h"
 
 static VossicTetrahedronState unit_state(void) {
   VossicTetrahedronState state;

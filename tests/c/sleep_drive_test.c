@@ -11,16 +11,12 @@ enum { BAR_HEIGHT = 4, MAX_STEPS = 2000 };
 
 /* A stiff, well damped, unbreakable material so that the bar settles in a few seconds. */
 static VossicScene* scene_with_stiff_material(void) {
-  VossicScene* scene = NULL;
   VossicMaterialParameters parameters;
-  uint32_t material = 99;
-  CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
   CHECK(vossic_material_parameters_default(&parameters) == VOSSIC_STATUS_OK);
   parameters.youngs_modulus = 1e7;
   parameters.damping = 1e5;
   parameters.toughness = 0.0; /* unbreakable: the tests jerk the bar */
-  CHECK(vossic_scene_add_material(scene, &parameters, &material) == VOSSIC_STATUS_OK);
-  return scene;
+  return scene_with_parameters(&parameters);
 }
 
 static void step(VossicScene* scene, double time, uint32_t substeps) {

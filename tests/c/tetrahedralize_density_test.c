@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include "scene_fixture.h"
+#include "tetrahedralization_fixture.h"
 
 static const VossicVector3 kCube[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -37,31 +38,17 @@ static VossicDensityRegion region(const RegionBox* b, size_t count, double scale
 static VossicStatus run(const VossicDensityRegion* regions, size_t count, double factor, const VossicCancelFlag* flag,
                         VossicTetrahedralization** result) {
   VossicTriangleMeshView cage;
-  VossicTetrahedralizeParameters parameters;
-  memset(&parameters, 0, sizeof parameters);
+  VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(0.25);
   cage.positions = kCube;
   cage.position_count = 8;
   cage.triangles = &kCubeTriangles[0][0];
   cage.triangle_count = 12;
-  parameters.maximum_edge_length = 0.25;
-  CHECK(vossic_anisotropy_default(&parameters.first_anisotropy) == VOSSIC_STATUS_OK);
-  CHECK(vossic_anisotropy_default(&parameters.second_anisotropy) == VOSSIC_STATUS_OK);
   parameters.first_anisotropy.factor = factor;
   parameters.first_anisotropy.direction = vector3(0, 0, 1);
   parameters.density_regions = regions;
   parameters.density_region_count = count;
   *result = NULL;
   return vossic_tetrahedralize(&cage, &parameters, flag, result);
-}
-
-static double orientation(const VossicTetrahedralizationView* view, size_t t) {
-  const uint32_t* c = &view->tetrahedrons[4 * t];
-  const VossicVector3 p0 = view->positions[c[0]], p1 = view->positions[c[1]], p2 = view->positions[c[2]],
-                      p3 = view->positions[c[3]];
-  const double ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
-  const double bx = p2.x - p0.x, by = p2.y - p0.y, bz = p2.z - p0.z;
-  const double cx = p3.x - p0.x, cy = p3.y - p0.y, cz = p3.z - p0.z;
-  return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
 }
 
 static int on_cube_surface(VossicVector3 p) {
@@ -84,15 +71,12 @@ static size_t check_mesh(const VossicTetrahedralization* result) {
   size_t edge_count = 0;
   CHECK(vossic_tetrahedralization_view(result, &out) == VOSSIC_STATUS_OK);
   for (t = 0; t < out.tetrahedron_count; ++t) {
-    const double v = orientation(&out, t);
+    const double v = tetrahedralization_orientation(&out, t);
     CHECK(v < -1e-9);
     volume += fabs(v) / 6;
   }
   CHECK(fabs(volume - 1.0) <= 1e-9);
-  mesh.positions = out.positions;
-  mesh.position_count = out.position_count;
-  mesh.tetrahedrons = out.tetrahedrons;
-  mesh.tetrahedron_count = out.tetrahedron_count;
+  mesh = tetrahedralization_mesh(&out);
   CHECK(vossic_boundary_faces(&mesh, &faces) == VOSSIC_STATUS_OK);
   CHECK(vossic_boundary_faces_masks(faces, &masks, &mask_count) == VOSSIC_STATUS_OK);
   for (t = 0; t < mask_count; ++t) {
@@ -159,16 +143,6 @@ static size_t tetrahedron_count(const VossicTetrahedralization* result) {
   return out.tetrahedron_count;
 }
 
-static int same_views(const VossicTetrahedralization* a, const VossicTetrahedralization* b) {
-  VossicTetrahedralizationView x, y;
-  CHECK(vossic_tetrahedralization_view(a, &x) == VOSSIC_STATUS_OK);
-  CHECK(vossic_tetrahedralization_view(b, &y) == VOSSIC_STATUS_OK);
-  return x.position_count == y.position_count && x.tetrahedron_count == y.tetrahedron_count &&
-         x.ignored_density_region_count == y.ignored_density_region_count &&
-         memcmp(x.positions, y.positions, x.position_count * sizeof(VossicVector3)) == 0 &&
-         memcmp(x.tetrahedrons, y.tetrahedrons, x.tetrahedron_count * 4 * sizeof(uint32_t)) == 0;
-}
-
 static void test_interior_region_refines_inside_only(void) {
   const RegionBox inner = region_box(0.3, 0.3, 0.3, 0.7, 0.7, 0.7);
   const VossicDensityRegion regions[1] = {region(&inner, 8, 8.0)};
@@ -183,7 +157,7 @@ static void test_interior_region_refines_inside_only(void) {
      * cube's corners stay, first and exact. */
     CHECK(check_mesh(refined) > 12);
     CHECK(same_corners(refined));
-    CHECK(same_views(refined, again));
+    CHECK(same_tetrahedralizations(refined, again));
   }
   vossic_tetrahedralization_destroy(plain);
   vossic_tetrahedralization_destroy(refined);
@@ -218,7 +192,7 @@ static void test_neutral_and_ignored_regions(void) {
   mixed[3] = region(&nan_point, 8, 8.0);
   CHECK(run(NULL, 0, 1.0, NULL, &plain) == VOSSIC_STATUS_OK);
   CHECK(run(neutral, 2, 1.0, NULL, &result) == VOSSIC_STATUS_OK);
-  if (plain && result) CHECK(same_views(plain, result));
+  if (plain && result) CHECK(same_tetrahedralizations(plain, result));
   vossic_tetrahedralization_destroy(result);
   CHECK(run(mixed, 4, 1.0, NULL, &result) == VOSSIC_STATUS_OK);
   CHECK(run(single, 1, 1.0, NULL, &refined) == VOSSIC_STATUS_OK);

@@ -10,6 +10,7 @@
 
 #include "icosphere.h"
 #include "scene_fixture.h"
+#include "tetrahedralization_fixture.h"
 
 _Static_assert(sizeof(VossicDensityRegion) == 24 && alignof(VossicDensityRegion) == 8, "density region");
 _Static_assert(offsetof(VossicDensityRegion, point_count) == 8, "density region");
@@ -105,25 +106,6 @@ static void icosphere_cage(Cage* cage) {
   cage->triangle_count = sphere.triangle_count;
 }
 
-static VossicTetrahedralizeParameters parameters_with(double h) {
-  VossicTetrahedralizeParameters parameters;
-  memset(&parameters, 0, sizeof parameters);
-  parameters.maximum_edge_length = h;
-  CHECK(vossic_anisotropy_default(&parameters.first_anisotropy) == VOSSIC_STATUS_OK);
-  CHECK(vossic_anisotropy_default(&parameters.second_anisotropy) == VOSSIC_STATUS_OK);
-  return parameters;
-}
-
-static double orientation(const VossicTetrahedralizationView* view, size_t t) {
-  const uint32_t* c = &view->tetrahedrons[4 * t];
-  const VossicVector3 p0 = view->positions[c[0]], p1 = view->positions[c[1]], p2 = view->positions[c[2]],
-                      p3 = view->positions[c[3]];
-  const double ax = p1.x - p0.x, ay = p1.y - p0.y, az = p1.z - p0.z;
-  const double bx = p2.x - p0.x, by = p2.y - p0.y, bz = p2.z - p0.z;
-  const double cx = p3.x - p0.x, cy = p3.y - p0.y, cz = p3.z - p0.z;
-  return ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
-}
-
 static double cage_volume(const Cage* cage) {
   double sum = 0;
   size_t t;
@@ -144,7 +126,7 @@ static int same_cycle(const uint32_t* t, uint32_t x, uint32_t y, uint32_t z) {
 /* Meshes the cage and checks the result; returns the longest edge. */
 static double check_fill(const Cage* cage, double h, double scale_cubed, int join_scene) {
   const VossicTriangleMeshView view = view_of(cage);
-  const VossicTetrahedralizeParameters parameters = parameters_with(h);
+  const VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(h);
   VossicTetrahedralization* result = NULL;
   VossicTetrahedralizationView out;
   VossicTetrahedralMeshView mesh;
@@ -161,7 +143,7 @@ static double check_fill(const Cage* cage, double h, double scale_cubed, int joi
     CHECK(memcmp(&out.positions[k], &cage->points[k], sizeof(VossicVector3)) == 0);
   }
   for (t = 0; t < out.tetrahedron_count; ++t) {
-    const double v = orientation(&out, t);
+    const double v = tetrahedralization_orientation(&out, t);
     CHECK(v < -1e-9 * scale_cubed);
     volume += fabs(v) / 6;
     for (i = 0; i < 4; ++i) {
@@ -174,10 +156,7 @@ static double check_fill(const Cage* cage, double h, double scale_cubed, int joi
   }
   CHECK(fabs(volume - cage_volume(cage)) <= 1e-9 * cage_volume(cage));
   /* The boundary faces are exactly the cage triangles, reversed. */
-  mesh.positions = out.positions;
-  mesh.position_count = out.position_count;
-  mesh.tetrahedrons = out.tetrahedrons;
-  mesh.tetrahedron_count = out.tetrahedron_count;
+  mesh = tetrahedralization_mesh(&out);
   CHECK(vossic_boundary_faces(&mesh, &faces) == VOSSIC_STATUS_OK);
   CHECK(vossic_boundary_faces_masks(faces, &masks, &mask_count) == VOSSIC_STATUS_OK);
   for (t = 0; t < mask_count; ++t) {
@@ -249,7 +228,7 @@ static void check_refused(const Cage* cage, const VossicTetrahedralizeParameters
 static void test_refusals(void) {
   static const char* const kCage = "cage not closed, outward and free of self-intersections";
   static Cage cube, changed;
-  VossicTetrahedralizeParameters parameters = parameters_with(0.25);
+  VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(0.25);
   size_t t;
   grid_cube(&cube, 1, 1.0);
 
@@ -277,25 +256,25 @@ static void test_refusals(void) {
   parameters.maximum_edge_length = 0;
   check_refused(&changed, &parameters, VOSSIC_STATUS_INVALID_CAGE, kCage);
 
-  parameters = parameters_with(0.25);
+  parameters = tetrahedralize_parameters(0.25);
   parameters.second_anisotropy.direction.z = NAN;
   check_refused(&cube, &parameters, VOSSIC_STATUS_BAD_SCALES, "bad scales");
-  parameters = parameters_with(0.0);
+  parameters = tetrahedralize_parameters(0.0);
   check_refused(&cube, &parameters, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
-  parameters = parameters_with(-1.0);
+  parameters = tetrahedralize_parameters(-1.0);
   check_refused(&cube, &parameters, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
-  parameters = parameters_with(1e-4);
+  parameters = tetrahedralize_parameters(1e-4);
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
-  parameters = parameters_with(0.006);
+  parameters = tetrahedralize_parameters(0.006);
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
   changed = cube; /* a finite corner too far out for the single-precision mesh size boxes */
   changed.points[0].y = -6e303;
-  parameters = parameters_with(0.25);
+  parameters = tetrahedralize_parameters(0.25);
   check_refused(&changed, &parameters, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   {
     const VossicTriangleMeshView view = view_of(&cube);
     VossicTetrahedralization* result = NULL;
-    parameters = parameters_with(0.25);
+    parameters = tetrahedralize_parameters(0.25);
     parameters.first_anisotropy.factor = INFINITY;
     CHECK(vossic_tetrahedralize(&view, &parameters, NULL, &result) == VOSSIC_STATUS_OK);
     vossic_tetrahedralization_destroy(result);
@@ -306,7 +285,7 @@ static void test_pointers_and_regions(void) {
   static Cage cube;
   const VossicVector3 region_points[4] = {{0.1, 0.1, 0.1}, {0.4, 0.1, 0.1}, {0.1, 0.4, 0.1}, {0.1, 0.1, 0.4}};
   VossicDensityRegion regions[3];
-  VossicTetrahedralizeParameters parameters = parameters_with(0.25);
+  VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(0.25);
   VossicTetrahedralizationView out;
   VossicTetrahedralization* result = NULL;
   VossicTriangleMeshView view;
@@ -363,7 +342,7 @@ typedef struct Run {
 static void* run_tetrahedralize(void* argument) {
   Run* run = (Run*)argument;
   const VossicTriangleMeshView view = view_of(run->cage);
-  const VossicTetrahedralizeParameters parameters = parameters_with(run->h);
+  const VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(run->h);
   run->result = NULL;
   run->status = vossic_tetrahedralize(&view, &parameters, run->flag, &run->result);
   return NULL;
@@ -374,15 +353,6 @@ static void* raise_flag(void* argument) {
   nanosleep(&pause, NULL);
   CHECK(vossic_cancel_flag_set((VossicCancelFlag*)argument, 1) == VOSSIC_STATUS_OK);
   return NULL;
-}
-
-static int same_views(const VossicTetrahedralization* a, const VossicTetrahedralization* b) {
-  VossicTetrahedralizationView x, y;
-  CHECK(vossic_tetrahedralization_view(a, &x) == VOSSIC_STATUS_OK);
-  CHECK(vossic_tetrahedralization_view(b, &y) == VOSSIC_STATUS_OK);
-  return x.position_count == y.position_count && x.tetrahedron_count == y.tetrahedron_count &&
-         memcmp(x.positions, y.positions, x.position_count * sizeof(VossicVector3)) == 0 &&
-         memcmp(x.tetrahedrons, y.tetrahedrons, x.tetrahedron_count * 4 * sizeof(uint32_t)) == 0;
 }
 
 static void test_cancellation_and_repeats(void) {
@@ -421,8 +391,8 @@ static void test_cancellation_and_repeats(void) {
   run_tetrahedralize(&third);
   CHECK(first.status == VOSSIC_STATUS_OK && second.status == VOSSIC_STATUS_OK && third.status == VOSSIC_STATUS_OK);
   if (first.result && second.result && third.result) {
-    CHECK(same_views(first.result, second.result));
-    CHECK(same_views(first.result, third.result));
+    CHECK(same_tetrahedralizations(first.result, second.result));
+    CHECK(same_tetrahedralizations(first.result, third.result));
   }
   vossic_tetrahedralization_destroy(first.result);
   vossic_tetrahedralization_destroy(second.result);

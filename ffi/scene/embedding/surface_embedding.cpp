@@ -1,5 +1,6 @@
 // Embedding a host's render surface in a rest mesh, and the embedding's view.
 
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/scene/embedding/surface_embedding.hpp"
 
 #include <cstddef>
@@ -112,11 +113,9 @@ extern "C" VOSSIC_API VossicStatus vossic_embed_surface(const VossicTetrahedralM
                                                         const VossicEmbedParameters* parameters,
                                                         VossicSurfaceEmbedding** embedding) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(rest, "rest")) return *failure;
-    auto rest_mesh = ffi::mesh::read_tetrahedral_mesh(*rest);
+    auto rest_mesh = ffi::mesh::read_view(rest, "rest", ffi::mesh::read_tetrahedral_mesh);
     if (!rest_mesh) return rest_mesh.error();
-    if (auto failure = boundary::check_pointer(surface, "surface")) return *failure;
-    auto surface_mesh = ffi::mesh::read_surface(*surface);
+    auto surface_mesh = ffi::mesh::read_view(surface, "surface", ffi::mesh::read_surface);
     if (!surface_mesh) return surface_mesh.error();
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
     if (auto failure = boundary::check_handle(embedding, "embedding")) return *failure;

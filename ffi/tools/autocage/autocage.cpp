@@ -11,6 +11,7 @@
 #include "ffi/cancel_flag/cancel_flag.hpp"
 #include "ffi/failure/autocage_error.hpp"
 #include "ffi/mesh/polygon_mesh.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/triangle_mesh.hpp"
 #include "vossic.h"
 
@@ -26,8 +27,7 @@ extern "C" VOSSIC_API VossicStatus vossic_autocage(const VossicPolygonMeshView* 
                                                    const VossicAutocageParameters* parameters,
                                                    const VossicCancelFlag* cancel, VossicTriangleMesh** cage) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(mesh, "mesh")) return *failure;
-    auto surface = ffi::mesh::read_polygon_mesh(*mesh);
+    auto surface = ffi::mesh::read_view(mesh, "mesh", ffi::mesh::read_polygon_mesh);
     if (!surface) return surface.error();
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
     const std::atomic<std::uint8_t>& flag = cancel_flag::resolve(cancel);

@@ -6,6 +6,7 @@
 #include "core/tools/extrude/extrude.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/failure/layer_error.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/tetrahedral_mesh.hpp"
 #include "ffi/mesh/triangle_mesh.hpp"
 #include "vossic.h"
@@ -22,8 +23,7 @@ extern "C" VOSSIC_API VossicStatus vossic_extrude(const VossicTriangleMeshView* 
                                                   VossicExtrusionDirection direction, double thickness,
                                                   VossicTetrahedralMesh** mesh) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(triangle_mesh, "triangle_mesh")) return *failure;
-    auto surface = ffi::mesh::read_triangle_mesh(*triangle_mesh);
+    auto surface = ffi::mesh::read_view(triangle_mesh, "triangle_mesh", ffi::mesh::read_triangle_mesh);
     if (!surface) return surface.error();
     if (auto failure = boundary::check_handle(mesh, "mesh")) return *failure;
     // Checked at its full width: narrowing first would let 256 pass as 0.

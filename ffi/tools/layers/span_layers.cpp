@@ -5,6 +5,7 @@
 #include "core/tools/layer_span/layer_span.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/failure/layer_error.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/tetrahedral_mesh.hpp"
 #include "ffi/mesh/triangle_mesh.hpp"
 #include "vossic.h"
@@ -16,11 +17,9 @@ extern "C" VOSSIC_API VossicStatus vossic_span_layers(const VossicTriangleMeshVi
                                                       const VossicTriangleMeshView* second_layer,
                                                       VossicTetrahedralMesh** mesh) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(first_layer, "first_layer")) return *failure;
-    auto first = ffi::mesh::read_triangle_mesh(*first_layer);
+    auto first = ffi::mesh::read_view(first_layer, "first_layer", ffi::mesh::read_triangle_mesh);
     if (!first) return first.error();
-    if (auto failure = boundary::check_pointer(second_layer, "second_layer")) return *failure;
-    auto second = ffi::mesh::read_triangle_mesh(*second_layer);
+    auto second = ffi::mesh::read_view(second_layer, "second_layer", ffi::mesh::read_triangle_mesh);
     if (!second) return second.error();
     if (auto failure = boundary::check_handle(mesh, "mesh")) return *failure;
     auto spanned = tools::layer_span::span_layers(*first, *second);

@@ -3,6 +3,7 @@
 #include "core/tools/mesh_intersection/meshes_intersect.hpp"
 #include "ffi/boundary/checks.hpp"
 #include "ffi/boundary/frame.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/tetrahedral_mesh.hpp"
 #include "vossic.h"
 
@@ -13,11 +14,9 @@ extern "C" VOSSIC_API VossicStatus vossic_meshes_intersect(const VossicTetrahedr
                                                            const VossicTetrahedralMeshView* second,
                                                            std::uint8_t* intersect) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(first, "first")) return *failure;
-    auto first_mesh = ffi::mesh::read_tetrahedral_mesh(*first);
+    auto first_mesh = ffi::mesh::read_view(first, "first", ffi::mesh::read_tetrahedral_mesh);
     if (!first_mesh) return first_mesh.error();
-    if (auto failure = boundary::check_pointer(second, "second")) return *failure;
-    auto second_mesh = ffi::mesh::read_tetrahedral_mesh(*second);
+    auto second_mesh = ffi::mesh::read_view(second, "second", ffi::mesh::read_tetrahedral_mesh);
     if (!second_mesh) return second_mesh.error();
     if (auto failure = boundary::check_not_null(intersect, "intersect")) return *failure;
     auto overlapping = tools::mesh_intersection::meshes_intersect(*first_mesh, *second_mesh);

@@ -7,6 +7,7 @@
 #include "ffi/boundary/handle.hpp"
 #include "ffi/boundary/lent_array.hpp"
 #include "ffi/mesh/face_holes.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/surface_mesh.hpp"
 #include "ffi/tools/mesh_verification/mesh_checks.hpp"
 #include "ffi/tools/mesh_verification/mesh_issue.hpp"
@@ -32,8 +33,7 @@ extern "C" VOSSIC_API VossicStatus vossic_verify_surface(const VossicSurfaceMesh
                                                          const VossicMeshChecks* checks,
                                                          VossicMeshIssueList** issues) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(mesh, "mesh")) return *failure;
-    auto surface = ffi::mesh::read_surface(*mesh);
+    auto surface = ffi::mesh::read_view(mesh, "mesh", ffi::mesh::read_surface);
     if (!surface) return surface.error();
     auto hole_triples = ffi::mesh::read_face_holes(holes, face_hole_count);
     if (!hole_triples) return hole_triples.error();

@@ -9,6 +9,7 @@
 #include "ffi/cancel_flag/cancel_flag.hpp"
 #include "ffi/failure/tetrahedralize_error.hpp"
 #include "ffi/mesh/read_arrays.hpp"
+#include "ffi/mesh/read_view.hpp"
 #include "ffi/mesh/triangle_mesh.hpp"
 #include "ffi/tools/anisotropy/anisotropy.hpp"
 #include "ffi/tools/tetrahedralize/tetrahedralization.hpp"
@@ -53,8 +54,7 @@ extern "C" VOSSIC_API VossicStatus vossic_tetrahedralize(const VossicTriangleMes
                                                          const VossicCancelFlag* cancel,
                                                          VossicTetrahedralization** tetrahedralization) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
-    if (auto failure = boundary::check_pointer(cage, "cage")) return *failure;
-    auto mesh = ffi::mesh::read_triangle_mesh(*cage);
+    auto mesh = ffi::mesh::read_view(cage, "cage", ffi::mesh::read_triangle_mesh);
     if (!mesh) return mesh.error();
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
     auto regions = read_density_regions(*parameters);

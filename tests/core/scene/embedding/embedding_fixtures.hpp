@@ -8,6 +8,7 @@
 #include "core/mesh/tetrahedral_mesh.hpp"
 #include "core/scene/output/tetrahedron_state.hpp"
 #include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "tests/core/tools/surface_clip/clip_fixtures.hpp"
 
 // Small rest meshes, surfaces and poses shared by the embedding tests.
 namespace vossic::scene::embedding::testing {
@@ -19,9 +20,7 @@ inline TetrahedralMesh unit_tetrahedron() {
 
 // Two valid tetrahedra sharing the face z = 0 on nodes 0, 1, 2 (face 3 of
 // both): tetrahedron 0 above (apex node 3), tetrahedron 1 below (node 4).
-inline TetrahedralMesh two_tetrahedra() {
-  return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}}, {{0, 2, 1, 3}, {0, 1, 2, 4}}};
-}
+using tools::surface_clip::testing::two_tetrahedra;
 
 // A surface of the given polygons; normals, UV channels and colours only
 // when asked for (normals all `normal`).
@@ -29,12 +28,7 @@ inline tools::SurfaceMesh surface_of(std::vector<Vector3> positions,
                                      const std::vector<std::vector<std::uint32_t>>& polygons, bool normals = true,
                                      std::size_t uv_channels = 1, bool colours = true,
                                      Vector3 normal = {0, 0, 1}) {
-  tools::SurfaceMesh surface;
-  surface.positions = std::move(positions);
-  for (const auto& polygon : polygons) {
-    surface.polygon_sizes.push_back(static_cast<std::uint32_t>(polygon.size()));
-    surface.polygon_vertices.insert(surface.polygon_vertices.end(), polygon.begin(), polygon.end());
-  }
+  tools::SurfaceMesh surface = tools::surface_clip::testing::polygon_surface(std::move(positions), polygons);
   const std::size_t corners = surface.polygon_vertices.size();
   surface.uv_channels.resize(uv_channels);
   for (std::size_t c = 0; c < uv_channels; ++c) {

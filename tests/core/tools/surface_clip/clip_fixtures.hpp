@@ -59,16 +59,24 @@ inline TetrahedralMesh twelve_tetrahedra_cube() {
   return mesh;
 }
 
-// A surface of the given polygons over the given positions, with one corner
-// attribute of each kind unless asked otherwise.
-inline SurfaceMesh surface_of(std::vector<Vector3> positions, const std::vector<std::vector<std::uint32_t>>& polygons,
-                              std::size_t uv_channels = 1) {
+// A surface of the given polygons over the given positions, without corner
+// attributes.
+inline SurfaceMesh polygon_surface(std::vector<Vector3> positions,
+                                   const std::vector<std::vector<std::uint32_t>>& polygons) {
   SurfaceMesh surface;
   surface.positions = std::move(positions);
   for (const auto& polygon : polygons) {
     surface.polygon_sizes.push_back(static_cast<std::uint32_t>(polygon.size()));
     surface.polygon_vertices.insert(surface.polygon_vertices.end(), polygon.begin(), polygon.end());
   }
+  return surface;
+}
+
+// A surface of the given polygons over the given positions, with one corner
+// attribute of each kind unless asked otherwise.
+inline SurfaceMesh surface_of(std::vector<Vector3> positions, const std::vector<std::vector<std::uint32_t>>& polygons,
+                              std::size_t uv_channels = 1) {
+  SurfaceMesh surface = polygon_surface(std::move(positions), polygons);
   const std::size_t corners = surface.polygon_vertices.size();
   surface.uv_channels.resize(uv_channels);
   for (std::size_t c = 0; c < uv_channels; ++c) {

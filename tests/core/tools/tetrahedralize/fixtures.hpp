@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -58,6 +59,29 @@ inline Mesh cube_surface(const Vector3& offset = {}, double side = 1.0) {
   mesh.face_descriptors.push_back({1, 0});
   for (const auto& t : cube_triangles()) mesh.add_surface_element({t, 1});
   return mesh;
+}
+
+// (p1 − p0) · ((p2 − p0) × (p3 − p0)) of the tetrahedron on the points
+// `t`: six times its signed volume, negative when validly oriented.
+inline double triple_product(const Mesh& mesh, const std::array<PointIndex, 4>& t) {
+  const Vector3& p0 = mesh.position(t[0]);
+  return (mesh.position(t[1]) - p0).dot((mesh.position(t[2]) - p0).cross(mesh.position(t[3]) - p0));
+}
+
+// The summed unsigned volume of the tetrahedra listed.
+inline double total_absolute_volume(const Mesh& mesh, const std::vector<std::array<PointIndex, 4>>& tetrahedra) {
+  double sum = 0.0;
+  for (const auto& t : tetrahedra) sum += std::abs(triple_product(mesh, t)) / 6.0;
+  return sum;
+}
+
+// The summed unsigned volume of the mesh's elements not deleted.
+inline double total_absolute_volume(const Mesh& mesh) {
+  double sum = 0.0;
+  for (const VolumeElement& e : mesh.volume_elements) {
+    if (!e.deleted) sum += std::abs(triple_product(mesh, e.corners)) / 6.0;
+  }
+  return sum;
 }
 
 }  // namespace vossic::tools::tetrahedralize::test_fixtures

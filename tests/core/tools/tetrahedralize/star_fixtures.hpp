@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
+#include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
 // An octahedron split into eight tetrahedra around a centre point, for the
 // smoothing and improvement tests.
@@ -12,18 +13,8 @@ namespace vossic::tools::tetrahedralize::star_fixtures {
 
 using Corners = std::array<PointIndex, 4>;
 
-inline double triple_product(const Mesh& mesh, const Corners& t) {
-  const Vector3& p0 = mesh.position(t[0]);
-  return (mesh.position(t[1]) - p0).dot((mesh.position(t[2]) - p0).cross(mesh.position(t[3]) - p0));
-}
-
-inline double total_absolute_volume(const Mesh& mesh) {
-  double sum = 0.0;
-  for (const VolumeElement& e : mesh.volume_elements) {
-    if (!e.deleted) sum += std::abs(triple_product(mesh, e.corners)) / 6.0;
-  }
-  return sum;
-}
+using test_fixtures::total_absolute_volume;
+using test_fixtures::triple_product;
 
 // Points 1 to 6 at ±1 on the axes (+x, −x, +y, −y, +z, −z), all on the
 // octahedron's surface (type 3); point 7, inner, at `centre`. Every element

@@ -36,15 +36,7 @@ inline Mesh cube_with_inner_points(std::size_t count, std::uint64_t seed = 12345
   return mesh;
 }
 
-inline double triple_product(const Mesh& mesh, const std::array<PointIndex, 4>& t) {
-  const Vector3& p0 = mesh.position(t[0]);
-  return (mesh.position(t[1]) - p0).dot((mesh.position(t[2]) - p0).cross(mesh.position(t[3]) - p0));
-}
-
-inline double total_absolute_volume(const Mesh& mesh, const std::vector<std::array<PointIndex, 4>>& tetrahedra) {
-  double sum = 0.0;
-  for (const auto& t : tetrahedra) sum += std::abs(triple_product(mesh, t)) / 6.0;
-  return sum;
-}
+using test_fixtures::total_absolute_volume;
+using test_fixtures::triple_product;
 
 }  // namespace vossic::tools::tetrahedralize::delaunay_fixtures

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
+#include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
 // Shells of tetrahedra around one edge for the swap tests.
 namespace vossic::tools::tetrahedralize::swap_fixtures {
@@ -42,18 +43,8 @@ inline Mesh edge_shell(int n, double h) {
   return mesh;
 }
 
-inline double triple_product(const Mesh& mesh, const Corners& t) {
-  const Vector3& p0 = mesh.position(t[0]);
-  return (mesh.position(t[1]) - p0).dot((mesh.position(t[2]) - p0).cross(mesh.position(t[3]) - p0));
-}
-
-inline double total_absolute_volume(const Mesh& mesh) {
-  double sum = 0.0;
-  for (const VolumeElement& e : mesh.volume_elements) {
-    if (!e.deleted) sum += std::abs(triple_product(mesh, e.corners)) / 6.0;
-  }
-  return sum;
-}
+using test_fixtures::total_absolute_volume;
+using test_fixtures::triple_product;
 
 inline std::vector<Corners> element_corners(const Mesh& mesh) {
   std::vector<Corners> corners;

@@ -31,6 +31,18 @@ double orientation(const VolumeMesh& mesh, const std::array<std::uint32_t, 4>& t
   return (mesh.points[t[1]] - p0).dot((mesh.points[t[2]] - p0).cross(mesh.points[t[3]] - p0));
 }
 
+// Expects every tetrahedron validly oriented (clearly negative) and returns
+// their summed volume.
+double valid_volume(const VolumeMesh& mesh) {
+  double volume = 0.0;
+  for (const auto& t : mesh.tetrahedra) {
+    const double v = orientation(mesh, t);
+    EXPECT_LT(v, -1e-9);
+    volume += std::abs(v) / 6.0;
+  }
+  return volume;
+}
+
 // Every face of every tetrahedron, sorted, with the oriented form of its
 // single use.
 std::map<std::array<std::uint32_t, 3>, std::pair<int, std::array<std::uint32_t, 3>>> face_uses(const VolumeMesh& mesh) {
@@ -66,12 +78,7 @@ TEST(TetrahedralizeSurface, TheUnitCubeIsFilledValidly) {
   ASSERT_GE(mesh.points.size(), 8u);
   for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(mesh.points[k], points[k]) << k;
   EXPECT_EQ(mesh.triangles, triangles);
-  double volume = 0.0;
-  for (const auto& t : mesh.tetrahedra) {
-    const double v = orientation(mesh, t);
-    EXPECT_LT(v, -1e-9);
-    volume += std::abs(v) / 6.0;
-  }
+  const double volume = valid_volume(mesh);
   EXPECT_NEAR(volume, 1.0, 1e-9);
   // Faces used once are the cage triangles reversed; none is used thrice.
   std::vector<std::array<std::uint32_t, 3>> boundary;
@@ -163,12 +170,7 @@ TEST(TetrahedralizeSurface, AFineCubeIsFilledNearTheEdgeLength) {
   const Surface cube = grid_cube(4);
   const auto result = tetrahedralize_surface(cube.points, cube.triangles, 0.25, kClear);
   ASSERT_TRUE(result.has_value()) << static_cast<int>(result.error().code_number()) << " " << result.error().text();
-  double volume = 0.0;
-  for (const auto& t : result->tetrahedra) {
-    const double v = orientation(*result, t);
-    EXPECT_LT(v, -1e-9);
-    volume += std::abs(v) / 6.0;
-  }
+  const double volume = valid_volume(*result);
   EXPECT_NEAR(volume, 1.0, 1e-9);
   for (std::size_t k = 0; k < cube.points.size(); ++k) EXPECT_EQ(result->points[k], cube.points[k]);
   // The factor is a measured bound, not a promise of the method: 2.05 h here.
@@ -291,12 +293,7 @@ TEST(TetrahedralizeSurface, ASphereWithALargeFrontIsFilledValidly) {
   for (const auto& [a, b, c] : ball.triangles) enclosed += ball.points[a].dot(ball.points[b].cross(ball.points[c])) / 6.0;
   const auto result = tetrahedralize_surface(ball.points, ball.triangles, 0.15, kClear);
   ASSERT_TRUE(result.has_value()) << static_cast<int>(result.error().code_number()) << " " << result.error().text();
-  double volume = 0.0;
-  for (const auto& t : result->tetrahedra) {
-    const double v = orientation(*result, t);
-    EXPECT_LT(v, -1e-9);
-    volume += std::abs(v) / 6.0;
-  }
+  const double volume = valid_volume(*result);
   EXPECT_NEAR(volume, enclosed, 1e-9 * enclosed);
   for (const auto& [key, use] : face_uses(*result)) EXPECT_LE(use.first, 2);
   RecordProperty("tetrahedra", static_cast<int>(result->tetrahedra.size()));
