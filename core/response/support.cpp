@@ -19,6 +19,11 @@ constexpr double creep_speed = 3e-3;
 // Share of the damper's impulse added to the carried one per solve. Lower
 // gains settle more slowly, higher ones overshoot after impacts.
 constexpr double carry_gain = 0.3;
+// A contact that approached faster than this (length units / s) before the
+// solve is an impact, not a rest: its impulse is not carried, or a landing
+// body would be pushed by its own impact in the next substeps (and brittle
+// bodies break from it).
+constexpr double landing_speed = 1.0;
 
 bool is_glue(const collision::Contact& contact) { return (contact.flags & collision::contact::GLUE) != 0; }
 
@@ -68,7 +73,7 @@ void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMa
     const double carried = std::clamp(contact.support_impulse, 0.0, limit);
     const double speed = solved_normal_speed(contact, context, velocities);
     const double delivered = carried - carry_gain * contact.normal_coefficient * (speed + creep_speed);
-    contact.support_impulse = std::clamp(delivered, 0.0, limit);
+    contact.support_impulse = contact.normal_speed < -landing_speed ? 0.0 : std::clamp(delivered, 0.0, limit);
   }
 }
 

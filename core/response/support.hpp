@@ -39,7 +39,8 @@ std::optional<Vector3> support_push(const collision::Contact& contact, double li
 // After the solve: every non-glue contact of `keys` in the local map adds to
 // the impulse it carries a share of the impulse its damper delivered at the
 // solved velocities, counting an approach at a small creep speed as rest,
-// bounded to [0, limit]. A contact that separates loses its load that way;
+// bounded to [0, limit]; a contact that was landing fast carries nothing.
+// A contact that separates loses its load that way;
 // one that keeps creeping in gains it. It must keep approaching a little:
 // a contact at exact rest reads as separating half of the time.
 // velocities: the solved velocity of every system row.

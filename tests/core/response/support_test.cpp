@@ -58,7 +58,7 @@ TEST(UpdateSupports, CarriesAShareOfTheDamperImpulse) {
       {"sinking in gains load", 0.1, -0.008, 0.1 + 0.3 * 40.0 * 0.005},
       {"separating sheds load", 0.1, 0.002, 0.1 - 0.3 * 40.0 * 0.005},
       {"never pulls", 0.01, 0.05, 0.0},
-      {"an impact leaves at most the system's weight", 0.0, -2.0, Support::limit},
+      {"a hard push leaves at most the system's weight", 0.0, -2.0, Support::limit},
       {"a load above the bound is cut first", 1.0, -0.003, Support::limit},
   };
   for (const Case& c : cases) {
@@ -66,6 +66,20 @@ TEST(UpdateSupports, CarriesAShareOfTheDamperImpulse) {
     Support s;
     s.add(c.carried);
     EXPECT_NEAR(s.update(c.speed), c.expected, 1e-12);
+  }
+}
+
+TEST(UpdateSupports, AnImpactIsNotCarried) {
+  // Approaching at 1.5 before the solve: a landing, whatever the solve made of it.
+  struct Case {
+    double approach;
+    bool carried;
+  };
+  for (const Case& c : {Case{-0.5, true}, Case{-1.5, false}}) {
+    SCOPED_TRACE(c.approach);
+    Support s;
+    s.add(0.1).normal_speed = c.approach;
+    EXPECT_EQ(s.update(-0.01) > 0.0, c.carried);
   }
 }
 
