@@ -13,9 +13,9 @@ namespace vossic::response::support {
 
 // A resting contact's normal response is a damper: it pushes only while the
 // bodies approach each other, so a load resting on it sinks in at about
-// |g|/981 length units per second and the position corrections push it out again. Those
-// two motions never cancel exactly from contact to contact, and a pile
-// jitters above the sleep threshold for ever. The support is a normal impulse
+// |g|/981 length units per second and the position corrections push it out
+// again. Those two motions never cancel exactly from contact to contact, and
+// a pile jitters above the sleep threshold for ever. The support is a normal impulse
 // a contact carries from one solve to the next as a known push apart, grown
 // by a share of what its damper pushed: at rest it carries most of the load
 // and the damper only the rest, at a third of the sinking speed.
