@@ -52,6 +52,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
   if (!overlap || overlap->volume <= kMinimumContactVolume || normal_vanishes) {
     flags &= ~(STICK | STICK_KEPT);
     volume = 0.0;
+    support_impulse = 0.0;
     if (keep_seen) last_seen = step;
     return false;
   }

@@ -45,6 +45,9 @@ struct Contact {
   Vector3 stick_force;                  // friction force accumulated while sticking
   double stick_increment = 0.0;         // friction increment of the last response
   double stick_scale = 0.0;             // friction limit factor of the last response
+  // Normal impulse the contact carries from one solve into the next as a
+  // known push apart (the load resting on it); 0 once the tetrahedra separate.
+  double support_impulse = 0.0;
   double glue_volume = 0.0;             // overlap volume when the contact was glued
   double glue_strength = 0.0;           // first glue strength
   double glue_ratio = 0.0;              // second glue strength / first, 0 when the first is 0

@@ -1,5 +1,6 @@
 #include "core/engine/system.hpp"
 #include "core/response/contact_blocks.hpp"
+#include "core/response/support.hpp"
 #include "core/solver/assembly.hpp"
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 
@@ -28,6 +29,7 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
       scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
 
+  response::support::update_supports(system.contacts, solution.contacts, response, scratch.solution);
   solution.velocities = scratch.solution;
   solution.relative_residual = report.relative_residual;
   solution.iterations = report.iterations;

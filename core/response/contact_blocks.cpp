@@ -8,6 +8,7 @@
 #include "core/response/friction.hpp"
 #include "core/response/glue.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
+#include "core/response/support.hpp"
 
 namespace vossic::response::contact_blocks {
 
@@ -105,6 +106,7 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
       mass * standard_gravity / static_cast<double>(std::max<std::size_t>(resting, 1));
   const double gravity_squared = context.gravity.length_squared();
   const double gravity_length = std::sqrt(gravity_squared);
+  const double support_limit = support::support_limit(context);
 
   for (const TetrahedronPair& key : keys) {
     const auto found = local.active.find(key);
@@ -125,10 +127,16 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
     double tangential_stiffness = dt * friction * tangential_scale * speed_factor;
     // Friction grows with how much of gravity presses along the normal.
     if (gravity_squared > 0.0) tangential_stiffness *= std::abs(contact.normal.dot(context.gravity)) / gravity_length;
+    const bool resting = (contact.flags & collision::contact::STICK) != 0;
+    if (resting) {
+      friction::update_stick_friction(contact, friction::stick_mass(contact, context.nodes, context.elements),
+                                      friction, tangential_scale, dt);
+    } else {
+      // A contact solved only to let go of the load it carried: no friction.
+      tangential_stiffness = 0.0;
+      contact.stick_scale = 0.0;
+    }
     contact.tangential_coefficient = tangential_stiffness;
-
-    friction::update_stick_friction(contact, friction::stick_mass(contact, context.nodes, context.elements),
-                                    friction, tangential_scale, dt);
 
     const Vector3& n = contact.normal;
     const Vector3& t = contact.tangent;
@@ -136,8 +144,8 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
     for (int r = 0; r < 3; ++r) {
       for (int s = 0; s < 3; ++s) block[r][s] = normal_stiffness * n[r] * n[s] + tangential_stiffness * t[r] * t[s];
     }
-    scatter_contact_blocks(contact, context.nodes, context.elements, block, std::nullopt, scratch.matrix,
-                           scratch.right_hand_side);
+    scatter_contact_blocks(contact, context.nodes, context.elements, block,
+                           support::support_push(contact, support_limit), scratch.matrix, scratch.right_hand_side);
     friction::add_stick_force(contact, context.nodes, context.elements, scratch.right_hand_side);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "core/island/union_find.hpp"
 #include "core/response/projection.hpp"
+#include "core/response/support.hpp"
 
 namespace vossic::response::contact_selection {
 
@@ -167,7 +168,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
         projection::project(along_pair_normal(contact, sum->second), nodes, elements, nullptr);
       }
     }
-    if ((contact.flags & collision::contact::STICK) != 0) {
+    if ((contact.flags & collision::contact::STICK) != 0 || support::carries_load(contact)) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
     }
   }

@@ -64,8 +64,11 @@ void update_stick_friction(collision::Contact& contact, std::optional<double> ma
   Vector3 stick = start + contact.tangent * gain;
 
   const double cap = stick_limit_factor * friction * tangential_scale;
+  // The normal impulse that presses the surfaces together: the damper's at
+  // the approach speed plus the load the contact carries over.
   const double held =
-      friction * (contact.normal * (contact.normal_coefficient * contact.normal_speed)).length();
+      friction * ((contact.normal * (contact.normal_coefficient * contact.normal_speed)).length() +
+                  contact.support_impulse);
   const double limit = std::isnan(held) ? cap : std::min(cap, held);
   if (stick.length_squared() > limit * limit) stick *= limit / stick.length();
   contact.stick_force = stick;

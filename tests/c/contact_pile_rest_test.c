@@ -1,7 +1,7 @@
 /* A pile of twenty boxes of four presets dropped from 1 to 3 units onto a
  * held floor through the public header: the boxes rest on each other without
- * sinking in, most of the pile falls asleep, and the pile tumbles in the same
- * bits for 1, 2 and 8 workers. */
+ * sinking in, at least nine tenths of the pile are asleep after 10 s, and the
+ * pile tumbles in the same bits for 1, 2 and 8 workers. */
 #include "stack_fixture.h"
 
 enum { PILE = 20, CORNERS = 8 };
@@ -52,7 +52,7 @@ int main(void) {
   CHECK(memcmp(one.positions, two.positions, sizeof one.positions) == 0);
   CHECK(memcmp(one.positions, eight.positions, sizeof one.positions) == 0);
   CHECK(one.deepest < 0.05);
-  CHECK(one.awake * 2 < one.tetrahedra);
+  CHECK(one.awake * 10 <= one.tetrahedra);
   printf("pile after 10 s: deepest overlap %.4f, %zu of %zu tetrahedra awake\n", one.deepest, one.awake,
          one.tetrahedra);
   CHECK_DONE();

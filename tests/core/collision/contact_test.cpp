@@ -67,19 +67,22 @@ TEST(Contact, DepthBelowTheAllowanceIsZero) {
   EXPECT_EQ(c.depth, 0.0);
 }
 
-TEST(Contact, UpdateOfSeparatedTetrahedraOnlyClearsStickAndVolume) {
+TEST(Contact, UpdateOfSeparatedTetrahedraOnlyClearsStickVolumeAndLoad) {
   for (bool keep_seen : {false, true}) {
     Contact c = fresh(true);
     ASSERT_TRUE(c.update(unit, shifted, all({0, 0, -0.1}), at_rest, 5, false));
     c.flags |= STICK_KEPT;
     c.glue_strength = 3.0;
+    c.support_impulse = 0.4;
     Contact before = c;
     EXPECT_FALSE(c.update(unit, moved(unit, {4, 0, 0}), at_rest, at_rest, 9, keep_seen));
     EXPECT_EQ(c.flags, GLUE);
     EXPECT_EQ(c.volume, 0.0);
+    EXPECT_EQ(c.support_impulse, 0.0);
     EXPECT_EQ(c.last_seen, keep_seen ? 9 : 5);
     before.flags = GLUE;
     before.volume = 0.0;
+    before.support_impulse = 0.0;
     before.last_seen = c.last_seen;
     EXPECT_EQ(before, c) << "nothing else changes";
   }

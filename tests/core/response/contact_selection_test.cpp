@@ -118,16 +118,26 @@ TEST(SelectContacts, OnlyContactsAlongThePairsPushAreSolved) {
   EXPECT_TRUE(s.active(1, 2));  // waits in the map
 }
 
-TEST(SelectContacts, ANonStickContactJoinsIslandsButIsNotSolved) {
-  Selection s;
-  collision::Contact separating = s.world.contact(0, 1);
-  separating.flags = 0;
-  s.add(separating);
-  const std::vector<ContactIsland> items = s.run();
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].islands.size(), 2u);
-  EXPECT_TRUE(items[0].contacts.empty());
-  EXPECT_TRUE(s.active(0, 1));
+TEST(SelectContacts, ANonStickContactJoinsIslandsAndIsSolvedOnlyWhileItCarriesALoad) {
+  struct Case {
+    const char* name;
+    double support;  // impulse carried from the last solve
+    bool solved;
+  };
+  const Case cases[] = {{"carries nothing", 0.0, false}, {"still carries a load", 0.2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s;
+    collision::Contact separating = s.world.contact(0, 1);
+    separating.flags = 0;
+    separating.support_impulse = c.support;
+    s.add(separating);
+    const std::vector<ContactIsland> items = s.run();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].islands.size(), 2u);
+    EXPECT_EQ(items[0].contacts.size(), c.solved ? 1u : 0u);
+    EXPECT_TRUE(s.active(0, 1));
+  }
 }
 
 TEST(SelectContacts, AnAwakeIslandRestingOnASleepingOne) {

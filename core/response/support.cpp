@@ -1,0 +1,80 @@
+#include "core/response/support.hpp"
+
+#include <algorithm>
+
+#include "core/error/internal_fault.hpp"
+#include "core/response/weighted_nodes.hpp"
+
+namespace vossic::response::support {
+
+namespace {
+
+// Approach speed (length units / s) at which a resting contact settles: the
+// damper keeps this share of the load (a third of the sinking of a damper
+// alone) so that the contact keeps resting and its overlap keeps reaching the
+// allowance, where the position corrections hold it. Measured on piles and
+// stacks: much slower creeps leave bodies rocking on the carried loads, and
+// creeps near the sleep speed (0.001) keep them awake.
+constexpr double creep_speed = 3e-3;
+// Share of the damper's impulse added to the carried one per solve. Lower
+// gains settle more slowly, higher ones overshoot after impacts.
+constexpr double carry_gain = 0.3;
+// A contact that approached faster than this (length units / s) before the
+// solve is an impact, not a rest: its impulse is not carried, or a landing
+// body would be pushed by its own impact in the next substeps (and brittle
+// bodies break from it).
+constexpr double landing_speed = 1.0;
+
+bool is_glue(const collision::Contact& contact) { return (contact.flags & collision::contact::GLUE) != 0; }
+
+// Velocity of the first tetrahedron's contact point relative to the second's
+// along the normal, from the solved velocities and the passive corners' known
+// ones.
+double solved_normal_speed(const collision::Contact& contact, const ResponseContext& context,
+                           std::span<const Vector3> velocities) {
+  Vector3 relative;
+  for (const WeightedNode& corner : weighted_nodes(contact, context.elements)) {
+    const std::size_t node = corner.node.as_size();
+    if (context.nodes.passive(corner.node)) {
+      relative += context.nodes.velocities[node] * corner.coefficient;
+      continue;
+    }
+    const auto& row = context.nodes.system_rows[node];
+    if (!row) continue;
+    error::ensure(*row < velocities.size(), "a system row has its solved velocity");
+    relative += velocities[*row] * corner.coefficient;
+  }
+  return relative.dot(contact.normal);
+}
+
+}  // namespace
+
+bool carries_load(const collision::Contact& contact) { return !is_glue(contact) && contact.support_impulse > 0.0; }
+
+double support_limit(const ResponseContext& context) {
+  return context.dt * context.system_mass * context.gravity.length();
+}
+
+std::optional<Vector3> support_push(const collision::Contact& contact, double limit) {
+  if (!carries_load(contact)) return std::nullopt;
+  const double carried = std::min(contact.support_impulse, limit);
+  if (!(carried > 0.0)) return std::nullopt;
+  return contact.normal * carried;
+}
+
+void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
+                     const ResponseContext& context, std::span<const Vector3> velocities) {
+  const double limit = support_limit(context);
+  for (const TetrahedronPair& key : keys) {
+    const auto found = local.active.find(key);
+    if (found == local.active.end()) continue;
+    collision::Contact& contact = found->second;
+    if (is_glue(contact)) continue;
+    const double carried = std::clamp(contact.support_impulse, 0.0, limit);
+    const double speed = solved_normal_speed(contact, context, velocities);
+    const double delivered = carried - carry_gain * contact.normal_coefficient * (speed + creep_speed);
+    contact.support_impulse = contact.normal_speed < -landing_speed ? 0.0 : std::clamp(delivered, 0.0, limit);
+  }
+}
+
+}  // namespace vossic::response::support

@@ -1,0 +1,169 @@
+#include "core/response/support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/response/contact_blocks.hpp"
+#include "core/response/friction.hpp"
+#include "response_world.hpp"
+
+namespace vossic::response::support {
+namespace {
+
+using collision::contact::GLUE;
+using collision::contact::STICK;
+using response_test::key;
+using response_test::World;
+
+// One contact between tetrahedra 0 and 1 (normal +y, from 1 into 0), both
+// solved, in a system of mass 2 and a substep of 0.01: the carried impulse
+// is bounded by dt·M·|g| = 0.1962.
+struct Support {
+  World world;
+  collision::ContactMap local;
+  std::vector<TetrahedronPair> keys{key(0, 1)};
+  static constexpr double limit = 0.01 * 2.0 * 9.81;
+
+  Support() { world.rows_for({0, 1}); }
+
+  collision::Contact& add(double carried, double stiffness = 40.0) {
+    collision::Contact contact = world.contact(0, 1);
+    contact.support_impulse = carried;
+    contact.normal_coefficient = stiffness;
+    local.insert(contact);
+    return local.active.at(key(0, 1));
+  }
+
+  // Solves to: the first tetrahedron moving at `speed` along +y, the second still.
+  double update(double speed) {
+    std::vector<Vector3> velocities(8, Vector3{});
+    for (std::size_t corner = 0; corner < 4; ++corner) velocities[world.row(0, corner)] = {0, speed, 0};
+    update_supports(keys, local, world.context(2.0, 0.01), velocities);
+    return local.active.at(key(0, 1)).support_impulse;
+  }
+};
+
+TEST(UpdateSupports, CarriesAShareOfTheDamperImpulse) {
+  // The damper delivered −k_n·speed; counting an approach of 0.003 as rest,
+  // 0.3 of it is added to what the contact carries.
+  struct Case {
+    const char* name;
+    double carried;
+    double speed;  // solved normal speed, < 0 approaching
+    double expected;
+  };
+  const Case cases[] = {
+      {"creeping in at rest keeps its load", 0.1, -0.003, 0.1},
+      {"sinking in gains load", 0.1, -0.008, 0.1 + 0.3 * 40.0 * 0.005},
+      {"separating sheds load", 0.1, 0.002, 0.1 - 0.3 * 40.0 * 0.005},
+      {"never pulls", 0.01, 0.05, 0.0},
+      {"a hard push leaves at most the system's weight", 0.0, -2.0, Support::limit},
+      {"a load above the bound is cut first", 1.0, -0.003, Support::limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Support s;
+    s.add(c.carried);
+    EXPECT_NEAR(s.update(c.speed), c.expected, 1e-12);
+  }
+}
+
+TEST(UpdateSupports, AnImpactIsNotCarried) {
+  // Approaching at 1.5 before the solve: a landing, whatever the solve made of it.
+  struct Case {
+    double approach;
+    bool carried;
+  };
+  for (const Case& c : {Case{-0.5, true}, Case{-1.5, false}}) {
+    SCOPED_TRACE(c.approach);
+    Support s;
+    s.add(0.1).normal_speed = c.approach;
+    EXPECT_EQ(s.update(-0.01) > 0.0, c.carried);
+  }
+}
+
+TEST(UpdateSupports, NothingIsCarriedWithoutGravityOrByGlue) {
+  {
+    Support s;
+    s.world.engine.gravity = {0, 0, 0};
+    s.add(0.1);
+    EXPECT_EQ(s.update(-1.0), 0.0);
+  }
+  {
+    Support s;
+    s.add(0.0).flags = GLUE;
+    EXPECT_EQ(s.update(-1.0), 0.0);
+  }
+}
+
+TEST(UpdateSupports, PassiveCornersCountWithTheirOwnVelocities) {
+  // The second tetrahedron is asleep but moving up into the first: an approach.
+  Support s;
+  s.world.rows_for({0});
+  s.add(0.0);
+  for (NodeIndex n : s.world.engine.elements[1].nodes) {
+    s.world.engine.nodes.flags[n.as_size()] |= node::ASLEEP;
+    s.world.engine.nodes.velocities[n.as_size()] = {0, 0.013, 0};
+  }
+  const std::vector<Vector3> velocities(4, Vector3{});
+  update_supports(s.keys, s.local, s.world.context(2.0, 0.01), velocities);
+  EXPECT_NEAR(s.local.active.at(key(0, 1)).support_impulse, 0.3 * 40.0 * 0.01, 1e-12);
+}
+
+TEST(ContactTerms, TheCarriedLoadPushesBothSidesApart) {
+  struct Case {
+    const char* name;
+    double carried;
+    double push;  // expected impulse along the normal
+  };
+  const Case cases[] = {{"carried", 0.1, 0.1}, {"bounded", 5.0, Support::limit}, {"none", 0.0, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Support s;
+    s.add(c.carried);
+    contact_blocks::add_contact_terms(s.keys, s.local, s.world.context(2.0, 0.01), s.world.scratch);
+    const collision::Contact& contact = s.local.active.at(key(0, 1));
+    for (std::size_t corner = 0; corner < 4; ++corner) {
+      EXPECT_NEAR(s.world.scratch.right_hand_side[s.world.row(0, corner)].y,
+                  contact.barycentric_first[corner] * c.push, 1e-12);
+      EXPECT_NEAR(s.world.scratch.right_hand_side[s.world.row(1, corner)].y,
+                  -contact.barycentric_second[corner] * c.push, 1e-12);
+    }
+  }
+}
+
+TEST(ContactTerms, ALoadCarriedBySeparatingContactGetsNoFriction) {
+  Support s;
+  collision::Contact& contact = s.add(0.1);
+  contact.flags = 0;  // separating, solved only for its load
+  contact.tangent = {1, 0, 0};
+  contact.tangential_speed = 0.2;
+  contact.stick_force = {0.05, 0, 0};
+  contact.stick_scale = 1.0;
+  contact_blocks::add_contact_terms(s.keys, s.local, s.world.context(2.0, 0.01), s.world.scratch);
+  const collision::Contact& after = s.local.active.at(key(0, 1));
+  EXPECT_EQ(after.tangential_coefficient, 0.0);
+  EXPECT_EQ(after.stick_scale, 0.0);
+  EXPECT_GT(after.normal_coefficient, 0.0);
+}
+
+TEST(StickFriction, TheCarriedLoadPressesTheSurfacesTogether) {
+  // At rest along the normal the damper presses nothing; the carried load
+  // still lets friction hold up to μ times it.
+  collision::Contact c;
+  c.normal = {0, 1, 0};
+  c.tangent = {1, 0, 0};
+  c.tangential_speed = 0.5;
+  c.normal_speed = 0.0;
+  c.normal_coefficient = 40.0;
+  c.support_impulse = 0.2;
+  friction::update_stick_friction(c, 2.0, 0.5, 10.0, 0.01);
+  EXPECT_DOUBLE_EQ(c.stick_force.length(), 0.5 * 0.2);
+  c.support_impulse = 0.0;
+  friction::update_stick_friction(c, 2.0, 0.5, 10.0, 0.01);
+  EXPECT_EQ(c.stick_force.length(), 0.0);
+}
+
+}  // namespace
+}  // namespace vossic::response::support
