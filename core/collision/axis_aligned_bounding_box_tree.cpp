@@ -57,6 +57,35 @@ int split_axis(const FloatBox& box) {
   return axis;
 }
 
+// The corners and plane of each triangle of one mesh, taken at a triangle's
+// first test in a descent: a triangle meets many triangles of the other
+// surface, and its corners and plane are the same every time.
+class TriangleCache {
+ public:
+  explicit TriangleCache(const TriangleMesh& mesh) : mesh_(mesh), entries_(mesh.triangles.size()) {}
+
+  struct Entry {
+    FloatTriangle corners{};
+    triangle_intersection::TrianglePlane plane{};
+    bool filled = false;
+  };
+
+  const Entry& operator[](std::uint32_t triangle) {
+    error::ensure(triangle < entries_.size(), "collision triangle index is in range");
+    Entry& entry = entries_[triangle];
+    if (!entry.filled) {
+      entry.corners = mesh_.corners(triangle);
+      entry.plane = triangle_intersection::plane_of(entry.corners);
+      entry.filled = true;
+    }
+    return entry;
+  }
+
+ private:
+  const TriangleMesh& mesh_;
+  std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 FloatTriangle TriangleMesh::corners(std::uint32_t triangle) const {
@@ -145,6 +174,8 @@ std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide_from(NodePair star
                                                                    const TriangleMesh& other_mesh) const {
   error::ensure(start.first < nodes_.size() && start.second < other.nodes_.size(), "descent start nodes are in range");
   std::vector<TrianglePair> result;
+  TriangleCache own_triangles(mesh);
+  TriangleCache other_triangles(other_mesh);
   std::vector<NodePair> stack{start};
   while (!stack.empty()) {
     const auto [a_index, b_index] = stack.back();
@@ -156,8 +187,12 @@ std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide_from(NodePair star
     if (const std::optional<std::pair<NodePair, NodePair>> parts = split(a_index, other, b_index)) {
       stack.push_back(parts->second);
       stack.push_back(parts->first);
-    } else if (triangle_intersection::triangles_intersect(mesh.corners(a.first), other_mesh.corners(b.first))) {
-      result.emplace_back(a.first, b.first);
+    } else {
+      const TriangleCache::Entry& first = own_triangles[a.first];
+      const TriangleCache::Entry& second = other_triangles[b.first];
+      if (triangle_intersection::triangles_intersect(first.corners, first.plane, second.corners, second.plane)) {
+        result.emplace_back(a.first, b.first);
+      }
     }
   }
   return result;

@@ -1,5 +1,6 @@
 #include "core/collision/contact_detection.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "core/error/internal_fault.hpp"
@@ -78,24 +79,28 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
 
-  std::set<TetrahedronPair> known;
+  // The candidates that are active already, sorted for the lookups below.
+  std::vector<TetrahedronPair> known;
   std::vector<Contact> created;
   std::vector<TetrahedronPair> created_pairs;
   for (const TetrahedronPair& pair : candidates) {
     if (contacts.active.contains(pair)) {
-      known.insert(pair);
+      known.push_back(pair);
       continue;
     }
     created.push_back(Contact::create(pair[0], pair[1]));
     created_pairs.push_back(pair);
   }
+  std::sort(known.begin(), known.end());
 
   // Every contact to bring up to date: the new ones in candidate order, then
   // the active ones in pair order.
   std::vector<Pending> pending;
   pending.reserve(created.size() + contacts.active.size());
   for (std::size_t k = 0; k < created.size(); ++k) pending.push_back({&created[k], created_pairs[k], true});
-  for (auto& [pair, contact] : contacts.active) pending.push_back({&contact, pair, known.contains(pair)});
+  for (auto& [pair, contact] : contacts.active) {
+    pending.push_back({&contact, pair, std::binary_search(known.begin(), known.end(), pair)});
+  }
 
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.

@@ -60,11 +60,16 @@ std::optional<FanSums> sums_between(const Tetrahedron& first, const Tetrahedron&
 }  // namespace
 
 std::optional<ClippedFaces> clipped_faces(const Tetrahedron& a, const Tetrahedron& b, double tolerance) {
-  ClippedFaces faces;
+  // One named result clipped in place and returned as it is: the faces are
+  // neither rebuilt per plane nor copied out.
+  std::optional<ClippedFaces> result{std::in_place};
+  ClippedFaces& faces = *result;
   for (std::size_t f = 0; f < 4; ++f) {
     const auto& c = mesh::kFaceCorners[f];
-    const Vector3 triangle[3] = {a[c[0]], a[c[1]], a[c[2]]};
-    faces[f] = ClipPolygon::from_vertices(triangle);
+    faces[f].vertices[0] = a[c[0]];
+    faces[f].vertices[1] = a[c[1]];
+    faces[f].vertices[2] = a[c[2]];
+    faces[f].count = 3;
   }
   for (const auto& c : mesh::kFaceCorners) {
     const Vector3& pi = b[c[0]];
@@ -72,12 +77,15 @@ std::optional<ClippedFaces> clipped_faces(const Tetrahedron& a, const Tetrahedro
     const ClipPlane plane{normal, normal.dot(pi)};
     bool all_empty = true;
     for (ClipPolygon& face : faces) {
-      face = face.clip(plane, tolerance);
+      face.clip_in_place(plane, tolerance);
       all_empty = all_empty && face.is_empty();
     }
-    if (all_empty) return std::nullopt;
+    if (all_empty) {
+      result.reset();
+      return result;
+    }
   }
-  return faces;
+  return result;
 }
 
 std::optional<FanSums> FanSums::over(const ClippedFaces& first, const ClippedFaces& second) {

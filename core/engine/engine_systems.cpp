@@ -134,8 +134,6 @@ void Engine::apply_solution(const System& system, Solution solution, double dt32
   });
   // The candidate queue changes in node order, as it would on one thread.
   for (NodeIndex node : system.nodes) fracture.queue_solved_node(node, nodes);
-
-  for (const auto& [key, contact] : solution.contacts.active) contacts.insert(contact);
 }
 
 }  // namespace vossic::engine

@@ -29,18 +29,19 @@ struct System {
 
 // The outcome of solving one system.
 struct Solution {
-  std::vector<Vector3> velocities;              // one per system node, system order
-  collision::contact_map::ContactMap contacts;  // the system's contacts as the solve left them
-  double relative_residual = 0.0;               // of the conjugate gradient
-  std::uint32_t iterations = 0;                 // conjugate-gradient iterations
+  std::vector<Vector3> velocities;  // one per system node, system order
+  double relative_residual = 0.0;   // of the conjugate gradient
+  std::uint32_t iterations = 0;     // conjugate-gradient iterations
 };
 
-// What every solve reads; nobody writes it while systems are solved.
+// What every solve reads; nobody writes it while systems are solved, except
+// that each system updates the values of its own contacts in `contacts` (the
+// keys of two systems never meet, and no entry is added or removed).
 struct SolveContext {
   std::span<const Material> materials;
   const node::Nodes& nodes;
   std::span<const element::Element> elements;
-  const collision::contact_map::ContactMap& contacts;
+  collision::contact_map::ContactMap& contacts;
   const island::Islands& islands;
   Vector3 gravity{};
   double dt32 = 0.0;  // the substep length rounded to single precision and back (s)
@@ -61,9 +62,9 @@ struct ItemSize {
 std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t worker_count);
 
 // Solves one system with the given scratch set, on the threads of `pool` or,
-// without one, on the calling thread alone: copies its contacts, assembles,
-// adds the contact terms and runs the preconditioned conjugate gradient from
-// the nodes' current velocities.
+// without one, on the calling thread alone: assembles, adds the contact terms
+// (which update the system's contacts in `context.contacts`) and runs the
+// preconditioned conjugate gradient from the nodes' current velocities.
 Solution solve_system(const SolveContext& context, const System& system, solver::scratch_memory::ScratchMemory& scratch,
                       parallel::WorkerPool* pool);
 

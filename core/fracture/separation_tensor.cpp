@@ -18,6 +18,66 @@ SymmetricMatrix3 principal_tensor(double value, const Vector3& e) {
   };
 }
 
+// Two doubles side by side, lane 0 for the tensile part and lane 1 for the
+// compressive part of a node's forces: each lane takes exactly the scalar
+// operations, in the scalar order (no contraction), so its bits are those of
+// the one-part code; the pair only halves the instructions.
+using PartPair = double __attribute__((vector_size(16)));
+
+struct PartForces {
+  PartPair x;
+  PartPair y;
+  PartPair z;
+};
+
+// Element::node_force of the tensile and the compressive stress at once:
+// −V·R·(σ·g), each product a row-by-vector dot product.
+PartForces part_forces(const element::Element& element, std::size_t corner) {
+  const SymmetricMatrix3& t = element.tensile_stress;
+  const SymmetricMatrix3& c = element.compressive_stress;
+  const PartPair xx{t.xx, c.xx};
+  const PartPair yy{t.yy, c.yy};
+  const PartPair zz{t.zz, c.zz};
+  const PartPair yz{t.yz, c.yz};
+  const PartPair xz{t.xz, c.xz};
+  const PartPair xy{t.xy, c.xy};
+  const Vector3& g = element.shape_gradients[corner];
+  // The stress rows are (xx, xy, xz), (xy, yy, yz), (xz, yz, zz).
+  const PartPair tx = xx * g.x + xy * g.y + xz * g.z;
+  const PartPair ty = xy * g.x + yy * g.y + yz * g.z;
+  const PartPair tz = xz * g.x + yz * g.y + zz * g.z;
+  const Matrix3& r = element.rotation;
+  const double scale = -element.rest_volume;
+  return {(r[0].x * tx + r[0].y * ty + r[0].z * tz) * scale, (r[1].x * tx + r[1].y * ty + r[1].z * tz) * scale,
+          (r[2].x * tx + r[2].y * ty + r[2].z * tz) * scale};
+}
+
+struct PartTensors {
+  PartPair xx;
+  PartPair yy;
+  PartPair zz;
+  PartPair yz;
+  PartPair xz;
+  PartPair xy;
+
+  SymmetricMatrix3 lane(int k) const { return {xx[k], yy[k], zz[k], yz[k], xz[k], xy[k]}; }
+};
+
+// force_tensor of both lanes at once.
+PartTensors part_tensors(const PartForces& f) {
+  const PartPair length_squared = f.x * f.x + f.y * f.y + f.z * f.z;
+  const PartPair length{std::sqrt(length_squared[0]), std::sqrt(length_squared[1])};
+  const PartPair inverse_length = 1.0 / length;
+  PartTensors m{f.x * f.x * inverse_length, f.y * f.y * inverse_length, f.z * f.z * inverse_length,
+                f.y * f.z * inverse_length, f.x * f.z * inverse_length, f.x * f.y * inverse_length};
+  for (int k = 0; k < 2; ++k) {
+    if (length_squared[k] == 0.0) {
+      m.xx[k] = m.yy[k] = m.zz[k] = m.yz[k] = m.xz[k] = m.xy[k] = 0.0;
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 LameParameters lame_parameters(const Material& material) {
@@ -86,8 +146,8 @@ void update_stress_parts(element::Element& element, const element::Corners& rest
 void evaluate(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements) {
   const std::size_t n = node.as_size();
   error::ensure(n < nodes.size(), "a node index lies inside the node arrays");
-  Vector3 tensile_total;
-  Vector3 compressive_total;
+  // Lane 0 sums the tensile forces, lane 1 the compressive ones.
+  PartForces totals{};
   SymmetricMatrix3 tensor;
   for (TetrahedronIndex t : nodes.incident_tetrahedra[n]) {
     error::ensure(t.as_size() < elements.size(), "an incident element exists");
@@ -95,15 +155,17 @@ void evaluate(NodeIndex node, node::Nodes& nodes, std::span<const element::Eleme
     std::size_t corner = 0;
     while (corner < 4 && element.nodes[corner] != node) ++corner;
     error::ensure(corner < 4, "an incident tetrahedron holds the node");
-    const Vector3 tensile = element.node_force(corner, element.tensile_stress);
-    const Vector3 compressive = element.node_force(corner, element.compressive_stress);
-    tensile_total += tensile;
-    compressive_total += compressive;
-    tensor = tensor + (force_tensor(tensile) - force_tensor(compressive));
+    const PartForces forces = part_forces(element, corner);
+    totals.x += forces.x;
+    totals.y += forces.y;
+    totals.z += forces.z;
+    const PartTensors parts = part_tensors(forces);
+    tensor = tensor + (parts.lane(0) - parts.lane(1));
   }
   // The net force of a part only moves the node; what is left measures forces
   // that pull the node's surroundings apart.
-  tensor = tensor - force_tensor(tensile_total) + force_tensor(compressive_total);
+  const PartTensors net = part_tensors(totals);
+  tensor = tensor - net.lane(0) + net.lane(1);
   if ((nodes.flags[n] & node::CARRIES_TENSOR) != 0) tensor = tensor + nodes.carried_tensors[n];
   const Separation result = separation_of(tensor);
   nodes.separations[n] = result.separation;

@@ -13,6 +13,14 @@ void append(ClipPolygon& polygon, const Vector3& p) {
   polygon.vertices[polygon.count++] = p;
 }
 
+// A vertex slot without a default value, so the scratch list of a clip is
+// not zeroed first.
+struct RawPoint {
+  double x;
+  double y;
+  double z;
+};
+
 }  // namespace
 
 ClipPolygon ClipPolygon::from_vertices(std::span<const Vector3> points) {
@@ -22,26 +30,43 @@ ClipPolygon ClipPolygon::from_vertices(std::span<const Vector3> points) {
 }
 
 ClipPolygon ClipPolygon::clip(const ClipPlane& plane, double tolerance) const {
+  ClipPolygon result = *this;
+  result.clip_in_place(plane, tolerance);
+  return result;
+}
+
+void ClipPolygon::clip_in_place(const ClipPlane& plane, double tolerance) {
   error::ensure(count <= kCapacity, kTooManyVertices);
-  ClipPolygon result;
-  if (count == 0) return result;
+  if (count == 0) return;
+  // The output goes to a scratch list first: an output vertex may land on a
+  // slot whose input vertex is still to be read.
+  RawPoint kept[kCapacity];
+  std::uint32_t kept_count = 0;
+  const auto keep = [&](const Vector3& p) {
+    error::ensure(kept_count < kCapacity, kTooManyVertices);
+    kept[kept_count++] = RawPoint{p.x, p.y, p.z};
+  };
   const double t = tolerance;
   Vector3 previous = vertices[count - 1];
   double dp = plane.distance(previous);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const Vector3& current = vertices[i];
+    const Vector3 current = vertices[i];
     const double dc = plane.distance(current);
     const auto crossing = [&] { return previous + (current - previous) * (dp / (dp - dc)); };
     if (dp >= -t) {
-      append(result, previous);
-      if (dp > t && dc < -t) append(result, crossing());
+      keep(previous);
+      if (dp > t && dc < -t) keep(crossing());
     }
-    if (dp < -t && dc > t) append(result, crossing());
+    if (dp < -t && dc > t) keep(crossing());
     previous = current;
     dp = dc;
   }
-  if (result.count < 3) result.count = 0;
-  return result;
+  if (kept_count < 3) {
+    count = 0;
+    return;
+  }
+  for (std::uint32_t k = 0; k < kept_count; ++k) vertices[k] = Vector3{kept[k].x, kept[k].y, kept[k].z};
+  count = kept_count;
 }
 
 }  // namespace vossic::geometry::clip_polygon

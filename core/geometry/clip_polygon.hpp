@@ -36,6 +36,11 @@ struct ClipPolygon {
   // first vertex of the result comes from the edge (last, first). Fewer than
   // 3 remaining vertices give the empty polygon.
   ClipPolygon clip(const ClipPlane& plane, double tolerance) const;
+
+  // clip() done on this polygon itself, without building and copying a whole
+  // fresh polygon (the overlap test clips each face by four planes, for every
+  // contact in every substep). Slots past `count` keep stale values.
+  void clip_in_place(const ClipPlane& plane, double tolerance);
 };
 
 }  // namespace vossic::geometry::clip_polygon

@@ -35,16 +35,22 @@ Vector3 effective_position(const node::Nodes& nodes, NodeIndex node) {
   return nodes.positions[i] + nodes.corrections[i] / nodes.correction_weights[i];
 }
 
-// The matrix structure: one row per system node holding its neighbours'
-// blocks first, then the blocks that contacts add, so element terms land in
-// a fixed place whatever contacts there are.
-void push_rows(const AssemblyInputs& inputs, block_sparse_row_matrix::BlockSparseRowMatrix& matrix) {
-  std::vector<std::uint32_t> columns;
+// The matrix structure: one row per system node holding its diagonal, its
+// neighbours' blocks, then the blocks that contacts add, so element terms land
+// in a fixed place whatever contacts there are. The structure is listed first;
+// when it equals the matrix's (the scratch set solved the same rows last
+// time: same nodes, neighbours and contact blocks) the matrix keeps it and
+// only its blocks go back to zero.
+void set_rows(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+  auto& offsets = scratch.listed_row_offsets;
+  auto& columns = scratch.listed_columns;
+  offsets.assign(1, 0);
+  columns.clear();
   std::size_t next_extra = 0;
   for (std::size_t k = 0; k < inputs.system_nodes.size(); ++k) {
     const auto& neighbours = inputs.nodes.neighbours[inputs.system_nodes[k].as_size()];
     error::ensure(!neighbours.empty(), "a system node lists itself among its neighbours");
-    columns.clear();
+    columns.push_back(static_cast<std::uint32_t>(k));
     for (std::size_t n = 1; n < neighbours.size(); ++n) {
       if (const auto row = row_of(inputs.nodes, neighbours[n])) columns.push_back(*row);
     }
@@ -52,8 +58,18 @@ void push_rows(const AssemblyInputs& inputs, block_sparse_row_matrix::BlockSpars
       columns.push_back(inputs.extra_blocks[next_extra].second);
       ++next_extra;
     }
-    matrix.push_row(columns);
+    error::ensure(columns.size() <= std::numeric_limits<std::uint32_t>::max(),
+                  "the blocks of a matrix are counted in 32 bits");
+    offsets.push_back(static_cast<std::uint32_t>(columns.size()));
   }
+  auto& matrix = scratch.matrix;
+  if (matrix.row_offsets == offsets && matrix.columns == columns) {
+    std::fill(matrix.blocks.begin(), matrix.blocks.end(), Matrix3::zero());
+    return;
+  }
+  matrix.row_offsets.swap(offsets);
+  matrix.columns.swap(columns);
+  matrix.blocks.assign(matrix.columns.size(), Matrix3::zero());
 }
 
 // Lumped mass on the diagonal; momentum, external force and gravity on the
@@ -223,8 +239,7 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
 }
 
 void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, parallel::WorkerPool* pool) {
-  scratch.matrix.clear();
-  push_rows(inputs, scratch.matrix);
+  set_rows(inputs, scratch);
   build_element_blocks(inputs, scratch);
   add_mass_and_momentum(inputs, scratch);
   // A tetrahedron adds only to the rows of its corners. Each worker takes a

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
 // one entry per matrix row.
 struct ScratchMemory {
   BlockSparseRowMatrix matrix;                        // the system matrix; new: offsets [0], no blocks
+  // The row offsets and columns a solve lists for its matrix, compared with
+  // the matrix's before they replace them.
+  std::vector<std::uint32_t> listed_row_offsets;
+  std::vector<std::uint32_t> listed_columns;
   std::vector<ElementBlockPositions> element_blocks;  // per system tetrahedron, its coupling blocks
   // What element_blocks was found from: the matrix's row offsets and columns
   // and, per system tetrahedron, the rows of its corners (kNoRow: none). A

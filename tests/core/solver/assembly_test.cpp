@@ -179,8 +179,8 @@ TEST(Assembly, ExtraBlocksFollowTheNeighbourColumns) {
   EXPECT_FALSE(scratch.element_blocks[0][0][0] == std::nullopt);
 }
 
-// A scratch set reused across assemblies keeps its element block positions
-// only while they stay right: after contact blocks appear or go, or a node
+// A scratch set reused across assemblies keeps its matrix structure and
+// element block positions only while they stay right: after contact blocks appear or go, or a node
 // loses its row, it must hold exactly what a fresh scratch set gets.
 TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
   engine::Engine engine = engine_with_material();
@@ -217,6 +217,8 @@ TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
     ScratchMemory fresh;
     assemble(inputs, fresh);
     assemble(inputs, reused);
+    EXPECT_EQ(reused.matrix.row_offsets, fresh.matrix.row_offsets) << c.name;
+    EXPECT_EQ(reused.matrix.columns, fresh.matrix.columns) << c.name;
     EXPECT_EQ(reused.element_blocks, fresh.element_blocks) << c.name;
     ASSERT_EQ(reused.matrix.blocks.size(), fresh.matrix.blocks.size()) << c.name;
     EXPECT_EQ(std::memcmp(reused.matrix.blocks.data(), fresh.matrix.blocks.data(),
