@@ -872,7 +872,10 @@ typedef struct VossicTriangulationView {
  * length (perimeter^2 above about 2.3e10 times its area) that no
  * triangulation with angles of 1 degree has fewer; then while triangulating
  * 18 when cancelled, 19 when refining one polygon adds more than 2^24
- * points, and 23 when no angle settles the shared edges. The 19 refusals
+ * points, 20 for a polygon too thin for the precision of its coordinates to
+ * enclose any triangle, and 23 when no angle settles the polygon edges (a
+ * corner sharper than 1 degree never settles: every pass splits the edges
+ * next to it again). The 19 refusals
  * carry "maximum area too small for the mesh".
  * On success *triangulation receives a new handle (read it with
  * vossic_triangulation_view); on failure it is left as it was. The host's

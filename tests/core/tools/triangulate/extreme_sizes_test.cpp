@@ -71,5 +71,27 @@ TEST(Triangulate, ANeedleNeedsTooManyTrianglesAndIsRefused) {
   EXPECT_TRUE(triangulate(strip, {}, parameters, planar_triangulation::never_cancelled()).has_value());
 }
 
+// An open square 1e-20 wide with one corner pulled 2 away, stretched along
+// (1, 1, 0): in its plane the stretch mixes the long side into both
+// coordinates, its width drowns in their rounding, and its corners fall onto
+// two points. It encloses no triangle; success would drop it from the mesh.
+TEST(Triangulate, APolygonThinnerThanItsPrecisionIsDegenerate) {
+  PolygonMesh sliver;
+  const double h = 1e-20;
+  sliver.positions = {{0, -2, 0}, {h, 0, 0}, {h, 0, h}, {0, 0, h}};
+  sliver.polygon_sizes = {4};
+  sliver.polygon_vertices = {0, 3, 2, 1};
+  TriangulateParameters parameters = quality_only();
+  parameters.closed = false;
+  parameters.anisotropy.first = {2.0, {1.0, 1.0, 0.0}};
+  const TriangulateError degenerate = TriangulateError::degenerate_polygon(0);
+  const auto result = triangulate(sliver, {}, parameters, planar_triangulation::never_cancelled());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), degenerate);
+  const auto cavity = triangulate_cavity_faces(sliver, {}, parameters, planar_triangulation::never_cancelled());
+  ASSERT_FALSE(cavity.has_value());
+  EXPECT_EQ(cavity.error(), degenerate);
+}
+
 }  // namespace
 }  // namespace vossic::tools::triangulate
