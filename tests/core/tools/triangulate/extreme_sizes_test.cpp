@@ -62,6 +62,15 @@ TEST(Triangulate, ANeedleNeedsTooManyTrianglesAndIsRefused) {
     ASSERT_FALSE(result.has_value()) << angle;
     EXPECT_EQ(result.error(), TriangulateError(TriangulateErrorKind::AreaLimitTooSmall)) << angle;
   }
+  // A cube 4e-315 wide with one corner pulled 2.4e-130 away: the needles'
+  // areas underflow unless measured at their own scale (the planar kernel's
+  // exact predicates once broke on them: an internal fault).
+  PolygonMesh pulled_cube = cube(2.0722615146145237e-315);
+  pulled_cube.positions[7].y = 2.3690623414246848e-130;
+  parameters.min_angle = 0.0;
+  const auto pulled = triangulate(pulled_cube, {}, parameters, planar_triangulation::never_cancelled());
+  ASSERT_FALSE(pulled.has_value());
+  EXPECT_EQ(pulled.error(), TriangulateError(TriangulateErrorKind::AreaLimitTooSmall));
   // A strip 100 long and 0.05 wide is thin, but triangulates.
   PolygonMesh strip;
   strip.positions = {{0, 0, 0}, {100, 0, 0}, {100, 0.05, 0}, {0, 0.05, 0}};
