@@ -1,6 +1,6 @@
 // Triangulation of decoded polygon surfaces: documented statuses, nothing
-// written on failure, and on success triangles that name existing vertices
-// and polygons, with finite vertices.
+// written on failure, and on success at least one triangle, triangles that
+// name existing vertices and polygons, and finite vertices.
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -35,10 +35,10 @@ void decode_anisotropy(VossicAnisotropy& a, ByteReader& in, bool& extreme) {
   a.direction = {in.number(-1, 1, extreme), in.number(-1, 1, extreme), in.number(-1, 1, extreme)};
 }
 
-// A host with a deadline: runs that are long but bounded by design (a thin
-// non-planar quad whose edge exchange never settles runs 29 attempts of 10
-// passes) end with "cancelled" instead of using up the CI's time. A loop that
-// stops polling the flag still runs into libFuzzer's timeout.
+// A host with a deadline: runs that are long but bounded by design (a needle
+// whose tip is sharper than 1 degree never settles its edge exchange and runs
+// 29 attempts of 10 passes) end with "cancelled" instead of using up the CI's
+// time. A loop that stops polling the flag still runs into libFuzzer's timeout.
 class Deadline {
  public:
   Deadline(VossicCancelFlag* flag, std::chrono::milliseconds after)
@@ -106,10 +106,8 @@ void triangulate(ByteReader& in) {
   VossicTriangulationView out{};
   checked(vossic_triangulation_view(result, &out), "triangulation_view");
   require(out.triangle_polygon_count == out.triangle_count, "a polygon for every triangle", "triangulate");
-  // Raw-bit positions can leave a polygon thinner than its coordinates'
-  // precision (0.5 long, 1e-309 wide), which succeeds with no triangles (see
-  // the fuzz note): checked for bounded inputs only.
-  if (!extreme) require(out.triangle_count > 0, "polygons give triangles", "triangulate");
+  // Every polygon gives triangles (one too thin for its precision is refused).
+  require(out.triangle_count > 0, "polygons give triangles", "triangulate");
   fuzz::touch(out.vertices, out.vertex_count * sizeof *out.vertices, "triangulate");
   for (std::size_t i = 0; i < 3 * out.triangle_count; ++i)
     require(out.triangles[i] < out.vertex_count, "triangles name existing vertices", "triangulate");

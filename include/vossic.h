@@ -865,14 +865,18 @@ typedef struct VossicTriangulationView {
  * the sizes do not add up, a hole beyond its polygon), details (polygon, 0);
  * 20 "polygon {} is degenerate" (too few corners, a zero normal, a hole
  * shorter than 3 or touching another loop, an edge used twice by one
- * polygon, a self-crossing boundary), details (polygon, 0); 21 "edge (a, b)
- * borders three or more polygons" and, when closed, 22 "edge (a, b)
- * borders only one polygon", details (a, b) with a < b; 19 when the area
- * limit asks for more than 2^25 triangles, or a polygon is so thin for its
+ * polygon, a self-crossing boundary, a polygon too thin for the precision
+ * of its coordinates to enclose area in its plane), details (polygon, 0);
+ * 21 "edge (a, b) borders three or more polygons" and, when closed, 22
+ * "edge (a, b) borders only one polygon", details (a, b) with a < b; 19
+ * when the area limit asks for more than 2^25 triangles, or a polygon is so
+ * thin for its
  * length (perimeter^2 above about 2.3e10 times its area) that no
  * triangulation with angles of 1 degree has fewer; then while triangulating
  * 18 when cancelled, 19 when refining one polygon adds more than 2^24
- * points, and 23 when no angle settles the shared edges. The 19 refusals
+ * points, 20 for a polygon that still encloses no triangle, and 23 when
+ * no angle settles the polygon edges (a corner sharper than 1 degree never
+ * settles: every pass splits the edges next to it again). The 19 refusals
  * carry "maximum area too small for the mesh".
  * On success *triangulation receives a new handle (read it with
  * vossic_triangulation_view); on failure it is left as it was. The host's

@@ -288,7 +288,8 @@ enum RefusedMesh {
   HOLE_TOUCHING_THE_BOUNDARY,
   HOLE_OF_TWO_CORNERS,
   COLLINEAR_POLYGON,
-  EDGE_TWICE_IN_ONE_POLYGON
+  EDGE_TWICE_IN_ONE_POLYGON,
+  THINNER_THAN_ITS_PRECISION
 };
 
 /* Builds the mesh, holes and parameters of one refused call. */
@@ -364,6 +365,22 @@ static void refused_input(enum RefusedMesh kind, PolygonFixture* mesh, VossicFac
       hole->face = 0, hole->first_corner = 4, hole->corner_count = 3, *hole_count = 1;
       break;
     }
+    case THINNER_THAN_ITS_PRECISION: {
+      /* 1e-20 wide and 2 long, stretched along (1, 1, 0): in its plane the
+       * corners fall onto two points, and no triangle is left. */
+      static const uint32_t corners[4] = {0, 3, 2, 1};
+      memset(mesh, 0, sizeof *mesh);
+      add_point(mesh, 0, -2, 0);
+      add_point(mesh, 1e-20, 0, 0);
+      add_point(mesh, 1e-20, 0, 1e-20);
+      add_point(mesh, 0, 0, 1e-20);
+      add_polygon(mesh, corners, 4);
+      parameters->first_anisotropy.factor = 2.0;
+      parameters->first_anisotropy.direction.x = 1.0;
+      parameters->first_anisotropy.direction.y = 1.0;
+      parameters->first_anisotropy.direction.z = 0.0;
+      break;
+    }
   }
 }
 
@@ -397,6 +414,7 @@ static void refusals(void) {
       {HOLE_OF_TWO_CORNERS, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {COLLINEAR_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {EDGE_TWICE_IN_ONE_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
+      {THINNER_THAN_ITS_PRECISION, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
   };
   VossicCancelFlag* flag = NULL;
   size_t c;

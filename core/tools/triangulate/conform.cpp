@@ -135,6 +135,11 @@ std::expected<std::optional<std::vector<PlanarTriangulation>>, TriangulateError>
       const KernelInput input = kernel_input(polygons[p]);
       auto result = planar::triangulate_planar(input.points, input.segments, polygons[p].holes, options, cancel);
       if (!result) return std::unexpected(kernel_error(result.error(), p));
+      // A polygon that passed preparation encloses area, so the kernel finds
+      // triangles in it unless its projection into its plane lost that area
+      // to rounding (a polygon thinner than its coordinates' precision).
+      // Success without its triangles would drop the polygon from the mesh.
+      if (result->triangles.empty()) return std::unexpected(TriangulateError::degenerate_polygon(p));
       gather_edge_points(*this, p, input, *result, edge_points);
       results.push_back(std::move(*result));
     }

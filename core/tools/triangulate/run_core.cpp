@@ -52,22 +52,56 @@ std::optional<double> working_area_limit(double max_area, int exponent) {
 // run may make; refining it would only end when memory runs out.
 constexpr double kTangentOfLowestQuality = 0.017455064928217585;  // tan 1°
 
-double fewest_quality_triangles(const conforming::ConformingState& state) {
-  double most = 0.0;
-  for (const conforming::ConformingPolygon& polygon : state.polygons) {
-    const double area = polygon.flat_area();
-    if (!(area > 0.0)) continue;  // encloses nothing: no triangles
-    double perimeter = 0.0;
-    for (const auto& loop : polygon.loops) {
-      for (std::size_t i = 0; i < loop.size(); ++i) {
-        const Vector3 a = polygon.flat(loop[i]);
-        const Vector3 b = polygon.flat(loop[(i + 1) % loop.size()]);
-        perimeter += std::hypot(b.x - a.x, b.y - a.y);
-      }
+// A polygon's size in its plane, measured on its frame coordinates scaled
+// by a power of two to unit size (exact): the areas of polygons far smaller
+// than the mesh, or of needles far thinner than long, would underflow to 0.
+struct PlaneMeasures {
+  double outer_area = 0.0;  // of loop 0 alone
+  double area = 0.0;        // of loop 0 minus the other loops
+  double perimeter = 0.0;   // of all loops
+};
+
+PlaneMeasures plane_measures(const conforming::ConformingPolygon& polygon) {
+  std::vector<Vector3> plane;
+  plane.reserve(polygon.flat_positions.size());
+  for (const Vector3& flat : polygon.flat_positions) plane.push_back({flat.x, flat.y, 0.0});
+  const int exponent = math::normalising_exponent(plane);
+  PlaneMeasures measures;
+  double holes = 0.0;
+  for (std::size_t l = 0; l < polygon.loops.size(); ++l) {
+    const auto& loop = polygon.loops[l];
+    double twice_area = 0.0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+      const Vector3 a = math::scaled_by_power_of_two(polygon.flat(loop[i]), exponent);
+      const Vector3 b = math::scaled_by_power_of_two(polygon.flat(loop[(i + 1) % loop.size()]), exponent);
+      twice_area += a.x * b.y - b.x * a.y;
+      measures.perimeter += std::hypot(b.x - a.x, b.y - a.y);
     }
-    most = std::max(most, perimeter * perimeter * kTangentOfLowestQuality / (12.0 * area));
+    const double area = loop.size() < 3 ? 0.0 : std::fabs(twice_area) / 2.0;
+    if (l == 0) {
+      measures.outer_area = area;
+    } else {
+      holes += area;
+    }
   }
-  return most;
+  measures.area = measures.outer_area - holes;
+  return measures;
+}
+
+// Polygons the planar kernel cannot mesh: one whose outer loop encloses no
+// area in its plane passed preparation, so rounding lost its area (far
+// thinner than its coordinates' precision): "polygon {} is degenerate"; a
+// needle that needs more triangles than a run may make: the size limit.
+std::optional<TriangulateError> unmeshable_polygon(const conforming::ConformingState& state) {
+  double most = 0.0;
+  for (std::uint32_t p = 0; p < state.polygons.size(); ++p) {
+    const PlaneMeasures measures = plane_measures(state.polygons[p]);
+    if (!(measures.outer_area > 0.0)) return TriangulateError::degenerate_polygon(p);
+    if (!(measures.area > 0.0)) continue;  // holes cover it: no bound
+    most = std::max(most, measures.perimeter * measures.perimeter * kTangentOfLowestQuality / (12.0 * measures.area));
+  }
+  if (most > kMaximumExpectedTriangles) return TriangulateError(TriangulateErrorKind::AreaLimitTooSmall);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -117,9 +151,7 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
       return std::unexpected(TriangulateErrorKind::AreaLimitTooSmall);
     }
   }
-  if (fewest_quality_triangles(prepared->state) > kMaximumExpectedTriangles) {
-    return std::unexpected(TriangulateErrorKind::AreaLimitTooSmall);
-  }
+  if (const auto refusal = unmeshable_polygon(prepared->state)) return std::unexpected(*refusal);
   auto converged = retry_quality(prepared->state, starting_quality(parameters.min_angle), area_limit, cancel);
   if (!converged) return std::unexpected(converged.error());
   return CoreResult{prepared->map, prepared->centre,

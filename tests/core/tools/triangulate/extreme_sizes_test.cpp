@@ -62,6 +62,15 @@ TEST(Triangulate, ANeedleNeedsTooManyTrianglesAndIsRefused) {
     ASSERT_FALSE(result.has_value()) << angle;
     EXPECT_EQ(result.error(), TriangulateError(TriangulateErrorKind::AreaLimitTooSmall)) << angle;
   }
+  // A cube 4e-315 wide with one corner pulled 2.4e-130 away: the needles'
+  // areas underflow unless measured at their own scale (the planar kernel's
+  // exact predicates once broke on them: an internal fault).
+  PolygonMesh pulled_cube = cube(2.0722615146145237e-315);
+  pulled_cube.positions[7].y = 2.3690623414246848e-130;
+  parameters.min_angle = 0.0;
+  const auto pulled = triangulate(pulled_cube, {}, parameters, planar_triangulation::never_cancelled());
+  ASSERT_FALSE(pulled.has_value());
+  EXPECT_EQ(pulled.error(), TriangulateError(TriangulateErrorKind::AreaLimitTooSmall));
   // A strip 100 long and 0.05 wide is thin, but triangulates.
   PolygonMesh strip;
   strip.positions = {{0, 0, 0}, {100, 0, 0}, {100, 0.05, 0}, {0, 0.05, 0}};
@@ -69,6 +78,28 @@ TEST(Triangulate, ANeedleNeedsTooManyTrianglesAndIsRefused) {
   strip.polygon_vertices = {0, 1, 2, 3};
   parameters.min_angle = 20.0;
   EXPECT_TRUE(triangulate(strip, {}, parameters, planar_triangulation::never_cancelled()).has_value());
+}
+
+// An open square 1e-20 wide with one corner pulled 2 away, stretched along
+// (1, 1, 0): in its plane the stretch mixes the long side into both
+// coordinates, its width drowns in their rounding, and its corners fall onto
+// two points. It encloses no triangle; success would drop it from the mesh.
+TEST(Triangulate, APolygonThinnerThanItsPrecisionIsDegenerate) {
+  PolygonMesh sliver;
+  const double h = 1e-20;
+  sliver.positions = {{0, -2, 0}, {h, 0, 0}, {h, 0, h}, {0, 0, h}};
+  sliver.polygon_sizes = {4};
+  sliver.polygon_vertices = {0, 3, 2, 1};
+  TriangulateParameters parameters = quality_only();
+  parameters.closed = false;
+  parameters.anisotropy.first = {2.0, {1.0, 1.0, 0.0}};
+  const TriangulateError degenerate = TriangulateError::degenerate_polygon(0);
+  const auto result = triangulate(sliver, {}, parameters, planar_triangulation::never_cancelled());
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), degenerate);
+  const auto cavity = triangulate_cavity_faces(sliver, {}, parameters, planar_triangulation::never_cancelled());
+  ASSERT_FALSE(cavity.has_value());
+  EXPECT_EQ(cavity.error(), degenerate);
 }
 
 }  // namespace
