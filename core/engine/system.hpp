@@ -35,7 +35,9 @@ struct Solution {
   std::uint32_t iterations = 0;                 // conjugate-gradient iterations
 };
 
-// What every solve reads; nobody writes it while systems are solved.
+// What every solve reads. While systems are solved nothing a solve reads is
+// written: a system applied early writes only its own nodes and elements,
+// which no other system reads (systems_are_independent).
 struct SolveContext {
   std::span<const Material> materials;
   const node::Nodes& nodes;
