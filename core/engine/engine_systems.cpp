@@ -93,6 +93,23 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
     if (!apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
     finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
+  refit_solved_colliders(systems);
+}
+
+void Engine::refit_solved_colliders(std::span<const System> systems) {
+  // An island marked changed gets a new collider at the next island update,
+  // which drops the old one unseen, so only the others are refitted, each
+  // touching its own collider only.
+  std::vector<IslandId> unchanged;
+  for (const System& system : systems) {
+    for (std::size_t position : system.islands) {
+      const island::Island& island = islands.islands[position];
+      if (!island.changed) unchanged.push_back(island.id);
+    }
+  }
+  parallel::for_each_chunk(&worker_pool(), unchanged.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) colliders.refit(unchanged[k], nodes, step + 1);
+  });
 }
 
 void Engine::update_element(TetrahedronIndex tetrahedron) {
@@ -105,32 +122,29 @@ void Engine::update_element(TetrahedronIndex tetrahedron) {
   if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
 }
 
-void Engine::apply_solution(const System& system, Solution solution, double dt32, double sleep_threshold) {
-  apply_motion(system, solution, dt32, &worker_pool());
-  finish_solution(system, std::move(solution), sleep_threshold);
-}
-
 void Engine::apply_motion(const System& system, const Solution& solution, double dt32, parallel::WorkerPool* pool) {
   error::ensure(solution.velocities.size() == system.nodes.size(), "a solution has one velocity per system node");
 
-  for (std::size_t k = 0; k < system.nodes.size(); ++k) {
-    const std::size_t i = system.nodes[k].as_size();
-    nodes.velocities[i] = solution.velocities[k];
-    nodes.previous_positions[i] = nodes.positions[i];
-    nodes.positions[i] += nodes.velocities[i] * dt32;
-    if (nodes.flags[i] & node::CORRECTION_PENDING) {
-      nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
-      nodes.corrections[i] = Vector3{};
-      nodes.correction_weights[i] = 0.0;
-      nodes.flags[i] &= ~node::CORRECTION_PENDING;
-    }
-    nodes.forces[i] = Vector3{};
-    nodes.system_rows[i].reset();
-  }
-
-  // Each element's update touches only that element, and each node's
-  // refresh only that node: a large system spreads them over the workers.
+  // Each node's move touches only that node, each element's update only that
+  // element, and each node's refresh only that node: a large system spreads
+  // them over the workers.
   if (system.tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
+  parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::size_t i = system.nodes[k].as_size();
+      nodes.velocities[i] = solution.velocities[k];
+      nodes.previous_positions[i] = nodes.positions[i];
+      nodes.positions[i] += nodes.velocities[i] * dt32;
+      if (nodes.flags[i] & node::CORRECTION_PENDING) {
+        nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
+        nodes.corrections[i] = Vector3{};
+        nodes.correction_weights[i] = 0.0;
+        nodes.flags[i] &= ~node::CORRECTION_PENDING;
+      }
+      nodes.forces[i] = Vector3{};
+      nodes.system_rows[i].reset();
+    }
+  });
   parallel::for_each_chunk(pool, system.tetrahedra.size(), kTetrahedraPerChunk,
                            [&](std::size_t begin, std::size_t end) {
                              for (std::size_t k = begin; k < end; ++k) update_element(system.tetrahedra[k]);
@@ -144,12 +158,7 @@ void Engine::finish_solution(const System& system, Solution solution, double sle
   systems_solved += 1;
   solver_iterations += solution.iterations;
 
-  for (std::size_t position : system.islands) {
-    islands.update_sleep(position, nodes, sleep_threshold);
-    // An island that is to be rebuilt gets a new collider anyway.
-    const island::Island& island = islands.islands[position];
-    if (!island.changed) colliders.refit(island.id, nodes, step + 1);
-  }
+  for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);
 
   // The candidate queue changes in node order, as it would on one thread.
   for (NodeIndex node : system.nodes) fracture.queue_solved_node(node, nodes);
