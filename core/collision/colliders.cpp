@@ -139,7 +139,7 @@ std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Coll
 
 CollisionReport Colliders::detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
                                   parallel::WorkerPool& pool) {
-  update(islands, nodes, input);
+  update(islands, nodes, input, pool);
   return find_pairs(islands, input, pool);
 }
 
@@ -157,8 +157,18 @@ const Collider* Colliders::find(IslandId island) const {
   return entry == colliders_.end() ? nullptr : &entry->second;
 }
 
-void Colliders::update(const island::Islands& islands, const Nodes& nodes, const StepInput& input) {
+void Colliders::update(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
+                       parallel::WorkerPool& pool) {
   std::erase_if(colliders_, [&](const auto& entry) { return !islands.position(entry.first).has_value(); });
+  // The missing colliders get their phases in island order; each is built
+  // from its own island alone, so they are built on the workers.
+  struct Missing {
+    const island::Island* island = nullptr;
+    bool moving = false;
+    bool self_collision = false;
+    std::int32_t phase = 0;
+  };
+  std::vector<Missing> missing;
   for (const island::Island& island : islands.islands) {
     if (colliders_.contains(island.id)) continue;
     // The moving status and self-collision switch of this moment stay with
@@ -166,10 +176,15 @@ void Colliders::update(const island::Islands& islands, const Nodes& nodes, const
     const bool moving = island.state == island::STATE_AWAKE || island.motion_step.has_value();
     error::ensure(island.object.as_size() < input.objects.size(), "an island's object is known");
     const bool self_collision = input.objects[island.object.as_size()].has(object::SELF_COLLISION);
-    const std::int32_t phase = as_signed(phase_counter_++);
-    colliders_.emplace(island.id, Collider::build(island, moving, self_collision, phase, as_signed(input.step), nodes,
-                                                  input.elements));
+    missing.push_back({&island, moving, self_collision, as_signed(phase_counter_++)});
   }
+  std::vector<NoState> states(pool.threads_for(missing.size()));
+  std::vector<Collider> built = parallel::run_queue(pool, states, missing.size(), [&](NoState&, std::size_t k) {
+    const Missing& m = missing[k];
+    return Collider::build(*m.island, m.moving, m.self_collision, m.phase, as_signed(input.step), nodes,
+                           input.elements);
+  });
+  for (std::size_t k = 0; k < missing.size(); ++k) colliders_.emplace(missing[k].island->id, std::move(built[k]));
 }
 
 CollisionReport Colliders::find_pairs(const island::Islands& islands, const StepInput& input,
