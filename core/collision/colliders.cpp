@@ -101,6 +101,35 @@ std::vector<DescentJob> descent_jobs(std::span<const std::pair<const Collider*, 
   return jobs;
 }
 
+// A self test of fewer triangles stays one job: its sweep and tests take
+// about as long as handing out parts would cost.
+constexpr std::size_t kSplitSelfTriangles = 2048;
+// Parts per worker of a split self test, so that a worker slowed down by the
+// machine's other load leaves its share to the others.
+constexpr std::size_t kSelfPartsPerWorker = 4;
+
+struct SelfTestPart {
+  const self_collision::SelfTest* test = nullptr;
+  std::size_t begin = 0;  // bins begin .. end − 1
+  std::size_t end = 0;
+};
+
+// The prepared self tests cut into runs of bins, test by test.
+std::vector<SelfTestPart> self_test_parts(const std::vector<std::optional<self_collision::SelfTest>>& prepared,
+                                          std::size_t workers) {
+  std::vector<SelfTestPart> parts;
+  for (const auto& test : prepared) {
+    if (!test) continue;
+    const std::size_t bins = test->bin_count();
+    const std::size_t count = std::max<std::size_t>(1, std::min(bins, kSelfPartsPerWorker * workers));
+    const std::size_t per_part = (bins + count - 1) / count;
+    for (std::size_t begin = 0; begin < bins; begin += per_part) {
+      parts.push_back({&*test, begin, std::min(bins, begin + per_part)});
+    }
+  }
+  return parts;
+}
+
 }  // namespace
 
 std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
@@ -110,7 +139,7 @@ std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Coll
 
 CollisionReport Colliders::detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
                                   parallel::WorkerPool& pool) {
-  update(islands, nodes, input);
+  update(islands, nodes, input, pool);
   return find_pairs(islands, input, pool);
 }
 
@@ -128,8 +157,18 @@ const Collider* Colliders::find(IslandId island) const {
   return entry == colliders_.end() ? nullptr : &entry->second;
 }
 
-void Colliders::update(const island::Islands& islands, const Nodes& nodes, const StepInput& input) {
+void Colliders::update(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
+                       parallel::WorkerPool& pool) {
   std::erase_if(colliders_, [&](const auto& entry) { return !islands.position(entry.first).has_value(); });
+  // The missing colliders get their phases in island order; each is built
+  // from its own island alone, so they are built on the workers.
+  struct Missing {
+    const island::Island* island = nullptr;
+    bool moving = false;
+    bool self_collision = false;
+    std::int32_t phase = 0;
+  };
+  std::vector<Missing> missing;
   for (const island::Island& island : islands.islands) {
     if (colliders_.contains(island.id)) continue;
     // The moving status and self-collision switch of this moment stay with
@@ -137,10 +176,15 @@ void Colliders::update(const island::Islands& islands, const Nodes& nodes, const
     const bool moving = island.state == island::STATE_AWAKE || island.motion_step.has_value();
     error::ensure(island.object.as_size() < input.objects.size(), "an island's object is known");
     const bool self_collision = input.objects[island.object.as_size()].has(object::SELF_COLLISION);
-    const std::int32_t phase = as_signed(phase_counter_++);
-    colliders_.emplace(island.id, Collider::build(island, moving, self_collision, phase, as_signed(input.step), nodes,
-                                                  input.elements));
+    missing.push_back({&island, moving, self_collision, as_signed(phase_counter_++)});
   }
+  std::vector<NoState> states(pool.threads_for(missing.size()));
+  std::vector<Collider> built = parallel::run_queue(pool, states, missing.size(), [&](NoState&, std::size_t k) {
+    const Missing& m = missing[k];
+    return Collider::build(*m.island, m.moving, m.self_collision, m.phase, as_signed(input.step), nodes,
+                           input.elements);
+  });
+  for (std::size_t k = 0; k < missing.size(); ++k) colliders_.emplace(missing[k].island->id, std::move(built[k]));
 }
 
 CollisionReport Colliders::find_pairs(const island::Islands& islands, const StepInput& input,
@@ -180,11 +224,27 @@ CollisionReport Colliders::find_pairs(const island::Islands& islands, const Step
   std::vector<std::pair<const Collider*, const Collider*>> kept_colliders;
   for (const auto& [a, b] : kept) kept_colliders.emplace_back(pass.colliders[a], pass.colliders[b]);
   const std::vector<DescentJob> descents = descent_jobs(kept_colliders, self.size(), workers);
-  const std::vector<std::vector<TetrahedronPair>> job_pairs =
+  // A large self test is prepared here and swept in parts afterwards, so that
+  // one body's test against itself does not keep the others waiting.
+  std::vector<std::optional<self_collision::SelfTest>> prepared(self.size());
+  std::vector<std::vector<TetrahedronPair>> job_pairs =
       parallel::run_queue(pool, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
         if (k < descents.size()) return run_descent(descents[k]);
-        return self_collision::self_collision_pairs(*pass.colliders[self[k - descents.size()]]);
+        const Collider& collider = *pass.colliders[self[k - descents.size()]];
+        if (workers < 2 || collider.triangles.size() < kSplitSelfTriangles) {
+          return self_collision::self_collision_pairs(collider);
+        }
+        prepared[k - descents.size()].emplace(collider);
+        return std::vector<TetrahedronPair>{};
       });
+  // The parts' pairs come after the others; the report's pairs are sorted
+  // and freed of repeats once the swept pairs are in.
+  std::vector<SelfTestPart> parts = self_test_parts(prepared, workers);
+  std::vector<std::vector<TetrahedronPair>> part_pairs =
+      parallel::run_queue(pool, states, parts.size(), [&](NoState&, std::size_t k) {
+        return parts[k].test->pairs_in_bins(parts[k].begin, parts[k].end);
+      });
+  for (auto& pairs : part_pairs) job_pairs.push_back(std::move(pairs));
 
   const continuous_collision::ContinuousSweep sweep =
       continuous_collision::ContinuousCollision(pass).sweep(boxes, fast);

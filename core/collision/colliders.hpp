@@ -81,7 +81,7 @@ class Colliders {
 
  private:
   // Removes colliders of islands that are gone and builds the missing ones.
-  void update(const island::Islands& islands, const Nodes& nodes, const StepInput& input);
+  void update(const island::Islands& islands, const Nodes& nodes, const StepInput& input, parallel::WorkerPool& pool);
   // The pass proper over up-to-date colliders.
   CollisionReport find_pairs(const island::Islands& islands, const StepInput& input,
                              parallel::WorkerPool& pool) const;

@@ -1,6 +1,7 @@
 #include "core/collision/contact_detection.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "core/error/internal_fault.hpp"
@@ -79,28 +80,47 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
 
-  // The candidates that are active already, sorted for the lookups below.
-  std::vector<TetrahedronPair> known;
+  // Which active contacts are candidates (in the map's order) and which
+  // candidates are new (in candidate order). The pass reports its candidates
+  // ascending without repeats, so one walk along both lists finds them;
+  // other lists are looked up pair by pair.
+  std::vector<std::uint8_t> known(contacts.active.size(), 0);
   std::vector<Contact> created;
   std::vector<TetrahedronPair> created_pairs;
-  for (const TetrahedronPair& pair : candidates) {
-    if (contacts.active.contains(pair)) {
-      known.push_back(pair);
-      continue;
-    }
+  const auto create = [&](const TetrahedronPair& pair) {
     created.push_back(Contact::create(pair[0], pair[1]));
     created_pairs.push_back(pair);
+  };
+  if (std::ranges::adjacent_find(candidates, std::greater_equal<>{}) == candidates.end()) {
+    auto active = contacts.active.begin();
+    std::size_t position = 0;
+    for (const TetrahedronPair& pair : candidates) {
+      while (active != contacts.active.end() && active->first < pair) {
+        ++active;
+        ++position;
+      }
+      if (active != contacts.active.end() && active->first == pair) {
+        known[position] = 1;
+      } else {
+        create(pair);
+      }
+    }
+  } else {
+    const std::set<TetrahedronPair> listed(candidates.begin(), candidates.end());
+    for (const TetrahedronPair& pair : candidates) {
+      if (!contacts.active.contains(pair)) create(pair);
+    }
+    std::size_t position = 0;
+    for (const auto& [pair, contact] : contacts.active) known[position++] = listed.contains(pair) ? 1 : 0;
   }
-  std::sort(known.begin(), known.end());
 
   // Every contact to bring up to date: the new ones in candidate order, then
   // the active ones in pair order.
   std::vector<Pending> pending;
   pending.reserve(created.size() + contacts.active.size());
   for (std::size_t k = 0; k < created.size(); ++k) pending.push_back({&created[k], created_pairs[k], true});
-  for (auto& [pair, contact] : contacts.active) {
-    pending.push_back({&contact, pair, std::binary_search(known.begin(), known.end(), pair)});
-  }
+  std::size_t position = 0;
+  for (auto& [pair, contact] : contacts.active) pending.push_back({&contact, pair, known[position++] != 0});
 
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
@@ -112,16 +132,18 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     }
   });
 
-  std::set<TetrahedronPair> impacts;
+  std::vector<TetrahedronPair> impacts;
   for (std::size_t k = 0; k < pending.size(); ++k) {
-    if (is_impact(*pending[k].contact, touching[k] != 0, islands, eligible)) impacts.insert(pending[k].pair);
+    if (is_impact(*pending[k].contact, touching[k] != 0, islands, eligible)) impacts.push_back(pending[k].pair);
   }
+  std::ranges::sort(impacts);
+  impacts.erase(std::unique(impacts.begin(), impacts.end()), impacts.end());
 
   // Inserted only now, so the map is not changed while it is traversed and a
   // new contact is updated exactly once.
   for (const Contact& contact : created) contacts.insert(contact);
 
-  return {impacts.begin(), impacts.end()};
+  return impacts;
 }
 
 }  // namespace vossic::collision::contact_detection

@@ -1,7 +1,7 @@
 #include "core/collision/self_collision.hpp"
 
 #include <algorithm>
-#include <set>
+#include <span>
 
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/collision/triangle_intersection.hpp"
@@ -32,37 +32,65 @@ bool share_a_vertex(const TriangleVertexIndices& u, const TriangleVertexIndices&
 
 }  // namespace
 
-std::vector<TetrahedronPair> self_collision_pairs(const Collider& collider) {
-  const sweep_and_prune::SweepAndPrune quantiser = local_quantiser(collider.bounds);
-  const axis_aligned_bounding_box_tree::TriangleMesh mesh = collider.mesh();
+namespace {
 
-  // Every triangle meets dozens of candidates, so its corners and plane are
-  // worked out once here rather than for every pair.
-  std::vector<FloatTriangle> corners;
-  std::vector<triangle_intersection::TrianglePlane> planes;
+std::vector<sweep_and_prune::QuantizedAxisAlignedBoundingBox> triangle_boxes(const Collider& collider,
+                                                                             std::span<const FloatTriangle> corners) {
+  const sweep_and_prune::SweepAndPrune quantiser = local_quantiser(collider.bounds);
   std::vector<sweep_and_prune::QuantizedAxisAlignedBoundingBox> boxes;
-  corners.reserve(collider.triangles.size());
-  planes.reserve(collider.triangles.size());
-  boxes.reserve(collider.triangles.size());
-  for (std::uint32_t t = 0; t < collider.triangles.size(); ++t) {
-    corners.push_back(mesh.corners(t));
-    planes.push_back(triangle_intersection::plane_of(corners.back()));
+  boxes.reserve(corners.size());
+  for (const FloatTriangle& triangle : corners) {
     AxisAlignedBoundingBox box;
-    for (const FloatPoint& corner : corners.back()) box.add_point({corner[0], corner[1], corner[2]});
+    for (const FloatPoint& corner : triangle) box.add_point({corner[0], corner[1], corner[2]});
     boxes.push_back(quantiser.quantize(box));
   }
+  return boxes;
+}
 
-  // The ordered set makes the result independent of the order in which the
-  // candidate pairs come, so they are taken as the sweep finds them.
-  std::set<TetrahedronPair> pairs;
-  sweep_and_prune::overlapping_pairs_in_batches(boxes, [&](std::span<const sweep_and_prune::IndexPair> batch) {
+// Every triangle meets dozens of candidates, so its corners and plane are
+// worked out once here rather than for every pair.
+std::vector<FloatTriangle> triangle_corners(const Collider& collider) {
+  const axis_aligned_bounding_box_tree::TriangleMesh mesh = collider.mesh();
+  std::vector<FloatTriangle> corners;
+  corners.reserve(collider.triangles.size());
+  for (std::uint32_t t = 0; t < collider.triangles.size(); ++t) corners.push_back(mesh.corners(t));
+  return corners;
+}
+
+std::vector<triangle_intersection::TrianglePlane> triangle_planes(std::span<const FloatTriangle> corners) {
+  std::vector<triangle_intersection::TrianglePlane> planes;
+  planes.reserve(corners.size());
+  for (const FloatTriangle& triangle : corners) planes.push_back(triangle_intersection::plane_of(triangle));
+  return planes;
+}
+
+}  // namespace
+
+SelfTest::SelfTest(const Collider& collider)
+    : collider_(&collider),
+      corners_(triangle_corners(collider)),
+      planes_(triangle_planes(corners_)),
+      sweep_(triangle_boxes(collider, corners_)) {}
+
+std::vector<TetrahedronPair> SelfTest::pairs_in_bins(std::size_t begin, std::size_t end) const {
+  std::vector<TetrahedronPair> pairs;
+  sweep_.pairs_in_bins(begin, end, [&](std::span<const sweep_and_prune::IndexPair> batch) {
     for (const auto& [u, v] : batch) {
-      if (share_a_vertex(collider.triangles[u], collider.triangles[v])) continue;
-      if (!triangle_intersection::triangles_intersect(corners[u], planes[u], corners[v], planes[v])) continue;
-      for (const TetrahedronPair& pair : collider.tetrahedron_pairs(u, collider, v)) pairs.insert(pair);
+      if (share_a_vertex(collider_->triangles[u], collider_->triangles[v])) continue;
+      if (!triangle_intersection::triangles_intersect(corners_[u], planes_[u], corners_[v], planes_[v])) continue;
+      for (const TetrahedronPair& pair : collider_->tetrahedron_pairs(u, *collider_, v)) pairs.push_back(pair);
     }
   });
-  return {pairs.begin(), pairs.end()};
+  return pairs;
+}
+
+std::vector<TetrahedronPair> self_collision_pairs(const Collider& collider) {
+  const SelfTest test(collider);
+  std::vector<TetrahedronPair> pairs = test.pairs_in_bins(0, test.bin_count());
+  // Sorted, the pairs do not depend on the order the sweep finds them in.
+  std::ranges::sort(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
 }
 
 }  // namespace vossic::collision::self_collision

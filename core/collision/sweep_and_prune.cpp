@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 
 #include "core/math/total_order.hpp"
 #include "core/error/internal_fault.hpp"
@@ -206,23 +207,43 @@ QuantizedAxisAlignedBoundingBox SweepAndPrune::quantize(const AxisAlignedBoundin
   return q;
 }
 
-void overlapping_pairs_in_batches(std::span<const QuantizedAxisAlignedBoundingBox> boxes,
-                                  const std::function<void(std::span<const IndexPair>)>& take) {
+struct BinnedSweep::Layout {
+  BinGrid grid;
+  Bins bins;
+};
+
+BinnedSweep::BinnedSweep(std::span<const QuantizedAxisAlignedBoundingBox> boxes) {
   if (boxes.empty()) return;
-  const BinGrid grid = fitted_grid(boxes);
-  const Bins bins = binned(boxes, grid);
+  auto layout = std::make_shared<Layout>();
+  layout->grid = fitted_grid(boxes);
+  layout->bins = binned(boxes, layout->grid);
+  layout_ = std::move(layout);
+}
+
+std::size_t BinnedSweep::bin_count() const {
+  return layout_ ? std::size_t{layout_->grid.count[0]} * layout_->grid.count[1] : 0;
+}
+
+void BinnedSweep::pairs_in_bins(std::size_t begin, std::size_t end,
+                                const std::function<void(std::span<const IndexPair>)>& take) const {
+  end = std::min(end, bin_count());
   std::vector<ActiveBox> active;
   std::vector<IndexPair> pairs;
-  for (std::uint32_t y = 0; y < grid.count[0]; ++y) {
-    for (std::uint32_t z = 0; z < grid.count[1]; ++z) {
-      const std::uint32_t bin = grid.bin(y, z);
-      const std::span<const ActiveBox> entries(bins.boxes.data() + bins.start[bin],
-                                               bins.start[bin + 1] - bins.start[bin]);
-      pairs.clear();
-      sweep_bin(entries, {y, z}, active, pairs);
-      if (!pairs.empty()) take(pairs);
-    }
+  for (std::size_t bin = begin; bin < end; ++bin) {
+    const auto y = static_cast<std::uint32_t>(bin / layout_->grid.count[1]);
+    const auto z = static_cast<std::uint32_t>(bin % layout_->grid.count[1]);
+    const Bins& bins = layout_->bins;
+    const std::span<const ActiveBox> entries(bins.boxes.data() + bins.start[bin], bins.start[bin + 1] - bins.start[bin]);
+    pairs.clear();
+    sweep_bin(entries, {y, z}, active, pairs);
+    if (!pairs.empty()) take(pairs);
   }
+}
+
+void overlapping_pairs_in_batches(std::span<const QuantizedAxisAlignedBoundingBox> boxes,
+                                  const std::function<void(std::span<const IndexPair>)>& take) {
+  const BinnedSweep sweep(boxes);
+  sweep.pairs_in_bins(0, sweep.bin_count(), take);
 }
 
 std::vector<IndexPair> overlapping_pairs(std::span<const QuantizedAxisAlignedBoundingBox> boxes) {

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -48,6 +50,24 @@ struct SweepAndPrune {
 // (inclusive cell tests on all three axes), ascending by i then j. The inside
 // flags are not consulted.
 std::vector<IndexPair> overlapping_pairs(std::span<const QuantizedAxisAlignedBoundingBox> boxes);
+
+// The sweep of overlapping_pairs_in_batches split into its bins, which are
+// independent: each pair is reported in exactly one bin, so the bins may be
+// swept in parts, at the same time, in any order. Holds the binned boxes;
+// copies share them.
+class BinnedSweep {
+ public:
+  explicit BinnedSweep(std::span<const QuantizedAxisAlignedBoundingBox> boxes);
+  // Bins to sweep; 0 without boxes.
+  std::size_t bin_count() const;
+  // Hands the pairs of bins begin .. end − 1 to `take` in batches.
+  void pairs_in_bins(std::size_t begin, std::size_t end,
+                     const std::function<void(std::span<const IndexPair>)>& take) const;
+
+ private:
+  struct Layout;
+  std::shared_ptr<const Layout> layout_;
+};
 
 // The same pairs handed to `take` in batches, in no particular order (each
 // pair once, smaller index first), without gathering and sorting them all:

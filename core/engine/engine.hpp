@@ -171,11 +171,19 @@ struct Engine {
   // length below which a node rests (sleep_threshold(dt32)).
   void solve(std::vector<island::contact_island::ContactIsland> items, double dt32, double sleep_threshold);
 
-  // Applies one solution on the calling thread: new velocities and positions,
-  // pending corrections, the sleep test, element rotations and plasticity,
-  // fracture's stress parts and node evaluation, and the return of the
-  // solved contacts; counts the solve.
-  void apply_solution(const System& system, Solution solution, double dt32, double sleep_threshold);
+  // The part of applying a solution that touches only the system's own nodes
+  // and elements: new velocities and positions, pending corrections, element
+  // rotations and plasticity, fracture's stress parts and node evaluation.
+  // A large system's elements and nodes are spread over the threads of `pool`
+  // (none: the calling thread alone).
+  void apply_motion(const System& system, const Solution& solution, double dt32, parallel::WorkerPool* pool);
+  // The rest, on the calling thread and in system order: the sleep test of
+  // the system's islands, the fracture candidates of its nodes, the return of
+  // the solved contacts, and the count of the solve.
+  void finish_solution(const System& system, Solution solution, double sleep_threshold);
+  // Once every system is finished: refits the colliders of the solved islands
+  // that are not marked changed (due at the next step), on the pool's threads.
+  void refit_solved_colliders(std::span<const System> systems);
   // Brings one solved element up to date with its nodes: rotation, plastic
   // strain when plastic, stress parts when breakable. Touches only the element.
   void update_element(TetrahedronIndex tetrahedron);

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "core/engine/engine.hpp"
+#include "core/engine/independent_systems.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/separation_tensor.hpp"
 #include "core/parallel/for_each_chunk.hpp"
@@ -58,6 +59,10 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   }
   parallel::WorkerPool& pool = worker_pool();
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
+  // A system's new positions and elements are written right after its solve,
+  // on the thread that solved it, when no other system reads them; otherwise
+  // every system is solved before any is applied.
+  const bool apply_early = worker_count >= 2 && systems_are_independent(systems, nodes, elements);
 
   // One scratch per thread that can run, never per requested worker.
   const std::size_t threads = pool.threads_for(systems.size());
@@ -69,20 +74,42 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   for (std::size_t i = 0; i < systems.size(); ++i) {
     if (cooperative[i]) {
       solutions[i] = solve_system(context, systems[i], scratch.front(), &pool);
+      if (apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
     } else {
       queued.push_back(i);
     }
   }
   auto results = parallel::run_queue(pool, std::span(scratch.data(), threads), queued.size(),
                                      [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
-                                       return solve_system(context, systems[queued[k]], memory, nullptr);
+                                       const System& system = systems[queued[k]];
+                                       Solution solution = solve_system(context, system, memory, nullptr);
+                                       if (apply_early) apply_motion(system, solution, dt32, nullptr);
+                                       return solution;
                                      });
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
-    apply_solution(systems[i], std::move(*solutions[i]), dt32, sleep_threshold);
+    if (!apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
+    finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
+  refit_solved_colliders(systems);
+}
+
+void Engine::refit_solved_colliders(std::span<const System> systems) {
+  // An island marked changed gets a new collider at the next island update,
+  // which drops the old one unseen, so only the others are refitted, each
+  // touching its own collider only.
+  std::vector<IslandId> unchanged;
+  for (const System& system : systems) {
+    for (std::size_t position : system.islands) {
+      const island::Island& island = islands.islands[position];
+      if (!island.changed) unchanged.push_back(island.id);
+    }
+  }
+  parallel::for_each_chunk(&worker_pool(), unchanged.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) colliders.refit(unchanged[k], nodes, step + 1);
+  });
 }
 
 void Engine::update_element(TetrahedronIndex tetrahedron) {
@@ -95,36 +122,29 @@ void Engine::update_element(TetrahedronIndex tetrahedron) {
   if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
 }
 
-void Engine::apply_solution(const System& system, Solution solution, double dt32, double sleep_threshold) {
-  systems_solved += 1;
-  solver_iterations += solution.iterations;
+void Engine::apply_motion(const System& system, const Solution& solution, double dt32, parallel::WorkerPool* pool) {
   error::ensure(solution.velocities.size() == system.nodes.size(), "a solution has one velocity per system node");
 
-  for (std::size_t k = 0; k < system.nodes.size(); ++k) {
-    const std::size_t i = system.nodes[k].as_size();
-    nodes.velocities[i] = solution.velocities[k];
-    nodes.previous_positions[i] = nodes.positions[i];
-    nodes.positions[i] += nodes.velocities[i] * dt32;
-    if (nodes.flags[i] & node::CORRECTION_PENDING) {
-      nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
-      nodes.corrections[i] = Vector3{};
-      nodes.correction_weights[i] = 0.0;
-      nodes.flags[i] &= ~node::CORRECTION_PENDING;
+  // Each node's move touches only that node, each element's update only that
+  // element, and each node's refresh only that node: a large system spreads
+  // them over the workers.
+  if (system.tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
+  parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::size_t i = system.nodes[k].as_size();
+      nodes.velocities[i] = solution.velocities[k];
+      nodes.previous_positions[i] = nodes.positions[i];
+      nodes.positions[i] += nodes.velocities[i] * dt32;
+      if (nodes.flags[i] & node::CORRECTION_PENDING) {
+        nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
+        nodes.corrections[i] = Vector3{};
+        nodes.correction_weights[i] = 0.0;
+        nodes.flags[i] &= ~node::CORRECTION_PENDING;
+      }
+      nodes.forces[i] = Vector3{};
+      nodes.system_rows[i].reset();
     }
-    nodes.forces[i] = Vector3{};
-    nodes.system_rows[i].reset();
-  }
-
-  for (std::size_t position : system.islands) {
-    islands.update_sleep(position, nodes, sleep_threshold);
-    // An island that is to be rebuilt gets a new collider anyway.
-    const island::Island& island = islands.islands[position];
-    if (!island.changed) colliders.refit(island.id, nodes, step + 1);
-  }
-
-  // Each element's update touches only that element, and each node's
-  // refresh only that node: a large system spreads them over the workers.
-  parallel::WorkerPool* pool = system.tetrahedra.size() >= kParallelTetrahedra ? &worker_pool() : nullptr;
+  });
   parallel::for_each_chunk(pool, system.tetrahedra.size(), kTetrahedraPerChunk,
                            [&](std::size_t begin, std::size_t end) {
                              for (std::size_t k = begin; k < end; ++k) update_element(system.tetrahedra[k]);
@@ -132,6 +152,14 @@ void Engine::apply_solution(const System& system, Solution solution, double dt32
   parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) fracture::Fracture::refresh_solved_node(system.nodes[k], nodes, elements);
   });
+}
+
+void Engine::finish_solution(const System& system, Solution solution, double sleep_threshold) {
+  systems_solved += 1;
+  solver_iterations += solution.iterations;
+
+  for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);
+
   // The candidate queue changes in node order, as it would on one thread.
   for (NodeIndex node : system.nodes) fracture.queue_solved_node(node, nodes);
 }

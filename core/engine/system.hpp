@@ -34,9 +34,11 @@ struct Solution {
   std::uint32_t iterations = 0;     // conjugate-gradient iterations
 };
 
-// What every solve reads; nobody writes it while systems are solved, except
-// that each system updates the values of its own contacts in `contacts` (the
-// keys of two systems never meet, and no entry is added or removed).
+// What every solve reads. While systems are solved nothing a solve reads is
+// written by another system: each system updates the values of its own
+// contacts in `contacts` (the keys of two systems never meet, and no entry is
+// added or removed), and a system applied early writes only its own nodes and
+// elements, which no other system reads (systems_are_independent).
 struct SolveContext {
   std::span<const Material> materials;
   const node::Nodes& nodes;

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <vector>
+
 #include "core/engine/engine.hpp"
 #include "core/island/wake.hpp"
 
@@ -39,8 +42,19 @@ void Engine::wake_node(NodeIndex node, const island::wake::Glue& glue) {
 }
 
 void Engine::wake_touched(std::span<const TetrahedronPair> impacts) {
+  if (impacts.empty()) return;
   const island::wake::Glue glue = this->glue();
   island::wake::Visited visited(elements.size());
+  // A flood crosses only face neighbours and glue bonds, so in an object
+  // without glue it stays inside that object; when none of the object's nodes
+  // sleeps it wakes nothing, and what it marks as seen only stops later
+  // floods of the same object, which would wake nothing either. Such floods
+  // are skipped: with many impacts on awake bodies they were most of the
+  // waking's work.
+  std::vector<std::uint8_t> has_sleeping_node(objects.size(), 0);
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if ((nodes.flags[n] & node::ASLEEP) != 0) has_sleeping_node[islands.node_objects[n].as_size()] = 1;
+  }
   for (const TetrahedronPair& pair : impacts) {
     const auto contact = contacts.active.find(pair);
     if (contact == contacts.active.end()) continue;
@@ -51,7 +65,7 @@ void Engine::wake_touched(std::span<const TetrahedronPair> impacts) {
       const ObjectIndex object = islands.islands[*at].object;
       if (objects[object.as_size()].has(object::WAKE_WHOLE) && !glue.objects.contains(object)) {
         islands.wake_piece(*at, nodes, visited);
-      } else {
+      } else if (has_sleeping_node[object.as_size()] != 0 || glue.objects.contains(object)) {
         islands.fill_radius(tetrahedron, point, nodes, elements, materials, glue, visited);
       }
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/parallel/available_parallelism.hpp"
+#include "core/parallel/spin_wait.hpp"
 
 namespace vossic::parallel {
 
@@ -50,12 +51,9 @@ void WorkerPool::grow(std::size_t count) {
 }
 
 void WorkerPool::shrink(std::size_t count) {
-  {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = count; i < helpers_.size(); ++i) {
-      helpers_[i]->release = true;
-      helpers_[i]->wake.notify_one();
-    }
+  for (std::size_t i = count; i < helpers_.size(); ++i) {
+    helpers_[i]->release.store(true, std::memory_order_seq_cst);
+    wake_helper(*helpers_[i]);
   }
   std::vector<std::thread>& threads = scope_.threads();
   while (threads.size() > count) {
@@ -65,57 +63,80 @@ void WorkerPool::shrink(std::size_t count) {
   helpers_.resize(std::min(count, helpers_.size()));
 }
 
-// A helper's life: park until a task or the release arrives; run the task
-// without holding the lock; report back. A parked helper blocks in the
-// kernel and uses no processor time.
+void WorkerPool::wake_helper(Helper& helper) {
+  // The store that this wake announces came first (sequentially consistent),
+  // and a blocking helper announces itself before its last look: either it
+  // sees the store or it is seen here. Taking the lock orders the notification
+  // after that last look.
+  if (!helper.sleeping.load(std::memory_order_seq_cst)) return;
+  { std::lock_guard lock(mutex_); }
+  helper.wake.notify_one();
+}
+
+// A helper's life: wait for a task or the release, checking for a short while
+// and then blocking in the kernel, where it uses no processor time; run the
+// task; report back.
 void WorkerPool::serve(Helper& self, std::size_t index) {
-  std::unique_lock lock(mutex_);
+  const auto ready = [&] {
+    return self.state.load(std::memory_order_seq_cst) == kPosted || self.release.load(std::memory_order_seq_cst);
+  };
   for (;;) {
-    self.wake.wait(lock, [&] { return self.has_task || self.release; });
-    if (!self.has_task) return;
-    self.has_task = false;
+    if (!spin_until(ready)) {
+      std::unique_lock lock(mutex_);
+      self.sleeping.store(true, std::memory_order_seq_cst);
+      while (!ready()) self.wake.wait(lock);
+      self.sleeping.store(false, std::memory_order_relaxed);
+    }
+    if (self.release.load(std::memory_order_acquire)) return;
+    // The calling thread may have withdrawn the task meanwhile.
+    int posted = kPosted;
+    if (!self.state.compare_exchange_strong(posted, kTaken, std::memory_order_acq_rel)) continue;
     const TaskRef task = task_;
-    lock.unlock();
     std::exception_ptr fault;
     try {
       task.call(task.target, index);
     } catch (...) {
       fault = std::current_exception();
     }
-    lock.lock();
     self.fault = std::move(fault);
-    if (--remaining_ == 0) finished_.notify_one();
+    self.state.store(kIdle, std::memory_order_relaxed);
+    if (remaining_.fetch_sub(1, std::memory_order_seq_cst) == 1 && caller_sleeping_.load(std::memory_order_seq_cst)) {
+      { std::lock_guard lock(mutex_); }
+      finished_.notify_one();
+    }
   }
 }
 
 void WorkerPool::dispatch(TaskRef task, std::size_t engaged) {
-  {
-    std::lock_guard lock(mutex_);
-    task_ = task;
-    remaining_ = engaged;
-    for (std::size_t i = 0; i < engaged; ++i) {
-      helpers_[i]->has_task = true;
-      helpers_[i]->fault = nullptr;
-    }
+  task_ = task;
+  remaining_.store(engaged, std::memory_order_relaxed);
+  for (std::size_t i = 0; i < engaged; ++i) helpers_[i]->fault = nullptr;
+  // Each post publishes the task and the count written above.
+  for (std::size_t i = 0; i < engaged; ++i) {
+    helpers_[i]->state.store(kPosted, std::memory_order_seq_cst);
+    wake_helper(*helpers_[i]);
   }
-  // Helpers are released only by the owner, so their mailboxes outlive this.
-  for (std::size_t i = 0; i < engaged; ++i) helpers_[i]->wake.notify_one();
 }
 
 std::exception_ptr WorkerPool::wait_for_helpers(std::size_t engaged, bool withdraw_untaken) {
-  std::unique_lock lock(mutex_);
   if (withdraw_untaken) {
     // A helper that has not picked its task up yet (on a busy machine it may
     // wait for a processor for a long while) is not waited for: the calling
     // thread's share has already done what it would have done.
     for (std::size_t i = 0; i < engaged; ++i) {
-      if (helpers_[i]->has_task) {
-        helpers_[i]->has_task = false;
-        --remaining_;
+      int posted = kPosted;
+      if (helpers_[i]->state.compare_exchange_strong(posted, kIdle, std::memory_order_acq_rel)) {
+        remaining_.fetch_sub(1, std::memory_order_seq_cst);
       }
     }
   }
-  finished_.wait(lock, [&] { return remaining_ == 0; });
+  const auto done = [&] { return remaining_.load(std::memory_order_seq_cst) == 0; };
+  if (!spin_until(done)) {
+    std::unique_lock lock(mutex_);
+    caller_sleeping_.store(true, std::memory_order_seq_cst);
+    while (!done()) finished_.wait(lock);
+    caller_sleeping_.store(false, std::memory_order_relaxed);
+  }
   for (std::size_t i = 0; i < engaged; ++i) {
     if (helpers_[i]->fault) return std::exchange(helpers_[i]->fault, nullptr);
   }

@@ -16,8 +16,11 @@ namespace vossic::parallel {
 
 // The threads every parallel region of one owner (an engine) runs on. Helper
 // threads are started when a region first needs them and parked between
-// regions on a blocking wait, so a substep's regions reuse the same threads
-// instead of starting new ones each time. A region runs one task per engaged
+// regions, so a substep's regions reuse the same threads instead of starting
+// new ones each time. A parked helper (and the calling thread waiting for the
+// helpers) checks for a short while before it blocks in the kernel: the
+// regions of a substep follow each other within microseconds, and waking a
+// blocked thread costs far more than that. A region runs one task per engaged
 // helper while the calling thread does its own share; the region ends when all
 // of them have finished.
 //
@@ -58,19 +61,23 @@ class WorkerPool {
   Region open(std::size_t wanted);
 
  private:
-  // One helper's mailbox; written under the pool's mutex.
+  // What a helper's mailbox holds.
+  enum MailState : int { kIdle, kPosted, kTaken };
+  // One helper's mailbox. A helper that finds it empty checks it again for a
+  // short while before it blocks, so that the regions of a substep, which
+  // follow each other closely, rarely have to wake a thread in the kernel.
   struct Helper {
+    std::atomic<int> state{kIdle};     // kPosted: a task waits; kTaken: the helper runs it
+    std::atomic<bool> release{false};  // the helper leaves at its next look
+    std::atomic<bool> sleeping{false}; // blocked on `wake` (under the pool's mutex)
     std::condition_variable wake;
-    bool has_task = false;      // a region's task waits for this helper
-    bool release = false;       // the helper leaves at its next wake
-    std::exception_ptr fault;   // what escaped the helper's last task
+    std::exception_ptr fault;  // what escaped the helper's last task; read once `remaining_` counts it
   };
   // A type-erased task(helper index) that lives for one region.
   struct TaskRef {
     void* target = nullptr;
     void (*call)(void* target, std::size_t helper) = nullptr;
   };
-
   void serve(Helper& self, std::size_t index);
   // Starts helpers until `count` run or a start is refused.
   void grow(std::size_t count);
@@ -88,11 +95,15 @@ class WorkerPool {
   const ThreadSource& source_;
   std::vector<std::unique_ptr<Helper>> helpers_;  // by helper index; stable addresses
   ThreadScope scope_;                             // the helpers' threads, in helper order
-  std::mutex mutex_;
-  std::condition_variable finished_;  // a region's last helper is done
-  TaskRef task_;                      // the running region's task
-  std::size_t remaining_ = 0;         // engaged helpers still working on the task
-  std::atomic<bool> busy_{false};     // a region is open
+  // Wakes a helper that blocked; one that is still checking sees the change.
+  void wake_helper(Helper& helper);
+
+  std::mutex mutex_;                          // guards the blocking waits only
+  std::condition_variable finished_;          // a region's last helper is done
+  TaskRef task_;                              // the running region's task; written before it is posted
+  std::atomic<std::size_t> remaining_{0};     // engaged helpers still working on the task
+  std::atomic<bool> caller_sleeping_{false};  // the calling thread blocked on `finished_`
+  std::atomic<bool> busy_{false};             // a region is open
 };
 
 // An open region of a pool: the helpers it engages are reserved until it
