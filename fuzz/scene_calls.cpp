@@ -23,12 +23,13 @@ namespace {
 
 using fuzz::ByteReader;
 
-// What one input may do. Simulation dominates an input's cost (a substep of a
-// one-cell box is about a tenth of a millisecond under the sanitizers, and it
-// grows with the tetrahedra), so inputs stay small: one-cell boxes, a few
-// objects and a few substeps in all. One input in sixteen (the first byte) is
-// a deeper run: boxes of two cells, more objects and more substeps, enough
-// for contacts and fracture to build up.
+// What one input may do. Simulation and the snapshot after every call
+// dominate an input's cost (a substep of a one-cell box takes about half a
+// millisecond under the sanitizers, a two-cell box twice that, a 2x2x2 box
+// ten times), so inputs stay small: one-cell boxes, a few objects, a few
+// substeps in all, at most two workers. One input in sixteen (first byte 0
+// modulo 16) is a deeper run: boxes of two cells, more objects, calls and
+// substeps, up to 64 workers, enough for contacts and fracture to build up.
 struct Limits {
   int calls;                   // decoded calls
   std::uint32_t objects;       // objects added
