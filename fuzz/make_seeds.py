@@ -15,9 +15,12 @@ def number(value, low, high):
     return bytes([1]) + struct.pack("<H", round((value - low) / (high - low) * 65535))
 
 
+QUICK, DEEP = 1, 0  # scene_calls' first byte: one in sixteen values is a deeper run
+
+
 class Scene:
-    def __init__(self):
-        self.out = bytearray()
+    def __init__(self, mode=QUICK):
+        self.out = bytearray([mode])
         self.objects = 0
         self.materials = 0
 
@@ -73,20 +76,35 @@ def held_floor(s, material):
 
 
 def seeds():
-    # A glass box dropped onto a held steel block: contacts.
+    # A glass box dropped onto a held steel block: contacts within a quick
+    # run's four substeps (the first step only starts the clock).
     s = Scene()
     s.preset(STEEL)
     s.preset(GLASS)
     held_floor(s, 0)
-    s.box((-0.3, 0.05, -0.3), 0.3, (2, 1, 2), 1)
-    s.workers(4)
-    for _ in range(12):
-        s.step(1)  # 1/30 s in 4 substeps
+    s.box((-0.15, 0.002, -0.15), 0.3, (1, 1, 1), 1)
+    s.step(1, 0)
+    s.step(1, 2)
+    s.step(1, 2)
     s.outputs()
     yield "scene_calls", "glass-box-on-held-block", bytes(s.out)
 
-    # A glass bar torn apart by driving its two ends away: fracture.
-    s = Scene()
+    # The same, deeper: two cells, four workers and twelve substeps.
+    s = Scene(DEEP)
+    s.preset(STEEL)
+    s.preset(GLASS)
+    held_floor(s, 0)
+    s.box((-0.3, 0.002, -0.15), 0.3, (2, 1, 1), 1)
+    s.workers(4)
+    s.step(1, 0)
+    for _ in range(3):
+        s.step(1, 4)
+    s.outputs()
+    yield "scene_calls", "glass-bar-on-held-block", bytes(s.out)
+
+    # A glass bar torn apart by driving its two ends away: fracture (a deeper
+    # run: the bar has two cells).
+    s = Scene(DEEP)
     s.preset(GLASS)
     bar_low, cell = (-0.3, 0.0, -0.15), 0.3
     bar = s.box(bar_low, cell, (2, 1, 1), 0)
@@ -95,22 +113,36 @@ def seeds():
             for i, p in enumerate(nodes) if abs(p[0] - (-0.3)) < 1e-9 or abs(p[0] - 0.3) < 1e-9]
     s.drive(bar, ends)
     s.gravity((0, 0, 0))
-    for _ in range(12):
-        s.step(0)
+    s.step(0, 0)
+    for _ in range(3):
+        s.step(0, 4)
     s.outputs()
     yield "scene_calls", "glass-bar-torn-apart", bytes(s.out)
 
-    # Two rubber boxes falling onto each other and a held block, stepped
-    # with one worker, a cancelled step among them.
+    # A glass box torn apart in a quick run: one cell, two substeps.
+    s = Scene()
+    s.preset(GLASS)
+    low, cell = (-0.15, 0.0, -0.15), 0.3
+    box = s.box(low, cell, (1, 1, 1), 0)
+    nodes = box_nodes(low, cell, (1, 1, 1))
+    s.drive(box, [(i, (p[0] - 1.5, p[1], p[2])) for i, p in enumerate(nodes) if p[0] < 0 and p[1] > 0])
+    s.gravity((0, 0, 0))
+    s.step(1, 0)
+    s.step(1, 2)
+    s.step(1, 2)
+    s.outputs()
+    yield "scene_calls", "glass-box-torn-apart", bytes(s.out)
+
+    # A rubber box falling onto a held block, stepped with a cancelled step.
     s = Scene()
     s.preset(RUBBER)
     held_floor(s, 0)
-    s.box((-0.2, 0.02, -0.2), 0.2, (2, 1, 2), 0, self_collision=1)
-    s.box((-0.1, 0.3, -0.1), 0.2, (1, 1, 1), 0)
-    s.workers(1)
-    for k in range(10):
-        s.step(0, cancelled=(k == 5))
-    yield "scene_calls", "rubber-stack-cancelled-step", bytes(s.out)
+    s.box((-0.1, 0.002, -0.1), 0.2, (1, 1, 1), 0, self_collision=1)
+    s.step(1, 0)
+    s.step(1, 2, cancelled=True)
+    s.step(1, 2)
+    s.outputs()
+    yield "scene_calls", "rubber-box-cancelled-step", bytes(s.out)
 
     # mesh_views: a valid box through each query kind.
     for query in range(4):

@@ -3,7 +3,9 @@
 // a failed call changes no output, no node count and no out-pointer; after a
 // success every node position and velocity is finite (as long as the inputs
 // stayed in physical ranges); every lent array is as long as its count says.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,12 +23,33 @@ namespace {
 
 using fuzz::ByteReader;
 
-// Bounds that keep one input quick: objects are boxes of up to 48 tetrahedra.
-constexpr int kMostCalls = 48;
-constexpr int kMostSteps = 12;
-constexpr std::uint32_t kMostObjects = 6;
+// What one input may do. Simulation and the snapshot after every call
+// dominate an input's cost (a substep of a one-cell box takes about half a
+// millisecond under the sanitizers, a two-cell box twice that, a 2x2x2 box
+// ten times), so inputs stay small: one-cell boxes, a few objects, a few
+// substeps in all, at most two workers. One input in sixteen (first byte 0
+// modulo 16) is a deeper run: boxes of two cells, more objects, calls and
+// substeps, up to 64 workers, enough for contacts and fracture to build up.
+struct Limits {
+  int calls;                   // decoded calls
+  std::uint32_t objects;       // objects added
+  int cells;                   // cells of a box along its first axis (1 or 2)
+  std::uint32_t substeps;      // most substeps one step may ask for
+  std::uint32_t all_substeps;  // substeps of all steps of the input together
+  // Of those, substeps once an accepted input left its physical range: a huge
+  // speed makes the continuous sweep take its most sub-steps, tens of
+  // milliseconds per substep.
+  std::uint32_t extreme_substeps;
+  int steps;  // step calls (cancelled, refused and clock-starting ones too)
+  // Most workers (of 0 to 64 decoded): each helper is a thread started for
+  // the input's scene, which costs more than a quick input's substeps.
+  std::size_t workers;
+};
+constexpr Limits kQuick{24, 3, 1, 2, 4, 1, 6, 2};
+constexpr Limits kDeep{48, 4, 2, 4, 12, 4, 10, 64};
 
 struct Run {
+  Limits limits = kQuick;
   VossicScene* scene = nullptr;
   VossicCancelFlag* flag = nullptr;
   std::uint32_t objects = 0;    // indices given out so far
@@ -34,6 +57,9 @@ struct Run {
   double clock = 0.0;
   bool extreme = false;  // an accepted input left its physical range
   int steps = 0;
+  bool clock_started = false;
+  std::uint32_t substeps = 0;  // substeps asked for by the steps taken since the clock started
+  std::uint32_t extreme_substeps = 0;  // of those, asked for in an extreme run
 };
 
 VossicMaterialParameters decode_parameters(ByteReader& in) {
@@ -60,6 +86,10 @@ VossicMaterialParameters decode_parameters(ByteReader& in) {
 }
 
 std::uint32_t pick_object(Run& run, ByteReader& in) { return in.below(run.objects + 2); }
+
+// Object-local node indices: the nodes of a small box, those fracture adds
+// and a few past the end.
+std::uint32_t pick_node(ByteReader& in) { return in.below(24); }
 
 VossicVector3 decode_vector(ByteReader& in, double bound, bool& extreme) {
   return {in.number(-bound, bound, extreme), in.number(-bound, bound, extreme), in.number(-bound, bound, extreme)};
@@ -107,7 +137,7 @@ void query_shape(const fuzz::TetrahedralShape& shape, ByteReader& in) {
 }
 
 void add_object(Run& run, ByteReader& in) {
-  const fuzz::TetrahedralShape shape = fuzz::decode_shape(in, run.extreme);
+  const fuzz::TetrahedralShape shape = fuzz::decode_shape(in, run.extreme, run.limits.cells, 1);
   query_shape(shape, in);
   const Assignment assignment = decode_assignment(run, in, shape.tetrahedron_count());
   const VossicObjectOptions options{in.u8(), in.u8()};
@@ -126,28 +156,38 @@ void drive(Run& run, ByteReader& in) {
   const std::uint32_t object = pick_object(run, in);
   std::vector<VossicDrivenVertex> vertices(in.below(9));
   for (VossicDrivenVertex& v : vertices) {
-    v.vertex = in.below(40);
+    v.vertex = pick_node(in);
     v.target = decode_vector(in, 4, run.extreme);
   }
   fuzz::checked(vossic_scene_drive(run.scene, object, vertices.data(), vertices.size()), "drive");
 }
 
-void step(Run& run, ByteReader& in, bool cancelled) {
+// Returns false when the step is skipped (over the input's limits).
+bool step(Run& run, ByteReader& in, bool cancelled) {
   static const double kDurations[] = {1.0 / 60, 1.0 / 30, 0.001, 0.0, -0.01, 0.2};
   const std::uint32_t choice = in.below(8);
   const double time = choice < 6 ? run.clock + kDurations[choice] : in.raw_double();
-  const std::uint32_t substeps = in.below(5);
-  if (++run.steps > kMostSteps || (std::isfinite(time) && time > run.clock + 1.0)) return;
+  const std::uint32_t substeps = std::min(in.below(5), run.limits.substeps);
+  // The step that starts the clock simulates nothing.
+  const std::uint32_t simulated = run.clock_started ? substeps : 0;
+  const std::uint32_t extreme = run.extreme ? simulated : 0;
+  if (++run.steps > run.limits.steps || run.substeps + simulated > run.limits.all_substeps ||
+      run.extreme_substeps + extreme > run.limits.extreme_substeps || (std::isfinite(time) && time > run.clock + 1.0))
+    return false;
+  run.substeps += simulated;
+  run.extreme_substeps += extreme;
   vossic_cancel_flag_set(run.flag, cancelled ? 1 : 0);
   VossicStepReport report{0xAAAAu, 0xAAAAu};
   const VossicStatus status = fuzz::checked(vossic_scene_step(run.scene, time, substeps, run.flag, &report), "step");
   if (status != VOSSIC_STATUS_OK) {
     fuzz::require(report.substeps_completed == 0xAAAAu && report.reason == 0xAAAAu, "a failure writes no report", "step");
-    return;
+    return true;
   }
+  run.clock_started = true;
   fuzz::require(report.reason <= VOSSIC_STEP_REASON_CANCELLED, "a documented reason", "step");
   fuzz::require(report.substeps_completed <= substeps, "no more substeps than asked", "step");
   if (!cancelled || report.reason != VOSSIC_STEP_REASON_CANCELLED) run.clock = time;
+  return true;
 }
 
 void set_glue_region(Run& run, ByteReader& in) {
@@ -161,7 +201,8 @@ void set_glue_region(Run& run, ByteReader& in) {
   fuzz::checked(vossic_scene_add_glue_region(run.scene, &region, members.data(), members.size(), &glue), "add_glue_region");
 }
 
-// One decoded call. Returns the name of the call for the checks that follow.
+// One decoded call. Returns the name of the call for the checks that follow,
+// or nullptr when the input's limits skipped it (nothing to check).
 const char* call(Run& run, ByteReader& in) {
   switch (in.below(20)) {
     case 0: {
@@ -181,7 +222,8 @@ const char* call(Run& run, ByteReader& in) {
       return "set_material";
     }
     case 2: case 3:
-      if (run.objects < kMostObjects) add_object(run, in);
+      if (run.objects >= run.limits.objects) return nullptr;
+      add_object(run, in);
       return "add_object";
     case 4: fuzz::checked(vossic_scene_remove_object(run.scene, pick_object(run, in)), "remove_object"); return "remove_object";
     case 5: {
@@ -191,7 +233,7 @@ const char* call(Run& run, ByteReader& in) {
     }
     case 6: {
       const std::uint32_t object = pick_object(run, in);
-      const std::uint32_t node = in.below(40);
+      const std::uint32_t node = pick_node(in);
       fuzz::checked(vossic_scene_set_never_sleep(run.scene, object, node, in.u8() % 2), "set_never_sleep");
       return "set_never_sleep";
     }
@@ -208,7 +250,11 @@ const char* call(Run& run, ByteReader& in) {
     }
     case 9: fuzz::checked(vossic_scene_set_gravity(run.scene, decode_vector(in, 20, run.extreme)), "set_gravity"); return "set_gravity";
     case 10: fuzz::checked(vossic_scene_set_scale(run.scene, in.number(0.0005, 2000, run.extreme)), "set_scale"); return "set_scale";
-    case 11: fuzz::checked(vossic_scene_set_worker_count(run.scene, in.below(65)), "set_worker_count"); return "set_worker_count";
+    case 11: {
+      const std::size_t workers = std::min<std::size_t>(in.below(65), run.limits.workers);
+      fuzz::checked(vossic_scene_set_worker_count(run.scene, workers), "set_worker_count");
+      return "set_worker_count";
+    }
     case 12: {
       const VossicGlueParameters glue{in.number(0, 1e4, run.extreme), in.number(0, 1e4, run.extreme)};
       fuzz::checked(vossic_scene_set_glue_all(run.scene, in.u8() % 3 ? &glue : nullptr), "set_glue_all");
@@ -218,12 +264,12 @@ const char* call(Run& run, ByteReader& in) {
     case 14: drive(run, in); return "drive";
     case 15: {
       const std::uint32_t object = pick_object(run, in);
-      const std::uint32_t node = in.below(40);
+      const std::uint32_t node = pick_node(in);
       fuzz::checked(vossic_scene_add_force(run.scene, object, node, decode_vector(in, 1e3, run.extreme)), "add_force");
       return "add_force";
     }
-    case 16: step(run, in, false); return "step";
-    case 17: step(run, in, true); return "step (cancelled)";
+    case 16: return step(run, in, false) ? "step" : nullptr;
+    case 17: return step(run, in, true) ? "step (cancelled)" : nullptr;
     case 18: {
       const std::uint32_t choice = in.below(4);
       const double time = choice == 0 ? in.raw_double() : run.clock + 0.01 * (static_cast<int>(choice) - 2);
@@ -239,16 +285,24 @@ const char* call(Run& run, ByteReader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ByteReader in(data, size);
   Run run;
+  if (in.below(16) == 0) run.limits = kDeep;
   fuzz::checked(vossic_scene_create(&run.scene), "scene_create");
   fuzz::checked(vossic_cancel_flag_create(&run.flag), "cancel_flag_create");
+  // One worker unless the input asks for more: starting helper threads for
+  // every input would cost more than its simulation.
+  fuzz::checked(vossic_scene_set_worker_count(run.scene, 1), "set_worker_count");
   fuzz::SceneSnapshot before = fuzz::snapshot(run.scene, run.objects);
   // VOSSIC_FUZZ_TRACE=1 lists the calls of a replayed input with their
   // outcome and duration, to find the slow or failing one.
   static const bool trace = std::getenv("VOSSIC_FUZZ_TRACE") != nullptr;
-  for (int calls = 0; calls < kMostCalls && !in.done(); ++calls) {
+  for (int calls = 0; calls < run.limits.calls && !in.done(); ++calls) {
     const auto start = std::chrono::steady_clock::now();
     const bool was_extreme = run.extreme;
     const char* name = call(run, in);
+    if (name == nullptr) {  // skipped: nothing was called
+      run.extreme = was_extreme;
+      continue;
+    }
     const bool failed = vossic_last_error_message()[0] != '\0';
     // A refused input leaves the scene as it was, however wild it was.
     if (failed) run.extreme = was_extreme;

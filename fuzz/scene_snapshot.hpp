@@ -52,6 +52,7 @@ const T* read_lent(SceneSnapshot& s, Lend lend, VossicScene* scene, std::uint32_
 
 inline SceneSnapshot snapshot(VossicScene* scene, std::uint32_t objects) {
   SceneSnapshot s;
+  s.bytes.reserve(4096);  // one allocation for a small scene's outputs
   // One index past the last given out, to see the unknown-object refusals too.
   for (std::uint32_t object = 0; object <= objects; ++object) {
     std::size_t nodes = 0, count = 0;

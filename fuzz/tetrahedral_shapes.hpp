@@ -4,6 +4,7 @@
 // shared by three tetrahedra).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -72,12 +73,18 @@ inline TetrahedralShape box_shape(VossicVector3 low, double cell, int nx, int ny
 }
 
 // `extreme` is set when a coordinate left its bounded range (see ByteReader).
-inline TetrahedralShape decode_shape(ByteReader& in, bool& extreme) {
+// A box has at most `most_cells` cells along its first axis and
+// `most_side_cells` along the other two (1 or 2 each; the bytes read are the
+// same whatever the bounds, so an input decodes alike under other bounds).
+inline TetrahedralShape decode_shape(ByteReader& in, bool& extreme, int most_cells = 2, int most_side_cells = 2) {
   const std::uint32_t kind = in.below(5);
   if (kind == 0 || kind == 4) {
     const VossicVector3 low{in.number(-4, 4, extreme), in.number(-4, 4, extreme), in.number(-4, 4, extreme)};
     const double cell = in.number(0.05, 1.0, extreme);
-    TetrahedralShape shape = box_shape(low, cell, 1 + in.below(2), 1 + in.below(2), 1 + in.below(2));
+    const int nx = std::min<int>(1 + in.below(2), most_cells);
+    const int ny = std::min<int>(1 + in.below(2), most_side_cells);
+    const int nz = std::min<int>(1 + in.below(2), most_side_cells);
+    TetrahedralShape shape = box_shape(low, cell, nx, ny, nz);
     if (kind == 0 || shape.tetrahedrons.empty()) return shape;
     // One fault put into an otherwise valid box.
     const std::size_t t = in.below(static_cast<std::uint32_t>(shape.tetrahedron_count()));

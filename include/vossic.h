@@ -575,14 +575,17 @@ VOSSIC_API VossicStatus vossic_scene_set_worker_count(VossicScene* scene,
 
 /* Glues every object that is new at a step to every other live object with
  * these strengths; NULL switches gluing of all objects off (checks:
- * "parameters" not aligned to 8 2 when given; a non-finite strength 8). */
+ * "parameters" not aligned to 8 2 when given; a non-finite strength, or a
+ * second strength divided by the first (zero taking its default) that
+ * overflows, 8). */
 VOSSIC_API VossicStatus vossic_scene_set_glue_all(VossicScene* scene,
                                                   const VossicGlueParameters* parameters) VOSSIC_NOEXCEPT;
 
 /* Adds a region in which the member objects are glued where they touch, once
  * each member is new at a step (checks: "region" null 1, not aligned to 8 2;
  * "planes"; "members"; "parameters" null 1, not aligned to 8 2). Refusals,
- * in order: an unknown member 6; a non-finite strength, then plane value 8.
+ * in order: an unknown member 6; a non-finite strength (or an overflowing
+ * second strength divided by the first, as above), then plane value 8.
  * Plane offsets are scaled. */
 VOSSIC_API VossicStatus vossic_scene_add_glue_region(VossicScene* scene,
                                                      const VossicConvexRegion* region,

@@ -26,7 +26,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 # Fixed runs per target for CI: about three minutes of runs in all, half of
 # that on two cores (two targets at a time).
-declare -A ci_runs=([scene_calls]=5000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
+declare -A ci_runs=([scene_calls]=30000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
                     [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
 
 # A clang that builds this tree (C++23 with libstdc++'s <expected>) and has

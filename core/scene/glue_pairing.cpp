@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/engine/engine.hpp"
@@ -28,6 +29,11 @@ double or_default(double strength, double default_strength) {
 }
 
 }  // namespace
+
+bool has_finite_damping_time(double first_strength, double second_strength) {
+  return std::isfinite(or_default(second_strength, kDefaultSecondStrength) /
+                       or_default(first_strength, kDefaultFirstStrength));
+}
 
 std::vector<Candidate> candidates(const engine::Engine& engine, ObjectIndex object, const ConvexRegion* region) {
   const object::Object& owner = engine.objects[object.as_size()];

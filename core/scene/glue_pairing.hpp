@@ -23,6 +23,12 @@ namespace vossic::scene::glue_pairing {
 inline constexpr double kDefaultFirstStrength = 4905.0;   // stiffness per unit island mass and volume change
 inline constexpr double kDefaultSecondStrength = 2452.5;  // with the first default: a damping time of 0.5 s
 
+// Whether glue of these strengths (zero taking its default) has a finite
+// damping time, the second strength divided by the first: a first strength
+// tiny against the second overflows it, and the glue terms would then put
+// infinities into the step's system.
+bool has_finite_damping_time(double first_strength, double second_strength);
+
 // A tetrahedron of one object that may be glued.
 struct Candidate {
   AxisAlignedBoundingBox box;          // box of its four current corners, internal length units

@@ -7,6 +7,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/mesh/face_neighbours.hpp"
 #include "core/mesh/orientation.hpp"
+#include "core/scene/glue_pairing.hpp"
 
 namespace vossic::scene {
 
@@ -63,7 +64,8 @@ Result<void> Scene::set_worker_count(std::size_t count) {
 }
 
 Result<void> Scene::set_glue_all(std::optional<driver::GlueStrengths> strengths) {
-  if (strengths && (!std::isfinite(strengths->first) || !std::isfinite(strengths->second))) {
+  if (strengths && (!std::isfinite(strengths->first) || !std::isfinite(strengths->second) ||
+                    !glue_pairing::has_finite_damping_time(strengths->first, strengths->second))) {
     return fail(ErrorKind::NonFiniteValue);
   }
   driver.glue_all = strengths;
@@ -205,7 +207,10 @@ Result<void> Scene::add_glue_region(const glue_pairing::ConvexRegion& region, st
   for (ObjectIndex member : members) {
     if (auto known = check_known(member); !known) return known;
   }
-  if (!std::isfinite(first_strength) || !std::isfinite(second_strength)) return fail(ErrorKind::NonFiniteValue);
+  if (!std::isfinite(first_strength) || !std::isfinite(second_strength) ||
+      !glue_pairing::has_finite_damping_time(first_strength, second_strength)) {
+    return fail(ErrorKind::NonFiniteValue);
+  }
   for (const glue_pairing::Plane& plane : region.planes) {
     if (!plane.normal.is_finite() || !std::isfinite(plane.offset)) return fail(ErrorKind::NonFiniteValue);
   }

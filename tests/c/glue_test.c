@@ -145,9 +145,38 @@ static void test_object_enabled_later_is_never_glued(void) {
   vossic_scene_destroy(scene);
 }
 
+/* Strengths whose damping time (second divided by first) overflows made the
+ * glue terms infinite and every node of the glued boxes NaN after a step
+ * (found by fuzzing): they are refused with 8 by both glue settings. A
+ * damping time that is huge but finite glues and steps to finite positions. */
+static void test_overflowing_damping_time_is_refused(void) {
+  const VossicGlueParameters overflowing = {2.8480982736019756e-306, 5000.2288853284508};
+  const VossicGlueParameters huge = {1e-300, 1.0};
+  VossicScene* scene = scene_with_unbreakable_material();
+  VossicConvexRegion region = {NULL, 0};
+  Box holder, hanging;
+  const VossicVector3* positions = NULL;
+  size_t count = 0, i;
+  uint32_t object;
+  CHECK(vossic_scene_set_glue_all(scene, &overflowing) == VOSSIC_STATUS_NON_FINITE_VALUE);
+  CHECK(vossic_scene_add_glue_region(scene, &region, NULL, 0, &overflowing) == VOSSIC_STATUS_NON_FINITE_VALUE);
+  CHECK(vossic_scene_set_glue_all(scene, &huge) == VOSSIC_STATUS_OK);
+  box_make(&holder, vector3(0, 0, 0), 0.5, 2, 2, 2);
+  box_make(&hanging, vector3(0, -0.75, 0), 0.5, 2, 2, 2);
+  add_driven_box(scene, &holder);
+  object = scene_add_box(scene, &hanging);
+  run_one_second(scene);
+  CHECK(vossic_scene_node_positions(scene, object, &positions, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) CHECK(isfinite(positions[i].x) && isfinite(positions[i].y) && isfinite(positions[i].z));
+  box_free(&holder);
+  box_free(&hanging);
+  vossic_scene_destroy(scene);
+}
+
 int main(void) {
   test_glued_box_hangs_and_unglued_box_falls();
   test_region_glues_members_reaching_into_it();
   test_object_enabled_later_is_never_glued();
+  test_overflowing_damping_time_is_refused();
   CHECK_DONE();
 }

@@ -275,6 +275,40 @@ TEST(SceneSkipTo, MovesASetClockAndDropsForces) {
   EXPECT_TRUE(scene.driver.queued_forces.empty());
 }
 
+// The glue terms use the second strength divided by the first (the damping
+// time); when that overflows, a step's system gets infinities and every node
+// of the glued objects turns NaN. Such strengths are refused like non-finite
+// ones, by both glue settings, and nothing is stored.
+TEST(SceneGlue, RefusesStrengthsWhoseDampingTimeOverflows) {
+  struct Case {
+    const char* name;
+    double first, second;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"tiny first against a large second", 2.8480982736019756e-306, 5000.2288853284508, false},
+      {"smallest first against the second's default", 4.9e-324, 0.0, false},
+      {"a negative tiny first", -1e-310, 1.0, false},
+      {"huge but finite damping time", 1e-300, 1.0, true},
+      {"the first's default under a huge second", 0.0, 1e300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene = scene_with_default_material();
+    const auto all = scene.set_glue_all(driver::GlueStrengths{c.first, c.second});
+    const auto region = scene.add_glue_region({}, {}, c.first, c.second);
+    if (c.accepted) {
+      EXPECT_TRUE(all.has_value());
+      EXPECT_TRUE(region.has_value());
+    } else {
+      EXPECT_EQ(error_of(all), ErrorKind::NonFiniteValue);
+      EXPECT_EQ(error_of(region), ErrorKind::NonFiniteValue);
+      EXPECT_FALSE(scene.driver.glue_all.has_value());
+      EXPECT_TRUE(scene.driver.glue_regions.empty());
+    }
+  }
+}
+
 TEST(SceneGlueRegion, ChecksAndScalesOffsets) {
   Scene scene = scene_with_default_material();
   ASSERT_TRUE(scene.set_scale(2.0).has_value());
