@@ -69,6 +69,9 @@ struct Contact {
   bool update(const Tetrahedron& first, const Tetrahedron& second, const std::array<Vector3, 4>& first_velocities,
               const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen);
 
+  // A glue bond rather than a touching contact.
+  bool is_glue() const { return (flags & GLUE) != 0; }
+
   bool operator==(const Contact&) const = default;
 };
 

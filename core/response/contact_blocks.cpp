@@ -27,8 +27,6 @@ const std::array<NodeIndex, 4>& corners_of(std::span<const element::Element> ele
   return elements[tetrahedron.as_size()].nodes;
 }
 
-bool is_glue(const collision::Contact& contact) { return (contact.flags & collision::contact::GLUE) != 0; }
-
 // μ of a contact: the smaller friction of its two materials; a NaN one gives way.
 double contact_friction(const collision::Contact& contact, const ResponseContext& context) {
   double friction[2];
@@ -85,7 +83,7 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
   for (const TetrahedronPair& key : keys) {
     const auto found = local.active.find(key);
     if (found == local.active.end()) continue;
-    if (is_glue(found->second)) {
+    if (found->second.is_glue()) {
       glued_volume += found->second.glue_volume;
     } else {
       resting += 1;
@@ -112,7 +110,7 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
     const auto found = local.active.find(key);
     if (found == local.active.end()) continue;
     collision::Contact& contact = found->second;
-    if (is_glue(contact)) {
+    if (contact.is_glue()) {
       glue::add_glue_terms(contact, context, scratch);
       continue;
     }

@@ -22,8 +22,6 @@ struct PlacedContact {
   std::size_t second = 0;
 };
 
-bool is_glue(const collision::Contact& contact) { return (contact.flags & collision::contact::GLUE) != 0; }
-
 bool is_awake(const island::Island& island) { return island.state == island::STATE_AWAKE; }
 
 // Steps since the contact was last seen, on the wrapping signed 32-bit counter.
@@ -102,10 +100,10 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     const std::int32_t unseen = age(step, contact);
     if (unseen != 0 || !(contact.volume > 0.0)) {
       // A glue bond holds while its tetrahedra still overlap, seen or not.
-      if (unseen > stale_age && (!is_glue(contact) || contact.volume == 0.0)) removals.push_back(key);
+      if (unseen > stale_age && (!contact.is_glue() || contact.volume == 0.0)) removals.push_back(key);
       continue;
     }
-    if (!is_glue(contact)) {
+    if (!contact.is_glue()) {
       auto [sum, inserted] = normal_sums.try_emplace({first.id, second.id}, Vector3{});
       sum->second += contact.normal * contact.volume;
     }
@@ -141,7 +139,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     std::optional<std::size_t> contact_island = grouping.island_contact_islands[placed.first];
     if (!contact_island) contact_island = grouping.island_contact_islands[placed.second];
 
-    if (is_glue(contact)) {
+    if (contact.is_glue()) {
       if (contact_island) grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
       continue;
     }

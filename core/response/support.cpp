@@ -25,8 +25,6 @@ constexpr double carry_gain = 0.3;
 // bodies break from it).
 constexpr double landing_speed = 1.0;
 
-bool is_glue(const collision::Contact& contact) { return (contact.flags & collision::contact::GLUE) != 0; }
-
 // Velocity of the first tetrahedron's contact point relative to the second's
 // along the normal, from the solved velocities and the passive corners' known
 // ones.
@@ -49,7 +47,7 @@ double solved_normal_speed(const collision::Contact& contact, const ResponseCont
 
 }  // namespace
 
-bool carries_load(const collision::Contact& contact) { return !is_glue(contact) && contact.support_impulse > 0.0; }
+bool carries_load(const collision::Contact& contact) { return !contact.is_glue() && contact.support_impulse > 0.0; }
 
 double support_limit(const ResponseContext& context) {
   return context.dt * context.system_mass * context.gravity.length();
@@ -69,7 +67,7 @@ void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMa
     const auto found = local.active.find(key);
     if (found == local.active.end()) continue;
     collision::Contact& contact = found->second;
-    if (is_glue(contact)) continue;
+    if (contact.is_glue()) continue;
     const double carried = std::clamp(contact.support_impulse, 0.0, limit);
     const double speed = solved_normal_speed(contact, context, velocities);
     const double delivered = carried - carry_gain * contact.normal_coefficient * (speed + creep_speed);
