@@ -46,7 +46,7 @@ bool tetrahedron_eligible(TetrahedronIndex tetrahedron, const island::Islands& i
 
 bool is_impact(const Contact& contact, bool touching, const island::Islands& islands,
                const std::vector<bool>& eligible) {
-  return touching && (contact.flags & contact::GLUE) == 0 && contact.normal_speed <= kImpactSpeed &&
+  return touching && !contact.is_glue() && contact.normal_speed <= kImpactSpeed &&
          tetrahedron_eligible(contact.tetrahedrons[0], islands, eligible) &&
          tetrahedron_eligible(contact.tetrahedrons[1], islands, eligible);
 }

@@ -9,7 +9,7 @@ namespace vossic::engine {
 island::wake::Glue Engine::glue() const {
   island::wake::Glue glue;
   const auto add = [&](const collision::Contact& contact) {
-    if ((contact.flags & collision::contact::GLUE) == 0) return;
+    if (!contact.is_glue()) return;
     const TetrahedronIndex a = contact.tetrahedrons[0];
     const TetrahedronIndex b = contact.tetrahedrons[1];
     glue.links[a].push_back(b);
