@@ -37,29 +37,29 @@ void drop_collider_on_motion_change(engine::Engine& engine, IslandId island, boo
   if (collider && collider->moving != moving) engine.colliders.rebuild(island);
 }
 
-// The glue seen by the wakes of one pass over the kinematic records,
-// collected at the first wake: the wakes change no contact.
-class GlueOnce {
+// What the wakes of one pass over the kinematic records read, collected at
+// the first wake: the wakes change no contact.
+class WakesOnce {
  public:
-  explicit GlueOnce(const engine::Engine& engine) : engine_(engine) {}
-  const island::wake::Glue& get() {
-    if (!glue_) glue_ = engine_.glue();
-    return *glue_;
+  explicit WakesOnce(const engine::Engine& engine) : engine_(engine) {}
+  const engine::Engine::WakeSeries& get() {
+    if (!series_) series_ = engine_.wake_series();
+    return *series_;
   }
 
  private:
   const engine::Engine& engine_;
-  std::optional<island::wake::Glue> glue_;
+  std::optional<engine::Engine::WakeSeries> series_;
 };
 
-void throw_with(engine::Engine& engine, const KinematicRecord& record, GlueOnce& glue) {
+void throw_with(engine::Engine& engine, const KinematicRecord& record, WakesOnce& wakes) {
   node::Nodes& nodes = engine.nodes;
   Vector3& velocity = nodes.velocities[record.node.as_size()];
   if (velocity == record.velocity) return;
   velocity = record.velocity;
   // A NaN length counts as moving.
   if (nodes.has(record.node, node::DRIVEN | node::ASLEEP) && !(velocity.length_squared() == 0.0)) {
-    engine.wake_node(record.node, glue.get());
+    engine.wake_node(record.node, wakes.get());
   }
 }
 
@@ -108,24 +108,24 @@ std::vector<KinematicRecord> take_driven_records(engine::Engine& engine, std::ma
 }
 
 void throw_released(engine::Engine& engine, const KinematicRecord& record) {
-  GlueOnce glue(engine);
-  throw_with(engine, record, glue);
+  WakesOnce wakes(engine);
+  throw_with(engine, record, wakes);
 }
 
 void throw_released_nodes(engine::Engine& engine, std::span<const KinematicRecord> records) {
-  GlueOnce glue(engine);
+  WakesOnce wakes(engine);
   for (const KinematicRecord& record : records) {
-    if (record.released) throw_with(engine, record, glue);
+    if (record.released) throw_with(engine, record, wakes);
   }
 }
 
 void aim_driven_nodes(engine::Engine& engine, std::span<const KinematicRecord> records, std::uint32_t k, double dt) {
   node::Nodes& nodes = engine.nodes;
   const double elapsed = static_cast<double>(k) * dt;
-  GlueOnce glue(engine);
+  WakesOnce wakes(engine);
   for (const KinematicRecord& record : records) {
     if (record.released) {
-      throw_with(engine, record, glue);
+      throw_with(engine, record, wakes);
       continue;
     }
     const std::size_t n = record.node.as_size();
@@ -142,7 +142,7 @@ void aim_driven_nodes(engine::Engine& engine, std::span<const KinematicRecord> r
         if (was_resting) drop_collider_on_motion_change(engine, island.id, true);
       }
     }
-    if (dt > 0.0 && nodes.has(record.node, node::DRIVEN | node::ASLEEP)) engine.wake_node(record.node, glue.get());
+    if (dt > 0.0 && nodes.has(record.node, node::DRIVEN | node::ASLEEP)) engine.wake_node(record.node, wakes.get());
   }
 }
 

@@ -122,13 +122,24 @@ struct Engine {
   // its first corner.
   island::wake::Glue glue() const;
 
+  // What a series of wakes that changes no contact reads once: the glue and,
+  // per object, whether any of its nodes slept when the series began. Wakes
+  // only clear sleep flags, so an object without a sleeping node stays so.
+  struct WakeSeries {
+    island::wake::Glue glue;
+    std::vector<std::uint8_t> has_sleeping_node;  // by object index
+  };
+  WakeSeries wake_series() const;
+
   // Wakes around one node: the whole piece of its island when its object
   // wakes whole and is not glued, otherwise the sleeping nodes within the
   // wake radius of its position, flooding from each of its elements.
   void wake_node(NodeIndex node);
-  // The same with the glue already collected (Islands::glue): lets a loop of
-  // wakes that changes no contact collect it once.
-  void wake_node(NodeIndex node, const island::wake::Glue& glue);
+  // The same within a series of wakes. A flood crosses only face neighbours
+  // and glue bonds, so in an unglued object without a sleeping node it would
+  // wake nothing and is skipped (a throw or a grip aims every node of its
+  // object, each of which used to flood its whole wake radius).
+  void wake_node(NodeIndex node, const WakeSeries& series);
 
   // Wakes around the new impacts of a substep (tetrahedron pairs, as contact
   // detection returns them): for each element of an impact that has an active

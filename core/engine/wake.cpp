@@ -22,19 +22,33 @@ island::wake::Glue Engine::glue() const {
   return glue;
 }
 
-void Engine::wake_node(NodeIndex node) { wake_node(node, glue()); }
+Engine::WakeSeries Engine::wake_series() const {
+  WakeSeries series{glue(), std::vector<std::uint8_t>(objects.size(), 0)};
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if ((nodes.flags[n] & node::ASLEEP) != 0) series.has_sleeping_node[islands.node_objects[n].as_size()] = 1;
+  }
+  return series;
+}
 
-void Engine::wake_node(NodeIndex node, const island::wake::Glue& glue) {
-  island::wake::Visited visited(elements.size());
+void Engine::wake_node(NodeIndex node) {
+  // A single wake: every object counts as having sleeping nodes.
+  wake_node(node, WakeSeries{glue(), std::vector<std::uint8_t>(objects.size(), 1)});
+}
+
+void Engine::wake_node(NodeIndex node, const WakeSeries& series) {
+  const island::wake::Glue& glue = series.glue;
 
   // An unglued object wakes by whole pieces; glued objects and nodes without
   // an island wake by radius, so a bond does not wake a whole glued stack.
   const ObjectIndex owner = islands.node_objects[node.as_size()];
-  if (const auto at = islands.node_island(node);
-      at && objects[owner.as_size()].has(object::WAKE_WHOLE) && !glue.objects.contains(owner)) {
+  const bool glued = glue.objects.contains(owner);
+  if (const auto at = islands.node_island(node); at && objects[owner.as_size()].has(object::WAKE_WHOLE) && !glued) {
+    island::wake::Visited visited(elements.size());
     islands.wake_piece(*at, nodes, visited);
     return;
   }
+  if (series.has_sleeping_node[owner.as_size()] == 0 && !glued) return;
+  island::wake::Visited visited(elements.size());
   const Vector3 point = nodes.positions[node.as_size()];
   for (TetrahedronIndex tetrahedron : nodes.incident_tetrahedra[node.as_size()]) {
     if (!visited.is_seen(tetrahedron)) islands.fill_radius(tetrahedron, point, nodes, elements, materials, glue, visited);
@@ -43,7 +57,9 @@ void Engine::wake_node(NodeIndex node, const island::wake::Glue& glue) {
 
 void Engine::wake_touched(std::span<const TetrahedronPair> impacts) {
   if (impacts.empty()) return;
-  const island::wake::Glue glue = this->glue();
+  const WakeSeries series = wake_series();
+  const island::wake::Glue& glue = series.glue;
+  const std::vector<std::uint8_t>& has_sleeping_node = series.has_sleeping_node;
   island::wake::Visited visited(elements.size());
   // A flood crosses only face neighbours and glue bonds, so in an object
   // without glue it stays inside that object; when none of the object's nodes
@@ -51,10 +67,6 @@ void Engine::wake_touched(std::span<const TetrahedronPair> impacts) {
   // floods of the same object, which would wake nothing either. Such floods
   // are skipped: with many impacts on awake bodies they were most of the
   // waking's work.
-  std::vector<std::uint8_t> has_sleeping_node(objects.size(), 0);
-  for (std::size_t n = 0; n < nodes.size(); ++n) {
-    if ((nodes.flags[n] & node::ASLEEP) != 0) has_sleeping_node[islands.node_objects[n].as_size()] = 1;
-  }
   for (const TetrahedronPair& pair : impacts) {
     const auto contact = contacts.active.find(pair);
     if (contact == contacts.active.end()) continue;

@@ -197,6 +197,35 @@ TEST(AimDrivenNodes, ADrivenIslandRestsTwoSubstepsAfterItsLastMove) {
   EXPECT_EQ(engine.nodes.positions[0], (Vector3{1, 0, 0}));
 }
 
+TEST(AimDrivenNodes, AMovingDrivenNodeWakesTheSleepersOfItsOwnObjectWithinTheWakeRadius) {
+  struct Case {
+    const char* name;
+    bool own_sleeper;  // node 4 of the driven object sleeps
+  };
+  const Case cases[] = {
+      {"a sleeper of the driven object wakes", true},
+      {"no sleeper in the driven object", false},
+  };
+  for (const Case& c : cases) {
+    Scene scene = scene_with_default_material();
+    const ObjectIndex driven_object = add(scene, two_tetrahedra());
+    add(scene, one_tetrahedron({0.25, 0.25, 0.25}));  // nodes 5..8, within the radius
+    engine::Engine& engine = scene.engine;
+    engine.objects[driven_object.as_size()].flags &= ~object::WAKE_WHOLE;  // wakes by radius
+    engine.materials[0].wake_radius = 2.0;
+    if (c.own_sleeper) engine.nodes.flags[4] |= node::ASLEEP;
+    for (std::uint32_t n = 5; n < 9; ++n) engine.nodes.flags[n] |= node::ASLEEP;
+    std::map<NodeIndex, DrivenRecord> driven;
+    for (std::uint32_t n = 0; n < 4; ++n) driven[node(n)] = active(engine.nodes.positions[n] + Vector3{0.1, 0, 0});
+    const std::vector<KinematicRecord> records = take_driven_records(engine, driven, 0.1);
+    engine.update_islands();
+    aim_driven_nodes(engine, records, 1, 0.1);
+    EXPECT_FALSE(has(engine, 4, node::ASLEEP)) << c.name;
+    // A flood stays in its object: the other object's sleepers sleep on.
+    for (std::uint32_t n = 5; n < 9; ++n) EXPECT_TRUE(has(engine, n, node::ASLEEP)) << c.name << " node " << n;
+  }
+}
+
 TEST(AdvanceDrivenNodes, ADrivenIslandsColliderIsRebuiltWhenItStartsOrStopsMovingAndRefittedWhileItMoves) {
   const double dt = 1.0 / 64.0;
   Scene scene = scene_with_default_material();
