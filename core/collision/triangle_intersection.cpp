@@ -1,6 +1,8 @@
 #include "core/collision/triangle_intersection.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace vossic::collision::triangle_intersection {
@@ -21,16 +23,40 @@ float dot(const FloatPoint& a, const FloatPoint& b) { return a[0] * b[0] + a[1] 
 // the rounding of nearly touching corners. NaN snaps to the plane as well.
 constexpr float kOnPlaneBand = 1e-6f;
 
-float snapped(float value) { return std::fabs(value) < kOnPlaneBand || std::isnan(value) ? 0.0f : value; }
+// Four floats side by side. Each lane takes exactly the scalar operations in
+// the scalar order (no contraction), so a lane holds the bits of the scalar
+// form; lanes only put independent values together and drop branches.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
 
-// The signed values of the corners of `triangle` against a plane:
-// normal·corner − offset.
-std::array<float, 3> plane_values(const TrianglePlane& plane, const FloatTriangle& triangle) {
-  return {snapped(dot(plane.normal, triangle[0]) - plane.offset), snapped(dot(plane.normal, triangle[1]) - plane.offset),
-          snapped(dot(plane.normal, triangle[2]) - plane.offset)};
+static_assert(sizeof(FloatTriangle) == 9 * sizeof(float), "a triangle's nine coordinates lie back to back");
+
+// Four consecutive floats of a triangle's nine coordinates, from `first`.
+Lanes coordinates_from(const FloatTriangle& triangle, int first) {
+  Lanes lanes;
+  std::memcpy(&lanes, reinterpret_cast<const char*>(triangle.data()) + first * sizeof(float), sizeof(lanes));
+  return lanes;
 }
 
-bool strictly_one_side(const std::array<float, 3>& d) { return d[0] * d[1] > 0.0f && d[0] * d[2] > 0.0f; }
+// The signed values of the corners of `triangle` against a plane,
+// normal·corner − offset, in lanes 0..2 (lane 3 holds another value and is
+// never read), snapped to the plane: a lane is kept only where |value| ≥ the
+// band, which is false for NaN, so values inside the band and NaN become +0.
+Lanes plane_values(const TrianglePlane& plane, const FloatTriangle& triangle) {
+  // Coordinates 0..3 are x0 y0 z0 x1, 4..7 y1 z1 x2 y2, 5..8 z1 x2 y2 z2.
+  const Lanes low = coordinates_from(triangle, 0);
+  const Lanes middle = coordinates_from(triangle, 4);
+  const Lanes high = coordinates_from(triangle, 5);
+  const Lanes x = __builtin_shufflevector(low, middle, 0, 3, 6, 6);
+  const Lanes y = __builtin_shufflevector(low, middle, 1, 4, 7, 7);
+  const Lanes z = __builtin_shufflevector(low, high, 2, 4, 7, 7);
+  const Lanes values = plane.normal[0] * x + plane.normal[1] * y + plane.normal[2] * z - plane.offset;
+  const Lanes magnitude = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(values) & 0x7fffffff);
+  const LaneMask kept = magnitude >= kOnPlaneBand;
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(values) & kept);
+}
+
+std::array<float, 3> first_three(const Lanes& lanes) { return {lanes[0], lanes[1], lanes[2]}; }
 
 // A triangle's interval on the intersection line in the division-free form:
 // the interval ends are (a·x0·x1 + b·x1) / (x0·x1) and (a·x0·x1 + c·x0) / (x0·x1)
@@ -66,15 +92,14 @@ void order(float& low, float& high) {
   }
 }
 
-// The rest of the test once the corners of `second` are known not to lie
-// strictly on one side of the plane of `first` (their values are `du`).
+// The rest of the test once neither triangle lies strictly on one side of
+// the other's plane (`du`: values of the corners of `second` against the plane
+// of `first`; `dv`: of `first` against the plane of `second`).
 bool straddling_triangles_intersect(const FloatTriangle& first, const TrianglePlane& first_plane,
                                     const std::array<float, 3>& du, const FloatTriangle& second,
-                                    const TrianglePlane& second_plane) {
+                                    const TrianglePlane& second_plane, const std::array<float, 3>& dv) {
   const FloatPoint& n1 = first_plane.normal;
   const FloatPoint& n2 = second_plane.normal;
-  const std::array<float, 3> dv = plane_values(second_plane, first);
-  if (strictly_one_side(dv)) return false;
 
   // Project on the axis where the intersection line is longest; ties keep the
   // earlier axis.
@@ -118,18 +143,23 @@ TrianglePlane plane_of(const FloatTriangle& triangle) {
 }
 
 bool triangles_intersect(const FloatTriangle& first, const FloatTriangle& second) {
-  const TrianglePlane first_plane = plane_of(first);
-  const std::array<float, 3> du = plane_values(first_plane, second);
-  if (strictly_one_side(du)) return false;
-  // The second plane is only needed past the first rejection.
-  return straddling_triangles_intersect(first, first_plane, du, second, plane_of(second));
+  return triangles_intersect(first, plane_of(first), second, plane_of(second));
 }
 
 bool triangles_intersect(const FloatTriangle& first, const TrianglePlane& first_plane, const FloatTriangle& second,
                          const TrianglePlane& second_plane) {
-  const std::array<float, 3> du = plane_values(first_plane, second);
-  if (strictly_one_side(du)) return false;
-  return straddling_triangles_intersect(first, first_plane, du, second, second_plane);
+  // Both sides' values are computed together: the second set costs nothing
+  // in lanes, and neither has side effects, so rejecting on either (first
+  // `du`, then `dv`) answers as testing one after the other.
+  const Lanes du = plane_values(first_plane, second);
+  const Lanes dv = plane_values(second_plane, first);
+  // Strictly on one side: d0·d1 > 0 and d0·d2 > 0, for du in lanes 0, 1
+  // and for dv in lanes 2, 3.
+  const Lanes left = __builtin_shufflevector(du, dv, 0, 0, 4, 4);
+  const Lanes right = __builtin_shufflevector(du, dv, 1, 2, 5, 6);
+  const LaneMask positive = left * right > 0.0f;
+  if ((positive[0] & positive[1]) | (positive[2] & positive[3])) return false;
+  return straddling_triangles_intersect(first, first_plane, first_three(du), second, second_plane, first_three(dv));
 }
 
 }  // namespace vossic::collision::triangle_intersection

@@ -38,6 +38,35 @@ ClipPolygon ClipPolygon::clip(const ClipPlane& plane, double tolerance) const {
 void ClipPolygon::clip_in_place(const ClipPlane& plane, double tolerance) {
   error::ensure(count <= kCapacity, kTooManyVertices);
   if (count == 0) return;
+  const double t = tolerance;
+  // Each vertex's distance once, up front: a polygon wholly on one side of
+  // the band (many, in the overlap test) is then settled without a
+  // branch per vertex. On the kept side the pass below would keep every
+  // vertex, the last one first, and make no crossing; on the other side (or
+  // NaN) it would keep nothing.
+  double distances[kCapacity];
+  bool any_inside = false;
+  bool all_inside = true;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    distances[i] = plane.distance(vertices[i]);
+    const bool inside = distances[i] >= -t;
+    any_inside = any_inside || inside;
+    all_inside = all_inside && inside;
+  }
+  if (!any_inside) {
+    count = 0;
+    return;
+  }
+  if (all_inside) {
+    if (count < 3) {
+      count = 0;
+      return;
+    }
+    const Vector3 last = vertices[count - 1];
+    for (std::uint32_t i = count - 1; i > 0; --i) vertices[i] = vertices[i - 1];
+    vertices[0] = last;
+    return;
+  }
   // The output goes to a scratch list first: an output vertex may land on a
   // slot whose input vertex is still to be read.
   RawPoint kept[kCapacity];
@@ -46,12 +75,11 @@ void ClipPolygon::clip_in_place(const ClipPlane& plane, double tolerance) {
     error::ensure(kept_count < kCapacity, kTooManyVertices);
     kept[kept_count++] = RawPoint{p.x, p.y, p.z};
   };
-  const double t = tolerance;
   Vector3 previous = vertices[count - 1];
-  double dp = plane.distance(previous);
+  double dp = distances[count - 1];
   for (std::uint32_t i = 0; i < count; ++i) {
     const Vector3 current = vertices[i];
-    const double dc = plane.distance(current);
+    const double dc = distances[i];
     const auto crossing = [&] { return previous + (current - previous) * (dp / (dp - dc)); };
     if (dp >= -t) {
       keep(previous);

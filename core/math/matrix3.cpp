@@ -5,14 +5,6 @@
 
 namespace vossic::math {
 
-double Matrix3::determinant() const {
-  const Vector3& a = rows[0];
-  const Vector3& b = rows[1];
-  const Vector3& c = rows[2];
-  return a.x * b.y * c.z + a.y * b.z * c.x + a.z * b.x * c.y - a.z * b.y * c.x - a.x * b.z * c.y -
-         a.y * b.x * c.z;
-}
-
 std::optional<Matrix3> Matrix3::inverse() const {
   const double det = determinant();
   if (det == 0.0) return std::nullopt;

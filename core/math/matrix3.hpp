@@ -68,8 +68,15 @@ struct Matrix3 {
     return rows[0] == o.rows[0] && rows[1] == o.rows[1] && rows[2] == o.rows[2];
   }
 
-  // Rule of Sarrus over the six products.
-  double determinant() const;
+  // Rule of Sarrus over the six products. Inline: the polar decomposition
+  // asks for it in every iteration of every element's update.
+  constexpr double determinant() const {
+    const Vector3& a = rows[0];
+    const Vector3& b = rows[1];
+    const Vector3& c = rows[2];
+    return a.x * b.y * c.z + a.y * b.z * c.x + a.z * b.x * c.y - a.z * b.y * c.x - a.x * b.z * c.y -
+           a.y * b.x * c.z;
+  }
   // None exactly when the determinant is zero (either sign); a NaN
   // determinant gives a matrix of NaN.
   std::optional<Matrix3> inverse() const;
