@@ -124,6 +124,9 @@ struct TeamPass {
   Step step = Step::product;
   double factor = 0.0;               // alpha of a sweep, beta of an update
   std::vector<double> chunk_totals;  // p·q per chunk of the last product
+  // The calling thread's share of the last pass: chunks done, time taken.
+  std::size_t caller_chunks = 0;
+  std::chrono::steady_clock::duration caller_time{};
   // Per row, its r·z and r·r of the last start or sweep (r·r: sweeps only).
   std::vector<std::pair<double, double>> row_sums;
 
@@ -146,38 +149,61 @@ struct TeamPass {
   }
 };
 
+// Whether a team's passes of one kind beat the calling thread alone, judged
+// from the passes so far: each pass's time against the time the calling
+// thread would have needed for all its chunks at the pace of its own share.
+class PassBalance {
+ public:
+  bool team_is_faster() const { return passes_ < kFirstJudgedPass || team_ <= alone_; }
+  void add(std::chrono::steady_clock::duration pass_time, const TeamPass& pass, std::size_t chunks) {
+    ++passes_;
+    team_ += pass_time;
+    // A caller that drew no chunk says nothing about its pace: count the pass
+    // as if alone would have taken as long.
+    alone_ += pass.caller_chunks == 0 ? pass_time : pass.caller_time * static_cast<long>(chunks) /
+                                                         static_cast<long>(pass.caller_chunks);
+  }
+
+ private:
+  // Passes measured before the first judgement.
+  static constexpr int kFirstJudgedPass = 1;
+  int passes_ = 0;
+  std::chrono::steady_clock::duration team_{};
+  std::chrono::steady_clock::duration alone_{};
+};
+
 // The steps shared by a team: every row's work is done by whichever member
 // claims its chunk, and the sums are then formed on the calling thread in the
 // order SerialSteps forms them (over the rows, or over the chunk totals of a
 // product), from the same per-row values: the bits do not depend on the team
 // nor on who did which row.
 //
-// A sweep and an update cost two passes, and a pass waits for every member:
-// on a busy machine a member that lost its processor makes that wait far
-// longer than the calling thread needs for the sweep alone. So once a
-// sweep's two passes take longer than the sweep is expected to take on one
-// thread, the rest of the solve sweeps on the calling thread.
+// Every pass waits for every member: on a busy machine a member that lost its
+// processor makes that wait longer than the calling thread needs for the
+// whole pass alone. So the products (the start among them), and separately
+// the sweeps with their updates, run on the calling thread for the rest of
+// the solve once the team's passes of that kind have been slower than that.
 template <class Team>
 class TeamSteps {
  public:
   TeamSteps(Team& team, TeamPass& pass) : team_(team), pass_(pass), serial_(pass.v) {}
 
   double start() {
-    run(TeamPass::Step::start, 0.0);
+    run(TeamPass::Step::start, 0.0, &products_);
     double rz = 0.0;
     for (const auto& sums : pass_.row_sums) rz += sums.first;
     return rz;
   }
   double product() {
-    run(TeamPass::Step::product, 0.0);
+    if (!products_.team_is_faster()) return serial_.product();
+    run(TeamPass::Step::product, 0.0, &products_);
     double sum = 0.0;
     for (double total : pass_.chunk_totals) sum += total;
     return sum;
   }
   std::pair<double, double> sweep(double alpha) {
-    if (!shared_sweeps_) return serial_.sweep(alpha);
-    sweep_began_ = std::chrono::steady_clock::now();
-    run(TeamPass::Step::sweep, alpha);
+    if (!sweeps_.team_is_faster()) return serial_.sweep(alpha);
+    run(TeamPass::Step::sweep, alpha, &sweeps_);
     double rz = 0.0;
     double rr = 0.0;
     for (const auto& [row_rz, row_rr] : pass_.row_sums) {
@@ -187,27 +213,25 @@ class TeamSteps {
     return {rz, rr};
   }
   void update(double beta) {
-    if (!shared_sweeps_) return serial_.update(beta);
-    run(TeamPass::Step::update, beta);
-    const auto took = std::chrono::steady_clock::now() - sweep_began_;
-    if (took > serial_sweep_per_row * pass_.v.matrix.row_count()) shared_sweeps_ = false;
+    if (!sweeps_.team_is_faster()) return serial_.update(beta);
+    run(TeamPass::Step::update, beta, &sweeps_);
   }
 
  private:
-  // About what a sweep and update take per row on one thread.
-  static constexpr std::chrono::nanoseconds serial_sweep_per_row{5};
-
-  void run(TeamPass::Step step, double factor) {
+  void run(TeamPass::Step step, double factor, PassBalance* balance) {
     pass_.step = step;
     pass_.factor = factor;
+    pass_.caller_chunks = 0;
+    const auto began = std::chrono::steady_clock::now();
     team_.run_pass();
+    if (balance != nullptr) balance->add(std::chrono::steady_clock::now() - began, pass_, pass_.chunk_totals.size());
   }
 
   Team& team_;
   TeamPass& pass_;
   SerialSteps serial_;
-  bool shared_sweeps_ = true;
-  std::chrono::steady_clock::time_point sweep_began_;
+  PassBalance products_;
+  PassBalance sweeps_;  // sweeps and updates together
 };
 
 // Jacobi-preconditioned conjugate gradient on A·x = b with the steps of
@@ -292,8 +316,19 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
   TeamPass pass(vectors);
   pass.chunk_totals.assign(chunks, 0.0);
   pass.row_sums.assign(rows, {0.0, 0.0});
-  auto member_job = [&pass](std::size_t, parallel::Claims& claims) {
-    for (std::size_t chunk : claims) pass.run_chunk(chunk);
+  auto member_job = [&pass](std::size_t member, parallel::Claims& claims) {
+    if (member != 0) {
+      for (std::size_t chunk : claims) pass.run_chunk(chunk);
+      return;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    std::size_t done = 0;
+    for (std::size_t chunk : claims) {
+      pass.run_chunk(chunk);
+      ++done;
+    }
+    pass.caller_chunks = done;
+    pass.caller_time = std::chrono::steady_clock::now() - began;
   };
   return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
     TeamSteps steps(team, pass);
