@@ -180,16 +180,17 @@ class PassBalance {
 //
 // Every pass waits for every member: on a busy machine a member that lost its
 // processor makes that wait longer than the calling thread needs for the
-// whole pass alone. So the products (the start among them), and separately
-// the sweeps with their updates, run on the calling thread for the rest of
-// the solve once the team's passes of that kind have been slower than that.
+// whole pass alone. So the products, and separately the sweeps with their
+// updates, run on the calling thread for the rest of the solve once the
+// team's passes of that kind have been slower than that.
 template <class Team>
 class TeamSteps {
  public:
   TeamSteps(Team& team, TeamPass& pass) : team_(team), pass_(pass), serial_(pass.v) {}
 
   double start() {
-    run(TeamPass::Step::start, 0.0, &products_);
+    // Not judged: the first pass also waits for the members to join.
+    run(TeamPass::Step::start, 0.0, nullptr);
     double rz = 0.0;
     for (const auto& sums : pass_.row_sums) rz += sums.first;
     return rz;
