@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/collision/continuous_collision.hpp"
+#include "core/collision/pair_lists.hpp"
 #include "core/collision/self_collision.hpp"
 #include "core/collision/sweep_and_prune.hpp"
-#include "core/index/pair_key.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/worker_queue.hpp"
 
@@ -28,21 +28,6 @@ struct NoState {};
 void refresh(Collider& collider, const Nodes& nodes) {
   collider.update_geometry(nodes);
   if (collider.tree) collider.tree->refit(collider.mesh());
-}
-
-// Sorts the pairs ascending and drops repeats. The lists reach hundreds of
-// thousands of pairs, most of them repeats (every touching triangle pair names
-// up to four tetrahedron pairs), so they are sorted as keys.
-void sort_and_drop_repeats(std::vector<TetrahedronPair>& pairs) {
-  std::vector<std::uint64_t> keys;
-  keys.reserve(pairs.size());
-  for (const TetrahedronPair& pair : pairs) keys.push_back(index::pair_key(pair[0].get(), pair[1].get()));
-  index::sort_and_drop_repeats(keys);
-  pairs.resize(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const auto [first, second] = index::pair_of_key(keys[i]);
-    pairs[i] = {TetrahedronIndex(first), TetrahedronIndex(second)};
-  }
 }
 
 using axis_aligned_bounding_box_tree::NodePair;
@@ -282,7 +267,7 @@ void Colliders::test_swept_pairs(CollisionReport& report,
       pool, states, swept_descents.size(), [&](NoState&, std::size_t k) { return run_descent(swept_descents[k]); });
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
-  sort_and_drop_repeats(report.pairs);
+  pair_lists::sort_and_drop_repeats(report.pairs);
 }
 
 }  // namespace vossic::collision::colliders
