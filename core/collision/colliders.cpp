@@ -64,6 +64,16 @@ std::vector<TetrahedronPair> run_descent(const DescentJob& job) {
       job.collider->tree->collide_from(*job.start, job.collider->mesh(), *job.other->tree, job.other->mesh()));
 }
 
+// A descent's pairs sorted and without repeats, on the job's own thread:
+// most repeats lie within one collider pair (neighbouring triangles share
+// tetrahedra), so the report's final sort on the calling thread gets a far
+// shorter list.
+std::vector<TetrahedronPair> sorted_descent(const DescentJob& job) {
+  std::vector<TetrahedronPair> pairs = run_descent(job);
+  pair_lists::sort_and_drop_repeats(pairs);
+  return pairs;
+}
+
 // The descent jobs of the collider pairs, in pair order. When the pass has
 // fewer jobs than workers (`other_jobs` counts the ones besides these), a
 // large pair's descent becomes its frontier's parts, one job each in descent
@@ -214,7 +224,7 @@ CollisionReport Colliders::find_pairs(const island::Islands& islands, const Step
   std::vector<std::optional<self_collision::SelfTest>> prepared(self.size());
   std::vector<std::vector<TetrahedronPair>> job_pairs =
       parallel::run_queue(pool, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
-        if (k < descents.size()) return run_descent(descents[k]);
+        if (k < descents.size()) return sorted_descent(descents[k]);
         const Collider& collider = *pass.colliders[self[k - descents.size()]];
         if (workers < 2 || collider.triangles.size() < kSplitSelfTriangles) {
           return self_collision::self_collision_pairs(collider);
@@ -264,7 +274,7 @@ void Colliders::test_swept_pairs(CollisionReport& report,
   }
   const std::vector<DescentJob> swept_descents = descent_jobs(swept_colliders, 0, workers);
   const std::vector<std::vector<TetrahedronPair>> swept_pairs = parallel::run_queue(
-      pool, states, swept_descents.size(), [&](NoState&, std::size_t k) { return run_descent(swept_descents[k]); });
+      pool, states, swept_descents.size(), [&](NoState&, std::size_t k) { return sorted_descent(swept_descents[k]); });
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
   pair_lists::sort_and_drop_repeats(report.pairs);
