@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/collision/continuous_collision.hpp"
+#include "core/collision/pair_lists.hpp"
 #include "core/collision/self_collision.hpp"
 #include "core/collision/sweep_and_prune.hpp"
-#include "core/index/pair_key.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/worker_queue.hpp"
 
@@ -28,21 +28,6 @@ struct NoState {};
 void refresh(Collider& collider, const Nodes& nodes) {
   collider.update_geometry(nodes);
   if (collider.tree) collider.tree->refit(collider.mesh());
-}
-
-// Sorts the pairs ascending and drops repeats. The lists reach hundreds of
-// thousands of pairs, most of them repeats (every touching triangle pair names
-// up to four tetrahedron pairs), so they are sorted as keys.
-void sort_and_drop_repeats(std::vector<TetrahedronPair>& pairs) {
-  std::vector<std::uint64_t> keys;
-  keys.reserve(pairs.size());
-  for (const TetrahedronPair& pair : pairs) keys.push_back(index::pair_key(pair[0].get(), pair[1].get()));
-  index::sort_and_drop_repeats(keys);
-  pairs.resize(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const auto [first, second] = index::pair_of_key(keys[i]);
-    pairs[i] = {TetrahedronIndex(first), TetrahedronIndex(second)};
-  }
 }
 
 using axis_aligned_bounding_box_tree::NodePair;
@@ -77,6 +62,16 @@ std::vector<TetrahedronPair> run_descent(const DescentJob& job) {
   return tetrahedron_pairs_of(
       *job.collider, *job.other,
       job.collider->tree->collide_from(*job.start, job.collider->mesh(), *job.other->tree, job.other->mesh()));
+}
+
+// A descent's pairs sorted and without repeats, on the job's own thread:
+// most repeats lie within one collider pair (neighbouring triangles share
+// tetrahedra), so the report's final sort on the calling thread gets a far
+// shorter list.
+std::vector<TetrahedronPair> sorted_descent(const DescentJob& job) {
+  std::vector<TetrahedronPair> pairs = run_descent(job);
+  pair_lists::sort_and_drop_repeats(pairs);
+  return pairs;
 }
 
 // The descent jobs of the collider pairs, in pair order. When the pass has
@@ -229,7 +224,7 @@ CollisionReport Colliders::find_pairs(const island::Islands& islands, const Step
   std::vector<std::optional<self_collision::SelfTest>> prepared(self.size());
   std::vector<std::vector<TetrahedronPair>> job_pairs =
       parallel::run_queue(pool, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
-        if (k < descents.size()) return run_descent(descents[k]);
+        if (k < descents.size()) return sorted_descent(descents[k]);
         const Collider& collider = *pass.colliders[self[k - descents.size()]];
         if (workers < 2 || collider.triangles.size() < kSplitSelfTriangles) {
           return self_collision::self_collision_pairs(collider);
@@ -279,10 +274,10 @@ void Colliders::test_swept_pairs(CollisionReport& report,
   }
   const std::vector<DescentJob> swept_descents = descent_jobs(swept_colliders, 0, workers);
   const std::vector<std::vector<TetrahedronPair>> swept_pairs = parallel::run_queue(
-      pool, states, swept_descents.size(), [&](NoState&, std::size_t k) { return run_descent(swept_descents[k]); });
+      pool, states, swept_descents.size(), [&](NoState&, std::size_t k) { return sorted_descent(swept_descents[k]); });
   for (const std::vector<TetrahedronPair>& pairs : swept_pairs) report.pairs.insert(report.pairs.end(), pairs.begin(), pairs.end());
 
-  sort_and_drop_repeats(report.pairs);
+  pair_lists::sort_and_drop_repeats(report.pairs);
 }
 
 }  // namespace vossic::collision::colliders

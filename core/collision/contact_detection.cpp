@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/for_each_chunk.hpp"
@@ -81,37 +80,32 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   const std::vector<bool> eligible = eligible_islands(islands);
 
   // Which active contacts are candidates (in the map's order) and which
-  // candidates are new (in candidate order). The pass reports its candidates
-  // ascending without repeats, so one walk along both lists finds them;
-  // other lists are looked up pair by pair.
+  // candidates are new (ascending): one walk along both ascending lists. The
+  // pass reports its candidates ascending without repeats; any other list is
+  // put in that order first (what it finds does not depend on the order).
+  std::vector<TetrahedronPair> ordered;
+  if (std::ranges::adjacent_find(candidates, std::greater_equal<>{}) != candidates.end()) {
+    ordered.assign(candidates.begin(), candidates.end());
+    std::ranges::sort(ordered);
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+    candidates = ordered;
+  }
   std::vector<std::uint8_t> known(contacts.active.size(), 0);
   std::vector<Contact> created;
   std::vector<TetrahedronPair> created_pairs;
-  const auto create = [&](const TetrahedronPair& pair) {
-    created.push_back(Contact::create(pair[0], pair[1]));
-    created_pairs.push_back(pair);
-  };
-  if (std::ranges::adjacent_find(candidates, std::greater_equal<>{}) == candidates.end()) {
-    auto active = contacts.active.begin();
-    std::size_t position = 0;
-    for (const TetrahedronPair& pair : candidates) {
-      while (active != contacts.active.end() && active->first < pair) {
-        ++active;
-        ++position;
-      }
-      if (active != contacts.active.end() && active->first == pair) {
-        known[position] = 1;
-      } else {
-        create(pair);
-      }
+  auto active = contacts.active.begin();
+  std::size_t position = 0;
+  for (const TetrahedronPair& pair : candidates) {
+    while (active != contacts.active.end() && active->first < pair) {
+      ++active;
+      ++position;
     }
-  } else {
-    const std::set<TetrahedronPair> listed(candidates.begin(), candidates.end());
-    for (const TetrahedronPair& pair : candidates) {
-      if (!contacts.active.contains(pair)) create(pair);
+    if (active != contacts.active.end() && active->first == pair) {
+      known[position] = 1;
+    } else {
+      created.push_back(Contact::create(pair[0], pair[1]));
+      created_pairs.push_back(pair);
     }
-    std::size_t position = 0;
-    for (const auto& [pair, contact] : contacts.active) known[position++] = listed.contains(pair) ? 1 : 0;
   }
 
   // Every contact to bring up to date: the new ones in candidate order, then
@@ -119,7 +113,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   std::vector<Pending> pending;
   pending.reserve(created.size() + contacts.active.size());
   for (std::size_t k = 0; k < created.size(); ++k) pending.push_back({&created[k], created_pairs[k], true});
-  std::size_t position = 0;
+  position = 0;
   for (auto& [pair, contact] : contacts.active) pending.push_back({&contact, pair, known[position++] != 0});
 
   // Each update changes only its own contact, so a long list is spread over

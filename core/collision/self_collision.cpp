@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/collision/pair_lists.hpp"
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/collision/triangle_intersection.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
@@ -73,24 +74,26 @@ SelfTest::SelfTest(const Collider& collider)
       sweep_(triangle_boxes(collider, corners_)) {}
 
 std::vector<TetrahedronPair> SelfTest::pairs_in_bins(std::size_t begin, std::size_t end) const {
-  std::vector<TetrahedronPair> pairs;
+  // A shard folding onto itself names the same tetrahedron pairs through
+  // many crossing triangles; the part sheds those repeats itself, on the
+  // thread that found them.
+  std::vector<std::uint64_t> keys;
   sweep_.pairs_in_bins(begin, end, [&](std::span<const sweep_and_prune::IndexPair> batch) {
     for (const auto& [u, v] : batch) {
       if (share_a_vertex(collider_->triangles[u], collider_->triangles[v])) continue;
       if (!triangle_intersection::triangles_intersect(corners_[u], planes_[u], corners_[v], planes_[v])) continue;
-      for (const TetrahedronPair& pair : collider_->tetrahedron_pairs(u, *collider_, v)) pairs.push_back(pair);
+      for (const TetrahedronPair& pair : collider_->tetrahedron_pairs(u, *collider_, v)) {
+        keys.push_back(pair_lists::key_of(pair));
+      }
     }
   });
-  return pairs;
+  // Sorted, the pairs do not depend on the order the sweep finds them in.
+  return pair_lists::sorted_unique_pairs(keys);
 }
 
 std::vector<TetrahedronPair> self_collision_pairs(const Collider& collider) {
   const SelfTest test(collider);
-  std::vector<TetrahedronPair> pairs = test.pairs_in_bins(0, test.bin_count());
-  // Sorted, the pairs do not depend on the order the sweep finds them in.
-  std::ranges::sort(pairs);
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  return pairs;
+  return test.pairs_in_bins(0, test.bin_count());
 }
 
 }  // namespace vossic::collision::self_collision

@@ -25,7 +25,8 @@ class SelfTest {
  public:
   explicit SelfTest(const Collider& collider);
   std::size_t bin_count() const { return sweep_.bin_count(); }
-  // The pairs found in the bins, in no particular order, possibly repeated.
+  // The pairs found in the bins, ascending, without repeats (a pair may
+  // still be found in other bins too).
   std::vector<TetrahedronPair> pairs_in_bins(std::size_t begin, std::size_t end) const;
 
  private:

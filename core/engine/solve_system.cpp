@@ -12,21 +12,21 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   // The system's contacts are updated where they are: no other system holds
   // any of its keys, and the map's shape does not change while systems solve.
   const std::vector<response::contact_blocks::Block> extra_blocks = response::contact_blocks::extra_blocks(
-      system.contacts, context.contacts, context.nodes, context.elements);
+      system.contacts, context.contacts, context.nodes, context.elements, pool);
   const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
                                                 context.elements, context.materials, extra_blocks,
                                                 context.dt32,     context.gravity};
   solver::assembly::assemble(inputs, scratch, pool);
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};
-  response::contact_blocks::add_contact_terms(system.contacts, context.contacts, response, scratch);
+  response::contact_blocks::add_contact_terms(system.contacts, context.contacts, response, scratch, pool);
 
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);
   const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
       scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
 
-  response::support::update_supports(system.contacts, context.contacts, response, scratch.solution);
+  response::support::update_supports(system.contacts, context.contacts, response, scratch.solution, pool);
   solution.velocities = scratch.solution;
   solution.relative_residual = report.relative_residual;
   solution.iterations = report.iterations;

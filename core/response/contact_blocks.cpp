@@ -5,6 +5,8 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/index/pair_key.hpp"
+#include "core/parallel/for_each_chunk.hpp"
+#include "core/response/contact_terms_in_parts.hpp"
 #include "core/response/friction.hpp"
 #include "core/response/glue.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
@@ -40,33 +42,55 @@ double contact_friction(const collision::Contact& contact, const ResponseContext
   return std::fmin(friction[0], friction[1]);
 }
 
-}  // namespace
-
-std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys,
-                                const collision::ContactMap& local, const node::Nodes& nodes,
-                                std::span<const element::Element> elements) {
-  // Gathered with repeats (neighbouring contacts share most node pairs) as
-  // keys, then sorted once: the same ascending list an ordered set of blocks
-  // gives, without a tree node per insertion.
-  std::vector<std::uint64_t> block_keys;
-  for (const TetrahedronPair& key : keys) {
-    if (!local.active.contains(key)) continue;
-    const auto& first = corners_of(elements, key[0]);
-    const auto& second = corners_of(elements, key[1]);
-    for (const auto& [from, to] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
-      for (NodeIndex p : *from) {
-        const auto& row_p = nodes.system_rows[p.as_size()];
-        const auto& neighbours = nodes.neighbours[p.as_size()];
-        for (NodeIndex q : *to) {
-          if (!(q < p)) continue;
-          if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
-          const auto& row_q = nodes.system_rows[q.as_size()];
-          if (!row_p || !row_q) continue;
-          block_keys.push_back(index::pair_key(*row_p, *row_q));
-          block_keys.push_back(index::pair_key(*row_q, *row_p));
-        }
+// Appends both directions of every node pair the contact `key` couples
+// beyond the element blocks (see extra_blocks), with repeats.
+void add_block_keys(const TetrahedronPair& key, const collision::ContactMap& local, const node::Nodes& nodes,
+                    std::span<const element::Element> elements, std::vector<std::uint64_t>& block_keys) {
+  if (!local.active.contains(key)) return;
+  const auto& first = corners_of(elements, key[0]);
+  const auto& second = corners_of(elements, key[1]);
+  for (const auto& [from, to] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+    for (NodeIndex p : *from) {
+      const auto& row_p = nodes.system_rows[p.as_size()];
+      const auto& neighbours = nodes.neighbours[p.as_size()];
+      for (NodeIndex q : *to) {
+        if (!(q < p)) continue;
+        if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
+        const auto& row_q = nodes.system_rows[q.as_size()];
+        if (!row_p || !row_q) continue;
+        block_keys.push_back(index::pair_key(*row_p, *row_q));
+        block_keys.push_back(index::pair_key(*row_q, *row_p));
       }
     }
+  }
+}
+
+// Below this many contacts a system's terms are worked out and spread on the
+// calling thread alone: handing out parts would cost more than it saves.
+constexpr std::size_t kParallelContacts = 256;
+// Contacts one worker takes at a time.
+constexpr std::size_t kContactsPerChunk = 64;
+
+}  // namespace
+
+std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
+                                const node::Nodes& nodes, std::span<const element::Element> elements,
+                                parallel::WorkerPool* pool) {
+  // Gathered with repeats (neighbouring contacts share most node pairs) as
+  // keys, then sorted once: the same ascending list an ordered set of blocks
+  // gives, without a tree node per insertion. Long lists are gathered in
+  // chunks on the workers, each chunk shedding its own repeats first.
+  if (keys.size() < kParallelContacts) pool = nullptr;
+  const std::size_t chunks = (keys.size() + kContactsPerChunk - 1) / kContactsPerChunk;
+  std::vector<std::vector<std::uint64_t>> chunk_keys(pool == nullptr ? 1 : chunks);
+  parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint64_t>& block_keys = chunk_keys[pool == nullptr ? 0 : begin / kContactsPerChunk];
+    for (std::size_t k = begin; k < end; ++k) add_block_keys(keys[k], local, nodes, elements, block_keys);
+    if (pool != nullptr) index::sort_and_drop_repeats(block_keys);
+  });
+  std::vector<std::uint64_t> block_keys = std::move(chunk_keys.front());
+  for (std::size_t c = 1; c < chunk_keys.size(); ++c) {
+    block_keys.insert(block_keys.end(), chunk_keys[c].begin(), chunk_keys[c].end());
   }
   index::sort_and_drop_repeats(block_keys);
   std::vector<Block> blocks;
@@ -75,19 +99,89 @@ std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys,
   return blocks;
 }
 
+namespace {
+
+// What every resting contact's terms are scaled by: the system's weight and
+// its contacts' volumes.
+struct TermScales {
+  double normal = 0.0;      // normal stiffness per unit of contact volume
+  double tangential = 0.0;  // the system's weight per resting contact
+  double gravity_squared = 0.0;
+  double gravity_length = 0.0;
+  double support_limit = 0.0;
+};
+
+// One contact's terms; writes its coefficients and stick fields. Touches no
+// other contact and nothing of the system.
+contact_terms_in_parts::ContactTerms contact_terms(collision::Contact& contact, const ResponseContext& context,
+                                                   const TermScales& scales) {
+  if (contact.is_glue()) {
+    const glue::GlueTerms terms = glue::glue_terms(contact, context);
+    return {&contact, terms.block, terms.restoring, std::nullopt};
+  }
+  const double dt = context.dt;
+  const double friction = contact_friction(contact, context);
+  const double normal_stiffness = contact.volume * scales.normal;
+  contact.normal_coefficient = normal_stiffness;
+
+  // Slow sliding gets a stiffer tangential response, up to 30 times.
+  const double speed = contact.tangential_speed;
+  const double speed_factor =
+      speed == 0.0 ? slow_contact_factor : std::min(slow_contact_factor, std::max(1.0, 1.0 / speed));
+  double tangential_stiffness = dt * friction * scales.tangential * speed_factor;
+  // Friction grows with how much of gravity presses along the normal.
+  if (scales.gravity_squared > 0.0) {
+    tangential_stiffness *= std::abs(contact.normal.dot(context.gravity)) / scales.gravity_length;
+  }
+  const bool resting = (contact.flags & collision::contact::STICK) != 0;
+  if (resting) {
+    friction::update_stick_friction(contact, friction::stick_mass(contact, context.nodes, context.elements),
+                                    friction, scales.tangential, dt);
+  } else {
+    // A contact solved only to let go of the load it carried: no friction.
+    tangential_stiffness = 0.0;
+    contact.stick_scale = 0.0;
+  }
+  contact.tangential_coefficient = tangential_stiffness;
+
+  const Vector3& n = contact.normal;
+  const Vector3& t = contact.tangent;
+  Matrix3 block;
+  for (int r = 0; r < 3; ++r) {
+    for (int s = 0; s < 3; ++s) block[r][s] = normal_stiffness * n[r] * n[s] + tangential_stiffness * t[r] * t[s];
+  }
+  return {&contact, block, support::support_push(contact, scales.support_limit), friction::stick_force(contact)};
+}
+
+}  // namespace
+
+std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
+                                               parallel::WorkerPool* pool) {
+  std::vector<collision::Contact*> held(keys.size(), nullptr);
+  if (keys.size() < kParallelContacts) pool = nullptr;
+  // Lookups only: the map does not change meanwhile.
+  parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const auto found = local.active.find(keys[k]);
+      if (found != local.active.end()) held[k] = &found->second;
+    }
+  });
+  std::erase(held, nullptr);
+  return held;
+}
+
 void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                       const ResponseContext& context, solver::ScratchMemory& scratch) {
+                       const ResponseContext& context, solver::ScratchMemory& scratch, parallel::WorkerPool* pool) {
+  const std::vector<collision::Contact*> contacts = held_contacts(keys, local, pool);
   std::size_t resting = 0;
   double resting_volume = 0.0;
   double glued_volume = 0.0;
-  for (const TetrahedronPair& key : keys) {
-    const auto found = local.active.find(key);
-    if (found == local.active.end()) continue;
-    if (found->second.is_glue()) {
-      glued_volume += found->second.glue_volume;
+  for (const collision::Contact* contact : contacts) {
+    if (contact->is_glue()) {
+      glued_volume += contact->glue_volume;
     } else {
       resting += 1;
-      resting_volume += found->second.volume;
+      resting_volume += contact->volume;
     }
   }
   double volume_share = 0.0;  // 1 / V: each contact's stiffness follows its share of the contact volume
@@ -99,53 +193,31 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
 
   const double dt = context.dt;
   const double mass = context.system_mass;
-  const double normal_scale = dt * mass * standard_gravity * normal_stiffness_factor * volume_share;
-  const double tangential_scale =
-      mass * standard_gravity / static_cast<double>(std::max<std::size_t>(resting, 1));
-  const double gravity_squared = context.gravity.length_squared();
-  const double gravity_length = std::sqrt(gravity_squared);
-  const double support_limit = support::support_limit(context);
+  TermScales scales;
+  scales.normal = dt * mass * standard_gravity * normal_stiffness_factor * volume_share;
+  scales.tangential = mass * standard_gravity / static_cast<double>(std::max<std::size_t>(resting, 1));
+  scales.gravity_squared = context.gravity.length_squared();
+  scales.gravity_length = std::sqrt(scales.gravity_squared);
+  scales.support_limit = support::support_limit(context);
 
-  for (const TetrahedronPair& key : keys) {
-    const auto found = local.active.find(key);
-    if (found == local.active.end()) continue;
-    collision::Contact& contact = found->second;
-    if (contact.is_glue()) {
-      glue::add_glue_terms(contact, context, scratch);
-      continue;
+  if (contacts.size() < kParallelContacts || pool == nullptr || pool->threads_for(SIZE_MAX) < 2) {
+    for (collision::Contact* contact : contacts) {
+      const contact_terms_in_parts::ContactTerms terms = contact_terms(*contact, context, scales);
+      scatter_contact_blocks(*contact, context.nodes, context.elements, terms.block, terms.vector, scratch.matrix,
+                             scratch.right_hand_side);
+      if (!contact->is_glue()) {
+        friction::add_stick_force(*contact, context.nodes, context.elements, scratch.right_hand_side);
+      }
     }
-    const double friction = contact_friction(contact, context);
-    const double normal_stiffness = contact.volume * normal_scale;
-    contact.normal_coefficient = normal_stiffness;
-
-    // Slow sliding gets a stiffer tangential response, up to 30 times.
-    const double speed = contact.tangential_speed;
-    const double speed_factor =
-        speed == 0.0 ? slow_contact_factor : std::min(slow_contact_factor, std::max(1.0, 1.0 / speed));
-    double tangential_stiffness = dt * friction * tangential_scale * speed_factor;
-    // Friction grows with how much of gravity presses along the normal.
-    if (gravity_squared > 0.0) tangential_stiffness *= std::abs(contact.normal.dot(context.gravity)) / gravity_length;
-    const bool resting = (contact.flags & collision::contact::STICK) != 0;
-    if (resting) {
-      friction::update_stick_friction(contact, friction::stick_mass(contact, context.nodes, context.elements),
-                                      friction, tangential_scale, dt);
-    } else {
-      // A contact solved only to let go of the load it carried: no friction.
-      tangential_stiffness = 0.0;
-      contact.stick_scale = 0.0;
-    }
-    contact.tangential_coefficient = tangential_stiffness;
-
-    const Vector3& n = contact.normal;
-    const Vector3& t = contact.tangent;
-    Matrix3 block;
-    for (int r = 0; r < 3; ++r) {
-      for (int s = 0; s < 3; ++s) block[r][s] = normal_stiffness * n[r] * n[s] + tangential_stiffness * t[r] * t[s];
-    }
-    scatter_contact_blocks(contact, context.nodes, context.elements, block,
-                           support::support_push(contact, support_limit), scratch.matrix, scratch.right_hand_side);
-    friction::add_stick_force(contact, context.nodes, context.elements, scratch.right_hand_side);
+    return;
   }
+  // Each contact's terms on its own, then spread over the rows in parts.
+  std::vector<contact_terms_in_parts::ContactTerms> terms(contacts.size());
+  parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) terms[k] = contact_terms(*contacts[k], context, scales);
+  });
+  contact_terms_in_parts::scatter_in_row_parts(terms, context.nodes, context.elements, scratch.matrix,
+                                               scratch.right_hand_side, *pool);
 }
 
 }  // namespace vossic::response::contact_blocks

@@ -9,6 +9,7 @@
 #include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/node/nodes.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/response/response_context.hpp"
 #include "core/solver/scratch_memory.hpp"
 
@@ -22,9 +23,14 @@ using Block = std::pair<std::uint32_t, std::uint32_t>;
 // map holds) both directions of every pair of distinct nodes across its two
 // tetrahedra that share no element and both have a system row. Sorted by row,
 // then column, without repeats.
-std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys,
-                                const collision::ContactMap& local, const node::Nodes& nodes,
-                                std::span<const element::Element> elements);
+// Long key lists are gathered on the threads of `pool` when one is given.
+std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
+                                const node::Nodes& nodes, std::span<const element::Element> elements,
+                                parallel::WorkerPool* pool = nullptr);
+
+// The contacts of `keys` that the local map holds, in key order.
+std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
+                                               parallel::WorkerPool* pool = nullptr);
 
 // Adds the response of the system's contacts to its assembled matrix and
 // right-hand side: for a resting contact the block k_n·n·nᵀ + k_t·t·tᵀ over its
@@ -33,8 +39,11 @@ std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys,
 // friction on the right-hand side; glue bonds get their spring terms. Writes
 // the coefficients and stick fields into the local contacts. Keys missing
 // from the local map are skipped; with neither contact volume nor glued
-// volume the system gets no terms at all.
+// volume the system gets no terms at all. With a pool, many contacts are
+// worked out on its threads and spread over the system's rows in parts; the
+// result is the same to the bit.
 void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                       const ResponseContext& context, solver::ScratchMemory& scratch);
+                       const ResponseContext& context, solver::ScratchMemory& scratch,
+                       parallel::WorkerPool* pool = nullptr);
 
 }  // namespace vossic::response::contact_blocks

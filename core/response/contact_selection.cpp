@@ -1,6 +1,7 @@
 #include "core/response/contact_selection.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,16 @@ struct PlacedContact {
   std::size_t first = 0;
   std::size_t second = 0;
 };
+
+// A current contact: where it is held (parking and removals leave it where it
+// is: the map's nodes stay put) and the slot of its island pair's normal sum.
+struct CurrentContact {
+  PlacedContact placed;
+  const collision::Contact* contact = nullptr;
+  std::size_t pair_sum = 0;  // none for glue
+};
+
+constexpr std::size_t kNoSum = SIZE_MAX;
 
 bool is_awake(const island::Island& island) { return island.state == island::STATE_AWAKE; }
 
@@ -81,10 +92,13 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   // Awake islands taking part in a current contact. Not a std::vector<bool>,
   // which cannot be viewed as the span of bool the grouping takes.
   const std::unique_ptr<bool[]> in_contact = std::make_unique<bool[]>(island_count);
-  std::map<island::IslandPair, Vector3> normal_sums;
+  // Σ volume × normal per island pair, in contact order; the map only finds
+  // a pair's slot.
+  std::map<island::IslandPair, std::size_t> pair_slots;
+  std::vector<Vector3> normal_sums;
   std::vector<TetrahedronPair> removals;
   std::vector<PlacedContact> passive;
-  std::vector<PlacedContact> current;
+  std::vector<CurrentContact> current;
   std::vector<std::size_t> resting_on_passive;
   approach::Approaches approaches;
 
@@ -103,9 +117,12 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       if (unseen > stale_age && (!contact.is_glue() || contact.volume == 0.0)) removals.push_back(key);
       continue;
     }
+    std::size_t pair_sum = kNoSum;
     if (!contact.is_glue()) {
-      auto [sum, inserted] = normal_sums.try_emplace({first.id, second.id}, Vector3{});
-      sum->second += contact.normal * contact.volume;
+      const auto [slot, inserted] = pair_slots.try_emplace({first.id, second.id}, normal_sums.size());
+      if (inserted) normal_sums.emplace_back();
+      pair_sum = slot->second;
+      normal_sums[pair_sum] += contact.normal * contact.volume;
     }
     if (is_awake(first)) in_contact[*a] = true;
     if (is_awake(second)) in_contact[*b] = true;
@@ -114,7 +131,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     } else {
       resting_on_passive.push_back(is_awake(first) ? *a : *b);
     }
-    current.push_back({key, *a, *b});
+    current.push_back({{key, *a, *b}, &contact, pair_sum});
   }
 
   std::vector<island::IslandPair> resting_pairs;
@@ -132,10 +149,8 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   island::contact_island::ContactIslandGrouping grouping =
       island::contact_island::group_contact_islands(std::span<const bool>(in_contact.get(), island_count), sets);
 
-  for (const PlacedContact& placed : current) {
-    const auto found = contacts.active.find(placed.key);
-    if (found == contacts.active.end()) continue;
-    const collision::Contact& contact = found->second;
+  for (const auto& [placed, held, pair_sum] : current) {
+    const collision::Contact& contact = *held;
     std::optional<std::size_t> contact_island = grouping.island_contact_islands[placed.first];
     if (!contact_island) contact_island = grouping.island_contact_islands[placed.second];
 
@@ -145,10 +160,10 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
     const island::Island& first = islands.islands[placed.first];
     const island::Island& second = islands.islands[placed.second];
-    const auto sum = normal_sums.find({first.id, second.id});
+    const Vector3& sum = normal_sums[pair_sum];
     // Of opposing contacts between two islands only those along the pair's
     // overall push are solved; the rest wait in the map.
-    if (sum == normal_sums.end() || !(contact.normal.dot(sum->second) > 0.0)) continue;
+    if (!(contact.normal.dot(sum) > 0.0)) continue;
     if (!contact_island) {
       removals.push_back(placed.key);
       continue;
@@ -163,7 +178,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       if (between_free_bodies(first, second)) {
         projection::project(contact, nodes, elements, &approaches);
       } else {
-        projection::project(along_pair_normal(contact, sum->second), nodes, elements, nullptr);
+        projection::project(along_pair_normal(contact, sum), nodes, elements, nullptr);
       }
     }
     if ((contact.flags & collision::contact::STICK) != 0 || support::carries_load(contact)) {

@@ -79,16 +79,21 @@ void update_stick_friction(collision::Contact& contact, std::optional<double> ma
   contact.stick_scale = total.length_squared() > limit * limit ? limit / total.length() : 1.0;
 }
 
+std::optional<Vector3> stick_force(const collision::Contact& contact) {
+  if (contact.stick_scale == 0.0) return std::nullopt;
+  return (contact.stick_force + contact.tangent * contact.stick_increment) * contact.stick_scale;
+}
+
 void add_stick_force(const collision::Contact& contact, const node::Nodes& nodes,
                      std::span<const element::Element> elements, std::span<Vector3> right_hand_side) {
-  if (contact.stick_scale == 0.0) return;
-  const Vector3 force = (contact.stick_force + contact.tangent * contact.stick_increment) * contact.stick_scale;
+  const std::optional<Vector3> force = stick_force(contact);
+  if (!force) return;
   for (const WeightedNode& corner : weighted_nodes(contact, elements)) {
     const auto& row = nodes.system_rows[corner.node.as_size()];
     if (!row) continue;
     error::ensure(*row < right_hand_side.size(), "a system row has its right-hand side");
     // −w·F on the first tetrahedron, +w·F on the second: against the sliding.
-    right_hand_side[*row] -= force * corner.coefficient;
+    right_hand_side[*row] -= *force * corner.coefficient;
   }
 }
 

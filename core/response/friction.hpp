@@ -27,6 +27,10 @@ std::optional<double> stick_mass(const collision::Contact& contact, const node::
 void update_stick_friction(collision::Contact& contact, std::optional<double> mass, double friction,
                            double tangential_scale, double dt);
 
+// The stick impulse scale·(stick_force + increment·tangent); none when the
+// scale is 0.
+std::optional<Vector3> stick_force(const collision::Contact& contact);
+
 // Adds the stick impulse scale·(stick_force + increment·tangent) against the
 // relative sliding: subtracted at the first tetrahedron's corners and added
 // at the second's, weighted by the contact point's barycentric coordinates,

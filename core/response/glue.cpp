@@ -47,8 +47,7 @@ double island_mass(TetrahedronIndex tetrahedron, const island::Islands& islands)
   return islands.islands[*at].mass;
 }
 
-void add_glue_terms(const collision::Contact& contact, const ResponseContext& context,
-                    solver::ScratchMemory& scratch) {
+GlueTerms glue_terms(const collision::Contact& contact, const ResponseContext& context) {
   const double first = island_mass(contact.tetrahedrons[0], context.islands);
   const double second = island_mass(contact.tetrahedrons[1], context.islands);
   // A NaN comparison keeps the first tetrahedron's mass.
@@ -57,8 +56,14 @@ void add_glue_terms(const collision::Contact& contact, const ResponseContext& co
   const double dt = context.dt;
   const double block_scale = ((contact.glue_ratio + dt) * dt) * stiffness;
   const double restoring = (contact.volume - contact.glue_volume) * (stiffness * dt);
-  scatter_contact_blocks(contact, context.nodes, context.elements, Matrix3::identity() * block_scale,
-                         contact.normal * restoring, scratch.matrix, scratch.right_hand_side);
+  return {Matrix3::identity() * block_scale, contact.normal * restoring};
+}
+
+void add_glue_terms(const collision::Contact& contact, const ResponseContext& context,
+                    solver::ScratchMemory& scratch) {
+  const GlueTerms terms = glue_terms(contact, context);
+  scatter_contact_blocks(contact, context.nodes, context.elements, terms.block, terms.restoring, scratch.matrix,
+                         scratch.right_hand_side);
 }
 
 }  // namespace vossic::response::glue

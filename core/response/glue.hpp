@@ -8,6 +8,8 @@
 #include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
 #include "core/island/island.hpp"
+#include "core/math/matrix3.hpp"
+#include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/response/response_context.hpp"
 #include "core/solver/scratch_memory.hpp"
@@ -30,6 +32,13 @@ bool glue_tetrahedrons(collision::ContactMap& contacts, const TetrahedronPair& p
 // the awake island that holds it, or the largest finite double when it has no
 // island or its island is not awake.
 double island_mass(TetrahedronIndex tetrahedron, const island::Islands& islands);
+
+// One glue bond's block and restoring vector, as add_glue_terms scatters them.
+struct GlueTerms {
+  Matrix3 block;
+  Vector3 restoring;
+};
+GlueTerms glue_terms(const collision::Contact& contact, const ResponseContext& context);
 
 // Adds one glue bond's spring and damper to the system: stiffness
 // q = (lighter island mass)·s1, the block ((ratio + dt)·dt)·q·I between the

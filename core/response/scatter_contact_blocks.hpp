@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -8,6 +9,7 @@
 #include "core/math/matrix3.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
+#include "core/response/weighted_nodes.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
 
 namespace vossic::response {
@@ -25,5 +27,11 @@ void scatter_contact_blocks(const collision::Contact& contact, const node::Nodes
                             std::span<const element::Element> elements, const Matrix3& block,
                             const std::optional<Vector3>& vector, solver::BlockSparseRowMatrix& matrix,
                             std::span<Vector3> right_hand_side);
+
+// The part of scatter_contact_blocks that falls on row `row_a` of weighted
+// node `a` (one of `weighted`): its right-hand side and the blocks of its row.
+void scatter_weighted_node(std::span<const WeightedNode, 8> weighted, const WeightedNode& a, std::uint32_t row_a,
+                           const node::Nodes& nodes, const Matrix3& block, const std::optional<Vector3>& vector,
+                           solver::BlockSparseRowMatrix& matrix, std::span<Vector3> right_hand_side);
 
 }  // namespace vossic::response

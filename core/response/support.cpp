@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 #include "core/response/weighted_nodes.hpp"
 
 namespace vossic::response::support {
@@ -24,6 +25,10 @@ constexpr double carry_gain = 0.3;
 // body would be pushed by its own impact in the next substeps (and brittle
 // bodies break from it).
 constexpr double landing_speed = 1.0;
+// Below this many contacts the calling thread updates them alone.
+constexpr std::size_t kParallelContacts = 256;
+// Contacts one worker takes at a time.
+constexpr std::size_t kContactsPerChunk = 64;
 
 // Velocity of the first tetrahedron's contact point relative to the second's
 // along the normal, from the solved velocities and the passive corners' known
@@ -61,18 +66,24 @@ std::optional<Vector3> support_push(const collision::Contact& contact, double li
 }
 
 void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                     const ResponseContext& context, std::span<const Vector3> velocities) {
+                     const ResponseContext& context, std::span<const Vector3> velocities,
+                     parallel::WorkerPool* pool) {
   const double limit = support_limit(context);
-  for (const TetrahedronPair& key : keys) {
-    const auto found = local.active.find(key);
-    if (found == local.active.end()) continue;
-    collision::Contact& contact = found->second;
-    if (contact.is_glue()) continue;
-    const double carried = std::clamp(contact.support_impulse, 0.0, limit);
-    const double speed = solved_normal_speed(contact, context, velocities);
-    const double delivered = carried - carry_gain * contact.normal_coefficient * (speed + creep_speed);
-    contact.support_impulse = contact.normal_speed < -landing_speed ? 0.0 : std::clamp(delivered, 0.0, limit);
-  }
+  // Each contact's update reads the solved velocities and writes only itself.
+  if (keys.size() < kParallelContacts) pool = nullptr;
+  parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const auto found = local.active.find(keys[k]);
+      if (found == local.active.end()) continue;
+      collision::Contact& contact = found->second;
+      if (contact.is_glue()) continue;
+      const double carried = std::clamp(contact.support_impulse, 0.0, limit);
+      const double speed = solved_normal_speed(contact, context, velocities);
+      const double delivered = carried - carry_gain * contact.normal_coefficient * (speed + creep_speed);
+      contact.support_impulse =
+          contact.normal_speed < -landing_speed ? 0.0 : std::clamp(delivered, 0.0, limit);
+    }
+  });
 }
 
 }  // namespace vossic::response::support

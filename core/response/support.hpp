@@ -7,6 +7,7 @@
 #include "core/collision/contact_map.hpp"
 #include "core/index/tetrahedron_pair.hpp"
 #include "core/math/vector3.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/response/response_context.hpp"
 
 namespace vossic::response::support {
@@ -43,8 +44,10 @@ std::optional<Vector3> support_push(const collision::Contact& contact, double li
 // A contact that separates loses its load that way;
 // one that keeps creeping in gains it. It must keep approaching a little:
 // a contact at exact rest reads as separating half of the time.
-// velocities: the solved velocity of every system row.
+// velocities: the solved velocity of every system row. Long key lists are
+// updated on the threads of `pool` when one is given.
 void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                     const ResponseContext& context, std::span<const Vector3> velocities);
+                     const ResponseContext& context, std::span<const Vector3> velocities,
+                     parallel::WorkerPool* pool = nullptr);
 
 }  // namespace vossic::response::support

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../parallel/counted_threads.hpp"
+#include "core/parallel/worker_pool.hpp"
+#include "core/response/contact_blocks.hpp"
+#include "core/response/support.hpp"
+#include "response_world.hpp"
+
+namespace vossic::response {
+namespace {
+
+using response_test::World;
+
+constexpr std::uint32_t kTetrahedra = 25;
+
+// A system with enough contacts to be spread over the workers: every pair of
+// 25 single tetrahedra (300 contacts, so every row gets terms from many
+// contacts), the last tetrahedron without rows and one driven corner, mixed
+// normals, volumes, speeds, stick and glue contacts and carried loads.
+struct ManyContacts {
+  ManyContacts() : world(kTetrahedra) {
+    world.rows_for({0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                    13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23});
+    const NodeIndex driven = world.node(3, 2);
+    world.engine.nodes.flags[driven.as_size()] |= node::DRIVEN;
+    world.engine.nodes.velocities[driven.as_size()] = {0.5, -1, 0.25};
+    world.engine.gravity = {0, -9.81, 0.5};
+    std::uint32_t k = 0;
+    for (std::uint32_t a = 0; a < kTetrahedra; ++a) {
+      for (std::uint32_t b = a + 1; b < kTetrahedra; ++b, ++k) {
+        const double s = std::sin(0.7 * k + 0.3);
+        const double c = std::cos(1.3 * k);
+        const Vector3 normal = Vector3{s, 1.0, c} / Vector3{s, 1.0, c}.length();
+        const Vector3 tangent = Vector3{c, 0, -s} / Vector3{c, 0, -s}.length();
+        collision::Contact contact = world.contact(a, b, normal, 0.001 * (1 + k % 13));
+        contact.barycentric_first = {0.1 + 0.01 * (k % 5), 0.2, 0.3, 0.4 - 0.01 * (k % 5)};
+        contact.tangent = tangent;
+        contact.tangential_speed = 0.05 * (k % 7);
+        contact.normal_speed = -0.3 * (k % 4);
+        if (k % 3 == 0) contact.support_impulse = 0.01 * (k % 11);
+        if (k % 4 == 1) contact.flags = 0;  // letting go of its load: no friction
+        if (k % 9 == 2) {
+          contact.flags = collision::contact::GLUE;
+          contact.glue_strength = 50.0 + k;
+          contact.glue_ratio = 0.1;
+          contact.glue_volume = 0.0005;
+        }
+        local.insert(contact);
+        keys.push_back(contact.tetrahedrons);
+      }
+    }
+  }
+
+  World world;
+  collision::ContactMap local;
+  std::vector<TetrahedronPair> keys;
+};
+
+TEST(ContactTermsInParts, TheWorkersGiveTheSameSystemAsOneThread) {
+  ManyContacts alone;
+  ManyContacts spread;
+  ASSERT_GE(alone.keys.size(), 256u);
+  const parallel::testing::CountedThreads threads(8);
+  parallel::WorkerPool pool(4, threads);
+
+  EXPECT_EQ(contact_blocks::extra_blocks(spread.keys, spread.local, spread.world.engine.nodes,
+                                         spread.world.engine.elements, &pool),
+            contact_blocks::extra_blocks(alone.keys, alone.local, alone.world.engine.nodes,
+                                         alone.world.engine.elements));
+
+  contact_blocks::add_contact_terms(alone.keys, alone.local, alone.world.context(), alone.world.scratch);
+  contact_blocks::add_contact_terms(spread.keys, spread.local, spread.world.context(), spread.world.scratch, &pool);
+  EXPECT_EQ(spread.world.scratch.matrix.blocks, alone.world.scratch.matrix.blocks);
+  EXPECT_EQ(spread.world.scratch.right_hand_side, alone.world.scratch.right_hand_side);
+  EXPECT_EQ(spread.local.active, alone.local.active);
+
+  std::vector<Vector3> velocities(alone.world.scratch.right_hand_side.size());
+  for (std::size_t row = 0; row < velocities.size(); ++row) velocities[row] = {0.01 * row, -0.02, 0.003 * row};
+  support::update_supports(alone.keys, alone.local, alone.world.context(), velocities);
+  support::update_supports(spread.keys, spread.local, spread.world.context(), velocities, &pool);
+  EXPECT_EQ(spread.local.active, alone.local.active);
+}
+
+}  // namespace
+}  // namespace vossic::response
