@@ -11,7 +11,7 @@ constexpr double kOnGapLow = 0.9;
 constexpr double kOnGapHigh = 1.1;
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr int kPullSamples = 7;
-constexpr int kBisections = 6;
+constexpr int kApexBisections = 6;
 // A step may move the edge's ends twice before it settles for the apex.
 constexpr int kMaxAttempts = 3;
 
@@ -118,7 +118,7 @@ Vector3 Engine::pull_in(std::size_t a, std::size_t b, const Vector3& apex) {
   // Bisect for the point nearest the edge that keeps the target distance.
   const double threshold = std::max(d_best, target);
   Vector3 lo = best, hi = apex, result = apex;
-  for (int i = 0; i < kBisections; ++i) {
+  for (int i = 0; i < kApexBisections; ++i) {
     const Vector3 mid = (lo + hi) * 0.5;
     if (distance(mid) >= threshold) {
       hi = mid;

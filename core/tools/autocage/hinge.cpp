@@ -12,7 +12,7 @@ namespace {
 constexpr double kFoldedStart = 2.0943951023931953;  // 120°
 constexpr double kSwingStep = 0.3490658503988659;    // 20°
 constexpr double kLastAngle = -2.9670597283903604;   // −170°
-constexpr int kBisections = 6;
+constexpr int kSwingBisections = 6;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ HingeResult Engine::hinge(const Vector3& p, const Vector3& q, const Vector3& r, 
   double free_angle = theta;
   Vector3 free_point = swing(theta);
   double mid = theta;
-  for (int i = 0; i < kBisections; ++i) {
+  for (int i = 0; i < kSwingBisections; ++i) {
     mid = (blocked_angle + free_angle) * 0.5;
     if (blocked(mid)) {
       blocked_angle = mid;

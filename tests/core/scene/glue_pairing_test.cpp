@@ -20,8 +20,6 @@ using testing::bar_of_cubes;
 using testing::one_tetrahedron;
 using testing::scene_with_default_material;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 TetrahedronPair pair(std::uint32_t a, std::uint32_t b) { return {TetrahedronIndex(a), TetrahedronIndex(b)}; }
 
 TetrahedralMesh shifted(TetrahedralMesh mesh, const Vector3& offset) {

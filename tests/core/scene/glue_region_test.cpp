@@ -4,10 +4,10 @@
 
 #include <limits>
 
+#include "core/scene/scene_fixture.hpp"
+
 namespace vossic::scene::glue_pairing {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The unit cube [0, 1]³ as six planes with outward normals.
 ConvexRegion unit_cube() {

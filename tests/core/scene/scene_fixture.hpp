@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 #include "core/scene/scene.hpp"
 
 namespace vossic::scene {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Readable failure messages for step reports.
 inline void PrintTo(const StepReport& report, std::ostream* out) {

@@ -14,7 +14,6 @@ using testing::one_tetrahedron;
 using testing::scene_with_default_material;
 using testing::two_tetrahedra;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 template <typename T>

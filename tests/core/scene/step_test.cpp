@@ -14,8 +14,6 @@ using testing::add;
 using testing::one_tetrahedron;
 using testing::scene_with_default_material;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // One step call and what it must give.
 struct StepCall {
   double time;

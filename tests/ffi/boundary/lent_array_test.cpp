@@ -20,7 +20,7 @@ VossicStatus lend_masks(const MaskHandle* handle, const std::uint8_t** data, std
 }
 
 template <typename T>
-T* fake_address(std::uintptr_t address) {
+T* fake_pointer(std::uintptr_t address) {
   return reinterpret_cast<T*>(address);
 }
 
@@ -66,13 +66,13 @@ TEST(LentArray, ChecksHandleThenDataThenCount) {
   };
   const Case cases[] = {
       {nullptr, nullptr, nullptr, VOSSIC_STATUS_NULL_POINTER, "faces is null"},
-      {fake_address<const MaskHandle>(0x1004), &data, &count, VOSSIC_STATUS_INVALID_ARGUMENT,
+      {fake_pointer<const MaskHandle>(0x1004), &data, &count, VOSSIC_STATUS_INVALID_ARGUMENT,
        "faces is misaligned"},
       {&handle, nullptr, nullptr, VOSSIC_STATUS_NULL_POINTER, "data is null"},
-      {&handle, fake_address<const std::uint8_t*>(0x1004), &count, VOSSIC_STATUS_INVALID_ARGUMENT,
+      {&handle, fake_pointer<const std::uint8_t*>(0x1004), &count, VOSSIC_STATUS_INVALID_ARGUMENT,
        "data is misaligned"},
       {&handle, &data, nullptr, VOSSIC_STATUS_NULL_POINTER, "count is null"},
-      {&handle, &data, fake_address<std::size_t>(0x1004), VOSSIC_STATUS_INVALID_ARGUMENT,
+      {&handle, &data, fake_pointer<std::size_t>(0x1004), VOSSIC_STATUS_INVALID_ARGUMENT,
        "count is misaligned"},
   };
   for (const Case& c : cases) {

@@ -18,11 +18,6 @@ using Result = std::expected<void, VolumeMeshingError>;
 
 constexpr std::uint32_t kPasses = 10;
 
-Result cancel_point(const CancelFlag& cancel) {
-  if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
-  return {};
-}
-
 struct Box {
   Vector3 lower;
   Vector3 upper;

@@ -21,11 +21,6 @@ constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
 constexpr const char* kBeyondSizeRange = "the surface lies beyond the single-precision range of the mesh size boxes";
 
-Result cancel_point(const CancelFlag& cancel) {
-  if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
-  return {};
-}
-
 std::size_t illegal_count(Mesh& mesh) {
   std::size_t count = 0;
   for (VolumeElement& element : mesh.volume_elements) count += mesh.is_legal(element) ? 0 : 1;

@@ -42,6 +42,12 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
 std::expected<void, VolumeMeshingError> mesh_domain(Mesh& mesh, std::uint32_t domain, double h,
                                                     const CancelFlag& cancel);
 
+// The cancellation check between passes, as an error the stages pass up.
+inline std::expected<void, VolumeMeshingError> cancel_point(const CancelFlag& cancel) {
+  if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+  return {};
+}
+
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
 
 namespace vossic::tools::tetrahedralize {

@@ -15,14 +15,9 @@ using output::TetrahedronState;
 using testing::states_of;
 using testing::turned_and_moved;
 using testing::two_tetrahedra;
+using testing::embed;
 using testing::unit_tetrahedron;
 using tools::PreparationError;
-
-SurfaceEmbedding embed(const TetrahedralMesh& rest, const tools::SurfaceMesh& surface, ClipMode mode) {
-  auto embedded = embed_surface(rest, surface, {1.0, std::nullopt, mode});
-  EXPECT_TRUE(embedded.has_value());
-  return embedded ? std::move(*embedded) : SurfaceEmbedding{};
-}
 
 DeformedSurface deformed(const SurfaceEmbedding& e, const std::vector<TetrahedronState>& states,
                          const AffineTransform& world = {}, bool show_all = false, bool show_caps = false) {

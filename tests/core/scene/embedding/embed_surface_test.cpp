@@ -16,17 +16,12 @@ namespace {
 
 using testing::surface_of;
 using testing::two_tetrahedra;
+using testing::embed;
 using testing::unit_tetrahedron;
 using tools::PreparationError;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
-
-SurfaceEmbedding embed(const TetrahedralMesh& rest, const tools::SurfaceMesh& surface, ClipMode mode) {
-  auto embedded = embed_surface(rest, surface, {1.0, std::nullopt, mode});
-  EXPECT_TRUE(embedded.has_value());
-  return embedded ? std::move(*embedded) : SurfaceEmbedding{};
-}
 
 struct RefusalCase {
   const char* name;

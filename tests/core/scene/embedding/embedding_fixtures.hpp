@@ -1,11 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/math/affine_transform.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
+#include "core/scene/embedding/embed_surface.hpp"
+#include "core/scene/embedding/surface_embedding.hpp"
 #include "core/scene/output/tetrahedron_state.hpp"
 #include "core/tools/surface_mesh/surface_mesh.hpp"
 #include "tests/core/tools/surface_clip/clip_fixtures.hpp"
@@ -64,6 +70,14 @@ inline AffineTransform turned_and_moved() {
   t.linear = Matrix3::from_rows({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   t.translation = {2, 3, 4};
   return t;
+}
+
+// Embeds a surface that the test expects to embed (an empty embedding and a
+// failure otherwise).
+inline SurfaceEmbedding embed(const TetrahedralMesh& rest, const tools::SurfaceMesh& surface, ClipMode mode) {
+  auto embedded = embed_surface(rest, surface, {1.0, std::nullopt, mode});
+  EXPECT_TRUE(embedded.has_value());
+  return embedded ? std::move(*embedded) : SurfaceEmbedding{};
 }
 
 }  // namespace vossic::scene::embedding::testing

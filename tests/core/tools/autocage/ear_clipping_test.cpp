@@ -7,13 +7,13 @@
 namespace vossic::tools::autocage {
 namespace {
 
-struct Far {
+struct FarLoop {
   InputSurface surface = square_surface();
   Engine engine{surface, Triangle{{{0, 0, 3}, {0.3, 0, 3}, {0, 0.3, 3}}}, area_for_edge(0.3), 0.05};
   std::vector<std::size_t> ids;
 
   // An open cylinder whose rim loop is the current ear loop.
-  explicit Far(std::size_t rim) {
+  explicit FarLoop(std::size_t rim) {
     ids = open_cylinder(engine, rim);
     engine.filling_holes = true;
     engine.hole_filling.ear_loops.push_back(*engine.extract_loop(0));
@@ -24,7 +24,7 @@ struct Far {
 };
 
 TEST(EarClipping, AThreeNodeLoopClosesWithOneFace) {
-  Far far(3);
+  FarLoop far(3);
   const std::size_t faces = far.engine.front.live_faces.size();
   EXPECT_EQ(far.engine.clip_ear(), StepOutcome::Progress);
   EXPECT_EQ(far.engine.front.live_faces.size(), faces + 1);
@@ -36,7 +36,7 @@ TEST(EarClipping, AThreeNodeLoopClosesWithOneFace) {
 TEST(EarClipping, EqualScoresGoFirstInFirstOut) {
   // Whichever ear was queued first is clipped first, not the lowest node.
   for (bool swapped : {false, true}) {
-    Far far(5);
+    FarLoop far(5);
     HoleFilling& h = far.h();
     ASSERT_EQ(h.ears.size(), 5u);
     for (std::size_t n : h.ears) h.nodes[n].score = 0.25;
@@ -58,7 +58,7 @@ TEST(EarClipping, EqualScoresGoFirstInFirstOut) {
 }
 
 TEST(EarClipping, RefusedEarsGoBehindThenTheLoopFallsBack) {
-  Far far(4);
+  FarLoop far(4);
   // A vertical needle face through the middle of the rim crosses every ear.
   FrontMesh& front = far.engine.front;
   const std::size_t a = front.add_vertex({-0.15, -0.15, 2.8}), b = front.add_vertex({0.15, 0.15, 2.8}),
@@ -98,7 +98,7 @@ TEST(EarClipping, RefusedEarsGoBehindThenTheLoopFallsBack) {
 TEST(EarClipping, CoincidentOuterCornersMakeNoFace) {
   // Four loose vertices away from every face; the third sits on the first,
   // so the ear at the head passes the crossing test but has no area.
-  Far far(4);
+  FarLoop far(4);
   FrontMesh& front = far.engine.front;
   HoleFilling& h = far.h();
   const std::vector<std::size_t> loose{front.add_vertex({5, 0, 3}), front.add_vertex({5.2, 0, 3}),
@@ -117,7 +117,7 @@ TEST(EarClipping, CoincidentOuterCornersMakeNoFace) {
 }
 
 TEST(EarClipping, AnEarWhoseClosingEdgeExistsIsNoEar) {
-  Far far(5);
+  FarLoop far(5);
   HoleFilling& h = far.h();
   const std::size_t x = *far.loop().head;
   far.engine.front.add_edge(h.vertex(h.next(h.next(x))), h.vertex(x), 0);

@@ -9,12 +9,12 @@
 namespace vossic::tools::autocage {
 namespace {
 
-constexpr double kSphereTolerance = 1e-3;
+constexpr double kRandomSphereTolerance = 1e-3;
 
 // Drives a front mesh with random growth, closing, deletion and moves.
 class RandomFront {
  public:
-  RandomFront() : mesh_({{-1, -1, -1}, {1, 1, 1}}, 4, kSphereTolerance), random_(20261214) {}
+  RandomFront() : mesh_({{-1, -1, -1}, {1, 1, 1}}, 4, kRandomSphereTolerance), random_(20261214) {}
 
   FrontMesh& mesh() { return mesh_; }
   std::uint32_t counter() const { return counter_; }
@@ -64,7 +64,7 @@ class RandomFront {
       bool scan = false;
       for (std::size_t g : mesh_.live_faces) {
         const FrontFace& face = mesh_.faces[g];
-        scan = scan || ((p - face.circumcentre).length_squared() <= face.circumradius_squared + kSphereTolerance &&
+        scan = scan || ((p - face.circumcentre).length_squared() <= face.circumradius_squared + kRandomSphereTolerance &&
                         accept(g));
       }
       ASSERT_EQ(mesh_.any_circumsphere_holds(p, accept), scan);

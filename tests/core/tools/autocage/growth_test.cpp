@@ -35,7 +35,7 @@ CageSetup icosphere_setup() {
 }
 
 // The smallest distance between two triangles (0 when they meet).
-double triangle_distance(const Triangle& s, const Triangle& t) {
+double triangle_gap(const Triangle& s, const Triangle& t) {
   if (triangles_intersect(s, t)) return 0.0;
   double d = INFINITY;
   for (int i = 0; i < 3; ++i) {
@@ -130,7 +130,7 @@ std::vector<unsigned char> grow_and_check(const CageSetup& setup) {
     const Vector3 centroid = (t[0] + t[1] + t[2]) / 3.0;
     EXPECT_GT(front.faces[f].normal.dot(centroid), 0.0) << "face " << f << " turns towards the input";
     for (const Triangle& input : setup.surface.triangles) {
-      EXPECT_GE(triangle_distance(t, input), setup.gap * (1.0 - 1e-6)) << "face " << f << " breaks the gap";
+      EXPECT_GE(triangle_gap(t, input), setup.gap * (1.0 - 1e-6)) << "face " << f << " breaks the gap";
     }
   }
   for (std::size_t i = 0; i < front.live_faces.size(); ++i) {

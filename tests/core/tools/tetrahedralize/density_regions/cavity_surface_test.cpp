@@ -13,7 +13,7 @@ namespace {
 
 using cavity_mesh::Triangle;
 
-const CancelFlag kClear{0};
+const CancelFlag kNeverCancelled{0};
 
 TEST(CavitySurface, AreaLimitRoundedToSixDecimals) {
   EXPECT_EQ(cavity_surface::area_limit(1.0), 0.649519);
@@ -88,13 +88,13 @@ TEST(CavitySurface, ACageTetrahedronIsRetriangulatedClosedAndRefilled) {
   auto mesh = cavity_mesh::CavityMesh::create(points, points, tetrahedra, boundary, std::nullopt);
   mesh.elements.clear();
   std::vector<cavity_mesh::Tetrahedron> carved;
-  const auto surface = cavity_surface::cavity_surface(mesh, boundary, carved, 0.3, kClear);
+  const auto surface = cavity_surface::cavity_surface(mesh, boundary, carved, 0.3, kNeverCancelled);
   ASSERT_TRUE(surface.has_value());
   EXPECT_GT(surface->size(), 4u);
   EXPECT_GT(mesh.points.size(), 4u);
   EXPECT_EQ(mesh.points.size(), mesh.output_points.size());
   EXPECT_TRUE(closed_and_consistent(*surface));
-  ASSERT_TRUE(mesh_cavity(mesh, *surface, 0.3, kClear).has_value());
+  ASSERT_TRUE(mesh_cavity(mesh, *surface, 0.3, kNeverCancelled).has_value());
   double volume = 0.0;
   for (const auto& t : mesh.new_elements) {
     const Vector3& p0 = mesh.points[t[0]];
@@ -109,7 +109,7 @@ TEST(CavitySurface, NoCageFaceReturnsTheBoundaryUnchanged) {
   const std::vector<Triangle> boundary = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
   auto mesh = cavity_mesh::CavityMesh::create(kPoints, kPoints, {}, std::vector<Triangle>{{0, 1, 4}}, std::nullopt);
   std::vector<cavity_mesh::Tetrahedron> carved;
-  const auto surface = cavity_surface::cavity_surface(mesh, boundary, carved, 0.1, kClear);
+  const auto surface = cavity_surface::cavity_surface(mesh, boundary, carved, 0.1, kNeverCancelled);
   ASSERT_TRUE(surface.has_value());
   EXPECT_EQ(*surface, boundary);
   EXPECT_EQ(mesh.points.size(), kPoints.size());
