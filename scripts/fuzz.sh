@@ -11,7 +11,8 @@
 #   time, each target's log printed when it ends.
 #   Targets: scene_calls mesh_views layers verify_surface splinters_from_image
 #   triangulate tetrahedralize autocage embed_surface
-#   (default: all). FUZZ_BUILD names the build directory (default build-fuzz).
+#   (default: all). FUZZ_BUILD names the build directory (default build-fuzz);
+#   FUZZ_CONFIGURED=1 uses it as already configured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,37 +30,22 @@ fi
 declare -A ci_runs=([scene_calls]=30000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
                     [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
 
-# A clang that builds this tree (C++23 with libstdc++'s <expected>) and has
-# libFuzzer; Debian's clang-19 when none is installed.
-works() {
-  printf '#include <expected>\n#include <cstdint>\n#include <cstddef>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { std::expected<int, int> e = 0; return *e; }\n' \
-    | "$1" -std=c++23 -x c++ -fsanitize=fuzzer,address,undefined -o /dev/null - >/dev/null 2>&1
-}
-find_clang() {
-  for candidate in clang++ clang++-21 clang++-20 clang++-19 clang++-18 clang++-17; do
-    if command -v "$candidate" >/dev/null 2>&1 && works "$candidate"; then echo "$candidate"; return 0; fi
-  done
-  return 1
-}
-cxx="$(find_clang || true)"
-if [[ -z "$cxx" ]]; then
-  echo "fuzz.sh: installing clang-19 and libFuzzer from Debian's packages" >&2
-  sudo=""; [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-19 libclang-rt-19-dev >/dev/null
-  cxx="$(find_clang)"
+# FUZZ_CONFIGURED=1 takes the build directory as it is: .ci/run builds the
+# fuzz targets within its clang sanitizer build.
+if [[ "${FUZZ_CONFIGURED:-0}" != 1 ]]; then
+  cxx="$(bash scripts/clang.sh)"
+  cc="${cxx/clang++/clang}"
+  launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  # Line tables only: enough for the sanitizers' reports, and far cheaper to
+  # build than full debug information.
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+    -DVOSSIC_BUILD_FUZZ=ON -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF "${launcher[@]}" >/dev/null
 fi
-cc="${cxx/clang++/clang}"
-
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-# Line tables only: enough for the sanitizers' reports, and far cheaper to
-# build than full debug information.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-  -DVOSSIC_BUILD_FUZZ=ON -DVOSSIC_BUILD_TESTS=OFF -DVOSSIC_BUILD_EXAMPLES=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target vossic_fuzz
 
 mkdir -p "$build/artifacts" "$build/logs"
