@@ -26,6 +26,12 @@ double guarded(double denominator) {
 
 Vector3 componentwise(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
+// A node in no tetrahedron has neither mass nor stiffness: its row is zero
+// and nothing in the system can move it. Its preconditioner entry is 0, not
+// 1/0, so a force on such a node leaves the node's start value in place
+// instead of turning the whole system into infinities and NaN.
+double inverse_entry(double diagonal_entry) { return diagonal_entry == 0.0 ? 0.0 : 1.0 / diagonal_entry; }
+
 std::size_t chunk_count(std::size_t rows) { return (rows + rows_per_chunk - 1) / rows_per_chunk; }
 
 class SerialProduct final : public ProductOperation {
@@ -118,7 +124,8 @@ ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<co
     const std::uint32_t first = matrix.row_offsets[i];
     error::ensure(first < matrix.row_offsets[i + 1] && matrix.columns[first] == i, "every row stores its diagonal");
     const Matrix3& diagonal = matrix.blocks[first];
-    inverse_diagonal[i] = {1.0 / diagonal.at(0, 0), 1.0 / diagonal.at(1, 1), 1.0 / diagonal.at(2, 2)};
+    inverse_diagonal[i] = {inverse_entry(diagonal.at(0, 0)), inverse_entry(diagonal.at(1, 1)),
+                           inverse_entry(diagonal.at(2, 2))};
   }
 
   // r = b − A·x, z = D∘r (kept in q), p = z.

@@ -153,11 +153,39 @@ static void test_add_force(void) {
   vossic_scene_destroy(scene);
 }
 
+/* A node that belongs to no tetrahedron has no mass: a force on it moves
+ * nothing, and the step leaves every node finite. */
+static void test_force_on_a_node_in_no_tetrahedron(void) {
+  static const VossicVector3 positions[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {4, 4, 4}};
+  static const uint32_t tetrahedron[4] = {0, 1, 3, 2};
+  const VossicTetrahedralMeshView mesh = {positions, 5, tetrahedron, 1};
+  const VossicMaterialAssignment all = {VOSSIC_MATERIAL_ASSIGNMENT_ALL, 0, NULL, 0};
+  VossicScene* scene = scene_with_material();
+  VossicObjectOptions options;
+  const VossicVector3* now = NULL;
+  size_t count = 0, i;
+  uint32_t object = 0;
+  int frame;
+  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_object(scene, &mesh, &all, &options, &object) == VOSSIC_STATUS_OK);
+  step(scene, 0.0, 1, NULL);
+  for (frame = 1; frame <= 10; ++frame) {
+    CHECK(vossic_scene_add_force(scene, object, 4, vector3(0, 113, -987)) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_add_force(scene, object, 1, vector3(0, 50, 0)) == VOSSIC_STATUS_OK);
+    step(scene, frame / 60.0, 2, NULL);
+  }
+  CHECK(vossic_scene_node_positions(scene, object, &now, &count) == VOSSIC_STATUS_OK && count == 5);
+  for (i = 0; i < count; ++i) CHECK(isfinite(now[i].x) && isfinite(now[i].y) && isfinite(now[i].z));
+  CHECK(now[4].x == 4 && now[4].y == 4 && now[4].z == 4);
+  vossic_scene_destroy(scene);
+}
+
 int main(void) {
   test_step_checks_and_reports();
   test_cancelled_step();
   test_skip_to();
   test_drive();
   test_add_force();
+  test_force_on_a_node_in_no_tetrahedron();
   CHECK_DONE();
 }

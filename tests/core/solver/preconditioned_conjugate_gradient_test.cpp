@@ -149,6 +149,22 @@ TEST(PreconditionedConjugateGradient, ASystemSolvedAtOnceStillRunsFiveIterations
   EXPECT_EQ(solved.x, expected);
 }
 
+// A node in no tetrahedron makes a zero row; a force on it is a right-hand
+// side the system cannot meet. The row keeps its start value and the other
+// rows are solved as if it were not there.
+TEST(PreconditionedConjugateGradient, AZeroRowKeepsItsStartValueAndTheRestIsSolved) {
+  BlockSparseRowMatrix matrix;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    matrix.push_row(std::vector<std::uint32_t>{});
+    matrix.blocks[i] = i == 1 ? Matrix3::zero() : Matrix3::diagonal(2.0, 4.0, 8.0);
+  }
+  const std::vector<Vector3> b{{2, 4, 8}, {-6, 12, 0.5}, {1, 1, 1}};
+  const Solved solved = solve(matrix, b, std::vector<Vector3>(3, Vector3{5, 5, 5}), 1, CountedThreads(1));
+  const std::vector<Vector3> expected{{1, 1, 1}, {5, 5, 5}, {0.5, 0.25, 0.125}};
+  EXPECT_EQ(solved.x, expected);
+  EXPECT_TRUE(std::isfinite(solved.report.relative_residual));
+}
+
 TEST(PreconditionedConjugateGradient, ASystemThatNeverMeetsTheToleranceStopsAfter1001Iterations) {
   const std::uint32_t rows = 4000;
   const BlockSparseRowMatrix matrix = chain_system(rows);
