@@ -19,6 +19,12 @@ constexpr double relative_tolerance_squared = 1e-12;
 // Products run before the tolerance may end the solve, and at most.
 constexpr int first_iteration_that_may_stop = 4;
 constexpr int last_iteration = 1000;
+// A sweep or update does a few nanoseconds of work per row, so a pass of it
+// gains on the calling thread alone only when each member's share outweighs
+// the pass's own cost of waking and waiting for every member (tens of
+// microseconds); a smaller system's team shares only its products, whose
+// rows cost ten times more.
+constexpr std::size_t smallest_shared_sweep_chunks = 512;
 // Denominators of smaller magnitude (or not a number) are replaced by this.
 constexpr double smallest_denominator = 1e-30;
 
@@ -193,9 +199,11 @@ class PassBalance {
 template <class Team>
 class TeamSteps {
  public:
-  TeamSteps(Team& team, TeamPass& pass) : team_(team), pass_(pass), serial_(pass.v) {}
+  TeamSteps(Team& team, TeamPass& pass, bool shared_sweeps)
+      : team_(team), pass_(pass), serial_(pass.v), shared_sweeps_(shared_sweeps) {}
 
   double start() {
+    if (!shared_sweeps_) return serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
     double rz = 0.0;
@@ -210,7 +218,7 @@ class TeamSteps {
     return sum;
   }
   std::pair<double, double> sweep(double alpha) {
-    if (!sweeps_.team_is_faster()) return serial_.sweep(alpha);
+    if (!shared_sweeps_ || !sweeps_.team_is_faster()) return serial_.sweep(alpha);
     run(TeamPass::Step::sweep, alpha, &sweeps_);
     double rz = 0.0;
     double rr = 0.0;
@@ -221,7 +229,7 @@ class TeamSteps {
     return {rz, rr};
   }
   void update(double beta) {
-    if (!sweeps_.team_is_faster()) return serial_.update(beta);
+    if (!shared_sweeps_ || !sweeps_.team_is_faster()) return serial_.update(beta);
     run(TeamPass::Step::update, beta, &sweeps_);
   }
 
@@ -240,6 +248,7 @@ class TeamSteps {
   SerialSteps serial_;
   PassBalance products_;
   PassBalance sweeps_;  // sweeps and updates together
+  bool shared_sweeps_;  // whether the start, sweeps and updates go to the team at all
 };
 
 // Jacobi-preconditioned conjugate gradient on A·x = b with the steps of
@@ -339,7 +348,7 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
     pass.caller_time = std::chrono::steady_clock::now() - began;
   };
   return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
-    TeamSteps steps(team, pass);
+    TeamSteps steps(team, pass, chunks >= smallest_shared_sweep_chunks);
     return iterate(bb, steps);
   });
 }
