@@ -18,9 +18,11 @@ namespace {
 // Below this many tetrahedra the calling thread assembles alone: starting the
 // workers would cost more than they save.
 constexpr std::size_t kParallelTetrahedra = 4096;
-// Row ranges per worker, so that a worker slowed down by the machine's other
-// load leaves its share to the others.
-constexpr std::size_t kRowChunksPerWorker = 2;
+// Row ranges per worker, so that the ranges' unequal numbers of tetrahedra
+// even out and a worker slowed down by the machine's other load leaves its
+// share to the others. A tetrahedron spanning several ranges repeats only its
+// small setup in each.
+constexpr std::size_t kRowChunksPerWorker = 8;
 // Tetrahedra per job when a large system's corner rows and block positions
 // are found on several workers.
 constexpr std::size_t kTetrahedraPerChunk = 1024;
