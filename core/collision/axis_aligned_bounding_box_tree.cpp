@@ -59,30 +59,35 @@ int split_axis(const FloatBox& box) {
 
 // The corners and plane of each triangle of one mesh, taken at a triangle's
 // first test in a descent: a triangle meets many triangles of the other
-// surface, and its corners and plane are the same every time.
+// surface, and its corners and plane are the same every time. A descent
+// reaches few of a mesh's triangles and the collision pass runs many
+// descents, so only a slot number per triangle is cleared up front, not an
+// entry.
 class TriangleCache {
  public:
-  explicit TriangleCache(const TriangleMesh& mesh) : mesh_(mesh), entries_(mesh.triangles.size()) {}
+  explicit TriangleCache(const TriangleMesh& mesh) : mesh_(mesh), slots_(mesh.triangles.size(), 0) {}
 
   struct Entry {
     FloatTriangle corners{};
     triangle_intersection::TrianglePlane plane{};
-    bool filled = false;
   };
 
   const Entry& operator[](std::uint32_t triangle) {
-    error::ensure(triangle < entries_.size(), "collision triangle index is in range");
-    Entry& entry = entries_[triangle];
-    if (!entry.filled) {
+    error::ensure(triangle < slots_.size(), "collision triangle index is in range");
+    std::uint32_t& slot = slots_[triangle];  // entry number + 1, 0 while not yet taken
+    if (slot == 0) {
+      Entry entry;
       entry.corners = mesh_.corners(triangle);
       entry.plane = triangle_intersection::plane_of(entry.corners);
-      entry.filled = true;
+      entries_.push_back(entry);
+      slot = static_cast<std::uint32_t>(entries_.size());
     }
-    return entry;
+    return entries_[slot - 1];
   }
 
  private:
   const TriangleMesh& mesh_;
+  std::vector<std::uint32_t> slots_;
   std::vector<Entry> entries_;
 };
 

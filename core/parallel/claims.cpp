@@ -4,21 +4,32 @@
 
 namespace vossic::parallel {
 
+std::optional<std::uint64_t> Claims::draw_ticket() {
+  const std::uint64_t tickets = tickets_for(chunks_);
+  const std::size_t members = cursors_.size();
+  for (; visited_ < members; ++visited_) {
+    const std::size_t owner = (member_ + visited_) % members;
+    const std::uint64_t first = tickets * owner / members;
+    const std::uint64_t size = tickets * (owner + 1) / members - first;
+    TeamCounter& cursor = cursors_[owner];
+    // A look before the draw keeps members that ran out from writing to the
+    // lines of cursors that are spent already.
+    if (cursor.value.load(std::memory_order_relaxed) >= size) continue;
+    const std::uint64_t drawn = cursor.value.fetch_add(1, std::memory_order_relaxed);
+    if (drawn < size) return first + drawn;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> Claims::next() {
   if (next_ < end_) return next_++;
   if (exhausted_) return std::nullopt;
-  if (claim_ == nullptr) {
+  const std::optional<std::uint64_t> ticket = draw_ticket();
+  if (!ticket) {
     exhausted_ = true;
     return std::nullopt;
   }
-  // A ticket before the base can only follow a broken pass; treat it like one
-  // past the end rather than let 4·t wrap around into range.
-  const std::uint64_t ticket = claim_->fetch_add(1, std::memory_order_relaxed) - base_;
-  if (ticket >= tickets_for(chunks_)) {
-    exhausted_ = true;
-    return std::nullopt;
-  }
-  const std::size_t start = static_cast<std::size_t>(ticket) * chunks_per_ticket;
+  const std::size_t start = static_cast<std::size_t>(*ticket) * chunks_per_ticket;
   next_ = start + 1;
   end_ = std::min(chunks_, start + chunks_per_ticket);
   return start;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 
 namespace vossic::parallel {
 
@@ -16,19 +17,29 @@ constexpr std::uint64_t tickets_for(std::size_t chunks) {
   return (static_cast<std::uint64_t>(chunks) + chunks_per_ticket - 1) / chunks_per_ticket;
 }
 
-// One team member's view of the chunks of one pass: yields chunk indices,
-// drawing a ticket of four chunks from the team's shared counter whenever the
-// current ticket is used up. The ticket counter is never reset; a pass's
-// tickets start at `base`, so every member must draw until its claims are
-// exhausted or the tickets of later passes would shift. Without a team the
-// claims are the plain range 0..chunks-1 in ascending order.
+// A counter alone on its own 128-byte line (two cache lines, because adjacent
+// line prefetching pairs them), so that the threads using one counter do not
+// slow those using another.
+struct alignas(128) TeamCounter {
+  std::atomic<std::uint64_t> value{0};
+};
+
+// One team member's view of the chunks of one pass. The pass's tickets (four
+// consecutive chunks each) are split into one contiguous home range per
+// member, each with a cursor of its own: a member draws its own range first,
+// in ascending order, and then helps the others in member order. A member
+// thus works the same rows in every pass of a solve while nobody is held up,
+// keeping those rows in its own cache, and its draws touch only its own
+// cursor's line until it runs out of work. The cursors are zeroed before each
+// pass opens. Without a team the claims are the plain range 0..chunks-1 in
+// ascending order.
 class Claims {
  public:
   // The whole range 0..chunks-1 for a member working alone.
-  static Claims range(std::size_t chunks) { return Claims(nullptr, 0, chunks, chunks); }
-  // Tickets drawn from `claim`, the pass's first ticket being number `base`.
-  Claims(std::atomic<std::uint64_t>& claim, std::uint64_t base, std::size_t chunks)
-      : Claims(&claim, base, chunks, 0) {}
+  static Claims range(std::size_t chunks) { return Claims({}, 0, chunks, chunks); }
+  // Member `member`'s claims, one cursor per member.
+  Claims(std::span<TeamCounter> cursors, std::size_t member, std::size_t chunks)
+      : Claims(cursors, member, chunks, 0) {}
 
   // The next chunk index, or none once the pass has no chunk left for us.
   std::optional<std::size_t> next();
@@ -63,14 +74,18 @@ class Claims {
   std::default_sentinel_t end() { return {}; }
 
  private:
-  Claims(std::atomic<std::uint64_t>* claim, std::uint64_t base, std::size_t chunks, std::size_t end)
-      : claim_(claim), base_(base), chunks_(chunks), end_(end) {}
+  Claims(std::span<TeamCounter> cursors, std::size_t member, std::size_t chunks, std::size_t end)
+      : cursors_(cursors), member_(member), chunks_(chunks), end_(end) {}
 
-  std::atomic<std::uint64_t>* claim_;  // absent for a plain range
-  std::uint64_t base_;                 // ticket number of the pass's first ticket
-  std::size_t chunks_;                 // chunks in the pass
-  std::size_t next_ = 0;               // next chunk of the current ticket
-  std::size_t end_;                    // one past the current ticket's last chunk
+  // Draws the next ticket from the cursors, own range first.
+  std::optional<std::uint64_t> draw_ticket();
+
+  std::span<TeamCounter> cursors_;  // empty for a plain range
+  std::size_t member_;              // whose home range is drawn first
+  std::size_t visited_ = 0;         // home ranges found empty so far, own range first
+  std::size_t chunks_;              // chunks in the pass
+  std::size_t next_ = 0;            // next chunk of the current ticket
+  std::size_t end_;                 // one past the current ticket's last chunk
   bool exhausted_ = false;
 };
 

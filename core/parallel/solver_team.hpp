@@ -36,7 +36,7 @@ class TeamHandle {
     }
     const std::uint64_t pass = passes_;
     team_->open_pass(pass);
-    Claims claims(team_->claim.value, team_->pass_base(pass, chunks_), chunks_);
+    Claims claims = team_->claims(0, chunks_);
     std::exception_ptr own_fault = team_detail::run_member(*job_, 0, claims);
     team_->wait_at_least(team_->done, (pass + 1) * (team_->members - 1));
     std::exception_ptr helper_fault = team_->take_fault();
@@ -83,8 +83,7 @@ auto with_team(WorkerPool& pool, std::size_t workers, std::size_t chunks, Member
     return std::invoke(body, alone);
   }
 
-  Team team;
-  team.members = region.helpers() + 1;
+  Team team(region.helpers() + 1);
   TeamHandle<Job> handle(member_job, chunks, &team);
   auto helper_task = [&](std::size_t helper) { team_detail::serve(team, member_job, chunks, helper + 1); };
   if constexpr (std::is_void_v<Result>) {

@@ -17,6 +17,9 @@ std::exception_ptr Team::take_fault() {
 }
 
 void Team::open_pass(std::uint64_t pass) {
+  // No member draws between passes: every one drew until its claims ran out
+  // before it counted itself done.
+  for (TeamCounter& cursor : cursors) cursor.value.store(0, std::memory_order_relaxed);
   generation.value.store(pass + 1, std::memory_order_seq_cst);
   wake_sleepers();
 }

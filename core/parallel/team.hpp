@@ -7,18 +7,12 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/claims.hpp"
 
 namespace vossic::parallel {
-
-// A counter alone on its own 128-byte line (two cache lines, because adjacent
-// line prefetching pairs them), so that the members watching one counter do
-// not slow the writers of another.
-struct alignas(128) TeamCounter {
-  std::atomic<std::uint64_t> value{0};
-};
 
 // What the members of one solver team share. Members wait for a counter by
 // pausing briefly and then blocking; whoever raises a counter wakes the
@@ -27,9 +21,11 @@ class Team {
  public:
   TeamCounter generation;  // passes opened so far; pass r is open once this is at least r + 1
   TeamCounter done;        // (helper, pass) completions; (r + 1)·(members − 1) after pass r
-  TeamCounter claim;       // ticket counter, never reset between passes
   std::uint64_t members = 1;          // helpers engaged + the calling thread
   std::atomic<bool> finished{false};  // the body has ended: helpers leave at the next generation
+  std::vector<TeamCounter> cursors;   // one per member: tickets drawn from its home range this pass
+
+  explicit Team(std::size_t member_count) : members(member_count), cursors(member_count) {}
 
   // Opens pass `pass` (counted from 0): what the calling thread wrote before
   // is seen by every member that sees the pass open.
@@ -47,11 +43,8 @@ class Team {
   void record_fault(std::exception_ptr fault);
   std::exception_ptr take_fault();
 
-  // Ticket number of the first ticket of pass `pass`: each pass takes one
-  // ticket per 4 chunks plus one empty draw per member.
-  std::uint64_t pass_base(std::uint64_t pass, std::size_t chunks) const {
-    return pass * (members + tickets_for(chunks));
-  }
+  // Member `member`'s claims on the open pass.
+  Claims claims(std::size_t member, std::size_t chunks) { return Claims(cursors, member, chunks); }
 
  private:
   void wake_sleepers();
@@ -66,8 +59,8 @@ class Team {
 namespace team_detail {
 
 // Runs one member's share of a pass and returns its fault, if any. Whatever
-// happened, the claims are drawn to exhaustion afterwards so that the ticket
-// counter stays in step for the passes that follow.
+// happened, the claims are drawn to exhaustion afterwards, so that every
+// ticket of the pass is spent when the pass ends.
 template <class MemberJob>
 std::exception_ptr run_member(MemberJob& job, std::size_t member, Claims& claims) {
   std::exception_ptr fault;
@@ -89,7 +82,7 @@ void serve(Team& team, MemberJob& job, std::size_t chunks, std::size_t member) {
   for (std::uint64_t pass = 0;; ++pass) {
     team.wait_at_least(team.generation, pass + 1);
     if (team.finished.load(std::memory_order_relaxed)) return;
-    Claims claims(team.claim.value, team.pass_base(pass, chunks), chunks);
+    Claims claims = team.claims(member, chunks);
     if (std::exception_ptr fault = run_member(job, member, claims)) team.record_fault(fault);
     team.count_done();
   }

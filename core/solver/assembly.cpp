@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 
 #include "core/error/internal_fault.hpp"
@@ -17,9 +18,14 @@ namespace {
 // Below this many tetrahedra the calling thread assembles alone: starting the
 // workers would cost more than they save.
 constexpr std::size_t kParallelTetrahedra = 4096;
-// Row ranges per worker, so that a worker slowed down by the machine's other
-// load leaves its share to the others.
-constexpr std::size_t kRowChunksPerWorker = 2;
+// Row ranges per worker, so that the ranges' unequal numbers of tetrahedra
+// even out and a worker slowed down by the machine's other load leaves its
+// share to the others. A tetrahedron spanning several ranges repeats only its
+// small setup in each.
+constexpr std::size_t kRowChunksPerWorker = 8;
+// Tetrahedra per job when a large system's corner rows and block positions
+// are found on several workers.
+constexpr std::size_t kTetrahedraPerChunk = 1024;
 // How many tetrahedra ahead assembly asks for the matrix blocks it will add to.
 constexpr std::size_t kPrefetchAhead = 4;
 
@@ -39,8 +45,9 @@ Vector3 effective_position(const node::Nodes& nodes, NodeIndex node) {
 // neighbours' blocks, then the blocks that contacts add, so element terms land
 // in a fixed place whatever contacts there are. The structure is listed first;
 // when it equals the matrix's (the scratch set solved the same rows last
-// time: same nodes, neighbours and contact blocks) the matrix keeps it and
-// only its blocks go back to zero.
+// time: same nodes, neighbours and contact blocks) the matrix keeps it. The
+// blocks' values are left as they are: each row range sets its own rows
+// (start_rows).
 void set_rows(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
   auto& offsets = scratch.listed_row_offsets;
   auto& columns = scratch.listed_columns;
@@ -63,29 +70,29 @@ void set_rows(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
     offsets.push_back(static_cast<std::uint32_t>(columns.size()));
   }
   auto& matrix = scratch.matrix;
-  if (matrix.row_offsets == offsets && matrix.columns == columns) {
-    std::fill(matrix.blocks.begin(), matrix.blocks.end(), Matrix3::zero());
-    return;
-  }
+  if (matrix.row_offsets == offsets && matrix.columns == columns) return;
   matrix.row_offsets.swap(offsets);
   matrix.columns.swap(columns);
-  matrix.blocks.assign(matrix.columns.size(), Matrix3::zero());
+  matrix.blocks.resize(matrix.columns.size());
 }
 
-// Lumped mass on the diagonal; momentum, external force and gravity on the
-// right-hand side.
-void add_mass_and_momentum(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+// Starts rows [rows.begin, rows.end): their blocks back to zero, the lumped
+// mass added on the diagonal; momentum, external force and gravity as the
+// right-hand side. Every entry thus starts as on a matrix zeroed whole before
+// the masses are added, whichever range sets it.
+void start_rows(const AssemblyInputs& inputs, RowRange rows, scratch_memory::ScratchMemory& scratch) {
   auto& matrix = scratch.matrix;
   auto& rhs = scratch.right_hand_side;
-  rhs.clear();
-  for (std::size_t k = 0; k < inputs.system_nodes.size(); ++k) {
+  std::fill(matrix.blocks.begin() + matrix.row_offsets[rows.begin], matrix.blocks.begin() + matrix.row_offsets[rows.end],
+            Matrix3::zero());
+  for (std::size_t k = rows.begin; k < rows.end; ++k) {
     const std::size_t i = inputs.system_nodes[k].as_size();
     const double m = inputs.nodes.masses[i];
-    const auto diagonal = matrix.block_position(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k));
-    error::ensure(diagonal.has_value() && *diagonal == matrix.row_offsets[k], "every row stores its diagonal");
-    matrix.blocks[*diagonal] += Matrix3::diagonal(m, m, m);
+    const std::uint32_t diagonal = matrix.row_offsets[k];
+    error::ensure(diagonal < matrix.row_offsets[k + 1] && matrix.columns[diagonal] == k, "every row stores its diagonal");
+    matrix.blocks[diagonal] += Matrix3::diagonal(m, m, m);
     const double dt = inputs.dt;
-    rhs.push_back(inputs.nodes.velocities[i] * m + inputs.nodes.forces[i] * dt + inputs.gravity * (dt * m));
+    rhs[k] = inputs.nodes.velocities[i] * m + inputs.nodes.forces[i] * dt + inputs.gravity * (dt * m);
   }
 }
 
@@ -100,9 +107,15 @@ SymmetricMatrix3 plastic_stress(const SymmetricMatrix3& e, double mu, double lam
 // Lists, per range of `rows_per_chunk` rows, the positions of the system
 // tetrahedra with a corner in it, ascending, so that a range's worker visits
 // only those instead of every tetrahedron. Leaves the lists empty when one
-// range holds every row.
-void list_range_tetrahedra(std::size_t row_count, std::size_t rows_per_chunk, scratch_memory::ScratchMemory& scratch) {
+// range holds every row. The lists of the scratch set's previous call are kept
+// when its corner rows (corner_rows_kept), row count and range size are the
+// same: they depend on nothing else.
+void list_range_tetrahedra(std::size_t row_count, std::size_t rows_per_chunk, bool corner_rows_kept,
+                           scratch_memory::ScratchMemory& scratch) {
   auto& lists = scratch.range_tetrahedra;
+  const std::pair<std::size_t, std::size_t> key{row_count, rows_per_chunk};
+  if (corner_rows_kept && scratch.range_tetrahedra_key == key) return;
+  scratch.range_tetrahedra_key = key;
   for (auto& list : lists) list.clear();
   if (rows_per_chunk == 0 || rows_per_chunk >= row_count) {
     lists.clear();
@@ -127,37 +140,50 @@ void list_range_tetrahedra(std::size_t row_count, std::size_t rows_per_chunk, sc
 
 }  // namespace
 
-void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+bool build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,
+                          parallel::WorkerPool* pool) {
   const auto& matrix = scratch.matrix;
   const std::size_t count = inputs.system_tetrahedra.size();
-  bool unchanged = scratch.element_blocks.size() == count && scratch.element_corner_rows.size() == count &&
-                   scratch.element_blocks_offsets == matrix.row_offsets &&
-                   scratch.element_blocks_columns == matrix.columns;
+  const bool same_count = scratch.element_corner_rows.size() == count;
   scratch.element_corner_rows.resize(count);
-  for (std::size_t position = 0; position < count; ++position) {
-    const auto& corners = inputs.elements[inputs.system_tetrahedra[position].as_size()].nodes;
-    std::array<std::uint32_t, 4> rows{};
-    for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]).value_or(scratch_memory::kNoRow);
-    if (rows != scratch.element_corner_rows[position]) {
-      unchanged = false;
-      scratch.element_corner_rows[position] = rows;
+  // Each tetrahedron's corner rows are compared and replaced on their own.
+  std::atomic<bool> corner_rows_changed{!same_count};
+  parallel::for_each_chunk(pool, count, kTetrahedraPerChunk, [&](std::size_t begin, std::size_t end) {
+    bool changed = false;
+    for (std::size_t position = begin; position < end; ++position) {
+      const auto& corners = inputs.elements[inputs.system_tetrahedra[position].as_size()].nodes;
+      std::array<std::uint32_t, 4> rows{};
+      for (std::size_t a = 0; a < 4; ++a) rows[a] = row_of(inputs.nodes, corners[a]).value_or(scratch_memory::kNoRow);
+      if (rows != scratch.element_corner_rows[position]) {
+        changed = true;
+        scratch.element_corner_rows[position] = rows;
+      }
     }
+    if (changed) corner_rows_changed.store(true, std::memory_order_relaxed);
+  });
+  const bool corner_rows_kept = !corner_rows_changed.load(std::memory_order_relaxed);
+  if (corner_rows_kept && scratch.element_blocks.size() == count && scratch.element_blocks_offsets == matrix.row_offsets &&
+      scratch.element_blocks_columns == matrix.columns) {
+    return true;
   }
-  if (unchanged) return;
 
   scratch.element_blocks_offsets = matrix.row_offsets;
   scratch.element_blocks_columns = matrix.columns;
-  scratch.element_blocks.clear();
-  for (const std::array<std::uint32_t, 4>& rows : scratch.element_corner_rows) {
-    scratch_memory::ElementBlockPositions blocks{};
-    for (std::size_t a = 0; a < 4; ++a) {
-      if (rows[a] == scratch_memory::kNoRow) continue;
-      for (std::size_t b = 0; b < 4; ++b) {
-        if (rows[b] != scratch_memory::kNoRow) blocks[a][b] = matrix.block_position(rows[a], rows[b]);
+  scratch.element_blocks.resize(count);
+  parallel::for_each_chunk(pool, count, kTetrahedraPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t position = begin; position < end; ++position) {
+      const std::array<std::uint32_t, 4>& rows = scratch.element_corner_rows[position];
+      scratch_memory::ElementBlockPositions blocks{};
+      for (std::size_t a = 0; a < 4; ++a) {
+        if (rows[a] == scratch_memory::kNoRow) continue;
+        for (std::size_t b = 0; b < 4; ++b) {
+          if (rows[b] != scratch_memory::kNoRow) blocks[a][b] = matrix.block_position(rows[a], rows[b]);
+        }
       }
+      scratch.element_blocks[position] = blocks;
     }
-    scratch.element_blocks.push_back(blocks);
-  }
+  });
+  return corner_rows_kept;
 }
 
 void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRange rows,
@@ -239,19 +265,20 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
 }
 
 void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, parallel::WorkerPool* pool) {
-  set_rows(inputs, scratch);
-  build_element_blocks(inputs, scratch);
-  add_mass_and_momentum(inputs, scratch);
-  // A tetrahedron adds only to the rows of its corners. Each worker takes a
-  // range of rows and adds to them every tetrahedron's terms in ascending
-  // order, so every entry receives the same additions in the same order as
-  // on one thread.
-  const std::size_t row_count = inputs.system_nodes.size();
   if (inputs.system_tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
+  set_rows(inputs, scratch);
+  const bool corner_rows_kept = build_element_blocks(inputs, scratch, pool);
+  // A tetrahedron adds only to the rows of its corners. Each worker takes a
+  // range of rows, starts them and adds to them every tetrahedron's terms in
+  // ascending order, so every entry receives the same additions in the same
+  // order as on one thread.
+  const std::size_t row_count = inputs.system_nodes.size();
+  scratch.right_hand_side.resize(row_count);
   const std::size_t workers = pool == nullptr ? 1 : pool->threads_for(row_count);
   const std::size_t rows_per_chunk = (row_count + kRowChunksPerWorker * workers - 1) / (kRowChunksPerWorker * workers);
-  list_range_tetrahedra(row_count, rows_per_chunk, scratch);
+  list_range_tetrahedra(row_count, rows_per_chunk, corner_rows_kept, scratch);
   parallel::for_each_chunk(pool, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
+    start_rows(inputs, {begin, end}, scratch);
     if (scratch.range_tetrahedra.empty() || end - begin > rows_per_chunk) {
       for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
         add_element_rows(inputs, position, {begin, end}, scratch);

@@ -45,8 +45,11 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
 // Fills, per system tetrahedron, the 4×4 block positions of (row of node a,
 // row of node b); absent when a node has no row or the row lacks the column.
 // Keeps the positions of the scratch set's previous call when the matrix's
-// rows and every tetrahedron's corner rows are the same as then.
-void build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch);
+// rows and every tetrahedron's corner rows are the same as then. Returns
+// whether the corner rows were. pool: threads the tetrahedra may be spread
+// over (none: the calling thread); the result is the same.
+bool build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,
+                          parallel::WorkerPool* pool = nullptr);
 
 // Matrix rows [begin, end).
 struct RowRange {

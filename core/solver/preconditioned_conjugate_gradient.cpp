@@ -1,7 +1,9 @@
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -17,6 +19,12 @@ constexpr double relative_tolerance_squared = 1e-12;
 // Products run before the tolerance may end the solve, and at most.
 constexpr int first_iteration_that_may_stop = 4;
 constexpr int last_iteration = 1000;
+// A sweep or update does a few nanoseconds of work per row, so a pass of it
+// gains on the calling thread alone only when each member's share outweighs
+// the pass's own cost of waking and waiting for every member (tens of
+// microseconds); a smaller system's team shares only its products, whose
+// rows cost ten times more.
+constexpr std::size_t smallest_shared_sweep_chunks = 512;
 // Denominators of smaller magnitude (or not a number) are replaced by this.
 constexpr double smallest_denominator = 1e-30;
 
@@ -34,46 +42,237 @@ double inverse_entry(double diagonal_entry) { return diagonal_entry == 0.0 ? 0.0
 
 std::size_t chunk_count(std::size_t rows) { return (rows + rows_per_chunk - 1) / rows_per_chunk; }
 
-class SerialProduct final : public ProductOperation {
+// The rows of chunk c: [begin, end).
+std::pair<std::size_t, std::size_t> chunk_rows(std::size_t chunk, std::size_t rows) {
+  const std::size_t begin = chunk * rows_per_chunk;
+  return {begin, std::min(rows, begin + rows_per_chunk)};
+}
+
+// The vectors of one solve and the work each row does in its steps. A row's
+// work writes only that row's entries and reads other rows only of vectors
+// that its step does not write (x in the start, p in a product), so rows may
+// be done by different threads; the sums over rows are the caller's.
+struct Vectors {
+  const BlockSparseRowMatrix& matrix;
+  std::span<const Vector3> b;
+  std::span<Vector3> x;
+  Vector3* inverse_diagonal;
+  Vector3* r;  // residual
+  Vector3* p;  // direction
+  Vector3* q;  // A·p, and between products the preconditioned residual z
+
+  // The preconditioner, r = b − A·x, z = D∘r (kept in q) and p = z of row i;
+  // returns r·z.
+  double start_row(std::size_t i) const {
+    const std::uint32_t first = matrix.row_offsets[i];
+    error::ensure(first < matrix.row_offsets[i + 1] && matrix.columns[first] == i, "every row stores its diagonal");
+    const Matrix3& diagonal = matrix.blocks[first];
+    inverse_diagonal[i] = {inverse_entry(diagonal.at(0, 0)), inverse_entry(diagonal.at(1, 1)),
+                           inverse_entry(diagonal.at(2, 2))};
+    const Vector3 residual = b[i] - matrix.row_product(static_cast<std::uint32_t>(i), x.data());
+    const Vector3 z = componentwise(inverse_diagonal[i], residual);
+    r[i] = residual;
+    q[i] = z;
+    p[i] = z;
+    return residual.dot(z);
+  }
+
+  // x and r of row i move along p, the new z replaces A·p in q; returns the
+  // row's r·z and r·r.
+  std::pair<double, double> sweep_row(std::size_t i, double alpha) const {
+    x[i] = p[i] * alpha + x[i];
+    const Vector3 residual = r[i] - q[i] * alpha;
+    const Vector3 z = componentwise(inverse_diagonal[i], residual);
+    r[i] = residual;
+    q[i] = z;
+    return {residual.dot(z), residual.dot(residual)};
+  }
+
+  // The next direction of row i.
+  void update_row(std::size_t i, double beta) const { p[i] = p[i] * beta + q[i]; }
+};
+
+// The steps of an iteration on the calling thread alone: every sum is one
+// running sum over the rows in ascending order.
+class SerialSteps {
  public:
-  explicit SerialProduct(const BlockSparseRowMatrix& matrix) : matrix_(matrix) {}
-  double apply(std::span<const Vector3> p, std::span<Vector3> q) override { return serial_product(matrix_, p, q); }
+  explicit SerialSteps(const Vectors& v) : v_(v) {}
+
+  double start() {
+    double rz = 0.0;
+    for (std::size_t i = 0, rows = v_.matrix.row_count(); i < rows; ++i) rz += v_.start_row(i);
+    return rz;
+  }
+  double product() {
+    const std::size_t rows = v_.matrix.row_count();
+    return serial_product(v_.matrix, {v_.p, rows}, {v_.q, rows});
+  }
+  std::pair<double, double> sweep(double alpha) {
+    double rz = 0.0;
+    double rr = 0.0;
+    for (std::size_t i = 0, rows = v_.matrix.row_count(); i < rows; ++i) {
+      const auto [row_rz, row_rr] = v_.sweep_row(i, alpha);
+      rz += row_rz;
+      rr += row_rr;
+    }
+    return {rz, rr};
+  }
+  void update(double beta) {
+    for (std::size_t i = 0, rows = v_.matrix.row_count(); i < rows; ++i) v_.update_row(i, beta);
+  }
 
  private:
-  const BlockSparseRowMatrix& matrix_;
+  const Vectors& v_;
 };
 
-// What the members of a team read and write during one product pass. The
-// calling thread sets p and q before the pass opens; each member writes the
-// rows of q and the totals of the chunks it claimed, no other member touching
-// them, and the calling thread reads them once the pass has closed.
+// What the members of a team do in one pass, and what they read and write.
+// The calling thread sets the step and its factor before the pass opens; each
+// member writes only the rows of the chunks it claimed (and their chunk
+// totals or row sums), and the calling thread reads them once the pass has
+// closed.
 struct TeamPass {
-  const BlockSparseRowMatrix* matrix = nullptr;
-  const Vector3* p = nullptr;
-  Vector3* q = nullptr;
-  std::vector<double> chunk_totals;
+  enum class Step { start, product, sweep, update };
+  explicit TeamPass(const Vectors& vectors) : v(vectors) {}
+  const Vectors& v;
+  Step step = Step::product;
+  double factor = 0.0;               // alpha of a sweep, beta of an update
+  std::vector<double> chunk_totals;  // p·q per chunk of the last product
+  // The calling thread's share of the last pass: chunks done, time taken.
+  std::size_t caller_chunks = 0;
+  std::chrono::steady_clock::duration caller_time{};
+  // Per row, its r·z and r·r of the last start or sweep (r·r: sweeps only).
+  std::vector<std::pair<double, double>> row_sums;
+
+  void run_chunk(std::size_t chunk) {
+    const auto [begin, end] = chunk_rows(chunk, v.matrix.row_count());
+    switch (step) {
+      case Step::start:
+        for (std::size_t i = begin; i < end; ++i) row_sums[i].first = v.start_row(i);
+        break;
+      case Step::product:
+        chunk_totals[chunk] = chunk_product(v.matrix, chunk, v.p, v.q);
+        break;
+      case Step::sweep:
+        for (std::size_t i = begin; i < end; ++i) row_sums[i] = v.sweep_row(i, factor);
+        break;
+      case Step::update:
+        for (std::size_t i = begin; i < end; ++i) v.update_row(i, factor);
+        break;
+    }
+  }
 };
 
-template <class Team>
-class TeamProduct final : public ProductOperation {
+// Whether a team's passes of one kind beat the calling thread alone, judged
+// from the passes so far: each pass's time against the time the calling
+// thread would have needed for all its chunks at the pace of its own share.
+class PassBalance {
  public:
-  TeamProduct(Team& team, TeamPass& pass) : team_(team), pass_(pass) {}
+  bool team_is_faster() const { return passes_ < kFirstJudgedPass || team_ <= alone_; }
+  void add(std::chrono::steady_clock::duration pass_time, const TeamPass& pass, std::size_t chunks) {
+    ++passes_;
+    team_ += pass_time;
+    // A caller that drew no chunk says nothing about its pace: count the pass
+    // as if alone would have taken as long.
+    alone_ += pass.caller_chunks == 0 ? pass_time : pass.caller_time * static_cast<long>(chunks) /
+                                                         static_cast<long>(pass.caller_chunks);
+  }
 
-  double apply(std::span<const Vector3> p, std::span<Vector3> q) override {
-    const std::size_t rows = pass_.matrix->row_count();
-    error::ensure(p.size() == rows && q.size() == rows, "the direction has one entry per row");
-    pass_.p = p.data();
-    pass_.q = q.data();
-    team_.run_pass();
+ private:
+  // Passes measured before the first judgement.
+  static constexpr int kFirstJudgedPass = 1;
+  int passes_ = 0;
+  std::chrono::steady_clock::duration team_{};
+  std::chrono::steady_clock::duration alone_{};
+};
+
+// The steps shared by a team: every row's work is done by whichever member
+// claims its chunk, and the sums are then formed on the calling thread in the
+// order SerialSteps forms them (over the rows, or over the chunk totals of a
+// product), from the same per-row values: the bits do not depend on the team
+// nor on who did which row.
+//
+// Every pass waits for every member: on a busy machine a member that lost its
+// processor makes that wait longer than the calling thread needs for the
+// whole pass alone. So the products, and separately the sweeps with their
+// updates, run on the calling thread for the rest of the solve once the
+// team's passes of that kind have been slower than that.
+template <class Team>
+class TeamSteps {
+ public:
+  TeamSteps(Team& team, TeamPass& pass, bool shared_sweeps)
+      : team_(team), pass_(pass), serial_(pass.v), shared_sweeps_(shared_sweeps) {}
+
+  double start() {
+    if (!shared_sweeps_) return serial_.start();
+    // Not judged: the first pass also waits for the members to join.
+    run(TeamPass::Step::start, 0.0, nullptr);
+    double rz = 0.0;
+    for (const auto& sums : pass_.row_sums) rz += sums.first;
+    return rz;
+  }
+  double product() {
+    if (!products_.team_is_faster()) return serial_.product();
+    run(TeamPass::Step::product, 0.0, &products_);
     double sum = 0.0;
     for (double total : pass_.chunk_totals) sum += total;
     return sum;
   }
+  std::pair<double, double> sweep(double alpha) {
+    if (!shared_sweeps_ || !sweeps_.team_is_faster()) return serial_.sweep(alpha);
+    run(TeamPass::Step::sweep, alpha, &sweeps_);
+    double rz = 0.0;
+    double rr = 0.0;
+    for (const auto& [row_rz, row_rr] : pass_.row_sums) {
+      rz += row_rz;
+      rr += row_rr;
+    }
+    return {rz, rr};
+  }
+  void update(double beta) {
+    if (!shared_sweeps_ || !sweeps_.team_is_faster()) return serial_.update(beta);
+    run(TeamPass::Step::update, beta, &sweeps_);
+  }
 
  private:
+  void run(TeamPass::Step step, double factor, PassBalance* balance) {
+    pass_.step = step;
+    pass_.factor = factor;
+    pass_.caller_chunks = 0;
+    const auto began = std::chrono::steady_clock::now();
+    team_.run_pass();
+    if (balance != nullptr) balance->add(std::chrono::steady_clock::now() - began, pass_, pass_.chunk_totals.size());
+  }
+
   Team& team_;
   TeamPass& pass_;
+  SerialSteps serial_;
+  PassBalance products_;
+  PassBalance sweeps_;  // sweeps and updates together
+  bool shared_sweeps_;  // whether the start, sweeps and updates go to the team at all
 };
+
+// Jacobi-preconditioned conjugate gradient on A·x = b with the steps of
+// `steps` (see preconditioned_conjugate_gradient); bb = b·b.
+template <class Steps>
+ConjugateGradientReport iterate(double bb, Steps& steps) {
+  double rz = steps.start();
+  const double threshold = relative_tolerance_squared * bb;
+
+  for (int j = 0;; ++j) {
+    const double pq = steps.product();
+    const double alpha = rz / guarded(pq);
+    const auto [rz_next, rr] = steps.sweep(alpha);
+
+    const auto iterations = static_cast<std::uint32_t>(j + 1);
+    if ((j >= first_iteration_that_may_stop && !(rr >= threshold)) || j >= last_iteration) {
+      return {iterations, std::sqrt(rr / bb)};
+    }
+
+    const double beta = rz_next / guarded(rz);
+    steps.update(beta);
+    rz = rz_next;
+  }
+}
 
 }  // namespace
 
@@ -99,8 +298,9 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
   return sum;
 }
 
-ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<const Vector3> b,
-                                std::span<Vector3> x, ScratchMemory& scratch, ProductOperation& product) {
+ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
+                                                          std::span<const Vector3> b, std::span<Vector3> x,
+                                                          ScratchMemory& scratch, parallel::WorkerPool* pool) {
   const std::size_t rows = matrix.row_count();
   error::ensure(b.size() == rows && x.size() == rows, "one right-hand side and one start value per row");
 
@@ -111,85 +311,45 @@ ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<co
     return {0, 0.0};
   }
 
-  std::vector<Vector3>& inverse_diagonal = scratch.inverse_diagonal;
-  std::vector<Vector3>& r = scratch.residual;
-  std::vector<Vector3>& p = scratch.direction;
-  std::vector<Vector3>& q = scratch.product;
-  inverse_diagonal.resize(rows);
-  r.resize(rows);
-  p.resize(rows);
-  q.resize(rows);
+  scratch.inverse_diagonal.resize(rows);
+  scratch.residual.resize(rows);
+  scratch.direction.resize(rows);
+  scratch.product.resize(rows);
+  const Vectors vectors{matrix,
+                        b,
+                        x,
+                        scratch.inverse_diagonal.data(),
+                        scratch.residual.data(),
+                        scratch.direction.data(),
+                        scratch.product.data()};
 
-  for (std::size_t i = 0; i < rows; ++i) {
-    const std::uint32_t first = matrix.row_offsets[i];
-    error::ensure(first < matrix.row_offsets[i + 1] && matrix.columns[first] == i, "every row stores its diagonal");
-    const Matrix3& diagonal = matrix.blocks[first];
-    inverse_diagonal[i] = {inverse_entry(diagonal.at(0, 0)), inverse_entry(diagonal.at(1, 1)),
-                           inverse_entry(diagonal.at(2, 2))};
-  }
-
-  // r = b − A·x, z = D∘r (kept in q), p = z.
-  double rz = 0.0;
-  for (std::size_t i = 0; i < rows; ++i) {
-    const Vector3 residual = b[i] - matrix.row_product(static_cast<std::uint32_t>(i), x.data());
-    const Vector3 z = componentwise(inverse_diagonal[i], residual);
-    r[i] = residual;
-    q[i] = z;
-    p[i] = z;
-    rz += residual.dot(z);
-  }
-  const double threshold = relative_tolerance_squared * bb;
-
-  for (int j = 0;; ++j) {
-    const double pq = product.apply(p, q);
-    const double alpha = rz / guarded(pq);
-
-    // One sweep: x and r move along p, the new z replaces A·p in q, and both
-    // sums run over the rows in ascending order.
-    double rz_next = 0.0;
-    double rr = 0.0;
-    for (std::size_t i = 0; i < rows; ++i) {
-      x[i] = p[i] * alpha + x[i];
-      const Vector3 residual = r[i] - q[i] * alpha;
-      const Vector3 z = componentwise(inverse_diagonal[i], residual);
-      r[i] = residual;
-      q[i] = z;
-      rz_next += residual.dot(z);
-      rr += residual.dot(residual);
-    }
-
-    const auto iterations = static_cast<std::uint32_t>(j + 1);
-    if ((j >= first_iteration_that_may_stop && !(rr >= threshold)) || j >= last_iteration) {
-      return {iterations, std::sqrt(rr / bb)};
-    }
-
-    const double beta = rz_next / guarded(rz);
-    for (std::size_t i = 0; i < rows; ++i) p[i] = p[i] * beta + q[i];
-    rz = rz_next;
-  }
-}
-
-ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
-                                                          std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, parallel::WorkerPool* pool) {
-  const std::size_t chunks = chunk_count(matrix.row_count());
+  const std::size_t chunks = chunk_count(rows);
   const std::size_t members = pool == nullptr ? 1 : std::min(chunks / chunks_per_team_worker, pool->threads_for(chunks));
   if (members < 2) {
-    SerialProduct serial(matrix);
-    return iterate(matrix, b, x, scratch, serial);
+    SerialSteps serial(vectors);
+    return iterate(bb, serial);
   }
 
-  TeamPass pass;
-  pass.matrix = &matrix;
+  TeamPass pass(vectors);
   pass.chunk_totals.assign(chunks, 0.0);
-  auto member_job = [&pass](std::size_t, parallel::Claims& claims) {
-    for (std::size_t chunk : claims) {
-      pass.chunk_totals[chunk] = chunk_product(*pass.matrix, chunk, pass.p, pass.q);
+  pass.row_sums.assign(rows, {0.0, 0.0});
+  auto member_job = [&pass](std::size_t member, parallel::Claims& claims) {
+    if (member != 0) {
+      for (std::size_t chunk : claims) pass.run_chunk(chunk);
+      return;
     }
+    const auto began = std::chrono::steady_clock::now();
+    std::size_t done = 0;
+    for (std::size_t chunk : claims) {
+      pass.run_chunk(chunk);
+      ++done;
+    }
+    pass.caller_chunks = done;
+    pass.caller_time = std::chrono::steady_clock::now() - began;
   };
   return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
-    TeamProduct product(team, pass);
-    return iterate(matrix, b, x, scratch, product);
+    TeamSteps steps(team, pass, chunks >= smallest_shared_sweep_chunks);
+    return iterate(bb, steps);
   });
 }
 

@@ -29,16 +29,6 @@ inline constexpr std::size_t chunks_per_team_worker = 64;
 // The fewest rows that give a team of two members.
 inline constexpr std::size_t smallest_team_rows = (2 * chunks_per_team_worker - 1) * rows_per_chunk + 1;
 
-// The product of one iteration: writes A·p into q and returns p·q, summed per
-// chunk of rows and then over the chunk totals in ascending chunk order.
-class ProductOperation {
- public:
-  virtual double apply(std::span<const Vector3> p, std::span<Vector3> q) = 0;
-
- protected:
-  ~ProductOperation() = default;
-};
-
 // The rows of chunk c: A·p into q and the chunk's total Σ p[i]·q[i], rows in
 // ascending order from 0. p and q have one entry per row.
 double chunk_product(const BlockSparseRowMatrix& matrix, std::size_t chunk, const Vector3* p, Vector3* q);
@@ -53,15 +43,15 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 // at most 1001 products; stops once r·r < 1e-12·b·b (or is not a number)
 // after the fifth. A zero b gives x = 0 after no product. Non-converging
 // systems end after 1001 products with the residual reached; nothing is an
-// error. `product` computes A·p (both variants give the same bits).
-ConjugateGradientReport iterate(const BlockSparseRowMatrix& matrix, std::span<const Vector3> b,
-                                std::span<Vector3> x, ScratchMemory& scratch, ProductOperation& product);
-
-// Solves A·x = b as `iterate` does, with the products shared by a solver team
-// of threads of `pool` (the calling thread included) when the matrix has at
-// least 128 chunks of 8 rows: one team member per 64 chunks, at most the
-// pool's threads. Without a pool the calling thread works alone. Results are
-// bit-identical for every thread count.
+// error.
+//
+// The work of every row (products, the sweeps that move x, r and the
+// direction) is shared by a solver team of threads of `pool` (the calling
+// thread included) when the matrix has at least 128 chunks of 8 rows: one
+// team member per 64 chunks, at most the pool's threads; the sums over rows
+// and chunks are then formed on the calling thread in the same order. Without
+// a pool the calling thread works alone. Results are bit-identical for every
+// thread count.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
                                                           ScratchMemory& scratch, parallel::WorkerPool* pool);

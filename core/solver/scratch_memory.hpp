@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/math/vector3.hpp"
@@ -37,8 +38,10 @@ struct ScratchMemory {
   std::vector<std::uint32_t> element_blocks_columns;
   std::vector<std::array<std::uint32_t, 4>> element_corner_rows;
   // Per row range of a system assembled by several workers, the positions of
-  // the tetrahedra with a corner in it, ascending.
+  // the tetrahedra with a corner in it, ascending, and the (row count, rows
+  // per range) they were listed for.
   std::vector<std::vector<std::uint32_t>> range_tetrahedra;
+  std::pair<std::size_t, std::size_t> range_tetrahedra_key{0, 0};
   std::vector<Vector3> right_hand_side;               // b
   std::vector<Vector3> solution;                      // start values on entry to the solve, the solution after
   std::vector<Vector3> inverse_diagonal;              // Jacobi preconditioner: 1 / diagonal entries

@@ -207,20 +207,50 @@ TEST(Claims, ARangeYieldsEveryChunkInOrder) {
 }
 
 TEST(Claims, TicketsCoverFourChunksAndTheLastTheRest) {
-  std::atomic<std::uint64_t> claim{100};
-  Claims claims(claim, 100, 10);
+  std::vector<TeamCounter> cursors(1);
+  Claims claims(cursors, 0, 10);
   std::vector<std::size_t> drawn;
   for (std::size_t c : claims) drawn.push_back(c);
   EXPECT_EQ(drawn, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  // Three tickets plus the one empty draw.
-  EXPECT_EQ(claim.load(), 104u);
+  // Three tickets; a spent cursor is only looked at, not drawn from.
+  EXPECT_EQ(cursors[0].value.load(), 3u);
   EXPECT_FALSE(claims.next().has_value());
-  EXPECT_EQ(claim.load(), 104u);
+  EXPECT_EQ(cursors[0].value.load(), 3u);
+}
+
+TEST(Claims, AMemberDrawsItsHomeRangeFirstThenHelpsTheOthersInMemberOrder) {
+  // 40 chunks are 10 tickets; three members have home ranges of tickets
+  // 0-2, 3-5 and 6-9.
+  std::vector<TeamCounter> cursors(3);
+  Claims second(cursors, 1, 40);
+  std::vector<std::size_t> drawn;
+  for (std::size_t c : second) drawn.push_back(c);
+  std::vector<std::size_t> expected;
+  for (std::size_t c = 12; c < 40; ++c) expected.push_back(c);
+  for (std::size_t c = 0; c < 12; ++c) expected.push_back(c);
+  EXPECT_EQ(drawn, expected);
+
+  // Once the cursors are zeroed, members share the pass without a chunk twice.
+  for (TeamCounter& cursor : cursors) cursor.value.store(0);
+  Claims first(cursors, 0, 40);
+  Claims third(cursors, 2, 40);
+  std::vector<int> seen(40, 0);
+  EXPECT_EQ(*first.next(), 0u);
+  EXPECT_EQ(*third.next(), 24u);
+  seen[0] = seen[24] = 1;
+  while (true) {
+    const auto a = first.next();
+    const auto c = third.next();
+    if (!a && !c) break;
+    if (a) ++seen[*a];
+    if (c) ++seen[*c];
+  }
+  EXPECT_EQ(seen, std::vector<int>(40, 1));
 }
 
 TEST(Claims, AdvanceByAndNthBehaveAsRepeatedNext) {
-  std::atomic<std::uint64_t> claim{0};
-  Claims claims(claim, 0, 10);
+  std::vector<TeamCounter> cursors(1);
+  Claims claims(cursors, 0, 10);
   EXPECT_EQ(claims.advance_by(5), 0u);
   EXPECT_EQ(claims.next(), 5u);
   EXPECT_EQ(claims.nth(2), 8u);

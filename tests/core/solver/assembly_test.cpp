@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "../engine/engine_test_meshes.hpp"
 #include "core/parallel/counted_threads.hpp"
@@ -231,20 +232,17 @@ TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
 
 // A system large enough to be assembled by row ranges on several workers,
 // each visiting only the tetrahedra that touch its range, gets the same bits
-// as on one thread: moving and rotated elements, some nodes without a row.
+// as on one thread: moving and rotated elements, some nodes without a row. The
+// scratch sets of several workers are reused while the held nodes change and
+// stay, as an engine's are from one substep to the next.
 TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
   engine::Engine engine = engine_with_material();
   add(engine, engine_test::box(12, 10, 8, 0.1));  // 5,760 tetrahedra
   ASSERT_GE(engine.elements.size(), 4096u);
   const std::size_t node_count = engine.nodes.size();
-  std::vector<NodeIndex> system_nodes;
   for (std::uint32_t n = 0; n < node_count; ++n) {
     engine.nodes.velocities[n] = {0.01 * static_cast<double>(n % 7), -0.02, 0.003 * static_cast<double>(n % 5)};
     engine.nodes.positions[n] = engine.nodes.positions[n] + Vector3{0.001 * static_cast<double>(n % 3), 0.0, 0.0};
-    // Every eleventh node is held: no row.
-    if (n % 11 == 5) continue;
-    engine.nodes.system_rows[n] = static_cast<std::uint32_t>(system_nodes.size());
-    system_nodes.push_back(NodeIndex{n});
   }
   const double c = std::cos(0.2), s = std::sin(0.2);
   for (std::size_t t = 0; t < engine.elements.size(); t += 3) {
@@ -252,25 +250,36 @@ TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
   }
   std::vector<TetrahedronIndex> tetrahedra;
   for (std::uint32_t t = 0; t < engine.elements.size(); ++t) tetrahedra.push_back(TetrahedronIndex{t});
-  const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, {},
-                              kDt, engine.gravity};
-  ScratchMemory one;
-  assemble(inputs, one, nullptr);
   const parallel::testing::CountedThreads processors(8);  // so 8 threads really run
-  for (const std::size_t threads : {std::size_t{2}, std::size_t{8}}) {
-    ScratchMemory several;
-    parallel::WorkerPool pool(threads, processors);
-    assemble(inputs, several, &pool);
-    ASSERT_EQ(several.matrix.blocks.size(), one.matrix.blocks.size());
-    EXPECT_EQ(std::memcmp(several.matrix.blocks.data(), one.matrix.blocks.data(),
-                          one.matrix.blocks.size() * sizeof(Matrix3)),
-              0)
-        << threads;
-    ASSERT_EQ(several.right_hand_side.size(), one.right_hand_side.size());
-    EXPECT_EQ(std::memcmp(several.right_hand_side.data(), one.right_hand_side.data(),
-                          one.right_hand_side.size() * sizeof(Vector3)),
-              0)
-        << threads;
+  const std::size_t thread_counts[] = {2, 8};
+  ScratchMemory several[2];
+  // Held nodes (no row): every eleventh, the same again, every seventh.
+  for (const std::uint32_t held_every : {11u, 11u, 7u}) {
+    std::vector<NodeIndex> system_nodes;
+    for (std::uint32_t n = 0; n < node_count; ++n) {
+      engine.nodes.system_rows[n].reset();
+      if (n % held_every == 5) continue;
+      engine.nodes.system_rows[n] = static_cast<std::uint32_t>(system_nodes.size());
+      system_nodes.push_back(NodeIndex{n});
+    }
+    const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, {},
+                                kDt, engine.gravity};
+    ScratchMemory one;
+    assemble(inputs, one, nullptr);
+    for (std::size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE("held every " + std::to_string(held_every) + ", threads " + std::to_string(thread_counts[k]));
+      parallel::WorkerPool pool(thread_counts[k], processors);
+      assemble(inputs, several[k], &pool);
+      EXPECT_EQ(several[k].element_blocks, one.element_blocks);
+      ASSERT_EQ(several[k].matrix.blocks.size(), one.matrix.blocks.size());
+      EXPECT_EQ(std::memcmp(several[k].matrix.blocks.data(), one.matrix.blocks.data(),
+                            one.matrix.blocks.size() * sizeof(Matrix3)),
+                0);
+      ASSERT_EQ(several[k].right_hand_side.size(), one.right_hand_side.size());
+      EXPECT_EQ(std::memcmp(several[k].right_hand_side.data(), one.right_hand_side.data(),
+                            one.right_hand_side.size() * sizeof(Vector3)),
+                0);
+    }
   }
 }
 

@@ -212,6 +212,18 @@ TEST(PreconditionedConjugateGradient, BrokenInputsAreInternalFaults) {
   matrix.columns[matrix.row_offsets[4]] = 5;  // row 4 no longer starts with its diagonal
   EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, nullptr); }),
             "every row stores its diagonal");
+
+  // The same fault in a row that a team member may start.
+  const std::uint32_t rows = 4200;
+  BlockSparseRowMatrix large = coupled_system(rows, 82);
+  large.columns[large.row_offsets[3001]] = 3002;
+  const std::vector<Vector3> large_b = random_vectors(rows, 83);
+  std::vector<Vector3> large_x(rows);
+  CountedThreads threads(8);
+  parallel::WorkerPool pool(8, threads);
+  EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(large, large_b, large_x, scratch, &pool); }),
+            "every row stores its diagonal");
+  EXPECT_EQ(threads.started(), 7u);
 }
 
 }  // namespace
