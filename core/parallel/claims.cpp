@@ -4,19 +4,23 @@
 
 namespace vossic::parallel {
 
-std::optional<std::uint64_t> Claims::draw_ticket() {
-  const std::uint64_t tickets = tickets_for(chunks_);
+void Claims::aim_at_owner() {
   const std::size_t members = cursors_.size();
-  for (; visited_ < members; ++visited_) {
-    const std::size_t owner = (member_ + visited_) % members;
-    const std::uint64_t first = tickets * owner / members;
-    const std::uint64_t size = tickets * (owner + 1) / members - first;
-    TeamCounter& cursor = cursors_[owner];
+  if (visited_ >= members) return;
+  const std::uint64_t tickets = tickets_for(chunks_);
+  const std::size_t owner = (member_ + visited_) % members;
+  owner_first_ = tickets * owner / members;
+  owner_size_ = tickets * (owner + 1) / members - owner_first_;
+}
+
+std::optional<std::uint64_t> Claims::draw_ticket() {
+  for (; visited_ < cursors_.size(); ++visited_, aim_at_owner()) {
+    TeamCounter& cursor = cursors_[(member_ + visited_) % cursors_.size()];
     // A look before the draw keeps members that ran out from writing to the
     // lines of cursors that are spent already.
-    if (cursor.value.load(std::memory_order_relaxed) >= size) continue;
+    if (cursor.value.load(std::memory_order_relaxed) >= owner_size_) continue;
     const std::uint64_t drawn = cursor.value.fetch_add(1, std::memory_order_relaxed);
-    if (drawn < size) return first + drawn;
+    if (drawn < owner_size_) return owner_first_ + drawn;
   }
   return std::nullopt;
 }

@@ -39,7 +39,9 @@ class Claims {
   static Claims range(std::size_t chunks) { return Claims({}, 0, chunks, chunks); }
   // Member `member`'s claims, one cursor per member.
   Claims(std::span<TeamCounter> cursors, std::size_t member, std::size_t chunks)
-      : Claims(cursors, member, chunks, 0) {}
+      : Claims(cursors, member, chunks, 0) {
+    aim_at_owner();
+  }
 
   // The next chunk index, or none once the pass has no chunk left for us.
   std::optional<std::size_t> next();
@@ -79,10 +81,15 @@ class Claims {
 
   // Draws the next ticket from the cursors, own range first.
   std::optional<std::uint64_t> draw_ticket();
+  // Sets the home range of the member drawn from next, (member + visited) in
+  // member order; kept while draws there succeed, so a draw divides nothing.
+  void aim_at_owner();
 
   std::span<TeamCounter> cursors_;  // empty for a plain range
   std::size_t member_;              // whose home range is drawn first
   std::size_t visited_ = 0;         // home ranges found empty so far, own range first
+  std::uint64_t owner_first_ = 0;   // first ticket of the home range drawn from next
+  std::uint64_t owner_size_ = 0;    // its tickets
   std::size_t chunks_;              // chunks in the pass
   std::size_t next_ = 0;            // next chunk of the current ticket
   std::size_t end_;                 // one past the current ticket's last chunk

@@ -165,9 +165,12 @@ struct TeamPass {
 // Whether a team's passes of one kind beat the calling thread alone, judged
 // from the passes so far: each pass's time against the time the calling
 // thread would have needed for all its chunks at the pace of its own share.
+// A balance that starts closed keeps its kind of step on the calling thread
+// from the first pass.
 class PassBalance {
  public:
-  bool team_is_faster() const { return passes_ < kFirstJudgedPass || team_ <= alone_; }
+  explicit PassBalance(bool open = true) : open_(open) {}
+  bool team_is_faster() const { return open_ && (passes_ < kFirstJudgedPass || team_ <= alone_); }
   void add(std::chrono::steady_clock::duration pass_time, const TeamPass& pass, std::size_t chunks) {
     ++passes_;
     team_ += pass_time;
@@ -180,6 +183,7 @@ class PassBalance {
  private:
   // Passes measured before the first judgement.
   static constexpr int kFirstJudgedPass = 1;
+  bool open_;
   int passes_ = 0;
   std::chrono::steady_clock::duration team_{};
   std::chrono::steady_clock::duration alone_{};
@@ -199,11 +203,13 @@ class PassBalance {
 template <class Team>
 class TeamSteps {
  public:
+  // shared_sweeps: whether the start, sweeps and updates go to the team at
+  // all, or only the products.
   TeamSteps(Team& team, TeamPass& pass, bool shared_sweeps)
-      : team_(team), pass_(pass), serial_(pass.v), shared_sweeps_(shared_sweeps) {}
+      : team_(team), pass_(pass), serial_(pass.v), sweeps_(shared_sweeps) {}
 
   double start() {
-    if (!shared_sweeps_) return serial_.start();
+    if (!sweeps_.team_is_faster()) return serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
     double rz = 0.0;
@@ -218,7 +224,7 @@ class TeamSteps {
     return sum;
   }
   std::pair<double, double> sweep(double alpha) {
-    if (!shared_sweeps_ || !sweeps_.team_is_faster()) return serial_.sweep(alpha);
+    if (!sweeps_.team_is_faster()) return serial_.sweep(alpha);
     run(TeamPass::Step::sweep, alpha, &sweeps_);
     double rz = 0.0;
     double rr = 0.0;
@@ -229,7 +235,7 @@ class TeamSteps {
     return {rz, rr};
   }
   void update(double beta) {
-    if (!shared_sweeps_ || !sweeps_.team_is_faster()) return serial_.update(beta);
+    if (!sweeps_.team_is_faster()) return serial_.update(beta);
     run(TeamPass::Step::update, beta, &sweeps_);
   }
 
@@ -247,8 +253,7 @@ class TeamSteps {
   TeamPass& pass_;
   SerialSteps serial_;
   PassBalance products_;
-  PassBalance sweeps_;  // sweeps and updates together
-  bool shared_sweeps_;  // whether the start, sweeps and updates go to the team at all
+  PassBalance sweeps_;  // the start, sweeps and updates together
 };
 
 // Jacobi-preconditioned conjugate gradient on A·x = b with the steps of

@@ -45,11 +45,11 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 // systems end after 1001 products with the residual reached; nothing is an
 // error.
 //
-// The work of every row (products, the sweeps that move x, r and the
-// direction) is shared by a solver team of threads of `pool` (the calling
+// The products are shared by a solver team of threads of `pool` (the calling
 // thread included) when the matrix has at least 128 chunks of 8 rows: one
-// team member per 64 chunks, at most the pool's threads; the sums over rows
-// and chunks are then formed on the calling thread in the same order. Without
+// team member per 64 chunks, at most the pool's threads; from 512 chunks the
+// team also does the sweeps that move x, r and the direction. The sums over
+// rows and chunks are formed on the calling thread in the same order. Without
 // a pool the calling thread works alone. Results are bit-identical for every
 // thread count.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
