@@ -26,6 +26,15 @@ std::vector<TetrahedronPair> active_pairs(const ContactMap& map) {
   return {map.active.keys().begin(), map.active.keys().end()};
 }
 
+// The contacts (t, 10 + t) for t < 6, last seen at step 1, then parked one
+// after the other as listed.
+ContactMap six_contacts_parked(const std::vector<Parking>& parkings) {
+  ContactMap map;
+  for (std::uint32_t t = 0; t < 6; ++t) map.insert(touching(t, 10 + t, 1));
+  for (const Parking& parking : parkings) map.park(parking.pair, parking.islands[0], parking.islands[1]);
+  return map;
+}
+
 void expect_consistent(const ContactMap& map) {
   // Every parked entry has exactly its two index elements and nothing else is indexed.
   std::size_t expected = 0;
@@ -70,12 +79,8 @@ TEST(ContactMap, ParkAndRestoreRoundTrip) {
 }
 
 TEST(ContactMap, RestoreOfAnIslandTakesAllItsContactsOnly) {
-  ContactMap map;
-  for (std::uint32_t t = 0; t < 6; ++t) map.insert(touching(t, 10 + t, 1));
-  map.park(pair(0, 10), 3, 4);
-  map.park(pair(1, 11), 4, 5);
-  map.park(pair(2, 12), 5, 6);
-  map.park(pair(3, 13), 4, 4);
+  ContactMap map = six_contacts_parked(
+      {{pair(0, 10), {3, 4}}, {pair(1, 11), {4, 5}}, {pair(2, 12), {5, 6}}, {pair(3, 13), {4, 4}}});
   restore(map, 4, 2);
   EXPECT_EQ(map.parked.size(), 1u);
   EXPECT_TRUE(map.parked.contains(pair(2, 12)));
@@ -105,14 +110,10 @@ TEST(ContactMap, RestoredContactWithoutVolumeKeepsItsLastSeen) {
 }
 
 TEST(ContactMap, RestoreOfSeveralIslandsTakesAContactOfTwoOfThemOnce) {
-  ContactMap map;
-  for (std::uint32_t t = 0; t < 4; ++t) map.insert(touching(t, 10 + t, 1));
-  map.park(pair(2, 12), 3, 4);
-  map.park(pair(0, 10), 4, 5);
-  map.park(pair(3, 13), 6, 7);
+  ContactMap map = six_contacts_parked({{pair(2, 12), {3, 4}}, {pair(0, 10), {4, 5}}, {pair(3, 13), {6, 7}}});
   const std::vector<IslandId> islands = {5, 4, 3};
   map.restore(islands, 8);
-  EXPECT_EQ(active_pairs(map), (std::vector{pair(0, 10), pair(1, 11), pair(2, 12)}));
+  EXPECT_EQ(active_pairs(map), (std::vector{pair(0, 10), pair(1, 11), pair(2, 12), pair(4, 14), pair(5, 15)}));
   EXPECT_EQ(map.active.at(pair(0, 10)).last_seen, 8);
   EXPECT_EQ(map.active.at(pair(1, 11)).last_seen, 1);  // never parked
   EXPECT_EQ(map.active.at(pair(2, 12)).last_seen, 8);
@@ -121,8 +122,7 @@ TEST(ContactMap, RestoreOfSeveralIslandsTakesAContactOfTwoOfThemOnce) {
 }
 
 TEST(ContactMap, ParkAndRemoveInOnePass) {
-  ContactMap map;
-  for (std::uint32_t t = 0; t < 6; ++t) map.insert(touching(t, 10 + t, 1));
+  ContactMap map = six_contacts_parked({});
   const Contact kept_for_later = map.active.at(pair(4, 14));
   // Given out of order; a pair both parked and removed is parked, and of two
   // parkings of one pair the first counts.
