@@ -51,7 +51,9 @@ struct ContactMap {
 
   // Moves the active contact of `pair`, if there is one, to the parked map
   // with the two island ids (replacing a parked entry of the same pair) and
-  // adds its two index elements. Returns whether a contact was parked.
+  // adds its two index elements. Returns whether a contact was parked. A
+  // pass over the active contacts: for single contacts only; many are parked
+  // with one park_and_remove.
   bool park(const TetrahedronPair& pair, IslandId first_island, IslandId second_island);
 
   // In one pass over the active contacts: parks those of `parkings` as park
