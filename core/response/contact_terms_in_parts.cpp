@@ -29,7 +29,6 @@ constexpr std::uint32_t kNoRow = UINT32_MAX;
 struct Spread {
   std::array<WeightedNode, 8> nodes;
   std::array<std::uint32_t, 8> rows{};
-  std::uint64_t parts = 0;  // bit p: a node's row lies in part p
 };
 
 struct NoState {};
@@ -79,12 +78,13 @@ void scatter_in_row_parts(std::span<const ContactTerms> terms, const node::Nodes
     before += row_additions[row];
   }
 
-  // Which parts each contact reaches, so that a part skips the others at a
-  // glance.
+  // Which parts each contact reaches (bit p for part p), kept apart from the
+  // rest so that a part skips the others reading a few bytes per contact.
+  std::vector<std::uint64_t> reached(terms.size(), 0);
   parallel::for_each_chunk(&pool, terms.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       for (std::uint32_t row : spread[k].rows) {
-        if (row != kNoRow) spread[k].parts |= std::uint64_t{1} << part_of_row[row];
+        if (row != kNoRow) reached[k] |= std::uint64_t{1} << part_of_row[row];
       }
     }
   });
@@ -96,8 +96,8 @@ void scatter_in_row_parts(std::span<const ContactTerms> terms, const node::Nodes
   parallel::run_queue(pool, states, part_count, [&](NoState&, std::size_t p) {
     const std::uint64_t bit = std::uint64_t{1} << p;
     for (std::size_t k = 0; k < spread.size(); ++k) {
+      if ((reached[k] & bit) == 0) continue;
       const Spread& s = spread[k];
-      if ((s.parts & bit) == 0) continue;
       const ContactTerms& term = terms[k];
       for (const bool stick : {false, true}) {
         if (stick && !term.stick) continue;
