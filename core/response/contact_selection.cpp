@@ -105,6 +105,10 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
 
   const std::span<const TetrahedronPair> keys = contacts.active.keys();
   const std::span<const collision::Contact> active = contacts.active.contacts();
+  // The contacts come in pair order, so runs of them share their island
+  // pair: its slot is looked up once per run.
+  std::optional<island::IslandPair> last_pair;
+  std::size_t last_pair_slot = 0;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const TetrahedronPair& key = keys[k];
     const collision::Contact& contact = active[k];
@@ -124,9 +128,14 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
     std::size_t pair_sum = kNoSum;
     if (!contact.is_glue()) {
-      const auto [slot, inserted] = pair_slots.try_emplace({first.id, second.id}, normal_sums.size());
-      if (inserted) normal_sums.emplace_back();
-      pair_sum = slot->second;
+      const island::IslandPair pair{first.id, second.id};
+      if (pair != last_pair) {
+        const auto [slot, inserted] = pair_slots.try_emplace(pair, normal_sums.size());
+        if (inserted) normal_sums.emplace_back();
+        last_pair = pair;
+        last_pair_slot = slot->second;
+      }
+      pair_sum = last_pair_slot;
       normal_sums[pair_sum] += contact.normal * contact.volume;
     }
     if (is_awake(first)) in_contact[*a] = true;
