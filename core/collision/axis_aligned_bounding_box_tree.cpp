@@ -1,12 +1,15 @@
 #include "core/collision/axis_aligned_bounding_box_tree.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 
 #include "core/collision/float_total_order.hpp"
 #include "core/collision/triangle_intersection.hpp"
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 
 namespace vossic::collision::axis_aligned_bounding_box_tree {
 
@@ -15,6 +18,12 @@ namespace {
 // The empty box starts at the largest finite float, not infinity, so an empty
 // box never overlaps anything and its extent stays a plain number.
 constexpr float kLargestFloat = std::numeric_limits<float>::max();
+// From this many nodes a tree given threads is refitted in subtrees: a node
+// costs a few nanoseconds, and the threads' start costs tens of microseconds.
+constexpr std::size_t kParallelRefitNodes = 16384;
+// Subtrees per thread, so that a thread slowed down by other load leaves its
+// share to the others.
+constexpr std::size_t kSubtreesPerThread = 4;
 
 struct FloatBox {
   FloatPoint min{kLargestFloat, kLargestFloat, kLargestFloat};
@@ -148,23 +157,62 @@ std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& node
   return index;
 }
 
-void AxisAlignedBoundingBoxTree::refit(const TriangleMesh& mesh) {
-  // Children always follow their parent, so a backward pass sees them first.
-  for (std::size_t i = nodes_.size(); i-- > 0;) {
-    TreeNode& node = nodes_[i];
-    FloatBox box;
-    if (node.kind == NodeKind::Internal) {
-      for (std::uint32_t child : {node.first, node.second}) {
-        error::ensure(child > i && child < nodes_.size(), "tree children follow their parent");
-        box.add(nodes_[child].min);
-        box.add(nodes_[child].max);
-      }
-    } else {
-      box = box_of(mesh.corners(node.first));
+void AxisAlignedBoundingBoxTree::refit_node(std::size_t i, const TriangleMesh& mesh) {
+  TreeNode& node = nodes_[i];
+  FloatBox box;
+  if (node.kind == NodeKind::Internal) {
+    for (std::uint32_t child : {node.first, node.second}) {
+      error::ensure(child > i && child < nodes_.size(), "tree children follow their parent");
+      box.add(nodes_[child].min);
+      box.add(nodes_[child].max);
     }
-    node.min = box.min;
-    node.max = box.max;
+  } else {
+    box = box_of(mesh.corners(node.first));
   }
+  node.min = box.min;
+  node.max = box.max;
+}
+
+void AxisAlignedBoundingBoxTree::refit(const TriangleMesh& mesh, parallel::WorkerPool* pool) {
+  if (pool == nullptr || nodes_.size() < kParallelRefitNodes) {
+    // Children always follow their parent, so a backward pass sees them first.
+    for (std::size_t i = nodes_.size(); i-- > 0;) refit_node(i, mesh);
+    return;
+  }
+  // In pre-order a subtree is one run of the array: the top levels are cut
+  // into subtrees, which are refitted on their own, and then the nodes above
+  // them, backwards. A box is a minimum and maximum, the same in any order.
+  struct Run {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::vector<Run> runs{{0, nodes_.size()}};
+  std::vector<std::size_t> above;
+  const std::size_t wanted = kSubtreesPerThread * pool->threads_for(SIZE_MAX);
+  while (runs.size() < wanted) {
+    std::vector<Run> next;
+    for (const Run& run : runs) {
+      const TreeNode& node = nodes_[run.begin];
+      if (node.kind != NodeKind::Internal) {
+        next.push_back(run);
+        continue;
+      }
+      error::ensure(node.first == run.begin + 1 && node.second > node.first && node.second < run.end,
+                    "a subtree's children split its run");
+      above.push_back(run.begin);
+      next.push_back({node.first, node.second});
+      next.push_back({node.second, run.end});
+    }
+    if (next.size() == runs.size()) break;
+    runs = std::move(next);
+  }
+  parallel::for_each_chunk(pool, runs.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
+      for (std::size_t i = runs[r].end; i-- > runs[r].begin;) refit_node(i, mesh);
+    }
+  });
+  std::ranges::sort(above, std::greater<>{});
+  for (std::size_t i : above) refit_node(i, mesh);
 }
 
 std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide(const TriangleMesh& mesh,

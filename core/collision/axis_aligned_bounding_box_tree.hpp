@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/collision/float_triangle.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::axis_aligned_bounding_box_tree {
 
@@ -51,8 +52,10 @@ class AxisAlignedBoundingBoxTree {
   static std::optional<AxisAlignedBoundingBoxTree> build(const TriangleMesh& mesh);
 
   // Recomputes every box from the current vertices of the mesh the tree was
-  // built over (the same triangles, moved vertices).
-  void refit(const TriangleMesh& mesh);
+  // built over (the same triangles, moved vertices). A large tree is refitted
+  // in subtrees on the threads of `pool` (none: the calling thread alone);
+  // the boxes are the same either way.
+  void refit(const TriangleMesh& mesh, parallel::WorkerPool* pool = nullptr);
 
   // The pairs of triangles, one of each mesh, that intersect, in the order of a
   // depth-first simultaneous descent that splits the larger of two internal
@@ -76,6 +79,8 @@ class AxisAlignedBoundingBoxTree {
   std::span<const TreeNode> nodes() const { return nodes_; }
 
  private:
+  // Recomputes the box of node i from its children's boxes or its triangle.
+  void refit_node(std::size_t i, const TriangleMesh& mesh);
   // Appends the subtree over a non-empty run of triangle indices (reordered in
   // place) and returns the index of its root.
   static std::uint32_t build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,

@@ -12,6 +12,7 @@
 #include "core/collision/self_collision.hpp"
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 #include "core/parallel/worker_queue.hpp"
 
 namespace vossic::collision::colliders {
@@ -25,10 +26,14 @@ using sweep_and_prune::QuantizedAxisAlignedBoundingBox;
 struct NoState {};
 
 // New geometry from the nodes' current positions, and a tree to match.
-void refresh(Collider& collider, const Nodes& nodes) {
+void refresh(Collider& collider, const Nodes& nodes, parallel::WorkerPool* pool = nullptr) {
   collider.update_geometry(nodes);
-  if (collider.tree) collider.tree->refit(collider.mesh());
+  if (collider.tree) collider.tree->refit(collider.mesh(), pool);
 }
+
+// From this many triangles a collider's tree is worth refitting on all the
+// threads instead of as one job among the other colliders'.
+constexpr std::size_t kRefitAloneTriangles = 8192;
 
 using axis_aligned_bounding_box_tree::NodePair;
 using axis_aligned_bounding_box_tree::TrianglePair;
@@ -143,6 +148,25 @@ void Colliders::refit(IslandId island, const Nodes& nodes, std::uint32_t due_ste
   if (entry == colliders_.end()) return;
   refresh(entry->second, nodes);
   entry->second.due_step = as_signed(due_step);
+}
+
+void Colliders::refit(std::span<const IslandId> islands, const Nodes& nodes, std::uint32_t due_step,
+                      parallel::WorkerPool& pool) {
+  std::vector<Collider*> small;
+  for (IslandId island : islands) {
+    const auto entry = colliders_.find(island);
+    if (entry == colliders_.end()) continue;
+    Collider& collider = entry->second;
+    collider.due_step = as_signed(due_step);
+    if (collider.triangles.size() >= kRefitAloneTriangles) {
+      refresh(collider, nodes, &pool);
+    } else {
+      small.push_back(&collider);
+    }
+  }
+  parallel::for_each_chunk(&pool, small.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) refresh(*small[k], nodes);
+  });
 }
 
 void Colliders::rebuild(IslandId island) { colliders_.erase(island); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "core/collision/collider.hpp"
@@ -68,6 +69,11 @@ class Colliders {
   // After the island's nodes moved: refreshes its collider's geometry and
   // tree and sets its due step. An island without collider is ignored.
   void refit(IslandId island, const Nodes& nodes, std::uint32_t due_step);
+
+  // The same for several islands on the threads of `pool`: each collider
+  // touches only its own data, so small ones are refitted one per job; a
+  // large tree is refitted alone, in subtrees on all the threads.
+  void refit(std::span<const IslandId> islands, const Nodes& nodes, std::uint32_t due_step, parallel::WorkerPool& pool);
 
   // Drops the island's collider (if any) so that the next pass builds it
   // anew, with the island's moving status of that moment.

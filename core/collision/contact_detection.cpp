@@ -16,13 +16,6 @@ constexpr std::size_t kParallelContacts = 256;
 // Contacts one worker updates at a time.
 constexpr std::size_t kContactsPerChunk = 64;
 
-// A contact waiting for its update in detect_contacts.
-struct Pending {
-  Contact* contact = nullptr;  // the new or active contact to update
-  TetrahedronPair pair{};      // its tetrahedron pair
-  bool keep_seen = false;      // whether it counts as seen (a candidate of this pass)
-};
-
 // Approach speed (length units per second) from which a touch wakes islands.
 constexpr double kImpactSpeed = -1.0;
 
@@ -79,7 +72,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
 
-  // Which active contacts are candidates (in the map's order) and which
+  // Which active contacts are candidates (in pair order) and which
   // candidates are new (ascending): one walk along both ascending lists. The
   // pass reports its candidates ascending without repeats; any other list is
   // put in that order first (what it finds does not depend on the order).
@@ -90,17 +83,15 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
     candidates = ordered;
   }
-  std::vector<std::uint8_t> known(contacts.active.size(), 0);
+  // The walk reads only the active pairs, which lie apart from the contacts.
+  const std::span<const TetrahedronPair> active_pairs = contacts.active.keys();
+  std::vector<std::uint8_t> known(active_pairs.size(), 0);
   std::vector<Contact> created;
   std::vector<TetrahedronPair> created_pairs;
-  auto active = contacts.active.begin();
   std::size_t position = 0;
   for (const TetrahedronPair& pair : candidates) {
-    while (active != contacts.active.end() && active->first < pair) {
-      ++active;
-      ++position;
-    }
-    if (active != contacts.active.end() && active->first == pair) {
+    while (position < active_pairs.size() && active_pairs[position] < pair) ++position;
+    if (position < active_pairs.size() && active_pairs[position] == pair) {
       known[position] = 1;
     } else {
       created.push_back(Contact::create(pair[0], pair[1]));
@@ -108,34 +99,40 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     }
   }
 
-  // Every contact to bring up to date: the new ones in candidate order, then
-  // the active ones in pair order.
-  std::vector<Pending> pending;
-  pending.reserve(created.size() + contacts.active.size());
-  for (std::size_t k = 0; k < created.size(); ++k) pending.push_back({&created[k], created_pairs[k], true});
-  position = 0;
-  for (auto& [pair, contact] : contacts.active) pending.push_back({&contact, pair, known[position++] != 0});
+  // Every contact to bring up to date, by list position: the new ones in
+  // candidate order, then the active ones in pair order.
+  const std::span<Contact> active_contacts = contacts.active.contacts();
+  const std::size_t pending = created.size() + active_contacts.size();
+  const auto contact_at = [&](std::size_t k) -> Contact& {
+    return k < created.size() ? created[k] : active_contacts[k - created.size()];
+  };
+  const auto pair_at = [&](std::size_t k) -> const TetrahedronPair& {
+    return k < created.size() ? created_pairs[k] : active_pairs[k - created.size()];
+  };
 
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
-  std::vector<std::uint8_t> touching(pending.size(), 0);
-  if (pending.size() < kParallelContacts) pool = nullptr;
-  parallel::for_each_chunk(pool, pending.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+  std::vector<std::uint8_t> touching(pending, 0);
+  if (pending < kParallelContacts) pool = nullptr;
+  parallel::for_each_chunk(pool, pending, kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      touching[k] = update_contact(*pending[k].contact, seen_step, pending[k].keep_seen, nodes, elements) ? 1 : 0;
+      // A new contact counts as seen (a candidate of this pass).
+      const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
+      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements) ? 1 : 0;
     }
   });
 
   std::vector<TetrahedronPair> impacts;
-  for (std::size_t k = 0; k < pending.size(); ++k) {
-    if (is_impact(*pending[k].contact, touching[k] != 0, islands, eligible)) impacts.push_back(pending[k].pair);
+  for (std::size_t k = 0; k < pending; ++k) {
+    if (is_impact(contact_at(k), touching[k] != 0, islands, eligible)) impacts.push_back(pair_at(k));
   }
   std::ranges::sort(impacts);
   impacts.erase(std::unique(impacts.begin(), impacts.end()), impacts.end());
 
-  // Inserted only now, so the map is not changed while it is traversed and a
-  // new contact is updated exactly once.
-  for (const Contact& contact : created) contacts.insert(contact);
+  // Merged only now, so the active contacts stay where the update found them
+  // and a new contact is updated exactly once. The candidates are ascending
+  // and none of the new pairs is active, so this is one merge.
+  contacts.active.merge(created_pairs, created, SortedContacts::OnRepeat::Replace);
 
   return impacts;
 }

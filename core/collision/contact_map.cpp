@@ -1,5 +1,6 @@
 #include "core/collision/contact_map.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,30 +22,62 @@ std::optional<ParkedContact> take_parked(ContactMap& map, const TetrahedronPair&
 
 }  // namespace
 
-void ContactMap::insert(const Contact& contact) { active.insert_or_assign(contact.tetrahedrons, contact); }
-
-bool ContactMap::park(const TetrahedronPair& pair, IslandId first_island, IslandId second_island) {
-  const auto found = active.find(pair);
-  if (found == active.end()) return false;
-  index.insert({first_island, pair});
-  index.insert({second_island, pair});
-  parked.insert_or_assign(pair, ParkedContact{found->second, {first_island, second_island}});
-  active.erase(found);
-  return true;
+void ContactMap::insert(const Contact& contact) {
+  active.merge(std::span(&contact.tetrahedrons, 1), std::span(&contact, 1), SortedContacts::OnRepeat::Replace);
 }
 
-void ContactMap::restore(IslandId island, std::int32_t step) {
+bool ContactMap::park(const TetrahedronPair& pair, IslandId first_island, IslandId second_island) {
+  const bool held = active.contains(pair);
+  const Parking parking{pair, {first_island, second_island}};
+  park_and_remove(std::span(&parking, 1), {});
+  return held;
+}
+
+void ContactMap::park_and_remove(std::span<const Parking> parkings, std::span<const TetrahedronPair> removals) {
+  if (parkings.empty() && removals.empty()) return;
+  // Sorted to walk along the active pairs; stable, so of two parkings of one
+  // pair the first given parks it, as with one park after the other.
+  std::vector<Parking> parks(parkings.begin(), parkings.end());
+  std::ranges::stable_sort(parks, {}, &Parking::pair);
+  std::vector<TetrahedronPair> drops(removals.begin(), removals.end());
+  std::ranges::sort(drops);
+  std::size_t next_park = 0;
+  std::size_t next_drop = 0;
+  active.erase_if([&](const TetrahedronPair& pair, Contact& contact) {
+    while (next_park < parks.size() && parks[next_park].pair < pair) ++next_park;
+    if (next_park < parks.size() && parks[next_park].pair == pair) {
+      const std::array<IslandId, 2>& islands = parks[next_park].islands;
+      index.insert({islands[0], pair});
+      index.insert({islands[1], pair});
+      parked.insert_or_assign(pair, ParkedContact{contact, islands});
+      return true;
+    }
+    while (next_drop < drops.size() && drops[next_drop] < pair) ++next_drop;
+    return next_drop < drops.size() && drops[next_drop] == pair;
+  });
+}
+
+void ContactMap::restore(std::span<const IslandId> islands, std::int32_t step) {
+  // A contact parked under two of the islands is listed twice.
   std::vector<TetrahedronPair> pairs;
-  for (auto it = index.lower_bound({island, TetrahedronPair{}}); it != index.end() && it->first == island; ++it) {
-    pairs.push_back(it->second);
+  for (IslandId island : islands) {
+    for (auto it = index.lower_bound({island, TetrahedronPair{}}); it != index.end() && it->first == island; ++it) {
+      pairs.push_back(it->second);
+    }
   }
+  std::ranges::sort(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  std::vector<TetrahedronPair> keys;
+  std::vector<Contact> restored;
   for (const TetrahedronPair& pair : pairs) {
     std::optional<ParkedContact> entry = take_parked(*this, pair);
     if (!entry) continue;
     if (entry->contact.volume != 0.0) entry->contact.last_seen = step;
-    // try_emplace keeps a contact that became active meanwhile.
-    active.try_emplace(pair, entry->contact);
+    keys.push_back(pair);
+    restored.push_back(entry->contact);
   }
+  // Keep: a contact that became active meanwhile stays.
+  active.merge(keys, restored, SortedContacts::OnRepeat::Keep);
 }
 
 void ContactMap::remove_tetrahedrons(std::span<const TetrahedronIndex> tetrahedrons) {
@@ -52,7 +85,7 @@ void ContactMap::remove_tetrahedrons(std::span<const TetrahedronIndex> tetrahedr
   const auto names_removed = [&](const TetrahedronPair& pair) {
     return removed.contains(pair[0]) || removed.contains(pair[1]);
   };
-  std::erase_if(active, [&](const auto& entry) { return names_removed(entry.first); });
+  active.erase_if([&](const TetrahedronPair& pair, const Contact&) { return names_removed(pair); });
   std::vector<TetrahedronPair> pairs;
   for (const auto& [pair, entry] : parked) {
     if (names_removed(pair)) pairs.push_back(pair);

@@ -93,9 +93,10 @@ struct Engine {
   // materials are applied).
   void set_material(MaterialIndex material, const Material& replacement);
 
-  // Glues two tetrahedra (either order) that overlap now, at the current
-  // step; false when they do not overlap (see response::glue).
-  bool glue_tetrahedrons(const TetrahedronPair& pair, double first_strength, double second_strength);
+  // Glues the pairs of tetrahedra (either order) that overlap now, at the
+  // current step; returns how many were glued (see response::glue).
+  std::size_t glue_tetrahedrons(std::span<const TetrahedronPair> pairs, double first_strength,
+                                double second_strength);
 
   // The tetrahedra fracture changed since the last call, each once, in the
   // order they changed; clears their FRACTURE_CHANGED flags and the list.

@@ -7,7 +7,7 @@ void Engine::update_islands() {
   const auto dissolved = island::island_rebuild::rebuild_islands(islands, nodes, elements, step);
   // Contacts are stamped with the step as a signed 32-bit number.
   const auto stamp = static_cast<std::int32_t>(step);
-  for (IslandId id : dissolved) contacts.restore(id, stamp);
+  contacts.restore(dissolved, stamp);
 }
 
 void Engine::pin_escaped_islands() {

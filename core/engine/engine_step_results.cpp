@@ -5,8 +5,9 @@
 
 namespace vossic::engine {
 
-bool Engine::glue_tetrahedrons(const TetrahedronPair& pair, double first_strength, double second_strength) {
-  return response::glue::glue_tetrahedrons(contacts, pair, elements, nodes, step, first_strength, second_strength);
+std::size_t Engine::glue_tetrahedrons(std::span<const TetrahedronPair> pairs, double first_strength,
+                                      double second_strength) {
+  return response::glue::glue_tetrahedrons(contacts, pairs, elements, nodes, step, first_strength, second_strength);
 }
 
 std::vector<TetrahedronIndex> Engine::take_fracture_changes() {

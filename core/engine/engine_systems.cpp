@@ -31,17 +31,24 @@ System Engine::prepare_system(const island::contact_island::ContactIsland& item)
     system.tetrahedra.insert(system.tetrahedra.end(), island.tetrahedra.begin(), island.tetrahedra.end());
     system.mass += island.mass;
   }
-  for (std::size_t row = 0; row < system.nodes.size(); ++row) {
-    nodes.system_rows[system.nodes[row].as_size()] = static_cast<std::uint32_t>(row);
-  }
-  for (TetrahedronIndex tetrahedron : system.tetrahedra) {
-    element::Element& element = elements[tetrahedron.as_size()];
-    if (materials[element.material.as_size()].plastic_creep != 0.0) {
-      element.flags |= element::PLASTIC;
-    } else {
-      element.flags &= ~element::PLASTIC;
+  // Each row and each element is set on its own: a large system spreads them
+  // over the workers.
+  parallel::WorkerPool* pool = system.tetrahedra.size() < kParallelTetrahedra ? nullptr : &worker_pool();
+  parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t row = begin; row < end; ++row) {
+      nodes.system_rows[system.nodes[row].as_size()] = static_cast<std::uint32_t>(row);
     }
-  }
+  });
+  parallel::for_each_chunk(pool, system.tetrahedra.size(), kTetrahedraPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      element::Element& element = elements[system.tetrahedra[k].as_size()];
+      if (materials[element.material.as_size()].plastic_creep != 0.0) {
+        element.flags |= element::PLASTIC;
+      } else {
+        element.flags &= ~element::PLASTIC;
+      }
+    }
+  });
   return system;
 }
 
@@ -107,9 +114,7 @@ void Engine::refit_solved_colliders(std::span<const System> systems) {
       if (!island.changed) unchanged.push_back(island.id);
     }
   }
-  parallel::for_each_chunk(&worker_pool(), unchanged.size(), 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) colliders.refit(unchanged[k], nodes, step + 1);
-  });
+  colliders.refit(unchanged, nodes, step + 1, worker_pool());
 }
 
 void Engine::update_element(TetrahedronIndex tetrahedron) {

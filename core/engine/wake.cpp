@@ -17,7 +17,7 @@ island::wake::Glue Engine::glue() const {
     glue.objects.insert(islands.node_objects[elements[a.as_size()].nodes[0].as_size()]);
     glue.objects.insert(islands.node_objects[elements[b.as_size()].nodes[0].as_size()]);
   };
-  for (const auto& [pair, contact] : contacts.active) add(contact);
+  for (const collision::Contact& contact : contacts.active.contacts()) add(contact);
   for (const auto& [pair, parked] : contacts.parked) add(parked.contact);
   return glue;
 }
@@ -68,9 +68,9 @@ void Engine::wake_touched(std::span<const TetrahedronPair> impacts) {
   // are skipped: with many impacts on awake bodies they were most of the
   // waking's work.
   for (const TetrahedronPair& pair : impacts) {
-    const auto contact = contacts.active.find(pair);
-    if (contact == contacts.active.end()) continue;
-    const Vector3 point = contact->second.centroid;
+    const collision::Contact* contact = contacts.active.find(pair);
+    if (contact == nullptr) continue;
+    const Vector3 point = contact->centroid;
     for (TetrahedronIndex tetrahedron : pair) {
       const auto at = islands.tetrahedron_island(tetrahedron);
       if (!at || islands.islands[*at].state == island::STATE_DRIVEN || visited.is_seen(tetrahedron)) continue;

@@ -91,6 +91,9 @@ void WorkerPool::serve(Helper& self, std::size_t index) {
     // The calling thread may have withdrawn the task meanwhile.
     int posted = kPosted;
     if (!self.state.compare_exchange_strong(posted, kTaken, std::memory_order_acq_rel)) continue;
+    // Taken, so the region stays open (and the helper list unchanged) until
+    // this helper reports back.
+    wake_children(index);
     const TaskRef task = task_;
     std::exception_ptr fault;
     try {
@@ -107,15 +110,30 @@ void WorkerPool::serve(Helper& self, std::size_t index) {
   }
 }
 
+void WorkerPool::wake_children(std::size_t parent) {
+  // The calling thread is the tree's root, with helpers 0 and 1 below it;
+  // helper i has helpers 2i + 2 and 2i + 3 below it.
+  const std::size_t first = parent == kRoot ? 0 : 2 * parent + 2;
+  for (std::size_t child = first; child < first + 2 && child < helpers_.size(); ++child) {
+    // A child that is not posted is not engaged in this region (or has
+    // already taken its task).
+    if (helpers_[child]->state.load(std::memory_order_seq_cst) == kPosted) wake_helper(*helpers_[child]);
+  }
+}
+
 void WorkerPool::dispatch(TaskRef task, std::size_t engaged) {
   task_ = task;
   remaining_.store(engaged, std::memory_order_relaxed);
   for (std::size_t i = 0; i < engaged; ++i) helpers_[i]->fault = nullptr;
-  // Each post publishes the task and the count written above.
-  for (std::size_t i = 0; i < engaged; ++i) {
-    helpers_[i]->state.store(kPosted, std::memory_order_seq_cst);
-    wake_helper(*helpers_[i]);
-  }
+  // Each post publishes the task and the count written above. Children are
+  // posted before their parents, so a helper that finds its own post also
+  // finds its children's.
+  for (std::size_t i = engaged; i-- > 0;) helpers_[i]->state.store(kPosted, std::memory_order_seq_cst);
+  // Waking a blocked thread is a system call of several microseconds (far
+  // more on a virtual machine); the woken helpers wake the others in a tree,
+  // so the calling thread starts its own share after two wake-ups instead of
+  // one per helper, and the last helper is up after a few rounds.
+  wake_children(kRoot);
 }
 
 std::exception_ptr WorkerPool::wait_for_helpers(std::size_t engaged, bool withdraw_untaken) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,10 @@ class WorkerPool {
   void shrink(std::size_t count);
   // Hands the task to the first `engaged` helpers.
   void dispatch(TaskRef task, std::size_t engaged);
+  // The wake-up tree's root: the calling thread.
+  static constexpr std::size_t kRoot = SIZE_MAX;
+  // Wakes the posted helpers below `parent` in the wake-up tree.
+  void wake_children(std::size_t parent);
   // Waits until every engaged helper has finished; returns the first fault
   // that escaped a helper's task, in helper order, or none. With
   // withdraw_untaken, helpers that have not started their task yet never run

@@ -1,8 +1,16 @@
 #include "core/response/approach.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vossic::response::approach {
+
+namespace {
+
+// Nodes per entry up to which the entries are grouped by counting.
+constexpr std::size_t kCountedNodesPerEntry = 16;
+
+}  // namespace
 
 void Approaches::record(const collision::Contact& contact, const std::array<WeightedNode, 8>& weighted,
                         const node::Nodes& nodes) {
@@ -24,18 +32,43 @@ void Approaches::record(const collision::Contact& contact, const std::array<Weig
   }
 }
 
+std::vector<Approaches::Entry> Approaches::grouped_by_node() const {
+  // A counting sort over the nodes the entries name: linear, where a
+  // comparison sort of a large pile's tens of thousands of entries was a
+  // good part of the contact selection, and stable, so that each node's
+  // entries keep their recording order.
+  std::size_t lowest = SIZE_MAX;
+  std::size_t highest = 0;
+  for (const Entry& entry : entries) {
+    lowest = std::min(lowest, entry.node.as_size());
+    highest = std::max(highest, entry.node.as_size());
+  }
+  if (entries.empty()) return {};
+  if (highest - lowest > kCountedNodesPerEntry * entries.size()) {
+    // Few entries over far-apart nodes: a count per node would cost more.
+    std::vector<Entry> sorted = entries;
+    std::ranges::stable_sort(sorted, {}, &Entry::node);
+    return sorted;
+  }
+  std::vector<std::size_t> next(highest - lowest + 2, 0);
+  for (const Entry& entry : entries) next[entry.node.as_size() - lowest + 1] += 1;
+  for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+  std::vector<Entry> grouped(entries.size());
+  for (const Entry& entry : entries) grouped[next[entry.node.as_size() - lowest]++] = entry;
+  return grouped;
+}
+
 void Approaches::remove(node::Nodes& nodes) {
-  // Stable, so that each node's sums add up in recording order.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.node < b.node; });
-  for (std::size_t begin = 0; begin < entries.size();) {
-    const NodeIndex node = entries[begin].node;
+  // Each node's sums add up in recording order.
+  const std::vector<Entry> grouped = grouped_by_node();
+  for (std::size_t begin = 0; begin < grouped.size();) {
+    const NodeIndex node = grouped[begin].node;
     Vector3 reference{};
     double weight = 0.0;
     std::size_t end = begin;
-    for (; end < entries.size() && entries[end].node == node; ++end) {
-      reference += entries[end].reference;
-      weight += entries[end].weight;
+    for (; end < grouped.size() && grouped[end].node == node; ++end) {
+      reference += grouped[end].reference;
+      weight += grouped[end].weight;
     }
     begin = end;
     const std::size_t i = node.as_size();

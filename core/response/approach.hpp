@@ -42,6 +42,9 @@ class Approaches {
     double weight = 0.0;  // the contact volume
   };
   std::vector<Entry> entries;  // in recording order
+
+  // The entries ordered by node, each node's in recording order.
+  std::vector<Entry> grouped_by_node() const;
 };
 
 }  // namespace vossic::response::approach

@@ -162,8 +162,7 @@ std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> 
   // Lookups only: the map does not change meanwhile.
   parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      const auto found = local.active.find(keys[k]);
-      if (found != local.active.end()) held[k] = &found->second;
+      held[k] = local.active.find(keys[k]);
     }
   });
   std::erase(held, nullptr);

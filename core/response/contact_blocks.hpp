@@ -28,7 +28,8 @@ std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys, const col
                                 const node::Nodes& nodes, std::span<const element::Element> elements,
                                 parallel::WorkerPool* pool = nullptr);
 
-// The contacts of `keys` that the local map holds, in key order.
+// The contacts of `keys` that the local map holds, in key order; the pointers
+// hold until the active contacts next change (a merge or a compaction).
 std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
                                                parallel::WorkerPool* pool = nullptr);
 

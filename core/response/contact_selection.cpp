@@ -23,8 +23,9 @@ struct PlacedContact {
   std::size_t second = 0;
 };
 
-// A current contact: where it is held (parking and removals leave it where it
-// is: the map's nodes stay put) and the slot of its island pair's normal sum.
+// A current contact: where it is held (valid to the end of the selection:
+// parking and removals are applied only after the last use) and the slot of
+// its island pair's normal sum.
 struct CurrentContact {
   PlacedContact placed;
   const collision::Contact* contact = nullptr;
@@ -102,7 +103,15 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   std::vector<std::size_t> resting_on_passive;
   approach::Approaches approaches;
 
-  for (const auto& [key, contact] : contacts.active) {
+  const std::span<const TetrahedronPair> keys = contacts.active.keys();
+  const std::span<const collision::Contact> active = contacts.active.contacts();
+  // The contacts come in pair order, so runs of them share their island
+  // pair: its slot is looked up once per run.
+  std::optional<island::IslandPair> last_pair;
+  std::size_t last_pair_slot = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const TetrahedronPair& key = keys[k];
+    const collision::Contact& contact = active[k];
     const auto [a, b] = contact_islands(key, islands);
     if (!a || !b) continue;
     const island::Island& first = islands.islands[*a];
@@ -119,9 +128,14 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
     std::size_t pair_sum = kNoSum;
     if (!contact.is_glue()) {
-      const auto [slot, inserted] = pair_slots.try_emplace({first.id, second.id}, normal_sums.size());
-      if (inserted) normal_sums.emplace_back();
-      pair_sum = slot->second;
+      const island::IslandPair pair{first.id, second.id};
+      if (pair != last_pair) {
+        const auto [slot, inserted] = pair_slots.try_emplace(pair, normal_sums.size());
+        if (inserted) normal_sums.emplace_back();
+        last_pair = pair;
+        last_pair_slot = slot->second;
+      }
+      pair_sum = last_pair_slot;
       normal_sums[pair_sum] += contact.normal * contact.volume;
     }
     if (is_awake(first)) in_contact[*a] = true;
@@ -135,6 +149,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   }
 
   std::vector<island::IslandPair> resting_pairs;
+  std::vector<collision::contact_map::Parking> parkings;
   for (const PlacedContact& placed : passive) {
     const island::Island& first = islands.islands[placed.first];
     const island::Island& second = islands.islands[placed.second];
@@ -142,7 +157,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     if (first.motion_step || second.motion_step) continue;
     resting_pairs.emplace_back(first.id, second.id);
     if (first.state == island::STATE_ASLEEP || second.state == island::STATE_ASLEEP) {
-      contacts.park(placed.key, first.id, second.id);
+      parkings.push_back({placed.key, {first.id, second.id}});
     }
   }
 
@@ -188,7 +203,9 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
 
   approaches.remove(nodes);
 
-  for (const TetrahedronPair& key : removals) contacts.active.erase(key);
+  // Parked contacts lie between two islands that are not awake, so none of
+  // them is current; both changes wait until the current contacts are used.
+  contacts.park_and_remove(parkings, removals);
   for (std::size_t position : resting_on_passive) islands.islands[position].rests_on_passive = true;
   for (const auto& [first, second] : resting_pairs) {
     islands.resting_pairs.insert({std::min(first, second), std::max(first, second)});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 #include "core/parallel/worker_queue.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
 #include "core/response/weighted_nodes.hpp"
@@ -17,14 +18,17 @@ namespace {
 // Row parts per thread, so that a thread slowed down by other load leaves
 // its share to the others.
 constexpr std::size_t kPartsPerThread = 4;
+// Parts are marked per contact in one 64-bit word.
+constexpr std::size_t kMaxParts = 64;
+// Contacts per job when the weighted nodes and part marks are worked out.
+constexpr std::size_t kContactsPerChunk = 64;
+// The row of a weighted node that is not in the system.
+constexpr std::uint32_t kNoRow = UINT32_MAX;
 
-// One weighted node of one contact that falls on a row: its block terms, or
-// its stick impulse.
-struct Entry {
-  std::uint32_t term = 0;
-  std::uint32_t row = 0;
-  std::uint8_t node = 0;  // 0..7, weighted node order
-  bool stick = false;
+// A contact's eight weighted nodes and their system rows.
+struct Spread {
+  std::array<WeightedNode, 8> nodes;
+  std::array<std::uint32_t, 8> rows{};
 };
 
 struct NoState {};
@@ -35,50 +39,79 @@ struct Done {};
 void scatter_in_row_parts(std::span<const ContactTerms> terms, const node::Nodes& nodes,
                           std::span<const element::Element> elements, solver::BlockSparseRowMatrix& matrix,
                           std::span<Vector3> right_hand_side, parallel::WorkerPool& pool) {
-  // The entries in the order one contact after the other writes them.
-  std::vector<std::array<WeightedNode, 8>> weighted;
-  weighted.reserve(terms.size());
-  std::vector<Entry> entries;
-  std::vector<std::uint32_t> row_entries(right_hand_side.size(), 0);
-  for (std::size_t k = 0; k < terms.size(); ++k) {
-    weighted.push_back(weighted_nodes(*terms[k].contact, elements));
-    for (const bool stick : {false, true}) {
-      if (stick && !terms[k].stick) continue;
-      for (std::uint8_t i = 0; i < 8; ++i) {
-        const auto& row = nodes.system_rows[weighted.back()[i].node.as_size()];
-        if (!row) continue;
-        error::ensure(*row < right_hand_side.size(), "a system row has its right-hand side");
-        entries.push_back({static_cast<std::uint32_t>(k), *row, i, stick});
-        row_entries[*row] += 1;
+  // Each contact's weighted nodes and rows on the workers.
+  std::vector<Spread> spread(terms.size());
+  parallel::for_each_chunk(&pool, terms.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      Spread& s = spread[k];
+      s.nodes = weighted_nodes(*terms[k].contact, elements);
+      for (std::size_t i = 0; i < 8; ++i) {
+        const auto& row = nodes.system_rows[s.nodes[i].node.as_size()];
+        s.rows[i] = row ? *row : kNoRow;
+        if (row) error::ensure(*row < right_hand_side.size(), "a system row has its right-hand side");
       }
     }
-  }
-  if (entries.empty()) return;
+  });
 
-  // Consecutive rows with about the same number of entries per part.
+  // Every row counts the additions it will receive (a block term per
+  // weighted node on it, and a stick impulse when the contact sticks), so
+  // that the parts can be cut with about equal work.
+  std::vector<std::uint32_t> row_additions(right_hand_side.size(), 0);
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < spread.size(); ++k) {
+    const std::uint32_t additions = terms[k].stick ? 2 : 1;
+    for (std::uint32_t row : spread[k].rows) {
+      if (row == kNoRow) continue;
+      row_additions[row] += additions;
+      total += additions;
+    }
+  }
+  if (total == 0) return;
+
+  // Consecutive rows with about the same number of additions per part.
   const std::size_t threads = pool.threads_for(SIZE_MAX);
-  const std::size_t part_count = std::max<std::size_t>(1, std::min(entries.size(), kPartsPerThread * threads));
+  const std::size_t part_count = std::clamp<std::size_t>(std::min(total, kPartsPerThread * threads), 1, kMaxParts);
   std::vector<std::uint32_t> part_of_row(right_hand_side.size());
   std::size_t before = 0;
-  for (std::size_t row = 0; row < row_entries.size(); ++row) {
-    part_of_row[row] = static_cast<std::uint32_t>(before * part_count / entries.size());
-    before += row_entries[row];
+  for (std::size_t row = 0; row < right_hand_side.size(); ++row) {
+    part_of_row[row] = static_cast<std::uint32_t>(before * part_count / total);
+    before += row_additions[row];
   }
-  std::vector<std::vector<std::uint32_t>> parts(part_count);
-  for (std::uint32_t e = 0; e < entries.size(); ++e) parts[part_of_row[entries[e].row]].push_back(e);
 
+  // Which parts each contact reaches (bit p for part p), kept apart from the
+  // rest so that a part skips the others reading a few bytes per contact.
+  std::vector<std::uint64_t> reached(terms.size(), 0);
+  parallel::for_each_chunk(&pool, terms.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      for (std::uint32_t row : spread[k].rows) {
+        if (row != kNoRow) reached[k] |= std::uint64_t{1} << part_of_row[row];
+      }
+    }
+  });
+
+  // A part takes every weighted node with a row in it, contact after contact
+  // and, within a contact, the block terms of its eight nodes before their
+  // stick impulses: the order one contact after the other writes them.
   std::vector<NoState> states(pool.threads_for(part_count));
   parallel::run_queue(pool, states, part_count, [&](NoState&, std::size_t p) {
-    for (std::uint32_t e : parts[p]) {
-      const Entry& entry = entries[e];
-      const ContactTerms& term = terms[entry.term];
-      const WeightedNode& a = weighted[entry.term][entry.node];
-      if (entry.stick) {
-        // −w·F on the first tetrahedron, +w·F on the second: against the sliding.
-        right_hand_side[entry.row] -= *term.stick * a.coefficient;
-      } else {
-        scatter_weighted_node(weighted[entry.term], a, entry.row, nodes, term.block, term.vector, matrix,
-                              right_hand_side);
+    const std::uint64_t bit = std::uint64_t{1} << p;
+    for (std::size_t k = 0; k < spread.size(); ++k) {
+      if ((reached[k] & bit) == 0) continue;
+      const Spread& s = spread[k];
+      const ContactTerms& term = terms[k];
+      for (const bool stick : {false, true}) {
+        if (stick && !term.stick) continue;
+        for (std::size_t i = 0; i < 8; ++i) {
+          const std::uint32_t row = s.rows[i];
+          if (row == kNoRow || part_of_row[row] != p) continue;
+          const WeightedNode& a = s.nodes[i];
+          if (stick) {
+            // −w·F on the first tetrahedron, +w·F on the second: against the sliding.
+            right_hand_side[row] -= *term.stick * a.coefficient;
+          } else {
+            scatter_weighted_node(s.nodes, a, row, nodes, term.block, term.vector, matrix, right_hand_side);
+          }
+        }
       }
     }
     return Done{};

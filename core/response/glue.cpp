@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "core/error/internal_fault.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
@@ -17,12 +18,33 @@ const element::Element& element_of(std::span<const element::Element> elements, T
 
 }  // namespace
 
-bool glue_tetrahedrons(collision::ContactMap& contacts, const TetrahedronPair& pair,
-                       std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
-                       double first_strength, double second_strength) {
-  const TetrahedronPair key{std::min(pair[0], pair[1]), std::max(pair[0], pair[1])};
-  auto found = contacts.active.find(key);
-  if (found == contacts.active.end()) {
+std::size_t glue_tetrahedrons(collision::ContactMap& contacts, std::span<const TetrahedronPair> pairs,
+                              std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
+                              double first_strength, double second_strength) {
+  std::vector<TetrahedronPair> keys;
+  keys.reserve(pairs.size());
+  for (const TetrahedronPair& pair : pairs) keys.push_back({std::min(pair[0], pair[1]), std::max(pair[0], pair[1])});
+  // Gluing a pair twice in one call leaves what gluing it once does.
+  std::ranges::sort(keys);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+  const auto bond = [&](collision::Contact& contact) {
+    contact.glue_strength = first_strength;
+    contact.glue_ratio = first_strength != 0.0 ? second_strength / first_strength : 0.0;
+    contact.glue_volume = contact.volume;
+    contact.flags |= collision::contact::GLUE;
+  };
+  // The new bonds are merged into the active contacts at the end, in one
+  // pass: a glue-all may bond thousands of pairs.
+  std::vector<TetrahedronPair> new_keys;
+  std::vector<collision::Contact> new_bonds;
+  std::size_t glued = 0;
+  for (const TetrahedronPair& key : keys) {
+    if (collision::Contact* held = contacts.active.find(key)) {
+      bond(*held);
+      ++glued;
+      continue;
+    }
     collision::Contact contact = collision::Contact::create(key[0], key[1], true);
     const element::Element& first = element_of(elements, key[0]);
     const element::Element& second = element_of(elements, key[1]);
@@ -30,15 +52,14 @@ bool glue_tetrahedrons(collision::ContactMap& contacts, const TetrahedronPair& p
         contact.update(Tetrahedron{nodes.corner_positions(first.nodes)}, Tetrahedron{nodes.corner_positions(second.nodes)},
                        nodes.corner_velocities(first.nodes), nodes.corner_velocities(second.nodes),
                        static_cast<std::int32_t>(step), false);
-    if (!touching) return false;
-    found = contacts.active.emplace(key, contact).first;
+    if (!touching) continue;
+    bond(contact);
+    new_keys.push_back(key);
+    new_bonds.push_back(contact);
+    ++glued;
   }
-  collision::Contact& contact = found->second;
-  contact.glue_strength = first_strength;
-  contact.glue_ratio = first_strength != 0.0 ? second_strength / first_strength : 0.0;
-  contact.glue_volume = contact.volume;
-  contact.flags |= collision::contact::GLUE;
-  return true;
+  contacts.active.merge(new_keys, new_bonds, collision::SortedContacts::OnRepeat::Replace);
+  return glued;
 }
 
 double island_mass(TetrahedronIndex tetrahedron, const island::Islands& islands) {

@@ -16,17 +16,18 @@
 
 namespace vossic::response::glue {
 
-// Glues two tetrahedra (given in either order) that overlap now. A pair
-// without an active contact gets a new glue contact, updated from the current
-// node positions and velocities at `step`; when they do not overlap nothing
-// is stored and the result is false. Otherwise the pair's contact (new, or
-// the existing one, glue or not) becomes a glue bond with the current overlap
-// volume as its rest volume: strength `first_strength` (s1, stiffness per
-// unit island mass and volume change) and ratio s2 / s1 (damping time in
-// seconds; 0 when s1 is 0). Gluing a glued pair again overwrites all three.
-bool glue_tetrahedrons(collision::ContactMap& contacts, const TetrahedronPair& pair,
-                       std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
-                       double first_strength, double second_strength);
+// Glues each pair of tetrahedra (each given in either order; a pair given
+// twice counts once) that overlap now. A pair without an active contact gets
+// a new glue contact, updated from the current node positions and velocities
+// at `step`; when they do not overlap nothing is stored for it. Otherwise the
+// pair's contact (new, or the existing one, glue or not) becomes a glue bond
+// with the current overlap volume as its rest volume: strength
+// `first_strength` (s1, stiffness per unit island mass and volume change) and
+// ratio s2 / s1 (damping time in seconds; 0 when s1 is 0). Gluing a glued
+// pair again overwrites all three. Returns how many pairs were glued.
+std::size_t glue_tetrahedrons(collision::ContactMap& contacts, std::span<const TetrahedronPair> pairs,
+                              std::span<const element::Element> elements, const node::Nodes& nodes, std::uint32_t step,
+                              double first_strength, double second_strength);
 
 // The mass a glue bond is scaled by for one of its tetrahedra: the mass of
 // the awake island that holds it, or the largest finite double when it has no

@@ -73,9 +73,9 @@ void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMa
   if (keys.size() < kParallelContacts) pool = nullptr;
   parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      const auto found = local.active.find(keys[k]);
-      if (found == local.active.end()) continue;
-      collision::Contact& contact = found->second;
+      collision::Contact* const found = local.active.find(keys[k]);
+      if (found == nullptr) continue;
+      collision::Contact& contact = *found;
       if (contact.is_glue()) continue;
       const double carried = std::clamp(contact.support_impulse, 0.0, limit);
       const double speed = solved_normal_speed(contact, context, velocities);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "core/collision/sweep_and_prune.hpp"
 #include "core/engine/engine.hpp"
@@ -68,10 +70,10 @@ void glue_object_pair(engine::Engine& engine, std::pair<ObjectIndex, ObjectIndex
   const std::vector<Candidate> second = candidates(engine, objects.second, region);
   const double s1 = or_default(first_strength, kDefaultFirstStrength);
   const double s2 = or_default(second_strength, kDefaultSecondStrength);
-  for (const TetrahedronPair& pair : overlapping_pairs(first, second)) {
-    // Pairs whose boxes overlap but whose tetrahedra do not are not glued.
-    (void)engine.glue_tetrahedrons(pair, s1, s2);
-  }
+  const std::set<TetrahedronPair> overlapping = overlapping_pairs(first, second);
+  const std::vector<TetrahedronPair> pairs(overlapping.begin(), overlapping.end());
+  // Pairs whose boxes overlap but whose tetrahedra do not are not glued.
+  (void)engine.glue_tetrahedrons(pairs, s1, s2);
 }
 
 }  // namespace vossic::scene::glue_pairing

@@ -138,6 +138,24 @@ void list_range_tetrahedra(std::size_t row_count, std::size_t rows_per_chunk, bo
   }
 }
 
+// Asks for the matrix blocks the tetrahedron at `position` will add to in
+// `rows`, so that they arrive from memory while earlier tetrahedra compute:
+// the additions otherwise wait on them. Only the range's own rows: the
+// others' blocks belong to the ranges other workers fill, and fetching them
+// for writing would take their cache lines away from those workers.
+void prefetch_element_rows(std::size_t position, RowRange rows, const scratch_memory::ScratchMemory& scratch) {
+  const std::array<std::uint32_t, 4>& corner_rows = scratch.element_corner_rows[position];
+  for (std::size_t a = 0; a < 4; ++a) {
+    if (corner_rows[a] < rows.begin || corner_rows[a] >= rows.end) continue;
+    for (const auto& block : scratch.element_blocks[position][a]) {
+      if (!block) continue;
+      const char* address = reinterpret_cast<const char*>(&scratch.matrix.blocks[*block]);
+      __builtin_prefetch(address, 1);
+      __builtin_prefetch(address + sizeof(Matrix3) - 1, 1);
+    }
+  }
+}
+
 }  // namespace
 
 bool build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,
@@ -213,18 +231,6 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   for (std::size_t b = 1; b < 4; ++b) u[b] = Rt * x[b] - X[b] - origin;
 
   const auto& blocks = scratch.element_blocks[position];
-  // The matrix blocks of a later tetrahedron are fetched from memory while
-  // this one computes: the additions below otherwise wait on them.
-  if (position + kPrefetchAhead < scratch.element_blocks.size()) {
-    for (const auto& row : scratch.element_blocks[position + kPrefetchAhead]) {
-      for (const auto& block : row) {
-        if (!block) continue;
-        const char* address = reinterpret_cast<const char*>(&scratch.matrix.blocks[*block]);
-        __builtin_prefetch(address, 1);
-        __builtin_prefetch(address + sizeof(Matrix3) - 1, 1);
-      }
-    }
-  }
   const bool plastic = element.has(element::PLASTIC);
   const SymmetricMatrix3 sigma = plastic ? plastic_stress(element.plastic_strain, mu, lambda) : SymmetricMatrix3{};
 
@@ -279,14 +285,19 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
   list_range_tetrahedra(row_count, rows_per_chunk, corner_rows_kept, scratch);
   parallel::for_each_chunk(pool, row_count, rows_per_chunk, [&](std::size_t begin, std::size_t end) {
     start_rows(inputs, {begin, end}, scratch);
+    const RowRange rows{begin, end};
     if (scratch.range_tetrahedra.empty() || end - begin > rows_per_chunk) {
-      for (std::size_t position = 0; position < inputs.system_tetrahedra.size(); ++position) {
-        add_element_rows(inputs, position, {begin, end}, scratch);
+      const std::size_t count = inputs.system_tetrahedra.size();
+      for (std::size_t position = 0; position < count; ++position) {
+        if (position + kPrefetchAhead < count) prefetch_element_rows(position + kPrefetchAhead, rows, scratch);
+        add_element_rows(inputs, position, rows, scratch);
       }
       return;
     }
-    for (std::uint32_t position : scratch.range_tetrahedra[begin / rows_per_chunk]) {
-      add_element_rows(inputs, position, {begin, end}, scratch);
+    const std::vector<std::uint32_t>& listed = scratch.range_tetrahedra[begin / rows_per_chunk];
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      if (k + kPrefetchAhead < listed.size()) prefetch_element_rows(listed[k + kPrefetchAhead], rows, scratch);
+      add_element_rows(inputs, listed[k], rows, scratch);
     }
   });
 }

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "core/collision/triangle_intersection.hpp"
+#include "core/parallel/counted_threads.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::axis_aligned_bounding_box_tree {
 namespace {
@@ -201,6 +203,28 @@ TEST(AxisAlignedBoundingBoxTree, RefitEqualsRebuildWhenTopologyIsUnchanged) {
   const auto rebuilt = AxisAlignedBoundingBoxTree::build(moved.view());
   ASSERT_TRUE(rebuilt.has_value());
   expect_same_nodes(tree->nodes(), rebuilt->nodes());
+}
+
+// A large tree is refitted in subtrees on several threads, then the nodes
+// above them: every box must be the one a single backward pass gives.
+TEST(AxisAlignedBoundingBoxTree, RefitInSubtreesOnThreadsEqualsRefitOnOneThread) {
+  std::mt19937 random(17);
+  const OwnedMesh mesh = random_soup(random, 12000, 30.0f, 0.4f);
+  const auto built = AxisAlignedBoundingBoxTree::build(mesh.view());
+  ASSERT_TRUE(built.has_value());
+  OwnedMesh moved = mesh;
+  std::uniform_real_distribution<float> jitter(-2.0f, 2.0f);
+  for (FloatPoint& v : moved.vertices) v = {v[0] + jitter(random), v[1] - jitter(random), v[2] * 1.5f};
+  AxisAlignedBoundingBoxTree alone = *built;
+  alone.refit(moved.view());
+  const parallel::testing::CountedThreads processors(8);  // so 8 threads really run
+  for (const std::size_t workers : {2u, 3u, 8u}) {
+    SCOPED_TRACE(workers);
+    parallel::WorkerPool pool(workers, processors);
+    AxisAlignedBoundingBoxTree in_parts = *built;
+    in_parts.refit(moved.view(), &pool);
+    expect_same_nodes(in_parts.nodes(), alone.nodes());
+  }
 }
 
 TEST(AxisAlignedBoundingBoxTree, RefitAfterArbitraryMotionEnclosesChildrenExactly) {

@@ -129,7 +129,7 @@ TEST(Engine, RebuildingAnIslandBringsBackItsParkedContacts) {
   engine.islands.islands[1].changed = true;
   engine.update_islands();
   ASSERT_EQ(engine.contacts.active.size(), 1u);
-  EXPECT_EQ(engine.contacts.active.begin()->second.last_seen, 9);
+  EXPECT_EQ(engine.contacts.active.contacts().front().last_seen, 9);
   EXPECT_TRUE(engine.contacts.parked.empty());
 }
 

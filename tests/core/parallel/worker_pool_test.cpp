@@ -103,6 +103,19 @@ TEST(WorkerPool, RegionsReuseTheParkedHelpers) {
   EXPECT_EQ(source.running(), 0u);
 }
 
+// Helpers that blocked between regions wake each other in a tree: every one
+// of them, and for any number engaged, must still be woken for the next region.
+TEST(WorkerPool, HelpersThatBlockedAreAllWokenForEveryRegion) {
+  CountedThreads source(8);
+  WorkerPool pool(8, source);
+  for (std::size_t threads : {8u, 2u, 5u, 3u, 8u, 7u, 4u, 6u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    // Long enough for every parked helper to stop checking and block.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rendezvous(pool, threads).size(), threads);
+  }
+}
+
 // A thread source may report more processors than the machine has: the pool
 // then really runs that many threads, so that a check with 8 workers uses 8
 // threads on a machine with 2 processors.

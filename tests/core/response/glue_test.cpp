@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "response_world.hpp"
 
@@ -22,8 +24,9 @@ World overlapping() {
 }
 
 bool glue(World& world, std::uint32_t a, std::uint32_t b, double s1, double s2) {
-  return glue_tetrahedrons(world.engine.contacts, key(a, b), world.engine.elements, world.engine.nodes,
-                           world.engine.step, s1, s2);
+  const TetrahedronPair pair = key(a, b);
+  return glue_tetrahedrons(world.engine.contacts, std::span(&pair, 1), world.engine.elements, world.engine.nodes,
+                           world.engine.step, s1, s2) == 1;
 }
 
 TEST(GlueTetrahedrons, APairThatDoesNotOverlapIsNotGlued) {
@@ -35,8 +38,7 @@ TEST(GlueTetrahedrons, APairThatDoesNotOverlapIsNotGlued) {
 TEST(GlueTetrahedrons, ANewBondRestsAtTheCurrentOverlap) {
   World world = overlapping();
   // Given in either order, keyed (smaller, larger).
-  ASSERT_TRUE(glue_tetrahedrons(world.engine.contacts, key(1, 0), world.engine.elements, world.engine.nodes,
-                                world.engine.step, 4905, 2452.5));
+  ASSERT_TRUE(glue(world, 1, 0, 4905, 2452.5));
   const collision::Contact& bond = world.engine.contacts.active.at(key(0, 1));
   EXPECT_NEAR(bond.volume, 0.036, 1e-14);
   EXPECT_EQ(bond.glue_volume, bond.volume);
@@ -63,6 +65,16 @@ TEST(GlueTetrahedrons, AnExistingContactBecomesABond) {
   EXPECT_EQ(bond.glue_volume, 0.03);
   EXPECT_EQ(bond.glue_strength, 0.0);
   EXPECT_EQ(bond.glue_ratio, 0.0);
+}
+
+TEST(GlueTetrahedrons, ABatchGluesEachOverlappingPairOnce) {
+  World world = overlapping();
+  const std::vector<TetrahedronPair> pairs = {key(1, 0), key(0, 2), key(0, 1)};
+  EXPECT_EQ(glue_tetrahedrons(world.engine.contacts, pairs, world.engine.elements, world.engine.nodes,
+                              world.engine.step, 4905, 2452.5),
+            1u);
+  ASSERT_EQ(world.engine.contacts.active.size(), 1u);
+  EXPECT_EQ(world.engine.contacts.active.at(key(0, 1)).glue_strength, 4905);
 }
 
 TEST(IslandMass, OnlyAwakeIslandsCount) {

@@ -30,8 +30,9 @@ TetrahedralMesh shifted(TetrahedralMesh mesh, const Vector3& offset) {
 // The pairs of the active glue contacts, ascending.
 std::set<TetrahedronPair> glued_pairs(const engine::Engine& engine) {
   std::set<TetrahedronPair> pairs;
-  for (const auto& [key, contact] : engine.contacts.active) {
-    if ((contact.flags & collision::contact::GLUE) != 0) pairs.insert(key);
+  const collision::SortedContacts& active = engine.contacts.active;
+  for (std::size_t k = 0; k < active.size(); ++k) {
+    if ((active.contacts()[k].flags & collision::contact::GLUE) != 0) pairs.insert(active.keys()[k]);
   }
   return pairs;
 }
@@ -124,8 +125,8 @@ TEST(GlueObjectPair, StrengthsTakeTheirDefaultsWhenZero) {
     add(scene, one_tetrahedron({0.1, 0.1, 0.1}));
     glue_object_pair(scene.engine, {ObjectIndex(0), ObjectIndex(1)}, nullptr, c.first, c.second);
     ASSERT_EQ(scene.engine.contacts.active.size(), 1u);
-    const collision::Contact& contact = scene.engine.contacts.active.begin()->second;
-    EXPECT_EQ(scene.engine.contacts.active.begin()->first, pair(0, 1));
+    const collision::Contact& contact = scene.engine.contacts.active.contacts().front();
+    EXPECT_EQ(scene.engine.contacts.active.keys().front(), pair(0, 1));
     EXPECT_NE(contact.flags & collision::contact::GLUE, 0u);
     EXPECT_GT(contact.glue_volume, 0.0);
     if (std::isnan(c.strength)) {
