@@ -18,9 +18,6 @@ namespace {
 // The empty box starts at the largest finite float, not infinity, so an empty
 // box never overlaps anything and its extent stays a plain number.
 constexpr float kLargestFloat = std::numeric_limits<float>::max();
-// From this many nodes a tree given threads is refitted in subtrees: a node
-// costs a few nanoseconds, and the threads' start costs tens of microseconds.
-constexpr std::size_t kParallelRefitNodes = 16384;
 // Subtrees per thread, so that a thread slowed down by other load leaves its
 // share to the others.
 constexpr std::size_t kSubtreesPerThread = 4;
@@ -174,7 +171,7 @@ void AxisAlignedBoundingBoxTree::refit_node(std::size_t i, const TriangleMesh& m
 }
 
 void AxisAlignedBoundingBoxTree::refit(const TriangleMesh& mesh, parallel::WorkerPool* pool) {
-  if (pool == nullptr || nodes_.size() < kParallelRefitNodes) {
+  if (pool == nullptr || !refits_in_parts()) {
     // Children always follow their parent, so a backward pass sees them first.
     for (std::size_t i = nodes_.size(); i-- > 0;) refit_node(i, mesh);
     return;

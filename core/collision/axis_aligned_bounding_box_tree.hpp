@@ -56,6 +56,10 @@ class AxisAlignedBoundingBoxTree {
   // in subtrees on the threads of `pool` (none: the calling thread alone);
   // the boxes are the same either way.
   void refit(const TriangleMesh& mesh, parallel::WorkerPool* pool = nullptr);
+  // Whether the tree is large enough to be refitted in subtrees when given
+  // threads: a node costs a few nanoseconds, the threads' start tens of
+  // microseconds.
+  bool refits_in_parts() const { return nodes_.size() >= kParallelRefitNodes; }
 
   // The pairs of triangles, one of each mesh, that intersect, in the order of a
   // depth-first simultaneous descent that splits the larger of two internal
@@ -79,6 +83,7 @@ class AxisAlignedBoundingBoxTree {
   std::span<const TreeNode> nodes() const { return nodes_; }
 
  private:
+  static constexpr std::size_t kParallelRefitNodes = 16384;
   // Recomputes the box of node i from its children's boxes or its triangle.
   void refit_node(std::size_t i, const TriangleMesh& mesh);
   // Appends the subtree over a non-empty run of triangle indices (reordered in

@@ -31,10 +31,6 @@ void refresh(Collider& collider, const Nodes& nodes, parallel::WorkerPool* pool 
   if (collider.tree) collider.tree->refit(collider.mesh(), pool);
 }
 
-// From this many triangles a collider's tree is worth refitting on all the
-// threads instead of as one job among the other colliders'.
-constexpr std::size_t kRefitAloneTriangles = 8192;
-
 using axis_aligned_bounding_box_tree::NodePair;
 using axis_aligned_bounding_box_tree::TrianglePair;
 
@@ -158,7 +154,8 @@ void Colliders::refit(std::span<const IslandId> islands, const Nodes& nodes, std
     if (entry == colliders_.end()) continue;
     Collider& collider = entry->second;
     collider.due_step = as_signed(due_step);
-    if (collider.triangles.size() >= kRefitAloneTriangles) {
+    // A tree large enough to be refitted in parts takes all the threads.
+    if (collider.tree && collider.tree->refits_in_parts()) {
       refresh(collider, nodes, &pool);
     } else {
       small.push_back(&collider);

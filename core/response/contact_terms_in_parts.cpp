@@ -10,10 +10,13 @@
 #include "core/parallel/worker_queue.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
 #include "core/response/weighted_nodes.hpp"
+#include "core/solver/scratch_memory.hpp"
 
 namespace vossic::response::contact_terms_in_parts {
 
 namespace {
+
+using solver::scratch_memory::kNoRow;
 
 // Row parts per thread, so that a thread slowed down by other load leaves
 // its share to the others.
@@ -22,8 +25,6 @@ constexpr std::size_t kPartsPerThread = 4;
 constexpr std::size_t kMaxParts = 64;
 // Contacts per job when the weighted nodes and part marks are worked out.
 constexpr std::size_t kContactsPerChunk = 64;
-// The row of a weighted node that is not in the system.
-constexpr std::uint32_t kNoRow = UINT32_MAX;
 
 // A contact's eight weighted nodes and their system rows.
 struct Spread {

@@ -16,7 +16,8 @@ namespace vossic::solver::scratch_memory {
 // node has no row.
 using ElementBlockPositions = std::array<std::array<std::optional<std::uint32_t>, 4>, 4>;
 
-// The row of a corner without one, in ScratchMemory::element_corner_rows.
+// The row of a node that has none in the system being solved (in
+// ScratchMemory::element_corner_rows, for instance).
 inline constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
 
 // The buffers one worker solves its systems in. Every field keeps its capacity
