@@ -42,7 +42,8 @@ std::vector<TetrahedronPair> Engine::detect_contacts() {
 }
 
 std::vector<island::contact_island::ContactIsland> Engine::select_contacts() {
-  return response::contact_selection::select_contacts(step, islands, nodes, elements, contacts);
+  return response::contact_selection::select_contacts(step, islands, nodes, elements, contacts, selection_buffers,
+                                                      &worker_pool());
 }
 
 void Engine::split_nodes() {

@@ -12,8 +12,7 @@ constexpr std::size_t kCountedNodesPerEntry = 16;
 
 }  // namespace
 
-void Approaches::record(const collision::Contact& contact, const std::array<WeightedNode, 8>& weighted,
-                        const node::Nodes& nodes) {
+std::array<Vector3, 2> Approaches::references(const std::array<WeightedNode, 8>& weighted, const node::Nodes& nodes) {
   std::array<Vector3, 2> points{};
   std::array<bool, 2> held{false, false};
   for (std::size_t k = 0; k < weighted.size(); ++k) {
@@ -24,43 +23,38 @@ void Approaches::record(const collision::Contact& contact, const std::array<Weig
   // alone. Two free sides meet halfway: each stops approaching their common
   // velocity, so together they lose their approach once, not twice.
   const Vector3 common = (points[0] + points[1]) * 0.5;
-  for (std::size_t k = 0; k < weighted.size(); ++k) {
-    if (nodes.passive(weighted[k].node)) continue;
-    const std::size_t other = 1 - k / 4;
-    const Vector3 reference = held[other] ? points[other] : common;
-    entries.push_back({weighted[k].node, reference * contact.volume, contact.volume});
-  }
+  return {held[1] ? points[1] : common, held[0] ? points[0] : common};
 }
 
-std::vector<Approaches::Entry> Approaches::grouped_by_node() const {
+void Approaches::group_by_node() {
   // A counting sort over the nodes the entries name: linear, where a
   // comparison sort of a large pile's tens of thousands of entries was a
   // good part of the contact selection, and stable, so that each node's
   // entries keep their recording order.
+  grouped.clear();
+  if (entries.empty()) return;
   std::size_t lowest = SIZE_MAX;
   std::size_t highest = 0;
   for (const Entry& entry : entries) {
     lowest = std::min(lowest, entry.node.as_size());
     highest = std::max(highest, entry.node.as_size());
   }
-  if (entries.empty()) return {};
   if (highest - lowest > kCountedNodesPerEntry * entries.size()) {
     // Few entries over far-apart nodes: a count per node would cost more.
-    std::vector<Entry> sorted = entries;
-    std::ranges::stable_sort(sorted, {}, &Entry::node);
-    return sorted;
+    grouped = entries;
+    std::ranges::stable_sort(grouped, {}, &Entry::node);
+    return;
   }
-  std::vector<std::size_t> next(highest - lowest + 2, 0);
+  next.assign(highest - lowest + 2, 0);
   for (const Entry& entry : entries) next[entry.node.as_size() - lowest + 1] += 1;
   for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-  std::vector<Entry> grouped(entries.size());
+  grouped.resize(entries.size());
   for (const Entry& entry : entries) grouped[next[entry.node.as_size() - lowest]++] = entry;
-  return grouped;
 }
 
 void Approaches::remove(node::Nodes& nodes) {
   // Each node's sums add up in recording order.
-  const std::vector<Entry> grouped = grouped_by_node();
+  group_by_node();
   for (std::size_t begin = 0; begin < grouped.size();) {
     const NodeIndex node = grouped[begin].node;
     Vector3 reference{};

@@ -20,14 +20,17 @@ namespace vossic::response::approach {
 // contacts still see the solved velocities and keep resting.
 class Approaches {
  public:
-  // Records, for every free corner of a projected contact, the velocity it
-  // must not approach along the correction, weighted by the contact volume
-  // like the correction itself: the other tetrahedron's contact-point
-  // velocity when that tetrahedron has a passive corner, else the mean of
-  // the two contact points' velocities.
+  // The velocities a projected contact's free corners must not approach,
+  // for the first tetrahedron's corners and then the second's: the other
+  // tetrahedron's contact-point velocity when that tetrahedron has a passive
+  // corner, else the mean of the two contact points' velocities.
   // weighted: the contact's eight weighted nodes.
-  void record(const collision::Contact& contact, const std::array<WeightedNode, 8>& weighted,
-              const node::Nodes& nodes);
+  static std::array<Vector3, 2> references(const std::array<WeightedNode, 8>& weighted, const node::Nodes& nodes);
+  // Records what one free corner of a projected contact must not approach,
+  // weighted by the contact volume like the correction itself.
+  void add(NodeIndex node, const Vector3& reference, double volume) {
+    entries.push_back({node, reference * volume, volume});
+  }
 
   // For every recorded node with a pending correction, in ascending node
   // order: removes the part of its velocity, relative to the volume-weighted
@@ -42,9 +45,13 @@ class Approaches {
     double weight = 0.0;  // the contact volume
   };
   std::vector<Entry> entries;  // in recording order
+  // The entries ordered by node, each node's in recording order; kept, like
+  // `entries`, so that an Approaches used at every substep reuses its memory.
+  std::vector<Entry> grouped;
+  std::vector<std::size_t> next;  // the counting sort's positions
 
-  // The entries ordered by node, each node's in recording order.
-  std::vector<Entry> grouped_by_node() const;
+  // Fills `grouped`.
+  void group_by_node();
 };
 
 }  // namespace vossic::response::approach

@@ -210,13 +210,19 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
     }
     return;
   }
-  // Each contact's terms on its own, then spread over the rows in parts.
+  // Each contact's terms and weighted rows on their own, in one pass, then
+  // spread over the rows in parts.
   std::vector<contact_terms_in_parts::ContactTerms> terms(contacts.size());
+  std::vector<contact_terms_in_parts::Spread> spread(contacts.size());
   parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) terms[k] = contact_terms(*contacts[k], context, scales);
+    for (std::size_t k = begin; k < end; ++k) {
+      terms[k] = contact_terms(*contacts[k], context, scales);
+      spread[k] = contact_terms_in_parts::spread_of(*contacts[k], context.nodes, context.elements,
+                                                    scratch.right_hand_side.size());
+    }
   });
-  contact_terms_in_parts::scatter_in_row_parts(terms, context.nodes, context.elements, scratch.matrix,
-                                               scratch.right_hand_side, *pool);
+  contact_terms_in_parts::scatter_in_row_parts(terms, spread, context.nodes, scratch.matrix, scratch.right_hand_side,
+                                               *pool);
 }
 
 }  // namespace vossic::response::contact_blocks

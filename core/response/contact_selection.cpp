@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/island/union_find.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 #include "core/response/projection.hpp"
 #include "core/response/support.hpp"
 
@@ -33,6 +34,12 @@ struct CurrentContact {
 };
 
 constexpr std::size_t kNoSum = SIZE_MAX;
+
+// Below this many projected contacts the corrections are worked out on the
+// calling thread: starting the workers would cost more than they save.
+constexpr std::size_t kParallelProjections = 1024;
+// Contacts one worker takes at a time.
+constexpr std::size_t kProjectionsPerChunk = 256;
 
 bool is_awake(const island::Island& island) { return island.state == island::STATE_AWAKE; }
 
@@ -70,11 +77,30 @@ bool projects(const island::Island& first, const island::Island& second) {
 // Over the pair the tilts of neighbouring tetrahedra cancel.
 // pair_sum: Σ volume × normal over the pair's current contacts, with
 // contact.normal · pair_sum > 0.
-collision::Contact along_pair_normal(const collision::Contact& contact, const Vector3& pair_sum) {
-  collision::Contact along = contact;
-  along.normal = pair_sum / pair_sum.length();
-  along.depth = contact.depth * contact.normal.dot(along.normal);
-  return along;
+projection::Request along_pair_normal(const collision::Contact& contact, const Vector3& pair_sum) {
+  const Vector3 normal = pair_sum / pair_sum.length();
+  return {&contact, normal, contact.depth * contact.normal.dot(normal), false};
+}
+
+// Queues the requested corrections in contact order. Each is worked out
+// apart (it reads node states that no correction changes), on the workers
+// when there are many, so that only adding them to their nodes stays in
+// order.
+void project_all(SelectionBuffers& buffers, node::Nodes& nodes, std::span<const element::Element> elements,
+                 parallel::WorkerPool* pool) {
+  const std::span<const projection::Request> requests = buffers.requests;
+  buffers.projections.resize(requests.size());
+  const std::span<projection::Projection> projections = buffers.projections;
+  if (requests.size() < kParallelProjections) pool = nullptr;
+  parallel::for_each_chunk(pool, requests.size(), kProjectionsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const projection::Request& r = requests[k];
+      projections[k] = projection::projection_of(*r.contact, r.normal, r.depth, nodes, elements, r.stops_approach);
+    }
+  });
+  for (const projection::Projection& projection : projections) {
+    projection::apply(projection, nodes, &buffers.approaches);
+  }
 }
 
 }  // namespace
@@ -87,7 +113,9 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
                                                                    node::Nodes& nodes,
                                                                    std::span<const element::Element> elements,
-                                                                   collision::ContactMap& contacts) {
+                                                                   collision::ContactMap& contacts,
+                                                                   SelectionBuffers& buffers,
+                                                                   parallel::WorkerPool* pool) {
   const std::size_t island_count = islands.islands.size();
   island::union_find::UnionFind sets(island_count);
   // Awake islands taking part in a current contact. Not a std::vector<bool>,
@@ -101,7 +129,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   std::vector<PlacedContact> passive;
   std::vector<CurrentContact> current;
   std::vector<std::size_t> resting_on_passive;
-  approach::Approaches approaches;
+  buffers.requests.clear();
 
   const std::span<const TetrahedronPair> keys = contacts.active.keys();
   const std::span<const collision::Contact> active = contacts.active.contacts();
@@ -191,9 +219,9 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
       // Against a driven body the damping of the response suffices, and the
       // push goes along the pair's normal.
       if (between_free_bodies(first, second)) {
-        projection::project(contact, nodes, elements, &approaches);
+        buffers.requests.push_back({&contact, contact.normal, contact.depth, true});
       } else {
-        projection::project(along_pair_normal(contact, sum), nodes, elements, nullptr);
+        buffers.requests.push_back(along_pair_normal(contact, sum));
       }
     }
     if ((contact.flags & collision::contact::STICK) != 0 || support::carries_load(contact)) {
@@ -201,7 +229,8 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
   }
 
-  approaches.remove(nodes);
+  project_all(buffers, nodes, elements, pool);
+  buffers.approaches.remove(nodes);
 
   // Parked contacts lie between two islands that are not awake, so none of
   // them is current; both changes wait until the current contacts are used.
@@ -211,6 +240,14 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     islands.resting_pairs.insert({std::min(first, second), std::max(first, second)});
   }
   return std::move(grouping.contact_islands);
+}
+
+std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
+                                                                   node::Nodes& nodes,
+                                                                   std::span<const element::Element> elements,
+                                                                   collision::ContactMap& contacts) {
+  SelectionBuffers buffers;
+  return select_contacts(step, islands, nodes, elements, contacts, buffers, nullptr);
 }
 
 }  // namespace vossic::response::contact_selection

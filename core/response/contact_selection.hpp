@@ -13,8 +13,20 @@
 #include "core/island/contact_island.hpp"
 #include "core/island/island.hpp"
 #include "core/node/nodes.hpp"
+#include "core/parallel/worker_pool.hpp"
+#include "core/response/approach.hpp"
+#include "core/response/projection.hpp"
 
 namespace vossic::response::contact_selection {
+
+// Memory a selection reuses from one substep to the next: a large pile's
+// corrections fill megabytes, which a fresh allocation would map anew, and
+// fault in page by page, at every substep.
+struct SelectionBuffers {
+  std::vector<projection::Request> requests;         // in contact order
+  std::vector<projection::Projection> projections;   // one per request
+  approach::Approaches approaches;
+};
 
 // The list positions of the islands holding a contact's two tetrahedra, each
 // none when the tetrahedron has no island or its island is gone.
@@ -37,7 +49,16 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 //   free bodies push each other out the corrected nodes also stop
 //   approaching each other.
 // step: the engine's substep counter. Changes the nodes' corrections and,
-// between free bodies, their velocities. Returns the contact islands.
+// between free bodies, their velocities; many corrections are worked out on
+// the threads of `pool` (none: the calling thread alone), in `buffers`.
+// Returns the contact islands.
+std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
+                                                                   node::Nodes& nodes,
+                                                                   std::span<const element::Element> elements,
+                                                                   collision::ContactMap& contacts,
+                                                                   SelectionBuffers& buffers,
+                                                                   parallel::WorkerPool* pool);
+// The same on the calling thread with buffers of its own.
 std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
                                                                    node::Nodes& nodes,
                                                                    std::span<const element::Element> elements,

@@ -23,36 +23,30 @@ using solver::scratch_memory::kNoRow;
 constexpr std::size_t kPartsPerThread = 4;
 // Parts are marked per contact in one 64-bit word.
 constexpr std::size_t kMaxParts = 64;
-// Contacts per job when the weighted nodes and part marks are worked out.
+// Contacts per job when the part marks are worked out.
 constexpr std::size_t kContactsPerChunk = 64;
-
-// A contact's eight weighted nodes and their system rows.
-struct Spread {
-  std::array<WeightedNode, 8> nodes;
-  std::array<std::uint32_t, 8> rows{};
-};
 
 struct NoState {};
 struct Done {};
 
 }  // namespace
 
-void scatter_in_row_parts(std::span<const ContactTerms> terms, const node::Nodes& nodes,
-                          std::span<const element::Element> elements, solver::BlockSparseRowMatrix& matrix,
+Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
+                 std::span<const element::Element> elements, std::size_t rows) {
+  Spread s;
+  s.nodes = weighted_nodes(contact, elements);
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto& row = nodes.system_rows[s.nodes[i].node.as_size()];
+    s.rows[i] = row ? *row : kNoRow;
+    if (row) error::ensure(*row < rows, "a system row has its right-hand side");
+  }
+  return s;
+}
+
+void scatter_in_row_parts(std::span<const ContactTerms> terms, std::span<const Spread> spread,
+                          const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
                           std::span<Vector3> right_hand_side, parallel::WorkerPool& pool) {
-  // Each contact's weighted nodes and rows on the workers.
-  std::vector<Spread> spread(terms.size());
-  parallel::for_each_chunk(&pool, terms.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) {
-      Spread& s = spread[k];
-      s.nodes = weighted_nodes(*terms[k].contact, elements);
-      for (std::size_t i = 0; i < 8; ++i) {
-        const auto& row = nodes.system_rows[s.nodes[i].node.as_size()];
-        s.rows[i] = row ? *row : kNoRow;
-        if (row) error::ensure(*row < right_hand_side.size(), "a system row has its right-hand side");
-      }
-    }
-  });
+  error::ensure(spread.size() == terms.size(), "every contact's terms have their spread");
 
   // Every row counts the additions it will receive (a block term per
   // weighted node on it, and a stick impulse when the contact sticks), so

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../parallel/counted_threads.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "response_world.hpp"
 
 namespace vossic::response::contact_selection {
@@ -332,6 +334,66 @@ TEST(SelectContacts, ContactsWithoutIslandsAreLeftAlone) {
   s.world.engine.islands.tetrahedron_islands[1].reset();
   EXPECT_TRUE(s.run().empty());
   EXPECT_TRUE(s.active(0, 1));
+}
+
+// Enough corrections to be worked out on the workers: every pair of 48
+// single tetrahedra touches (1,128 contacts, so every node gets corrections
+// from many of them), with mixed normals, depths, volumes and weights and
+// moving nodes; two tetrahedra are driven (their contacts push along the
+// pair's normal) and one is asleep.
+struct ManyCorrections {
+  static constexpr std::uint32_t kTetrahedra = 48;
+
+  ManyCorrections() : selection(kTetrahedra) {
+    selection.set_state(5, island::STATE_DRIVEN);
+    selection.set_state(17, island::STATE_DRIVEN);
+    selection.set_state(30, island::STATE_ASLEEP);
+    node::Nodes& nodes = selection.world.engine.nodes;
+    for (std::size_t n = 0; n < nodes.velocities.size(); ++n) {
+      nodes.velocities[n] = {std::sin(0.3 * n), -0.5 + 0.01 * n, std::cos(0.7 * n)};
+    }
+    std::uint32_t k = 0;
+    for (std::uint32_t a = 0; a < kTetrahedra; ++a) {
+      for (std::uint32_t b = a + 1; b < kTetrahedra; ++b, ++k) {
+        const Vector3 normal = Vector3{std::sin(0.9 * k), 1.0, std::cos(1.1 * k)};
+        collision::Contact contact = selection.world.contact(a, b, normal / normal.length(), 0.001 * (1 + k % 11));
+        contact.depth = 0.01 * (1 + k % 7);
+        contact.barycentric_first = {0.1 + 0.01 * (k % 5), 0.2, 0.3, 0.4 - 0.01 * (k % 5)};
+        contact.barycentric_second = {0.3, 0.2 + 0.02 * (k % 3), 0.25, 0.25 - 0.02 * (k % 3)};
+        selection.add(contact);
+      }
+    }
+  }
+
+  Selection selection;
+};
+
+TEST(SelectContacts, TheWorkersGiveTheSameCorrectionsAsOneThread) {
+  ManyCorrections alone;
+  ManyCorrections spread;
+  const parallel::testing::CountedThreads threads(8);
+  parallel::WorkerPool pool(4, threads);
+  SelectionBuffers buffers;
+  // Twice: the second selection reuses the buffers of the first.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<ContactIsland> expected = alone.selection.run();
+    World& world = spread.selection.world;
+    const std::vector<ContactIsland> items = select_contacts(world.engine.step, world.engine.islands, world.engine.nodes,
+                                                             world.engine.elements, world.engine.contacts, buffers, &pool);
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].islands, expected[i].islands);
+      EXPECT_EQ(items[i].contacts, expected[i].contacts);
+    }
+    const node::Nodes& want = alone.selection.world.engine.nodes;
+    const node::Nodes& got = world.engine.nodes;
+    EXPECT_EQ(got.corrections, want.corrections);
+    EXPECT_EQ(got.correction_weights, want.correction_weights);
+    EXPECT_EQ(got.velocities, want.velocities);
+    EXPECT_EQ(got.flags, want.flags);
+  }
+  EXPECT_GT(pool.helpers(), 0u);
 }
 
 }  // namespace
