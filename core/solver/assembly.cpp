@@ -73,7 +73,7 @@ void set_rows(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
   if (matrix.row_offsets == offsets && matrix.columns == columns) return;
   matrix.row_offsets.swap(offsets);
   matrix.columns.swap(columns);
-  matrix.blocks.resize(matrix.columns.size());
+  scratch_memory::resize_reused(matrix.blocks, matrix.columns.size());
 }
 
 // Starts rows [rows.begin, rows.end): their blocks back to zero, the lumped
@@ -163,7 +163,7 @@ bool build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchM
   const auto& matrix = scratch.matrix;
   const std::size_t count = inputs.system_tetrahedra.size();
   const bool same_count = scratch.element_corner_rows.size() == count;
-  scratch.element_corner_rows.resize(count);
+  scratch_memory::resize_reused(scratch.element_corner_rows, count);
   // Each tetrahedron's corner rows are compared and replaced on their own.
   std::atomic<bool> corner_rows_changed{!same_count};
   parallel::for_each_chunk(pool, count, kTetrahedraPerChunk, [&](std::size_t begin, std::size_t end) {
@@ -185,9 +185,9 @@ bool build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchM
     return true;
   }
 
-  scratch.element_blocks_offsets = matrix.row_offsets;
-  scratch.element_blocks_columns = matrix.columns;
-  scratch.element_blocks.resize(count);
+  scratch_memory::copy_reused(scratch.element_blocks_offsets, matrix.row_offsets);
+  scratch_memory::copy_reused(scratch.element_blocks_columns, matrix.columns);
+  scratch_memory::resize_reused(scratch.element_blocks, count);
   parallel::for_each_chunk(pool, count, kTetrahedraPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t position = begin; position < end; ++position) {
       const std::array<std::uint32_t, 4>& rows = scratch.element_corner_rows[position];
@@ -279,7 +279,7 @@ void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scrat
   // ascending order, so every entry receives the same additions in the same
   // order as on one thread.
   const std::size_t row_count = inputs.system_nodes.size();
-  scratch.right_hand_side.resize(row_count);
+  scratch_memory::resize_reused(scratch.right_hand_side, row_count);
   const std::size_t workers = pool == nullptr ? 1 : pool->threads_for(row_count);
   const std::size_t rows_per_chunk = (row_count + kRowChunksPerWorker * workers - 1) / (kRowChunksPerWorker * workers);
   list_range_tetrahedra(row_count, rows_per_chunk, corner_rows_kept, scratch);

@@ -316,10 +316,10 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
     return {0, 0.0};
   }
 
-  scratch.inverse_diagonal.resize(rows);
-  scratch.residual.resize(rows);
-  scratch.direction.resize(rows);
-  scratch.product.resize(rows);
+  scratch_memory::resize_reused(scratch.inverse_diagonal, rows);
+  scratch_memory::resize_reused(scratch.residual, rows);
+  scratch_memory::resize_reused(scratch.direction, rows);
+  scratch_memory::resize_reused(scratch.product, rows);
   const Vectors vectors{matrix,
                         b,
                         x,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -19,6 +21,25 @@ using ElementBlockPositions = std::array<std::array<std::optional<std::uint32_t>
 // The row of a node that has none in the system being solved (in
 // ScratchMemory::element_corner_rows, for instance).
 inline constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+
+// Sets the size of a buffer that serves systems of many sizes. A resize past
+// the capacity allocates just the new size when the buffer holds little at
+// that moment, and a worker's buffers hold a small system between two solves
+// of a slowly growing large one: each growth would allocate, and fault in
+// page by page, the whole buffer again. Past the capacity the capacity at
+// least doubles.
+template <class T>
+void resize_reused(std::vector<T>& buffer, std::size_t size) {
+  if (size > buffer.capacity()) buffer.reserve(std::max(size, 2 * buffer.capacity()));
+  buffer.resize(size);
+}
+
+// Makes `buffer` a copy of `source`, its capacity growing as resize_reused's.
+template <class T>
+void copy_reused(std::vector<T>& buffer, const std::vector<T>& source) {
+  resize_reused(buffer, source.size());
+  std::copy(source.begin(), source.end(), buffer.begin());
+}
 
 // The buffers one worker solves its systems in. Every field keeps its capacity
 // between solves and is cleared and refilled by each solve, so solving
@@ -54,6 +75,8 @@ struct ScratchMemory {
 }  // namespace vossic::solver::scratch_memory
 
 namespace vossic::solver {
+using scratch_memory::copy_reused;
 using scratch_memory::ElementBlockPositions;
+using scratch_memory::resize_reused;
 using scratch_memory::ScratchMemory;
 }
