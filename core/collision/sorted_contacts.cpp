@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "core/error/internal_fault.hpp"
 
@@ -12,8 +13,7 @@ std::size_t SortedContacts::lower_bound(const TetrahedronPair& pair) const {
 }
 
 Contact* SortedContacts::find(const TetrahedronPair& pair) {
-  const std::size_t at = lower_bound(pair);
-  return at < keys_.size() && keys_[at] == pair ? &contacts_[at] : nullptr;
+  return const_cast<Contact*>(std::as_const(*this).find(pair));
 }
 
 const Contact* SortedContacts::find(const TetrahedronPair& pair) const {
@@ -22,9 +22,7 @@ const Contact* SortedContacts::find(const TetrahedronPair& pair) const {
 }
 
 Contact& SortedContacts::at(const TetrahedronPair& pair) {
-  Contact* found = find(pair);
-  error::ensure(found != nullptr, "a looked-up contact is held");
-  return *found;
+  return const_cast<Contact&>(std::as_const(*this).at(pair));
 }
 
 const Contact& SortedContacts::at(const TetrahedronPair& pair) const {

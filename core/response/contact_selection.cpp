@@ -242,12 +242,4 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   return std::move(grouping.contact_islands);
 }
 
-std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
-                                                                   node::Nodes& nodes,
-                                                                   std::span<const element::Element> elements,
-                                                                   collision::ContactMap& contacts) {
-  SelectionBuffers buffers;
-  return select_contacts(step, islands, nodes, elements, contacts, buffers, nullptr);
-}
-
 }  // namespace vossic::response::contact_selection

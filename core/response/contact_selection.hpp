@@ -58,10 +58,5 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
                                                                    collision::ContactMap& contacts,
                                                                    SelectionBuffers& buffers,
                                                                    parallel::WorkerPool* pool);
-// The same on the calling thread with buffers of its own.
-std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
-                                                                   node::Nodes& nodes,
-                                                                   std::span<const element::Element> elements,
-                                                                   collision::ContactMap& contacts);
 
 }  // namespace vossic::response::contact_selection

@@ -60,10 +60,4 @@ void apply(const Projection& projection, node::Nodes& nodes, approach::Approache
   }
 }
 
-void project(const collision::Contact& contact, node::Nodes& nodes, std::span<const element::Element> elements,
-             approach::Approaches* approaches) {
-  apply(projection_of(contact, contact.normal, contact.depth, nodes, elements, approaches != nullptr), nodes,
-        approaches);
-}
-
 }  // namespace vossic::response::projection

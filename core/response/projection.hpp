@@ -53,9 +53,4 @@ Projection projection_of(const collision::Contact& contact, const Vector3& norma
 // so that their approach can be removed once all contacts are projected.
 void apply(const Projection& projection, node::Nodes& nodes, approach::Approaches* approaches);
 
-// Both at once, along the contact's own normal and depth; records the
-// approach when `approaches` is not null.
-void project(const collision::Contact& contact, node::Nodes& nodes, std::span<const element::Element> elements,
-             approach::Approaches* approaches);
-
 }  // namespace vossic::response::projection

@@ -26,7 +26,7 @@ struct Resting {
       world.engine.nodes.velocities[world.node(1, corner).as_size()] = lower;
       if (lower_driven) world.engine.nodes.flags[world.node(1, corner).as_size()] |= node::DRIVEN;
     }
-    projection::project(world.contact(0, 1, {0, 1, 0}, 0.02), world.engine.nodes, world.engine.elements, &approaches);
+    response_test::project(world.contact(0, 1, {0, 1, 0}, 0.02), world.engine.nodes, world.engine.elements, &approaches);
     approaches.remove(world.engine.nodes);
   }
 
@@ -89,7 +89,7 @@ TEST(Approaches, NodesWithoutAPendingCorrectionKeepTheirVelocity) {
   Approaches approaches;
   const NodeIndex node = world.node(0, 0);
   world.engine.nodes.velocities[node.as_size()] = {0, -1, 0};
-  projection::project(world.contact(0, 1), world.engine.nodes, world.engine.elements, &approaches);
+  response_test::project(world.contact(0, 1), world.engine.nodes, world.engine.elements, &approaches);
   world.engine.nodes.flags[node.as_size()] &= ~node::CORRECTION_PENDING;  // as after a solve applied it
   approaches.remove(world.engine.nodes);
   EXPECT_EQ(world.engine.nodes.velocities[node.as_size()], (Vector3{0, -1, 0}));
@@ -110,8 +110,8 @@ TEST(Approaches, SeveralContactsOnANodeAreMeasuredAgainstTheirMeanAlongTheMeanCo
   world.engine.nodes.velocities[shared] = {-1, -1, 0.5};
   collision::Contact below = world.contact(0, 1, {0, 1, 0}, 0.01);
   collision::Contact beside = world.contact(0, 2, {1, 0, 0}, 0.01);
-  projection::project(below, world.engine.nodes, world.engine.elements, &approaches);
-  projection::project(beside, world.engine.nodes, world.engine.elements, &approaches);
+  response_test::project(below, world.engine.nodes, world.engine.elements, &approaches);
+  response_test::project(beside, world.engine.nodes, world.engine.elements, &approaches);
   approaches.remove(world.engine.nodes);
   const Vector3 correction = world.engine.nodes.corrections[shared];
   ASSERT_NEAR(correction.x, correction.y, 1e-15);

@@ -35,12 +35,13 @@ struct Selection {
 
   std::vector<ContactIsland> run() {
     return select_contacts(world.engine.step, world.engine.islands, world.engine.nodes, world.engine.elements,
-                           world.engine.contacts);
+                           world.engine.contacts, buffers, nullptr);
   }
 
   bool active(std::uint32_t a, std::uint32_t b) const { return world.engine.contacts.active.contains(key(a, b)); }
 
   World world;
+  SelectionBuffers buffers;
 };
 
 TEST(ContactIslands, ThePositionsOfBothIslands) {

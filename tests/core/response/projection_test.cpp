@@ -7,6 +7,7 @@
 namespace vossic::response::projection {
 namespace {
 
+using response_test::project;
 using response_test::World;
 
 // How far the contact point of one side moves when the pending corrections

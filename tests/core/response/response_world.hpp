@@ -9,6 +9,8 @@
 
 #include "../engine/engine_test_meshes.hpp"
 #include "core/collision/contact.hpp"
+#include "core/response/approach.hpp"
+#include "core/response/projection.hpp"
 #include "core/response/response_context.hpp"
 #include "core/solver/scratch_memory.hpp"
 
@@ -83,5 +85,14 @@ struct World {
   engine::Engine engine;
   solver::ScratchMemory scratch;
 };
+
+// Pushes one contact out along its own normal and depth, as contact selection
+// does between free bodies; records the approach when `approaches` is set.
+inline void project(const collision::Contact& contact, node::Nodes& nodes, std::span<const element::Element> elements,
+                    response::approach::Approaches* approaches) {
+  response::projection::apply(response::projection::projection_of(contact, contact.normal, contact.depth, nodes,
+                                                                  elements, approaches != nullptr),
+                              nodes, approaches);
+}
 
 }  // namespace vossic::response_test
