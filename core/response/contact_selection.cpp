@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "core/error/internal_fault.hpp"
 #include "core/island/union_find.hpp"
 #include "core/parallel/for_each_chunk.hpp"
 #include "core/response/projection.hpp"
@@ -130,6 +131,7 @@ void apply_by_node(SelectionBuffers& buffers, node::Nodes& nodes, parallel::Work
       }
     }
   };
+  error::ensure(projections.size() <= UINT32_MAX / 8, "a corner's number fits 32 bits");
   // A counting sort by node keeps each node's corners in contact order.
   std::vector<std::uint32_t>& starts = buffers.corner_starts;
   starts.assign(nodes.size() + 1, 0);

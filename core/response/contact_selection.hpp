@@ -75,8 +75,9 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 //   free bodies push each other out the corrected nodes also stop
 //   approaching each other.
 // step: the engine's substep counter. Changes the nodes' corrections and,
-// between free bodies, their velocities; many corrections are worked out on
-// the threads of `pool` (none: the calling thread alone), in `buffers`.
+// between free bodies, their velocities; many contacts are looked up and
+// many corrections worked out (and, between free bodies, added node by node)
+// on the threads of `pool` (none: the calling thread alone), in `buffers`.
 // Returns the contact islands.
 std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
                                                                    node::Nodes& nodes,
