@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <set>
@@ -100,8 +101,8 @@ std::vector<DescentJob> descent_jobs(std::span<const std::pair<const Collider*, 
 // A self test of fewer triangles stays one job: its sweep and tests take
 // about as long as handing out parts would cost.
 constexpr std::size_t kSplitSelfTriangles = 2048;
-// Parts per worker of a split self test, so that a worker slowed down by the
-// machine's other load leaves its share to the others.
+// Parts per worker of the split self tests, so that a worker slowed down by
+// the machine's other load leaves its share to the others.
 constexpr std::size_t kSelfPartsPerWorker = 4;
 
 struct SelfTestPart {
@@ -110,20 +111,46 @@ struct SelfTestPart {
   std::size_t end = 0;
 };
 
-// The prepared self tests cut into runs of bins, test by test.
+// The prepared self tests cut into runs of bins of about equal work, test by
+// test, heaviest run first. A bin's sweep and exact tests grow with the
+// square of its boxes, and the triangles of a cracked body folding onto
+// itself crowd into a few bins: runs of equally many bins left one worker
+// with a run several times longer than the others'. Started last, even a
+// short run ends with the rest.
 std::vector<SelfTestPart> self_test_parts(const std::vector<std::optional<self_collision::SelfTest>>& prepared,
                                           std::size_t workers) {
   std::vector<SelfTestPart> parts;
+  std::vector<std::uint64_t> work;  // per part
   for (const auto& test : prepared) {
     if (!test) continue;
     const std::size_t bins = test->bin_count();
-    const std::size_t count = std::max<std::size_t>(1, std::min(bins, kSelfPartsPerWorker * workers));
-    const std::size_t per_part = (bins + count - 1) / count;
-    for (std::size_t begin = 0; begin < bins; begin += per_part) {
-      parts.push_back({&*test, begin, std::min(bins, begin + per_part)});
+    std::vector<std::uint64_t> bin_work(bins);
+    std::uint64_t total = 0;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+      const std::uint64_t boxes = test->boxes_in_bin(bin);
+      bin_work[bin] = boxes * boxes;
+      total += bin_work[bin];
+    }
+    const std::uint64_t share = std::max<std::uint64_t>(1, total / (kSelfPartsPerWorker * workers));
+    std::size_t begin = 0;
+    std::uint64_t gathered = 0;
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+      gathered += bin_work[bin];
+      if (gathered < share && bin + 1 < bins) continue;
+      parts.push_back({&*test, begin, bin + 1});
+      work.push_back(gathered);
+      begin = bin + 1;
+      gathered = 0;
     }
   }
-  return parts;
+  // Any order of the parts gives the same pairs: the report's are sorted.
+  std::vector<std::size_t> order(parts.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return work[a] > work[b]; });
+  std::vector<SelfTestPart> heaviest_first;
+  heaviest_first.reserve(parts.size());
+  for (std::size_t k : order) heaviest_first.push_back(parts[k]);
+  return heaviest_first;
 }
 
 }  // namespace

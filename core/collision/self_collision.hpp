@@ -25,6 +25,7 @@ class SelfTest {
  public:
   explicit SelfTest(const Collider& collider);
   std::size_t bin_count() const { return sweep_.bin_count(); }
+  std::size_t boxes_in_bin(std::size_t bin) const { return sweep_.boxes_in_bin(bin); }
   // The pairs found in the bins, ascending, without repeats (a pair may
   // still be found in other bins too).
   std::vector<TetrahedronPair> pairs_in_bins(std::size_t begin, std::size_t end) const;

@@ -224,6 +224,11 @@ std::size_t BinnedSweep::bin_count() const {
   return layout_ ? std::size_t{layout_->grid.count[0]} * layout_->grid.count[1] : 0;
 }
 
+std::size_t BinnedSweep::boxes_in_bin(std::size_t bin) const {
+  error::ensure(bin < bin_count(), "a bin of the grid");
+  return layout_->bins.start[bin + 1] - layout_->bins.start[bin];
+}
+
 void BinnedSweep::pairs_in_bins(std::size_t begin, std::size_t end,
                                 const std::function<void(std::span<const IndexPair>)>& take) const {
   end = std::min(end, bin_count());

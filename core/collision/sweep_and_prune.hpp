@@ -60,6 +60,8 @@ class BinnedSweep {
   explicit BinnedSweep(std::span<const QuantizedAxisAlignedBoundingBox> boxes);
   // Bins to sweep; 0 without boxes.
   std::size_t bin_count() const;
+  // Boxes in bin `bin` (a box is in every bin its y and z cells touch).
+  std::size_t boxes_in_bin(std::size_t bin) const;
   // Hands the pairs of bins begin .. end − 1 to `take` in batches.
   void pairs_in_bins(std::size_t begin, std::size_t end,
                      const std::function<void(std::span<const IndexPair>)>& take) const;

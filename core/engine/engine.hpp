@@ -24,6 +24,7 @@
 #include "core/object/object.hpp"
 #include "core/parallel/lazy_worker_pool.hpp"
 #include "core/response/contact_selection.hpp"
+#include "core/response/contact_terms_in_parts.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::engine {
@@ -43,6 +44,7 @@ struct Engine {
   fracture::Fracture fracture;                  // split queue, budgets and tetrahedra changed by fracture this step
   std::vector<solver::ScratchMemory> scratch;   // solver buffers, one per solving thread; only grows
   response::contact_selection::SelectionBuffers selection_buffers;  // contact selection's memory; only grows
+  response::contact_terms_in_parts::Buffers contact_spread_buffers;  // the team's contact terms' memory; only grows
   Vector3 gravity{0.0, -9.81, 0.0};             // acceleration of every node (length units / s²)
   std::size_t worker_count = default_worker_count();  // threads a substep's parallel regions may use, ≥ 1
   std::uint64_t systems_solved = 0;             // solutions applied so far

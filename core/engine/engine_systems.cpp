@@ -80,7 +80,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   std::vector<std::size_t> queued;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     if (cooperative[i]) {
-      solutions[i] = solve_system(context, systems[i], scratch.front(), &pool);
+      solutions[i] = solve_system(context, systems[i], scratch.front(), &pool, &contact_spread_buffers);
       if (apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
     } else {
       queued.push_back(i);

@@ -7,7 +7,7 @@
 namespace vossic::engine {
 
 Solution solve_system(const SolveContext& context, const System& system, solver::ScratchMemory& scratch,
-                      parallel::WorkerPool* pool) {
+                      parallel::WorkerPool* pool, response::contact_terms_in_parts::Buffers* spread_buffers) {
   Solution solution;
   // The system's contacts are updated where they are: no other system holds
   // any of its keys, and the map's shape does not change while systems solve.
@@ -19,7 +19,8 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   solver::assembly::assemble(inputs, scratch, pool);
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};
-  response::contact_blocks::add_contact_terms(system.contacts, context.contacts, response, scratch, pool);
+  response::contact_blocks::add_contact_terms(system.contacts, context.contacts, response, scratch, pool,
+                                              spread_buffers);
 
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);

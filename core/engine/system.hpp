@@ -13,6 +13,7 @@
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
+#include "core/response/contact_terms_in_parts.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::engine {
@@ -67,7 +68,10 @@ std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t
 // without one, on the calling thread alone: assembles, adds the contact terms
 // (which update the system's contacts in `context.contacts`) and runs the
 // preconditioned conjugate gradient from the nodes' current velocities.
+// spread_buffers: where the contact terms are spread over the pool's threads;
+// without them that spread allocates its own.
 Solution solve_system(const SolveContext& context, const System& system, solver::scratch_memory::ScratchMemory& scratch,
-                      parallel::WorkerPool* pool);
+                      parallel::WorkerPool* pool,
+                      response::contact_terms_in_parts::Buffers* spread_buffers = nullptr);
 
 }  // namespace vossic::engine

@@ -65,14 +65,18 @@ void Approaches::remove(node::Nodes& nodes) {
       weight += grouped[end].weight;
     }
     begin = end;
-    const std::size_t i = node.as_size();
-    if (!nodes.has(node, node::CORRECTION_PENDING) || !(weight > 0.0)) continue;
-    const Vector3& correction = nodes.corrections[i];
-    const double squared = correction.length_squared();
-    const double against = (nodes.velocities[i] - reference / weight).dot(correction);
-    if (squared > 0.0 && against < 0.0) nodes.velocities[i] -= correction * (against / squared);
+    remove_from(node, reference, weight, nodes);
   }
   entries.clear();
+}
+
+void Approaches::remove_from(NodeIndex node, const Vector3& reference, double weight, node::Nodes& nodes) {
+  const std::size_t i = node.as_size();
+  if (!nodes.has(node, node::CORRECTION_PENDING) || !(weight > 0.0)) return;
+  const Vector3& correction = nodes.corrections[i];
+  const double squared = correction.length_squared();
+  const double against = (nodes.velocities[i] - reference / weight).dot(correction);
+  if (squared > 0.0 && against < 0.0) nodes.velocities[i] -= correction * (against / squared);
 }
 
 }  // namespace vossic::response::approach

@@ -37,6 +37,9 @@ class Approaches {
   // mean of what it pushed against, that points against its correction.
   // Motion along or across the correction stays. Clears the records.
   void remove(node::Nodes& nodes);
+  // What remove does to one node, from the sums of its records in recording
+  // order: reference = Σ volume × velocity not to approach, weight = Σ volume.
+  static void remove_from(NodeIndex node, const Vector3& reference, double weight, node::Nodes& nodes);
 
  private:
   struct Entry {

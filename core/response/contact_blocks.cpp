@@ -170,7 +170,8 @@ std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> 
 }
 
 void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                       const ResponseContext& context, solver::ScratchMemory& scratch, parallel::WorkerPool* pool) {
+                       const ResponseContext& context, solver::ScratchMemory& scratch, parallel::WorkerPool* pool,
+                       contact_terms_in_parts::Buffers* buffers) {
   const std::vector<collision::Contact*> contacts = held_contacts(keys, local, pool);
   std::size_t resting = 0;
   double resting_volume = 0.0;
@@ -212,8 +213,13 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
   }
   // Each contact's terms and weighted rows on their own, in one pass, then
   // spread over the rows in parts.
-  std::vector<contact_terms_in_parts::ContactTerms> terms(contacts.size());
-  std::vector<contact_terms_in_parts::Spread> spread(contacts.size());
+  contact_terms_in_parts::Buffers own_buffers;
+  contact_terms_in_parts::Buffers& spread_buffers = buffers != nullptr ? *buffers : own_buffers;
+  std::vector<contact_terms_in_parts::ContactTerms>& terms = spread_buffers.terms;
+  std::vector<contact_terms_in_parts::Spread>& spread = spread_buffers.spread;
+  // Every entry is overwritten below.
+  terms.resize(contacts.size());
+  spread.resize(contacts.size());
   parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       terms[k] = contact_terms(*contacts[k], context, scales);
@@ -221,8 +227,8 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
                                                     scratch.right_hand_side.size());
     }
   });
-  contact_terms_in_parts::scatter_in_row_parts(terms, spread, context.nodes, scratch.matrix, scratch.right_hand_side,
-                                               *pool);
+  contact_terms_in_parts::scatter_in_row_parts(spread_buffers, context.nodes, scratch.matrix,
+                                               scratch.right_hand_side, *pool);
 }
 
 }  // namespace vossic::response::contact_blocks

@@ -10,6 +10,7 @@
 #include "core/element/element.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
+#include "core/response/contact_terms_in_parts.hpp"
 #include "core/response/response_context.hpp"
 #include "core/solver/scratch_memory.hpp"
 
@@ -41,10 +42,11 @@ std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> 
 // the coefficients and stick fields into the local contacts. Keys missing
 // from the local map are skipped; with neither contact volume nor glued
 // volume the system gets no terms at all. With a pool, many contacts are
-// worked out on its threads and spread over the system's rows in parts; the
-// result is the same to the bit.
+// worked out on its threads and spread over the system's rows in parts, in
+// `buffers` when given (else in buffers of its own); the result is the same
+// to the bit.
 void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
                        const ResponseContext& context, solver::ScratchMemory& scratch,
-                       parallel::WorkerPool* pool = nullptr);
+                       parallel::WorkerPool* pool = nullptr, contact_terms_in_parts::Buffers* buffers = nullptr);
 
 }  // namespace vossic::response::contact_blocks

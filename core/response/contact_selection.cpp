@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "core/error/internal_fault.hpp"
 #include "core/island/union_find.hpp"
 #include "core/parallel/for_each_chunk.hpp"
 #include "core/response/projection.hpp"
@@ -35,11 +36,19 @@ struct CurrentContact {
 
 constexpr std::size_t kNoSum = SIZE_MAX;
 
-// Below this many projected contacts the corrections are worked out on the
-// calling thread: starting the workers would cost more than they save.
+// Below this many projected contacts the corrections are worked out and
+// added on the calling thread, and below this many active contacts their
+// islands are looked up there: starting the workers would cost more than
+// they save.
 constexpr std::size_t kParallelProjections = 1024;
-// Contacts one worker takes at a time.
+constexpr std::size_t kParallelWalk = 1024;
+// Contacts and nodes one worker takes at a time.
 constexpr std::size_t kProjectionsPerChunk = 256;
+constexpr std::size_t kContactsPerChunk = 256;
+constexpr std::size_t kNodesPerChunk = 256;
+
+using Role = SelectionBuffers::Role;
+using Walked = SelectionBuffers::Walked;
 
 bool is_awake(const island::Island& island) { return island.state == island::STATE_AWAKE; }
 
@@ -82,10 +91,86 @@ projection::Request along_pair_normal(const collision::Contact& contact, const V
   return {&contact, normal, contact.depth * contact.normal.dot(normal), false};
 }
 
-// Queues the requested corrections in contact order. Each is worked out
-// apart (it reads node states that no correction changes), on the workers
-// when there are many, so that only adding them to their nodes stays in
-// order.
+// The role of one active contact, from the contact and its islands alone.
+Walked walk(std::uint32_t step, const TetrahedronPair& key, const collision::Contact& contact,
+            const island::Islands& islands) {
+  Walked walked;
+  const auto [a, b] = contact_islands(key, islands);
+  if (!a || !b) return walked;
+  walked.first = *a;
+  walked.second = *b;
+  walked.glue = contact.is_glue();
+  if (!is_awake(islands.islands[*a]) && !is_awake(islands.islands[*b])) {
+    walked.role = Role::passive;
+    return walked;
+  }
+  const std::int32_t unseen = age(step, contact);
+  if (unseen != 0 || !(contact.volume > 0.0)) {
+    // A glue bond holds while its tetrahedra still overlap, seen or not.
+    const bool stale = unseen > stale_age && (!contact.is_glue() || contact.volume == 0.0);
+    walked.role = stale ? Role::stale : Role::waiting;
+    return walked;
+  }
+  walked.role = Role::current;
+  if (!contact.is_glue()) walked.weighted_normal = contact.normal * contact.volume;
+  return walked;
+}
+
+// Every node's corrections and what they undo, from the free corners of the
+// moving projections: each node adds its own in contact order, as the
+// projections applied one after the other add them, so nodes are done on the
+// workers side by side.
+void apply_by_node(SelectionBuffers& buffers, node::Nodes& nodes, parallel::WorkerPool& pool) {
+  const std::span<const projection::Projection> projections = buffers.projections;
+  const auto for_each_free_corner = [&](auto&& visit) {
+    for (std::size_t p = 0; p < projections.size(); ++p) {
+      const projection::Projection& projection = projections[p];
+      if (!projection.moves) continue;
+      for (std::size_t k = 0; k < projection.nodes.size(); ++k) {
+        if ((projection.free_corners >> k) & 1U) visit(p, k, projection.nodes[k].as_size());
+      }
+    }
+  };
+  error::ensure(projections.size() <= UINT32_MAX / 8, "a corner's number fits 32 bits");
+  // A counting sort by node keeps each node's corners in contact order.
+  std::vector<std::uint32_t>& starts = buffers.corner_starts;
+  starts.assign(nodes.size() + 1, 0);
+  for_each_free_corner([&](std::size_t, std::size_t, std::size_t node) { ++starts[node + 1]; });
+  for (std::size_t n = 0; n < nodes.size(); ++n) starts[n + 1] += starts[n];
+  buffers.next_corner.assign(starts.begin(), starts.end() - 1);
+  buffers.corners.resize(starts.back());
+  for_each_free_corner([&](std::size_t p, std::size_t k, std::size_t node) {
+    buffers.corners[buffers.next_corner[node]++] = static_cast<std::uint32_t>(p * 8 + k);
+  });
+
+  parallel::for_each_chunk(&pool, nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t n = begin; n < end; ++n) {
+      if (starts[n] == starts[n + 1]) continue;
+      Vector3 reference{};
+      double weight = 0.0;
+      bool stops_approach = false;
+      for (std::uint32_t c = starts[n]; c < starts[n + 1]; ++c) {
+        const projection::Projection& projection = projections[buffers.corners[c] / 8];
+        const std::size_t k = buffers.corners[c] % 8;
+        projection::apply_corner(projection, k, nodes);
+        if (!projection.stops_approach) continue;
+        stops_approach = true;
+        reference += projection.references[k / 4] * projection.volume;
+        weight += projection.volume;
+      }
+      if (stops_approach) approach::Approaches::remove_from(NodeIndex(n), reference, weight, nodes);
+    }
+  });
+}
+
+// Pushes the requested contacts out and removes from the corrected nodes the
+// approach the corrections undo. Each correction is worked out apart (it
+// reads node states that no correction changes), on the workers when there
+// are many. Removing the approach groups its records by node; when there are
+// many such records the corrections are grouped by node instead and both are
+// done node by node on the workers. Without records, adding the corrections
+// in one pass over them on the calling thread is faster than sorting them
+// by node first.
 void project_all(SelectionBuffers& buffers, node::Nodes& nodes, std::span<const element::Element> elements,
                  parallel::WorkerPool* pool) {
   const std::span<const projection::Request> requests = buffers.requests;
@@ -98,9 +183,15 @@ void project_all(SelectionBuffers& buffers, node::Nodes& nodes, std::span<const 
       projections[k] = projection::projection_of(*r.contact, r.normal, r.depth, nodes, elements, r.stops_approach);
     }
   });
+  const bool records_approach = std::ranges::any_of(requests, &projection::Request::stops_approach);
+  if (pool != nullptr && records_approach) {
+    apply_by_node(buffers, nodes, *pool);
+    return;
+  }
   for (const projection::Projection& projection : projections) {
     projection::apply(projection, nodes, &buffers.approaches);
   }
+  buffers.approaches.remove(nodes);
 }
 
 }  // namespace
@@ -133,29 +224,41 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
 
   const std::span<const TetrahedronPair> keys = contacts.active.keys();
   const std::span<const collision::Contact> active = contacts.active.contacts();
+  // Each contact's islands and role on their own, on the workers when there
+  // are many; then the walk in contact order.
+  buffers.walked.resize(keys.size());
+  parallel::for_each_chunk(keys.size() < kParallelWalk ? nullptr : pool, keys.size(), kContactsPerChunk,
+                           [&](std::size_t begin, std::size_t end) {
+                             for (std::size_t k = begin; k < end; ++k) {
+                               buffers.walked[k] = walk(step, keys[k], active[k], islands);
+                             }
+                           });
   // The contacts come in pair order, so runs of them share their island
   // pair: its slot is looked up once per run.
   std::optional<island::IslandPair> last_pair;
   std::size_t last_pair_slot = 0;
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const TetrahedronPair& key = keys[k];
-    const collision::Contact& contact = active[k];
-    const auto [a, b] = contact_islands(key, islands);
-    if (!a || !b) continue;
-    const island::Island& first = islands.islands[*a];
-    const island::Island& second = islands.islands[*b];
-    if (!is_awake(first) && !is_awake(second)) {
-      passive.push_back({key, *a, *b});
-      continue;
+    const Walked& walked = buffers.walked[k];
+    const std::size_t a = walked.first;
+    const std::size_t b = walked.second;
+    switch (walked.role) {
+      case Role::none:
+      case Role::waiting:
+        continue;
+      case Role::passive:
+        passive.push_back({key, a, b});
+        continue;
+      case Role::stale:
+        removals.push_back(key);
+        continue;
+      case Role::current:
+        break;
     }
-    const std::int32_t unseen = age(step, contact);
-    if (unseen != 0 || !(contact.volume > 0.0)) {
-      // A glue bond holds while its tetrahedra still overlap, seen or not.
-      if (unseen > stale_age && (!contact.is_glue() || contact.volume == 0.0)) removals.push_back(key);
-      continue;
-    }
+    const island::Island& first = islands.islands[a];
+    const island::Island& second = islands.islands[b];
     std::size_t pair_sum = kNoSum;
-    if (!contact.is_glue()) {
+    if (!walked.glue) {
       const island::IslandPair pair{first.id, second.id};
       if (pair != last_pair) {
         const auto [slot, inserted] = pair_slots.try_emplace(pair, normal_sums.size());
@@ -164,16 +267,16 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
         last_pair_slot = slot->second;
       }
       pair_sum = last_pair_slot;
-      normal_sums[pair_sum] += contact.normal * contact.volume;
+      normal_sums[pair_sum] += walked.weighted_normal;
     }
-    if (is_awake(first)) in_contact[*a] = true;
-    if (is_awake(second)) in_contact[*b] = true;
+    if (is_awake(first)) in_contact[a] = true;
+    if (is_awake(second)) in_contact[b] = true;
     if (is_awake(first) && is_awake(second)) {
-      sets.unite(*a, *b);
+      sets.unite(a, b);
     } else {
-      resting_on_passive.push_back(is_awake(first) ? *a : *b);
+      resting_on_passive.push_back(is_awake(first) ? a : b);
     }
-    current.push_back({{key, *a, *b}, &contact, pair_sum});
+    current.push_back({{key, a, b}, &active[k], pair_sum});
   }
 
   std::vector<island::IslandPair> resting_pairs;
@@ -230,7 +333,6 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   }
 
   project_all(buffers, nodes, elements, pool);
-  buffers.approaches.remove(nodes);
 
   // Parked contacts lie between two islands that are not awake, so none of
   // them is current; both changes wait until the current contacts are used.

@@ -12,6 +12,7 @@
 #include "core/element/element.hpp"
 #include "core/island/contact_island.hpp"
 #include "core/island/island.hpp"
+#include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
 #include "core/response/approach.hpp"
@@ -23,9 +24,34 @@ namespace vossic::response::contact_selection {
 // corrections fill megabytes, which a fresh allocation would map anew, and
 // fault in page by page, at every substep.
 struct SelectionBuffers {
+  // What selection makes of one active contact.
+  enum class Role : std::uint8_t {
+    none,     // a tetrahedron without a live island: left alone
+    passive,  // between two islands neither of which is awake
+    waiting,  // not current (unseen this step, or without volume) and kept
+    stale,    // not current and dropped
+    current,  // seen this step with a volume, touching an awake island
+  };
+  // An active contact as the walk over them needs it, found from the contact
+  // and its islands alone.
+  struct Walked {
+    Role role = Role::none;
+    bool glue = false;
+    std::size_t first = 0;  // list positions of the two islands (passive and current contacts)
+    std::size_t second = 0;
+    Vector3 weighted_normal;  // normal × volume of a current contact that is not glue
+  };
+
+  std::vector<Walked> walked;                        // per active contact
   std::vector<projection::Request> requests;         // in contact order
   std::vector<projection::Projection> projections;   // one per request
   approach::Approaches approaches;
+  // The free corners of the moving projections by node: node n's are
+  // corners[corner_starts[n]] .. corners[corner_starts[n + 1] − 1], each
+  // projection × 8 + corner, in contact order.
+  std::vector<std::uint32_t> corner_starts;
+  std::vector<std::uint32_t> corners;
+  std::vector<std::uint32_t> next_corner;  // the counting sort's positions
 };
 
 // The list positions of the islands holding a contact's two tetrahedra, each
@@ -49,8 +75,9 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 //   free bodies push each other out the corrected nodes also stop
 //   approaching each other.
 // step: the engine's substep counter. Changes the nodes' corrections and,
-// between free bodies, their velocities; many corrections are worked out on
-// the threads of `pool` (none: the calling thread alone), in `buffers`.
+// between free bodies, their velocities; many contacts are looked up and
+// many corrections worked out (and, between free bodies, added node by node)
+// on the threads of `pool` (none: the calling thread alone), in `buffers`.
 // Returns the contact islands.
 std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t step, island::Islands& islands,
                                                                    node::Nodes& nodes,

@@ -43,15 +43,17 @@ Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
   return s;
 }
 
-void scatter_in_row_parts(std::span<const ContactTerms> terms, std::span<const Spread> spread,
-                          const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
+void scatter_in_row_parts(Buffers& buffers, const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
                           std::span<Vector3> right_hand_side, parallel::WorkerPool& pool) {
+  const std::span<const ContactTerms> terms = buffers.terms;
+  const std::span<const Spread> spread = buffers.spread;
   error::ensure(spread.size() == terms.size(), "every contact's terms have their spread");
 
   // Every row counts the additions it will receive (a block term per
   // weighted node on it, and a stick impulse when the contact sticks), so
   // that the parts can be cut with about equal work.
-  std::vector<std::uint32_t> row_additions(right_hand_side.size(), 0);
+  std::vector<std::uint32_t>& row_additions = buffers.row_additions;
+  row_additions.assign(right_hand_side.size(), 0);
   std::size_t total = 0;
   for (std::size_t k = 0; k < spread.size(); ++k) {
     const std::uint32_t additions = terms[k].stick ? 2 : 1;
@@ -66,7 +68,8 @@ void scatter_in_row_parts(std::span<const ContactTerms> terms, std::span<const S
   // Consecutive rows with about the same number of additions per part.
   const std::size_t threads = pool.threads_for(SIZE_MAX);
   const std::size_t part_count = std::clamp<std::size_t>(std::min(total, kPartsPerThread * threads), 1, kMaxParts);
-  std::vector<std::uint32_t> part_of_row(right_hand_side.size());
+  std::vector<std::uint32_t>& part_of_row = buffers.part_of_row;
+  part_of_row.resize(right_hand_side.size());
   std::size_t before = 0;
   for (std::size_t row = 0; row < right_hand_side.size(); ++row) {
     part_of_row[row] = static_cast<std::uint32_t>(before * part_count / total);
@@ -75,7 +78,8 @@ void scatter_in_row_parts(std::span<const ContactTerms> terms, std::span<const S
 
   // Which parts each contact reaches (bit p for part p), kept apart from the
   // rest so that a part skips the others reading a few bytes per contact.
-  std::vector<std::uint64_t> reached(terms.size(), 0);
+  std::vector<std::uint64_t>& reached = buffers.reached;
+  reached.assign(terms.size(), 0);
   parallel::for_each_chunk(&pool, terms.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       for (std::uint32_t row : spread[k].rows) {

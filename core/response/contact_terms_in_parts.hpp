@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/collision/contact.hpp"
 #include "core/element/element.hpp"
@@ -32,6 +33,18 @@ struct Spread {
   std::array<std::uint32_t, 8> rows{};
 };
 
+// What spreading the contacts of a system over the workers works in. Its
+// owner keeps it between solves, so that a large system's thousands of
+// contacts do not allocate, and fault in page by page, megabytes of terms at
+// every substep.
+struct Buffers {
+  std::vector<ContactTerms> terms;           // per contact, in key order
+  std::vector<Spread> spread;                // per contact, its spread (spread_of)
+  std::vector<std::uint32_t> row_additions;  // per row, the additions it receives
+  std::vector<std::uint32_t> part_of_row;    // per row, the part that writes it
+  std::vector<std::uint64_t> reached;        // per contact, the parts it reaches (bit p for part p)
+};
+
 // The spread of a contact over a system of `rows` rows.
 Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
                  std::span<const element::Element> elements, std::size_t rows);
@@ -42,9 +55,9 @@ Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
 // about equal work that the pool's threads take; a part takes every weighted
 // node with a row in it, in contact order, and writes only its rows. So every
 // matrix block and right-hand-side entry gets its additions in the same order.
-// spread: each contact's spread (spread_of), by the terms' positions.
-void scatter_in_row_parts(std::span<const ContactTerms> terms, std::span<const Spread> spread,
-                          const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
+// The terms are buffers.terms, each with its spread at the same position of
+// buffers.spread; the other buffers are overwritten.
+void scatter_in_row_parts(Buffers& buffers, const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
                           std::span<Vector3> right_hand_side, parallel::WorkerPool& pool);
 
 }  // namespace vossic::response::contact_terms_in_parts

@@ -45,11 +45,7 @@ Projection projection_of(const collision::Contact& contact, const Vector3& norma
 void apply(const Projection& projection, node::Nodes& nodes, approach::Approaches* approaches) {
   if (!projection.moves) return;
   for (std::size_t k = 0; k < projection.nodes.size(); ++k) {
-    if (((projection.free_corners >> k) & 1U) == 0) continue;
-    const std::size_t node = projection.nodes[k].as_size();
-    nodes.corrections[node] += projection.shifts[k];
-    nodes.correction_weights[node] += projection.volume;
-    nodes.flags[node] |= node::CORRECTION_PENDING;
+    if (((projection.free_corners >> k) & 1U) != 0) apply_corner(projection, k, nodes);
   }
   if (!projection.stops_approach) return;
   error::ensure(approaches != nullptr, "a projection that stops the approach has its records");
@@ -58,6 +54,13 @@ void apply(const Projection& projection, node::Nodes& nodes, approach::Approache
       approaches->add(projection.nodes[k], projection.references[k / 4], projection.volume);
     }
   }
+}
+
+void apply_corner(const Projection& projection, std::size_t corner, node::Nodes& nodes) {
+  const std::size_t node = projection.nodes[corner].as_size();
+  nodes.corrections[node] += projection.shifts[corner];
+  nodes.correction_weights[node] += projection.volume;
+  nodes.flags[node] |= node::CORRECTION_PENDING;
 }
 
 }  // namespace vossic::response::projection

@@ -53,4 +53,8 @@ Projection projection_of(const collision::Contact& contact, const Vector3& norma
 // so that their approach can be removed once all contacts are projected.
 void apply(const Projection& projection, node::Nodes& nodes, approach::Approaches* approaches);
 
+// Queues the correction of free corner `corner` of a moving projection on its
+// node, as apply does.
+void apply_corner(const Projection& projection, std::size_t corner, node::Nodes& nodes);
+
 }  // namespace vossic::response::projection

@@ -75,5 +75,28 @@ TEST(SelfCollision, DetectionPassRunsDueSelfTests) {
   EXPECT_EQ(report.pairs, own);
 }
 
+// A long bar folded in half through itself: thousands of surface triangles,
+// so the workers sweep its self test in parts, many of them crowded where the
+// halves cross.
+TEST(SelfCollision, TheWorkersFindTheSamePairsAsOneThread) {
+  TetrahedralMesh bar = box(60, 5, 5);
+  for (Vector3& p : bar.positions) {
+    if (p.x > 30.0) p = Vector3{60.3 - p.x, p.y + 1.4, p.z + 0.7};
+  }
+  CollisionScene alone;
+  CollisionScene spread;
+  alone.add(bar);
+  spread.add(bar);
+
+  const colliders::CollisionReport expected = alone.detect(1);
+  const colliders::CollisionReport report = spread.detect(4);
+  ASSERT_FALSE(expected.pairs.empty());
+  EXPECT_EQ(report.pairs, expected.pairs);
+  const Collider* collider = spread.engine.colliders.find(spread.island_of(ObjectIndex(0)).id);
+  ASSERT_NE(collider, nullptr);
+  EXPECT_GE(collider->triangles.size(), 2048u);  // large enough to be swept in parts
+  EXPECT_EQ(report.pairs, self_collision_pairs(*collider));
+}
+
 }  // namespace
 }  // namespace vossic::collision::self_collision

@@ -337,13 +337,14 @@ TEST(SelectContacts, ContactsWithoutIslandsAreLeftAlone) {
   EXPECT_TRUE(s.active(0, 1));
 }
 
-// Enough corrections to be worked out on the workers: every pair of 48
-// single tetrahedra touches (1,128 contacts, so every node gets corrections
+// Enough corrections to be worked out on the workers: every pair of 56
+// single tetrahedra touches (1,540 contacts, so every node gets corrections
 // from many of them), with mixed normals, depths, volumes and weights and
 // moving nodes; two tetrahedra are driven (their contacts push along the
-// pair's normal) and one is asleep.
+// pair's normal) and one is asleep. Some contacts are glue bonds, some were
+// last seen a few steps ago and some long enough ago to be dropped.
 struct ManyCorrections {
-  static constexpr std::uint32_t kTetrahedra = 48;
+  static constexpr std::uint32_t kTetrahedra = 56;
 
   ManyCorrections() : selection(kTetrahedra) {
     selection.set_state(5, island::STATE_DRIVEN);
@@ -361,6 +362,9 @@ struct ManyCorrections {
         contact.depth = 0.01 * (1 + k % 7);
         contact.barycentric_first = {0.1 + 0.01 * (k % 5), 0.2, 0.3, 0.4 - 0.01 * (k % 5)};
         contact.barycentric_second = {0.3, 0.2 + 0.02 * (k % 3), 0.25, 0.25 - 0.02 * (k % 3)};
+        if (k % 19 == 7) contact.flags = collision::contact::GLUE;
+        if (k % 13 == 4) contact.last_seen -= 3;
+        if (k % 17 == 6) contact.last_seen -= 20;
         selection.add(contact);
       }
     }
@@ -382,6 +386,7 @@ TEST(SelectContacts, TheWorkersGiveTheSameCorrectionsAsOneThread) {
     World& world = spread.selection.world;
     const std::vector<ContactIsland> items = select_contacts(world.engine.step, world.engine.islands, world.engine.nodes,
                                                              world.engine.elements, world.engine.contacts, buffers, &pool);
+    ASSERT_GE(buffers.requests.size(), 1024u);  // enough to be pushed out on the workers
     ASSERT_EQ(items.size(), expected.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
       EXPECT_EQ(items[i].islands, expected[i].islands);
@@ -393,6 +398,9 @@ TEST(SelectContacts, TheWorkersGiveTheSameCorrectionsAsOneThread) {
     EXPECT_EQ(got.correction_weights, want.correction_weights);
     EXPECT_EQ(got.velocities, want.velocities);
     EXPECT_EQ(got.flags, want.flags);
+    EXPECT_EQ(world.engine.contacts.active, alone.selection.world.engine.contacts.active);
+    EXPECT_EQ(world.engine.contacts.parked, alone.selection.world.engine.contacts.parked);
+    EXPECT_EQ(world.engine.islands.resting_pairs, alone.selection.world.engine.islands.resting_pairs);
   }
   EXPECT_GT(pool.helpers(), 0u);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "../parallel/counted_threads.hpp"
@@ -82,6 +83,29 @@ TEST(ContactTermsInParts, TheWorkersGiveTheSameSystemAsOneThread) {
   support::update_supports(alone.keys, alone.local, alone.world.context(), velocities);
   support::update_supports(spread.keys, spread.local, spread.world.context(), velocities, &pool);
   EXPECT_EQ(spread.local.active, alone.local.active);
+}
+
+// Buffers kept from a larger system serve a smaller one as fresh ones would.
+TEST(ContactTermsInParts, KeptBuffersServeTheNextSystemAsFreshOnes) {
+  const parallel::testing::CountedThreads threads(8);
+  parallel::WorkerPool pool(4, threads);
+  contact_terms_in_parts::Buffers buffers;
+  ManyContacts first;
+  contact_blocks::add_contact_terms(first.keys, first.local, first.world.context(), first.world.scratch, &pool,
+                                    &buffers);
+  ASSERT_EQ(buffers.terms.size(), first.keys.size());
+
+  ManyContacts alone;
+  ManyContacts kept;
+  constexpr std::size_t kFewer = 270;  // still enough to be spread
+  contact_blocks::add_contact_terms(std::span(alone.keys).first(kFewer), alone.local, alone.world.context(),
+                                    alone.world.scratch);
+  contact_blocks::add_contact_terms(std::span(kept.keys).first(kFewer), kept.local, kept.world.context(),
+                                    kept.world.scratch, &pool, &buffers);
+  EXPECT_EQ(buffers.terms.size(), kFewer);
+  EXPECT_EQ(kept.world.scratch.matrix.blocks, alone.world.scratch.matrix.blocks);
+  EXPECT_EQ(kept.world.scratch.right_hand_side, alone.world.scratch.right_hand_side);
+  EXPECT_EQ(kept.local.active, alone.local.active);
 }
 
 }  // namespace
