@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -52,15 +53,25 @@ class SortedContacts {
   // moving each kept contact at most once. Returns how many were dropped.
   template <typename Remove>
   std::size_t erase_if(Remove remove) {
+    // The kept contacts between two dropped ones move down together, as one
+    // block copy: most are kept, and copying them one by one took several
+    // times as long in a large pile.
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-      if (remove(static_cast<const TetrahedronPair&>(keys_[k]), contacts_[k])) continue;
-      if (kept != k) {
-        keys_[kept] = keys_[k];
-        contacts_[kept] = contacts_[k];
+    std::size_t run = 0;  // first contact of the kept run not yet moved
+    const auto move_run = [&](std::size_t end) {
+      if (kept != run) {
+        std::move(keys_.begin() + run, keys_.begin() + end, keys_.begin() + kept);
+        std::move(contacts_.begin() + run, contacts_.begin() + end, contacts_.begin() + kept);
       }
-      ++kept;
+      kept += end - run;
+    };
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      if (!remove(static_cast<const TetrahedronPair&>(keys_[k]), contacts_[k])) continue;
+      // Only contacts before k move, so the next ones are still unread.
+      move_run(k);
+      run = k + 1;
     }
+    move_run(keys_.size());
     const std::size_t dropped = keys_.size() - kept;
     keys_.resize(kept);
     contacts_.resize(kept);

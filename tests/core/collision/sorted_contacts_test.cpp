@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -110,6 +111,40 @@ TEST(SortedContacts, EraseIfDropsInOnePassAndKeepsTheRestInOrder) {
   ASSERT_NE(contacts.find(pair(1, 2)), nullptr);
   EXPECT_EQ(contacts.find(pair(1, 2))->volume, 3);
   EXPECT_EQ(contacts.lower_bound(pair(2, 0)), 2u);
+}
+
+TEST(SortedContacts, EraseIfKeepsEveryRunBetweenTheDroppedOnes) {
+  struct Case {
+    const char* name;
+    std::vector<double> dropped;  // volumes of the contacts to drop
+    std::vector<double> kept;
+  };
+  const Case cases[] = {
+      {"none", {}, {1, 2, 3, 4, 5, 6}},
+      {"the first", {1}, {2, 3, 4, 5, 6}},
+      {"the last", {6}, {1, 2, 3, 4, 5}},
+      {"neighbours", {2, 3}, {1, 4, 5, 6}},
+      {"first, middle and last", {1, 4, 6}, {2, 3, 5}},
+      {"all", {1, 2, 3, 4, 5, 6}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SortedContacts contacts;
+    merge(contacts,
+          {contact(0, 1, 1), contact(0, 2, 2), contact(1, 2, 3), contact(2, 3, 4), contact(3, 4, 5), contact(4, 5, 6)},
+          SortedContacts::OnRepeat::Replace);
+    const std::size_t dropped = contacts.erase_if([&](const TetrahedronPair&, const Contact& held) {
+      return std::ranges::find(c.dropped, held.volume) != c.dropped.end();
+    });
+    EXPECT_EQ(dropped, c.dropped.size());
+    std::vector<double> kept;
+    for (const auto& [key, volume] : entries(contacts)) {
+      kept.push_back(volume);
+      ASSERT_NE(contacts.find(key), nullptr);
+      EXPECT_EQ(contacts.find(key)->volume, volume);
+    }
+    EXPECT_EQ(kept, c.kept);
+  }
 }
 
 }  // namespace
