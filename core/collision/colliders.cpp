@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <set>
@@ -119,8 +118,7 @@ struct SelfTestPart {
 // short run ends with the rest.
 std::vector<SelfTestPart> self_test_parts(const std::vector<std::optional<self_collision::SelfTest>>& prepared,
                                           std::size_t workers) {
-  std::vector<SelfTestPart> parts;
-  std::vector<std::uint64_t> work;  // per part
+  std::vector<std::pair<std::uint64_t, SelfTestPart>> weighed;  // (work, part)
   for (const auto& test : prepared) {
     if (!test) continue;
     const std::size_t bins = test->bin_count();
@@ -137,20 +135,17 @@ std::vector<SelfTestPart> self_test_parts(const std::vector<std::optional<self_c
     for (std::size_t bin = 0; bin < bins; ++bin) {
       gathered += bin_work[bin];
       if (gathered < share && bin + 1 < bins) continue;
-      parts.push_back({&*test, begin, bin + 1});
-      work.push_back(gathered);
+      weighed.push_back({gathered, {&*test, begin, bin + 1}});
       begin = bin + 1;
       gathered = 0;
     }
   }
   // Any order of the parts gives the same pairs: the report's are sorted.
-  std::vector<std::size_t> order(parts.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return work[a] > work[b]; });
-  std::vector<SelfTestPart> heaviest_first;
-  heaviest_first.reserve(parts.size());
-  for (std::size_t k : order) heaviest_first.push_back(parts[k]);
-  return heaviest_first;
+  std::ranges::stable_sort(weighed, std::ranges::greater{}, &std::pair<std::uint64_t, SelfTestPart>::first);
+  std::vector<SelfTestPart> parts;
+  parts.reserve(weighed.size());
+  for (const auto& [work, part] : weighed) parts.push_back(part);
+  return parts;
 }
 
 }  // namespace

@@ -1,16 +1,10 @@
 #include "core/response/approach.hpp"
 
-#include <algorithm>
-#include <cstdint>
+#include <span>
+
+#include "core/response/node_groups.hpp"
 
 namespace vossic::response::approach {
-
-namespace {
-
-// Nodes per entry up to which the entries are grouped by counting.
-constexpr std::size_t kCountedNodesPerEntry = 16;
-
-}  // namespace
 
 std::array<Vector3, 2> Approaches::references(const std::array<WeightedNode, 8>& weighted, const node::Nodes& nodes) {
   std::array<Vector3, 2> points{};
@@ -27,29 +21,8 @@ std::array<Vector3, 2> Approaches::references(const std::array<WeightedNode, 8>&
 }
 
 void Approaches::group_by_node() {
-  // A counting sort over the nodes the entries name: linear, where a
-  // comparison sort of a large pile's tens of thousands of entries was a
-  // good part of the contact selection, and stable, so that each node's
-  // entries keep their recording order.
-  grouped.clear();
-  if (entries.empty()) return;
-  std::size_t lowest = SIZE_MAX;
-  std::size_t highest = 0;
-  for (const Entry& entry : entries) {
-    lowest = std::min(lowest, entry.node.as_size());
-    highest = std::max(highest, entry.node.as_size());
-  }
-  if (highest - lowest > kCountedNodesPerEntry * entries.size()) {
-    // Few entries over far-apart nodes: a count per node would cost more.
-    grouped = entries;
-    std::ranges::stable_sort(grouped, {}, &Entry::node);
-    return;
-  }
-  next.assign(highest - lowest + 2, 0);
-  for (const Entry& entry : entries) next[entry.node.as_size() - lowest + 1] += 1;
-  for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-  grouped.resize(entries.size());
-  for (const Entry& entry : entries) grouped[next[entry.node.as_size() - lowest]++] = entry;
+  node_groups::group_by_node(std::span<const Entry>(entries), [](const Entry& entry) { return entry.node.as_size(); },
+                             grouped, next);
 }
 
 void Approaches::remove(node::Nodes& nodes) {

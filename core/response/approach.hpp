@@ -51,7 +51,7 @@ class Approaches {
   // The entries ordered by node, each node's in recording order; kept, like
   // `entries`, so that an Approaches used at every substep reuses its memory.
   std::vector<Entry> grouped;
-  std::vector<std::size_t> next;  // the counting sort's positions
+  std::vector<std::size_t> next;  // the grouping's counts
 
   // Fills `grouped`.
   void group_by_node();

@@ -8,6 +8,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/island/union_find.hpp"
 #include "core/parallel/for_each_chunk.hpp"
+#include "core/response/node_groups.hpp"
 #include "core/response/projection.hpp"
 #include "core/response/support.hpp"
 
@@ -121,44 +122,45 @@ Walked walk(std::uint32_t step, const TetrahedronPair& key, const collision::Con
 // projections applied one after the other add them, so nodes are done on the
 // workers side by side.
 void apply_by_node(SelectionBuffers& buffers, node::Nodes& nodes, parallel::WorkerPool& pool) {
+  using NodeCorner = SelectionBuffers::NodeCorner;
   const std::span<const projection::Projection> projections = buffers.projections;
-  const auto for_each_free_corner = [&](auto&& visit) {
-    for (std::size_t p = 0; p < projections.size(); ++p) {
-      const projection::Projection& projection = projections[p];
-      if (!projection.moves) continue;
-      for (std::size_t k = 0; k < projection.nodes.size(); ++k) {
-        if ((projection.free_corners >> k) & 1U) visit(p, k, projection.nodes[k].as_size());
+  error::ensure(projections.size() <= UINT32_MAX / 8, "a corner's number fits 32 bits");
+  buffers.corners.clear();
+  for (std::size_t p = 0; p < projections.size(); ++p) {
+    const projection::Projection& projection = projections[p];
+    if (!projection.moves) continue;
+    for (std::size_t k = 0; k < projection.nodes.size(); ++k) {
+      if ((projection.free_corners >> k) & 1U) {
+        buffers.corners.push_back({projection.nodes[k], static_cast<std::uint32_t>(p * 8 + k)});
       }
     }
-  };
-  error::ensure(projections.size() <= UINT32_MAX / 8, "a corner's number fits 32 bits");
-  // A counting sort by node keeps each node's corners in contact order.
-  std::vector<std::uint32_t>& starts = buffers.corner_starts;
-  starts.assign(nodes.size() + 1, 0);
-  for_each_free_corner([&](std::size_t, std::size_t, std::size_t node) { ++starts[node + 1]; });
-  for (std::size_t n = 0; n < nodes.size(); ++n) starts[n + 1] += starts[n];
-  buffers.next_corner.assign(starts.begin(), starts.end() - 1);
-  buffers.corners.resize(starts.back());
-  for_each_free_corner([&](std::size_t p, std::size_t k, std::size_t node) {
-    buffers.corners[buffers.next_corner[node]++] = static_cast<std::uint32_t>(p * 8 + k);
-  });
+  }
+  node_groups::group_by_node(std::span<const NodeCorner>(buffers.corners),
+                             [](const NodeCorner& corner) { return corner.node.as_size(); }, buffers.grouped_corners,
+                             buffers.corner_counts);
+  const std::span<const NodeCorner> grouped = buffers.grouped_corners;
+  std::vector<std::size_t>& runs = buffers.node_runs;
+  runs.clear();
+  for (std::size_t c = 0; c < grouped.size(); ++c) {
+    if (c == 0 || grouped[c].node != grouped[c - 1].node) runs.push_back(c);
+  }
+  runs.push_back(grouped.size());
 
-  parallel::for_each_chunk(&pool, nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t n = begin; n < end; ++n) {
-      if (starts[n] == starts[n + 1]) continue;
+  parallel::for_each_chunk(&pool, runs.size() - 1, kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t run = begin; run < end; ++run) {
       Vector3 reference{};
       double weight = 0.0;
       bool stops_approach = false;
-      for (std::uint32_t c = starts[n]; c < starts[n + 1]; ++c) {
-        const projection::Projection& projection = projections[buffers.corners[c] / 8];
-        const std::size_t k = buffers.corners[c] % 8;
+      for (std::size_t c = runs[run]; c < runs[run + 1]; ++c) {
+        const projection::Projection& projection = projections[grouped[c].corner / 8];
+        const std::size_t k = grouped[c].corner % 8;
         projection::apply_corner(projection, k, nodes);
         if (!projection.stops_approach) continue;
         stops_approach = true;
         reference += projection.references[k / 4] * projection.volume;
         weight += projection.volume;
       }
-      if (stops_approach) approach::Approaches::remove_from(NodeIndex(n), reference, weight, nodes);
+      if (stops_approach) approach::Approaches::remove_from(grouped[runs[run]].node, reference, weight, nodes);
     }
   });
 }

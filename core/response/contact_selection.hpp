@@ -15,6 +15,7 @@
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
+#include "core/index/index.hpp"
 #include "core/response/approach.hpp"
 #include "core/response/projection.hpp"
 
@@ -46,12 +47,16 @@ struct SelectionBuffers {
   std::vector<projection::Request> requests;         // in contact order
   std::vector<projection::Projection> projections;   // one per request
   approach::Approaches approaches;
-  // The free corners of the moving projections by node: node n's are
-  // corners[corner_starts[n]] .. corners[corner_starts[n + 1] − 1], each
-  // projection × 8 + corner, in contact order.
-  std::vector<std::uint32_t> corner_starts;
-  std::vector<std::uint32_t> corners;
-  std::vector<std::uint32_t> next_corner;  // the counting sort's positions
+  // A free corner of a moving projection: its node, and which corner of which
+  // projection it is (projection × 8 + corner).
+  struct NodeCorner {
+    NodeIndex node;
+    std::uint32_t corner = 0;
+  };
+  std::vector<NodeCorner> corners;          // in contact order
+  std::vector<NodeCorner> grouped_corners;  // by node, each node's in contact order
+  std::vector<std::size_t> corner_counts;   // the grouping's counts
+  std::vector<std::size_t> node_runs;       // where each node's corners start in grouped_corners, then the end
 };
 
 // The list positions of the islands holding a contact's two tetrahedra, each
