@@ -73,7 +73,7 @@ void WorkerPool::wake_helper(Helper& helper) {
   helper.wake.notify_one();
 }
 
-// A helper's life: wait for a task or the release, checking for a short while
+// A helper's life: wait for a task or the release, checking for a while
 // and then blocking in the kernel, where it uses no processor time; run the
 // task; report back.
 void WorkerPool::serve(Helper& self, std::size_t index) {

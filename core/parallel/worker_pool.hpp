@@ -19,9 +19,9 @@ namespace vossic::parallel {
 // threads are started when a region first needs them and parked between
 // regions, so a substep's regions reuse the same threads instead of starting
 // new ones each time. A parked helper (and the calling thread waiting for the
-// helpers) checks for a short while before it blocks in the kernel: the
-// regions of a substep follow each other within microseconds, and waking a
-// blocked thread costs far more than that. A region runs one task per engaged
+// helpers) checks for up to a millisecond before it blocks in the kernel: the
+// regions of a substep follow each other within microseconds to a few hundred
+// of them, and waking a blocked thread costs far more than the shorter gaps. A region runs one task per engaged
 // helper while the calling thread does its own share; the region ends when all
 // of them have finished.
 //
@@ -64,8 +64,8 @@ class WorkerPool {
  private:
   // What a helper's mailbox holds.
   enum MailState : int { kIdle, kPosted, kTaken };
-  // One helper's mailbox. A helper that finds it empty checks it again for a
-  // short while before it blocks, so that the regions of a substep, which
+  // One helper's mailbox. A helper that finds it empty checks it again for up
+  // to a millisecond before it blocks, so that the regions of a substep, which
   // follow each other closely, rarely have to wake a thread in the kernel.
   struct Helper {
     std::atomic<int> state{kIdle};     // kPosted: a task waits; kTaken: the helper runs it

@@ -17,6 +17,7 @@
 #include "core/parallel/counted_threads.hpp"
 #include "core/parallel/for_each_chunk.hpp"
 #include "core/parallel/solver_team.hpp"
+#include "core/parallel/spin_wait.hpp"
 #include "core/parallel/worker_queue.hpp"
 
 namespace vossic::parallel {
@@ -111,7 +112,7 @@ TEST(WorkerPool, HelpersThatBlockedAreAllWokenForEveryRegion) {
   for (std::size_t threads : {8u, 2u, 5u, 3u, 8u, 7u, 4u, 6u}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     // Long enough for every parked helper to stop checking and block.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(spin_before_blocking + std::chrono::milliseconds(4));
     EXPECT_EQ(rendezvous(pool, threads).size(), threads);
   }
 }

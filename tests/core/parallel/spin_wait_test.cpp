@@ -1,0 +1,34 @@
+#include "core/parallel/spin_wait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace vossic::parallel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A condition that comes true after the pausing part of the window, while the
+// waiting thread yields between its looks, still ends the wait.
+TEST(SpinWait, AConditionMetWhileYieldingEndsTheWait) {
+  const Clock::time_point start = Clock::now();
+  int looks = 0;
+  const bool held = spin_until([&] {
+    ++looks;
+    return Clock::now() - start >= pause_before_yielding + std::chrono::microseconds(100);
+  });
+  EXPECT_TRUE(held);
+  EXPECT_GT(looks, 1);
+}
+
+// A condition that never comes true is checked for the whole window, and only
+// then does the caller go on to block.
+TEST(SpinWait, AConditionNeverMetIsCheckedForTheWholeWindow) {
+  const Clock::time_point start = Clock::now();
+  EXPECT_FALSE(spin_until([] { return false; }));
+  EXPECT_GE(Clock::now() - start, spin_before_blocking);
+}
+
+}  // namespace
+}  // namespace vossic::parallel
