@@ -42,7 +42,7 @@ void drop_collider_on_motion_change(engine::Engine& engine, IslandId island, boo
 class WakesOnce {
  public:
   explicit WakesOnce(const engine::Engine& engine) : engine_(engine) {}
-  const engine::Engine::WakeSeries& get() {
+  engine::Engine::WakeSeries& get() {
     if (!series_) series_ = engine_.wake_series();
     return *series_;
   }

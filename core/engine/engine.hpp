@@ -133,6 +133,10 @@ struct Engine {
   struct WakeSeries {
     island::wake::Glue glue;
     std::vector<std::uint8_t> has_sleeping_node;  // by object index
+    // By island position: whether a wake of the series has woken the whole
+    // piece the island belongs to. Waking it again would change nothing (a
+    // wake only clears sleep flags and marks islands changed).
+    std::vector<std::uint8_t> piece_woken;
   };
   WakeSeries wake_series() const;
 
@@ -142,9 +146,10 @@ struct Engine {
   void wake_node(NodeIndex node);
   // The same within a series of wakes. A flood crosses only face neighbours
   // and glue bonds, so in an unglued object without a sleeping node it would
-  // wake nothing and is skipped (a throw or a grip aims every node of its
-  // object, each of which used to flood its whole wake radius).
-  void wake_node(NodeIndex node, const WakeSeries& series);
+  // wake nothing and is skipped, and a piece the series has woken whole is
+  // not woken again (a throw or a grip aims every node of its object, each of
+  // which used to flood its whole wake radius or wake its whole piece).
+  void wake_node(NodeIndex node, WakeSeries& series);
 
   // Wakes around the new impacts of a substep (tetrahedron pairs, as contact
   // detection returns them): for each element of an impact that has an active

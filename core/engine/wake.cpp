@@ -23,7 +23,8 @@ island::wake::Glue Engine::glue() const {
 }
 
 Engine::WakeSeries Engine::wake_series() const {
-  WakeSeries series{glue(), std::vector<std::uint8_t>(objects.size(), 0)};
+  WakeSeries series{glue(), std::vector<std::uint8_t>(objects.size(), 0),
+                    std::vector<std::uint8_t>(islands.islands.size(), 0)};
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     if ((nodes.flags[n] & node::ASLEEP) != 0) series.has_sleeping_node[islands.node_objects[n].as_size()] = 1;
   }
@@ -32,10 +33,12 @@ Engine::WakeSeries Engine::wake_series() const {
 
 void Engine::wake_node(NodeIndex node) {
   // A single wake: every object counts as having sleeping nodes.
-  wake_node(node, WakeSeries{glue(), std::vector<std::uint8_t>(objects.size(), 1)});
+  WakeSeries series{glue(), std::vector<std::uint8_t>(objects.size(), 1),
+                    std::vector<std::uint8_t>(islands.islands.size(), 0)};
+  wake_node(node, series);
 }
 
-void Engine::wake_node(NodeIndex node, const WakeSeries& series) {
+void Engine::wake_node(NodeIndex node, WakeSeries& series) {
   const island::wake::Glue& glue = series.glue;
 
   // An unglued object wakes by whole pieces; glued objects and nodes without
@@ -43,8 +46,10 @@ void Engine::wake_node(NodeIndex node, const WakeSeries& series) {
   const ObjectIndex owner = islands.node_objects[node.as_size()];
   const bool glued = glue.objects.contains(owner);
   if (const auto at = islands.node_island(node); at && objects[owner.as_size()].has(object::WAKE_WHOLE) && !glued) {
+    if (series.piece_woken[*at] != 0) return;
     island::wake::Visited visited(elements.size());
     islands.wake_piece(*at, nodes, visited);
+    for (std::size_t member : islands.piece(*at)) series.piece_woken[member] = 1;
     return;
   }
   if (series.has_sleeping_node[owner.as_size()] == 0 && !glued) return;

@@ -157,6 +157,26 @@ TEST(WakeNode, AnUngluedObjectWakesItsWholePieceAGluedOneOnlyNearby) {
   }
 }
 
+// A grip aims every node of its object in one series of wakes: a piece woken
+// whole is not woken again, but every other piece the series reaches is.
+TEST(WakeNode, ASeriesWakesEveryPieceItReaches) {
+  Engine engine = engine_with_material();
+  const ObjectIndex first = add(engine, box(2, 2, 2));
+  const ObjectIndex second = add(engine, box(2, 2, 2, 1.0, {10, 0, 0}));
+  flag_object(engine, first, node::ASLEEP);
+  flag_object(engine, second, node::ASLEEP);
+  engine.update_islands();
+
+  Engine::WakeSeries series = engine.wake_series();
+  const std::vector<NodeIndex>& first_nodes = engine.objects[first.as_size()].nodes;
+  engine.wake_node(first_nodes.front(), series);
+  engine.wake_node(first_nodes.back(), series);
+  engine.wake_node(engine.objects[second.as_size()].nodes.back(), series);
+
+  EXPECT_TRUE(asleep_nodes(engine).empty());
+  EXPECT_EQ(changed_islands(engine), engine.islands.islands.size());
+}
+
 TEST(WakeTouched, WakesAroundImpactsWithAnActiveContactOnNonDrivenIslands) {
   struct Case {
     const char* name;
