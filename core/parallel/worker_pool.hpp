@@ -21,9 +21,9 @@ namespace vossic::parallel {
 // new ones each time. A parked helper (and the calling thread waiting for the
 // helpers) checks for up to a millisecond before it blocks in the kernel: the
 // regions of a substep follow each other within microseconds to a few hundred
-// of them, and waking a blocked thread costs far more than the shorter gaps. A region runs one task per engaged
-// helper while the calling thread does its own share; the region ends when all
-// of them have finished.
+// of them, and waking a blocked thread costs far more than the shorter gaps.
+// A region runs one task per engaged helper while the calling thread does its
+// own share; the region ends when all of them have finished.
 //
 // The pool never runs more threads than min(worker count, processors the
 // thread source reports) at once, the calling thread included; a thread that
