@@ -59,7 +59,7 @@ struct ItemSize {
 
 // Marks the items (in queue order) that the whole solver team solves one
 // after another: with at least two workers, an item large enough for a
-// conjugate-gradient team of two (at least 633 nodes) and
+// conjugate-gradient team of two (at least 1,017 nodes) and
 // at least one contact whose following items together cost less than four
 // times its own.
 std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t worker_count);

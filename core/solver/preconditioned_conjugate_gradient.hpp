@@ -20,12 +20,12 @@ struct ConjugateGradientReport {
 // Rows per chunk: the unit of work of the solver team and of every sum of
 // p·(A·p), which is formed per chunk and then over chunks in ascending order.
 inline constexpr std::size_t rows_per_chunk = 8;
-// The team gets one member per this many chunks (320 rows). Every pass waits
+// The team gets one member per this many chunks (512 rows). Every pass waits
 // for its slowest member, and a stiff system runs hundreds of passes of a few
 // microseconds each: a member is worth it only when its share of a pass
-// clearly outweighs that wait. A pane of about 1,300 rows thus gets four
-// members, a body of 2,600 rows eight.
-inline constexpr std::size_t chunks_per_team_worker = 40;
+// clearly outweighs that wait. A pane of about 1,300 rows thus gets two
+// members, a block of 4,000 rows eight.
+inline constexpr std::size_t chunks_per_team_worker = 64;
 // The fewest rows that give a team of two members.
 inline constexpr std::size_t smallest_team_rows = (2 * chunks_per_team_worker - 1) * rows_per_chunk + 1;
 
@@ -46,8 +46,8 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 // error.
 //
 // The products are shared by a solver team of threads of `pool` (the calling
-// thread included) when the matrix has at least 80 chunks of 8 rows: one
-// team member per 40 chunks, at most the pool's threads; from 512 chunks the
+// thread included) when the matrix has at least 128 chunks of 8 rows: one
+// team member per 64 chunks, at most the pool's threads; from 512 chunks the
 // team also does the sweeps that move x, r and the direction. The sums over
 // rows and chunks are formed on the calling thread in the same order. Without
 // a pool the calling thread works alone. Results are bit-identical for every

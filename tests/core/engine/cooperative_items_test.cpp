@@ -18,8 +18,8 @@ TEST(CooperativeItems, TheRuleAsATable) {
       {"one worker never cooperates", {{1300, 1100, 100}, {50, 50, 0}}, 1, {false, false}},
       {"two workers suffice", {{1300, 1100, 100}}, 2, {true}},
       {"no contact, however large", {{2000, 2000, 0}}, 8, {false}},
-      {"633 nodes, a team of two, is enough", {{635, 633, 1}}, 4, {true}},
-      {"632 nodes is not", {{634, 632, 1}}, 4, {false}},
+      {"1017 nodes, a team of two, is enough", {{1019, 1017, 1}}, 4, {true}},
+      {"1016 nodes is not", {{1018, 1016, 1}}, 4, {false}},
       // remaining 4400 = 4 × 1100: strict, so not cooperative; then remaining 0 < 4 × cost.
       {"remaining work must be below four times its own", {{1100, 1070, 15}, {4400, 1070, 1665}}, 4, {false, true}},
       {"each later item is judged on what follows it",

@@ -75,7 +75,7 @@ TEST(PreconditionedConjugateGradient, SolvesASymmetricPositiveDefiniteSystemToIt
 // The team variant must reproduce the one-thread solve bit for bit, whatever
 // the number of members and whichever member ran which chunk.
 TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount) {
-  const std::uint32_t rows = 4200;  // 525 chunks: room for thirteen team members
+  const std::uint32_t rows = 4200;  // 525 chunks: room for eight team members
   const BlockSparseRowMatrix matrix = coupled_system(rows, 21);
   const std::vector<Vector3> b = random_vectors(rows, 22);
   const std::vector<Vector3> start = random_vectors(rows, 23);
@@ -84,7 +84,7 @@ TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount)
   struct Case {
     std::size_t workers, processors, helpers;
   };
-  for (const Case& c : {Case{2, 8, 1}, Case{3, 8, 2}, Case{8, 8, 7}, Case{8, 3, 2}, Case{64, 16, 12}}) {
+  for (const Case& c : {Case{2, 8, 1}, Case{3, 8, 2}, Case{8, 8, 7}, Case{8, 3, 2}, Case{64, 16, 7}}) {
     SCOPED_TRACE("workers " + std::to_string(c.workers) + ", processors " + std::to_string(c.processors));
     CountedThreads threads(c.processors);
     const Solved team = solve(matrix, b, start, c.workers, threads);
@@ -102,12 +102,12 @@ TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount)
   EXPECT_TRUE(same_bits(x, alone.x));
 }
 
-TEST(PreconditionedConjugateGradient, TheTeamFormsFrom633Rows) {
+TEST(PreconditionedConjugateGradient, TheTeamFormsFrom1017Rows) {
   struct Case {
     std::uint32_t rows;
     std::size_t workers, helpers;
   };
-  for (const Case& c : {Case{632, 8, 0}, Case{633, 2, 1}, Case{633, 8, 1}, Case{2047, 8, 5}}) {
+  for (const Case& c : {Case{1016, 8, 0}, Case{1017, 2, 1}, Case{1017, 8, 1}, Case{2047, 8, 3}}) {
     SCOPED_TRACE("rows " + std::to_string(c.rows) + ", workers " + std::to_string(c.workers));
     const BlockSparseRowMatrix matrix = coupled_system(c.rows, 31);
     const std::vector<Vector3> b = random_vectors(c.rows, 32);
