@@ -29,8 +29,12 @@ class Approaches {
   // Records what one free corner of a projected contact must not approach,
   // weighted by the contact volume like the correction itself.
   void add(NodeIndex node, const Vector3& reference, double volume) {
-    entries.push_back({node, reference * volume, volume});
+    entries.push_back({node, weighted_reference(reference, volume), volume});
   }
+  // What a record holds of its reference: the velocity times the contact
+  // volume. Sums of records taken node by node elsewhere add these same
+  // products, so that they match remove's to the bit.
+  static Vector3 weighted_reference(const Vector3& reference, double volume) { return reference * volume; }
 
   // For every recorded node with a pending correction, in ascending node
   // order: removes the part of its velocity, relative to the volume-weighted

@@ -157,7 +157,7 @@ void apply_by_node(SelectionBuffers& buffers, node::Nodes& nodes, parallel::Work
         projection::apply_corner(projection, k, nodes);
         if (!projection.stops_approach) continue;
         stops_approach = true;
-        reference += projection.references[k / 4] * projection.volume;
+        reference += approach::Approaches::weighted_reference(projection.references[k / 4], projection.volume);
         weight += projection.volume;
       }
       if (stops_approach) approach::Approaches::remove_from(grouped[runs[run]].node, reference, weight, nodes);

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/collision/contact_map.hpp"
-#include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
+#include "core/index/index.hpp"
+#include "core/index/tetrahedron_pair.hpp"
 #include "core/island/contact_island.hpp"
 #include "core/island/island.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
-#include "core/index/index.hpp"
 #include "core/response/approach.hpp"
 #include "core/response/projection.hpp"
 
