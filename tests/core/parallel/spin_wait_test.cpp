@@ -10,16 +10,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A condition that comes true after the pausing part of the window, while the
-// waiting thread yields between its looks, still ends the wait.
+// waiting thread yields between its looks, still ends the wait. The first look
+// always fails: a thread descheduled before it (a loaded machine, the
+// sanitizers) would otherwise find the condition already met.
 TEST(SpinWait, AConditionMetWhileYieldingEndsTheWait) {
   const Clock::time_point start = Clock::now();
   int looks = 0;
   const bool held = spin_until([&] {
     ++looks;
-    return Clock::now() - start >= pause_before_yielding + std::chrono::microseconds(100);
+    return looks > 1 &&
+           Clock::now() - start >= pause_before_yielding + std::chrono::microseconds(100);
   });
   EXPECT_TRUE(held);
-  EXPECT_GT(looks, 1);
 }
 
 // A condition that never comes true is checked for the whole window, and only
