@@ -62,7 +62,12 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   for (const auto& item : items) {
     systems.push_back(prepare_system(item));
     const System& system = systems.back();
-    sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size()});
+    std::uint32_t iterations = 0;
+    for (std::size_t position : system.islands) {
+      iterations = std::max(iterations, islands.islands[position].solver_iterations);
+    }
+    sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size(),
+                     system.nodes.size() * iterations});
   }
   parallel::WorkerPool& pool = worker_pool();
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
@@ -79,20 +84,27 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   std::vector<std::optional<Solution>> solutions(systems.size());
   std::vector<std::size_t> queued;
   for (std::size_t i = 0; i < systems.size(); ++i) {
-    if (cooperative[i]) {
+    if (!cooperative[i]) queued.push_back(i);
+  }
+  // The team solves the cooperative systems one after another, on the calling
+  // thread with the helpers it can use; the threads it leaves idle take the
+  // queued systems meanwhile, and all of them finish the queue.
+  auto solve_cooperative = [&] {
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+      if (!cooperative[i]) continue;
       solutions[i] = solve_system(context, systems[i], scratch.front(), &pool, &contact_spread_buffers);
       if (apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
-    } else {
-      queued.push_back(i);
     }
-  }
-  auto results = parallel::run_queue(pool, std::span(scratch.data(), threads), queued.size(),
-                                     [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
-                                       const System& system = systems[queued[k]];
-                                       Solution solution = solve_system(context, system, memory, nullptr);
-                                       if (apply_early) apply_motion(system, solution, dt32, nullptr);
-                                       return solution;
-                                     });
+  };
+  const std::size_t side_threads = threads - team_threads(sizes, cooperative, threads);
+  auto results = parallel::run_queue_beside(pool, std::span(scratch.data(), threads), queued.size(), side_threads,
+                                            [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
+                                              const System& system = systems[queued[k]];
+                                              Solution solution = solve_system(context, system, memory, nullptr);
+                                              if (apply_early) apply_motion(system, solution, dt32, nullptr);
+                                              return solution;
+                                            },
+                                            solve_cooperative);
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
@@ -162,6 +174,7 @@ void Engine::apply_motion(const System& system, const Solution& solution, double
 void Engine::finish_solution(const System& system, Solution solution, double sleep_threshold) {
   systems_solved += 1;
   solver_iterations += solution.iterations;
+  for (std::size_t position : system.islands) islands.islands[position].solver_iterations = solution.iterations;
 
   for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);
 
