@@ -76,16 +76,18 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   // every system is solved before any is applied.
   const bool apply_early = worker_count >= 2 && systems_are_independent(systems, nodes, elements);
 
-  // One scratch per thread that can run, never per requested worker.
-  const std::size_t threads = pool.threads_for(systems.size());
-  while (scratch.size() < threads) scratch.emplace_back();
-
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
   std::vector<std::optional<Solution>> solutions(systems.size());
   std::vector<std::size_t> queued;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     if (!cooperative[i]) queued.push_back(i);
   }
+  const std::size_t runnable = pool.threads_for(SIZE_MAX);
+  const std::size_t side_threads = std::min(queued.size(), runnable - team_threads(sizes, cooperative, runnable));
+  // One scratch per thread that can run, never per requested worker: the
+  // threads beside the team and those that finish the queue after it.
+  const std::size_t threads = side_threads + pool.threads_for(systems.size());
+  while (scratch.size() < threads) scratch.emplace_back();
   // The team solves the cooperative systems one after another, on the calling
   // thread with the helpers it can use; the threads it leaves idle take the
   // queued systems meanwhile, and all of them finish the queue.
@@ -96,7 +98,6 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
       if (apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
     }
   };
-  const std::size_t side_threads = threads - team_threads(sizes, cooperative, threads);
   auto results = parallel::run_queue_beside(pool, std::span(scratch.data(), threads), queued.size(), side_threads,
                                             [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
                                               const System& system = systems[queued[k]];
