@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "core/engine/system.hpp"
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
@@ -29,7 +30,9 @@ std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t
     remaining -= items[i].cost;
     cooperative[i] = worker_count >= 2 && items[i].nodes >= kCooperativeNodes && items[i].contacts >= 1 &&
                      remaining < kRemainingFactor * items[i].cost;
-    if (cooperative[i]) largest_work = std::max(largest_work, items[i].work);
+    // Unknown work counts as the largest: such a system's islands have just
+    // been rebuilt, mostly because something new touches them.
+    if (cooperative[i]) largest_work = std::max(largest_work, items[i].work == 0 ? SIZE_MAX : items[i].work);
   }
   // The team speeds a solve up by well under its size: a system of much less
   // work than the largest finishes sooner on a thread of its own beside the

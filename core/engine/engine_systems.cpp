@@ -75,6 +75,12 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   // on the thread that solved it, when no other system reads them; otherwise
   // every system is solved before any is applied.
   const bool apply_early = worker_count >= 2 && systems_are_independent(systems, nodes, elements);
+  // A queued system large enough to spread its update over the workers is
+  // applied by all of them after the queue: on the thread that solved it the
+  // update would lengthen the solve beside the team that everyone waits for.
+  const auto applied_in_queue = [&](const System& system) {
+    return apply_early && system.tetrahedra.size() < kParallelTetrahedra;
+  };
 
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
   std::vector<std::optional<Solution>> solutions(systems.size());
@@ -102,7 +108,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
                                             [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
                                               const System& system = systems[queued[k]];
                                               Solution solution = solve_system(context, system, memory, nullptr);
-                                              if (apply_early) apply_motion(system, solution, dt32, nullptr);
+                                              if (applied_in_queue(system)) apply_motion(system, solution, dt32, nullptr);
                                               return solution;
                                             },
                                             solve_cooperative);
@@ -110,7 +116,8 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
-    if (!apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
+    const bool applied = cooperative[i] ? apply_early : applied_in_queue(systems[i]);
+    if (!applied) apply_motion(systems[i], *solutions[i], dt32, &pool);
     finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
   refit_solved_colliders(systems);
