@@ -31,7 +31,9 @@ TEST(CooperativeItems, TheRuleAsATable) {
        {false, true, false}},
       {"half the largest work stays", {{3400, 2550, 425, 2550 * 200}, {3500, 2550, 475, 2550 * 400}}, 8,
        {true, true}},
-      {"unknown work stays", {{3400, 2550, 425, 0}, {3500, 2778, 361, 2778 * 430}}, 8, {true, true}},
+      {"unknown work counts as the largest", {{3400, 2550, 425, 0}, {3500, 2778, 361, 2778 * 430}}, 8,
+       {true, false}},
+      {"two unknown both stay", {{3400, 2550, 425, 0}, {3500, 2778, 361, 0}}, 8, {true, true}},
   };
   for (const Case& c : cases) EXPECT_EQ(cooperative_items(c.items, c.workers), c.expected) << c.name;
 }
