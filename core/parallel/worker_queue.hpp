@@ -41,6 +41,22 @@ void claim_jobs(std::atomic<std::size_t>& next_job, std::size_t jobs, State& sta
   }
 }
 
+// The results of every thread's record, in job order.
+template <class Result>
+std::vector<Result> in_job_order(std::vector<ThreadRecord<Result>>& records, std::size_t jobs) {
+  std::vector<std::optional<Result>> placed(jobs);
+  for (auto& record : records) {
+    for (auto& [k, result] : record.results) placed[k].emplace(std::move(result));
+  }
+  std::vector<Result> results;
+  results.reserve(jobs);
+  for (auto& slot : placed) {
+    error::ensure(slot.has_value(), "every item is claimed once");
+    results.push_back(std::move(*slot));
+  }
+  return results;
+}
+
 }  // namespace worker_queue_detail
 
 // Runs jobs 0..jobs-1, each exactly once, on the threads of `pool` and returns
@@ -96,16 +112,7 @@ auto run_queue(WorkerPool& pool, States&& states, std::size_t jobs, const Job& j
     if (records[i].fault) std::rethrow_exception(records[i].fault);
   }
 
-  std::vector<std::optional<Result>> placed(jobs);
-  for (auto& record : records) {
-    for (auto& [k, result] : record.results) placed[k].emplace(std::move(result));
-  }
-  results.reserve(jobs);
-  for (auto& slot : placed) {
-    error::ensure(slot.has_value(), "every item is claimed once");
-    results.push_back(std::move(*slot));
-  }
-  return results;
+  return worker_queue_detail::in_job_order(records, jobs);
 }
 
 // Runs jobs 0..jobs-1 as run_queue does, but starts them at once on up to
@@ -158,17 +165,7 @@ auto run_queue_beside(WorkerPool& pool, States&& states, std::size_t jobs, std::
   for (auto& record : records) {
     if (record.fault) std::rethrow_exception(record.fault);
   }
-  std::vector<std::optional<Result>> placed(jobs);
-  for (auto& record : records) {
-    for (auto& [k, result] : record.results) placed[k].emplace(std::move(result));
-  }
-  std::vector<Result> results;
-  results.reserve(jobs);
-  for (auto& slot : placed) {
-    error::ensure(slot.has_value(), "every item is claimed once");
-    results.push_back(std::move(*slot));
-  }
-  return results;
+  return worker_queue_detail::in_job_order(records, jobs);
 }
 
 }  // namespace vossic::parallel
