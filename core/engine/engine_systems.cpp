@@ -62,7 +62,12 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   for (const auto& item : items) {
     systems.push_back(prepare_system(item));
     const System& system = systems.back();
-    sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size()});
+    std::uint32_t iterations = 0;
+    for (std::size_t position : system.islands) {
+      iterations = std::max(iterations, islands.islands[position].solver_iterations);
+    }
+    sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size(),
+                     system.nodes.size() * iterations});
   }
   parallel::WorkerPool& pool = worker_pool();
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
@@ -70,34 +75,49 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   // on the thread that solved it, when no other system reads them; otherwise
   // every system is solved before any is applied.
   const bool apply_early = worker_count >= 2 && systems_are_independent(systems, nodes, elements);
-
-  // One scratch per thread that can run, never per requested worker.
-  const std::size_t threads = pool.threads_for(systems.size());
-  while (scratch.size() < threads) scratch.emplace_back();
+  // A queued system large enough to spread its update over the workers is
+  // applied by all of them after the queue: on the thread that solved it the
+  // update would lengthen the solve beside the team that everyone waits for.
+  const auto applied_in_queue = [&](const System& system) {
+    return apply_early && system.tetrahedra.size() < kParallelTetrahedra;
+  };
 
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
   std::vector<std::optional<Solution>> solutions(systems.size());
   std::vector<std::size_t> queued;
   for (std::size_t i = 0; i < systems.size(); ++i) {
-    if (cooperative[i]) {
+    if (!cooperative[i]) queued.push_back(i);
+  }
+  const std::size_t runnable = pool.threads_for(SIZE_MAX);
+  const std::size_t side_threads = std::min(queued.size(), runnable - team_threads(sizes, cooperative, runnable));
+  // One scratch per thread that can run, never per requested worker: the
+  // threads beside the team and those that finish the queue after it.
+  const std::size_t threads = side_threads + pool.threads_for(systems.size());
+  while (scratch.size() < threads) scratch.emplace_back();
+  // The team solves the cooperative systems one after another, on the calling
+  // thread with the helpers it can use; the threads it leaves idle take the
+  // queued systems meanwhile, and all of them finish the queue.
+  auto solve_cooperative = [&] {
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+      if (!cooperative[i]) continue;
       solutions[i] = solve_system(context, systems[i], scratch.front(), &pool, &contact_spread_buffers);
       if (apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
-    } else {
-      queued.push_back(i);
     }
-  }
-  auto results = parallel::run_queue(pool, std::span(scratch.data(), threads), queued.size(),
-                                     [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
-                                       const System& system = systems[queued[k]];
-                                       Solution solution = solve_system(context, system, memory, nullptr);
-                                       if (apply_early) apply_motion(system, solution, dt32, nullptr);
-                                       return solution;
-                                     });
+  };
+  auto results = parallel::run_queue_beside(pool, std::span(scratch.data(), threads), queued.size(), side_threads,
+                                            [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
+                                              const System& system = systems[queued[k]];
+                                              Solution solution = solve_system(context, system, memory, nullptr);
+                                              if (applied_in_queue(system)) apply_motion(system, solution, dt32, nullptr);
+                                              return solution;
+                                            },
+                                            solve_cooperative);
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
-    if (!apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
+    const bool applied = cooperative[i] ? apply_early : applied_in_queue(systems[i]);
+    if (!applied) apply_motion(systems[i], *solutions[i], dt32, &pool);
     finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
   refit_solved_colliders(systems);
@@ -162,6 +182,7 @@ void Engine::apply_motion(const System& system, const Solution& solution, double
 void Engine::finish_solution(const System& system, Solution solution, double sleep_threshold) {
   systems_solved += 1;
   solver_iterations += solution.iterations;
+  for (std::size_t position : system.islands) islands.islands[position].solver_iterations = solution.iterations;
 
   for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);
 

@@ -55,14 +55,23 @@ struct ItemSize {
   std::size_t cost = 0;      // nodes + 2 × contacts
   std::size_t nodes = 0;     // nodes of its islands together
   std::size_t contacts = 0;  // its contact keys
+  // nodes × the conjugate-gradient iterations of its islands' last solve;
+  // 0 while unknown (islands never solved).
+  std::size_t work = 0;
 };
 
 // Marks the items (in queue order) that the whole solver team solves one
 // after another: with at least two workers, an item large enough for a
 // conjugate-gradient team of two (at least 1,017 nodes) and
 // at least one contact whose following items together cost less than four
-// times its own.
+// times its own; but not one whose known work is below half the largest
+// known work of the others so marked. The rest are solved one per thread
+// beside the team.
 std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t worker_count);
+
+// The threads the cooperative items can keep busy: the calling thread and
+// the conjugate-gradient team of the largest of them, at most `threads`.
+std::size_t team_threads(std::span<const ItemSize> items, const std::vector<bool>& cooperative, std::size_t threads);
 
 // Solves one system with the given scratch set, on the threads of `pool` or,
 // without one, on the calling thread alone: assembles, adds the contact terms

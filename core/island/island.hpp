@@ -50,6 +50,7 @@ struct Island {
   bool changed = false;                       // dissolve and rebuild at the next island update
   std::uint8_t state = STATE_AWAKE;           // STATE_AWAKE, STATE_DRIVEN or STATE_ASLEEP
   std::uint8_t calm_count = 0;                // consecutive calm solves, saturating at 255
+  std::uint32_t solver_iterations = 0;        // conjugate-gradient iterations of its last solve (scheduling only)
 };
 
 // An ordered pair of island ids, smaller first.

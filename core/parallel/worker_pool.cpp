@@ -9,6 +9,24 @@
 
 namespace vossic::parallel {
 
+namespace {
+
+// The pool whose task this thread is running, if any: such a task opens no
+// region of that pool (its helpers are taken), though it may of another.
+thread_local const WorkerPool* running_task_of = nullptr;
+
+class RunningTask {
+ public:
+  explicit RunningTask(const WorkerPool* pool) { running_task_of = pool; }
+  RunningTask(const RunningTask&) = delete;
+  RunningTask& operator=(const RunningTask&) = delete;
+  ~RunningTask() { running_task_of = nullptr; }
+};
+
+}  // namespace
+
+bool WorkerPool::inside_task() const { return running_task_of == this; }
+
 WorkerPool::WorkerPool(std::size_t worker_count, const ThreadSource& source)
     : worker_count_(std::max<std::size_t>(1, worker_count)), source_(source) {}
 
@@ -20,11 +38,14 @@ void WorkerPool::set_worker_count(std::size_t worker_count) {
 }
 
 std::size_t WorkerPool::threads_for(std::size_t parts) const {
-  return runnable_workers(worker_count_, parts, source_.available_parallelism());
+  const std::size_t threads = runnable_workers(worker_count_, parts, source_.available_parallelism());
+  return side_first_ == SIZE_MAX ? threads : std::min(threads, side_first_ + 1);
 }
 
+std::size_t WorkerPool::main_helpers() const { return std::min(helpers_.size(), side_first_); }
+
 WorkerPool::Region WorkerPool::open(std::size_t wanted) {
-  if (busy_.exchange(true, std::memory_order_acquire)) return Region(nullptr, 0);
+  if (inside_task() || busy_.exchange(true, std::memory_order_acquire)) return Region(nullptr, 0);
   // A region's helpers and the calling thread never outnumber the threads
   // that can run, whatever the caller asked for.
   wanted = std::min(wanted, threads_for(SIZE_MAX) - 1);
@@ -34,7 +55,7 @@ WorkerPool::Region WorkerPool::open(std::size_t wanted) {
     busy_.store(false, std::memory_order_release);
     throw;
   }
-  return Region(this, std::min(wanted, helpers_.size()));
+  return Region(this, std::min(wanted, main_helpers()));
 }
 
 void WorkerPool::grow(std::size_t count) {
@@ -93,69 +114,78 @@ void WorkerPool::serve(Helper& self, std::size_t index) {
     if (!self.state.compare_exchange_strong(posted, kTaken, std::memory_order_acq_rel)) continue;
     // Taken, so the region stays open (and the helper list unchanged) until
     // this helper reports back.
-    wake_children(index);
-    const TaskRef task = task_;
+    RegionState& region = *self.region;
+    wake_children(region, index);
+    const TaskRef task = region.task;
     std::exception_ptr fault;
     try {
-      task.call(task.target, index);
+      RunningTask running(this);
+      task.call(task.target, index - region.first);
     } catch (...) {
       fault = std::current_exception();
     }
     self.fault = std::move(fault);
     self.state.store(kIdle, std::memory_order_relaxed);
-    if (remaining_.fetch_sub(1, std::memory_order_seq_cst) == 1 && caller_sleeping_.load(std::memory_order_seq_cst)) {
+    if (region.remaining.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        region.waiter_sleeping.load(std::memory_order_seq_cst)) {
       { std::lock_guard lock(mutex_); }
-      finished_.notify_one();
+      region.finished.notify_one();
     }
   }
 }
 
-void WorkerPool::wake_children(std::size_t parent) {
-  // The calling thread is the tree's root, with helpers 0 and 1 below it;
-  // helper i has helpers 2i + 2 and 2i + 3 below it.
-  const std::size_t first = parent == kRoot ? 0 : 2 * parent + 2;
-  for (std::size_t child = first; child < first + 2 && child < helpers_.size(); ++child) {
-    // A child that is not posted is not engaged in this region (or has
-    // already taken its task).
+void WorkerPool::wake_children(const RegionState& region, std::size_t parent) {
+  // The posting thread is the tree's root, with the region's first two
+  // helpers below it; the region's k-th helper has its (2k + 2)-th and
+  // (2k + 3)-th below it.
+  const std::size_t first = region.first + (parent == kRoot ? 0 : 2 * (parent - region.first) + 2);
+  for (std::size_t child = first; child < first + 2 && child < region.end; ++child) {
+    // A child that is not posted has already taken its task (or was
+    // withdrawn).
     if (helpers_[child]->state.load(std::memory_order_seq_cst) == kPosted) wake_helper(*helpers_[child]);
   }
 }
 
-void WorkerPool::dispatch(TaskRef task, std::size_t engaged) {
-  task_ = task;
-  remaining_.store(engaged, std::memory_order_relaxed);
-  for (std::size_t i = 0; i < engaged; ++i) helpers_[i]->fault = nullptr;
+void WorkerPool::dispatch(RegionState& region, TaskRef task, std::size_t first, std::size_t end) {
+  region.task = task;
+  region.first = first;
+  region.end = end;
+  region.remaining.store(end - first, std::memory_order_relaxed);
+  for (std::size_t i = first; i < end; ++i) {
+    helpers_[i]->fault = nullptr;
+    helpers_[i]->region = &region;
+  }
   // Each post publishes the task and the count written above. Children are
   // posted before their parents, so a helper that finds its own post also
   // finds its children's.
-  for (std::size_t i = engaged; i-- > 0;) helpers_[i]->state.store(kPosted, std::memory_order_seq_cst);
+  for (std::size_t i = end; i-- > first;) helpers_[i]->state.store(kPosted, std::memory_order_seq_cst);
   // Waking a blocked thread is a system call of several microseconds (far
   // more on a virtual machine); the woken helpers wake the others in a tree,
-  // so the calling thread starts its own share after two wake-ups instead of
-  // one per helper, and the last helper is up after a few rounds.
-  wake_children(kRoot);
+  // so the posting thread goes on after two wake-ups instead of one per
+  // helper, and the last helper is up after a few rounds.
+  wake_children(region, kRoot);
 }
 
-std::exception_ptr WorkerPool::wait_for_helpers(std::size_t engaged, bool withdraw_untaken) {
+std::exception_ptr WorkerPool::wait_for_helpers(RegionState& region, bool withdraw_untaken) {
   if (withdraw_untaken) {
     // A helper that has not picked its task up yet (on a busy machine it may
     // wait for a processor for a long while) is not waited for: the calling
     // thread's share has already done what it would have done.
-    for (std::size_t i = 0; i < engaged; ++i) {
+    for (std::size_t i = region.first; i < region.end; ++i) {
       int posted = kPosted;
       if (helpers_[i]->state.compare_exchange_strong(posted, kIdle, std::memory_order_acq_rel)) {
-        remaining_.fetch_sub(1, std::memory_order_seq_cst);
+        region.remaining.fetch_sub(1, std::memory_order_seq_cst);
       }
     }
   }
-  const auto done = [&] { return remaining_.load(std::memory_order_seq_cst) == 0; };
+  const auto done = [&] { return region.remaining.load(std::memory_order_seq_cst) == 0; };
   if (!spin_until(done)) {
     std::unique_lock lock(mutex_);
-    caller_sleeping_.store(true, std::memory_order_seq_cst);
-    while (!done()) finished_.wait(lock);
-    caller_sleeping_.store(false, std::memory_order_relaxed);
+    region.waiter_sleeping.store(true, std::memory_order_seq_cst);
+    while (!done()) region.finished.wait(lock);
+    region.waiter_sleeping.store(false, std::memory_order_relaxed);
   }
-  for (std::size_t i = 0; i < engaged; ++i) {
+  for (std::size_t i = region.first; i < region.end; ++i) {
     if (helpers_[i]->fault) return std::exchange(helpers_[i]->fault, nullptr);
   }
   return nullptr;
@@ -166,9 +196,25 @@ WorkerPool::Region::~Region() {
 }
 
 void WorkerPool::Region::finish(std::exception_ptr own, bool withdraw_untaken) {
-  std::exception_ptr helper_fault = helpers_ > 0 ? pool_->wait_for_helpers(helpers_, withdraw_untaken) : nullptr;
+  std::exception_ptr helper_fault = helpers_ > 0 ? pool_->wait_for_helpers(pool_->main_, withdraw_untaken) : nullptr;
   if (own) std::rethrow_exception(own);
   if (helper_fault) std::rethrow_exception(helper_fault);
+}
+
+WorkerPool::SideRegion::~SideRegion() {
+  if (pool_ != nullptr) wait(false);
+}
+
+void WorkerPool::SideRegion::join(bool withdraw_untaken) {
+  if (pool_ == nullptr) return;
+  if (std::exception_ptr fault = wait(withdraw_untaken)) std::rethrow_exception(fault);
+}
+
+std::exception_ptr WorkerPool::SideRegion::wait(bool withdraw_untaken) {
+  std::exception_ptr fault = pool_->wait_for_helpers(pool_->side_, withdraw_untaken);
+  pool_->side_first_ = SIZE_MAX;
+  pool_ = nullptr;
+  return fault;
 }
 
 }  // namespace vossic::parallel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -31,9 +32,15 @@ namespace vossic::parallel {
 // by one thread at a time (the owner's); a region opened while another is
 // running (a task that opens one of its own) gets no helpers and runs on its
 // calling thread alone.
+//
+// Beside its regions the owner may keep one side region open: a task running
+// on the top helpers while the owner goes on with other work. Until it is
+// joined, the owner's regions (and threads_for) count only the helpers below
+// it.
 class WorkerPool {
  public:
   class Region;
+  class SideRegion;
 
   // worker_count: threads a region may use, the calling thread included; 0
   // counts as 1 and any larger count (SIZE_MAX too) is allowed. source: where
@@ -61,7 +68,34 @@ class WorkerPool {
   // Opens a region with up to `wanted` helpers, starting the ones missing.
   Region open(std::size_t wanted);
 
+  // Whether the calling thread is one of this pool's helpers running a task.
+  bool inside_task() const;
+
+  // Starts task(k) on up to `wanted` helpers taken from the top of the
+  // threads that can run (k counts them from 0), and returns at once; the
+  // task must outlive the side region. The calling thread keeps at least one helper-free share: the side
+  // never takes the last thread. A side region opened while another is open,
+  // or from inside a task, gets no helpers.
+  template <class Task>
+  SideRegion open_side(std::size_t wanted, Task& task);
+
  private:
+  // What helpers running one region's task share with the thread that waits
+  // for them.
+  struct RegionState {
+    struct TaskRef {
+      void* target = nullptr;
+      void (*call)(void* target, std::size_t helper) = nullptr;
+    };
+    TaskRef task;                              // written before it is posted
+    std::size_t first = 0;                     // the region's helpers: [first, end)
+    std::size_t end = 0;
+    std::atomic<std::size_t> remaining{0};     // engaged helpers still working on the task
+    std::atomic<bool> waiter_sleeping{false};  // the waiting thread blocked on `finished`
+    std::condition_variable finished;          // the region's last helper is done
+  };
+  using TaskRef = RegionState::TaskRef;
+
   // What a helper's mailbox holds.
   enum MailState : int { kIdle, kPosted, kTaken };
   // One helper's mailbox. A helper that finds it empty checks it again for up
@@ -72,29 +106,27 @@ class WorkerPool {
     std::atomic<bool> release{false};  // the helper leaves at its next look
     std::atomic<bool> sleeping{false}; // blocked on `wake` (under the pool's mutex)
     std::condition_variable wake;
-    std::exception_ptr fault;  // what escaped the helper's last task; read once `remaining_` counts it
-  };
-  // A type-erased task(helper index) that lives for one region.
-  struct TaskRef {
-    void* target = nullptr;
-    void (*call)(void* target, std::size_t helper) = nullptr;
+    RegionState* region = nullptr;  // whose task is posted; written before the post
+    std::exception_ptr fault;  // what escaped the helper's last task; read once its region counts it
   };
   void serve(Helper& self, std::size_t index);
   // Starts helpers until `count` run or a start is refused.
   void grow(std::size_t count);
   // Releases and joins the helpers from position `count` on.
   void shrink(std::size_t count);
-  // Hands the task to the first `engaged` helpers.
-  void dispatch(TaskRef task, std::size_t engaged);
-  // The wake-up tree's root: the calling thread.
+  // Hands the task to helpers [first, end) through `region`.
+  void dispatch(RegionState& region, TaskRef task, std::size_t first, std::size_t end);
+  // The wake-up tree's root: the thread that posted the task.
   static constexpr std::size_t kRoot = SIZE_MAX;
-  // Wakes the posted helpers below `parent` in the wake-up tree.
-  void wake_children(std::size_t parent);
-  // Waits until every engaged helper has finished; returns the first fault
-  // that escaped a helper's task, in helper order, or none. With
+  // Wakes the posted helpers below `parent` in the region's wake-up tree.
+  void wake_children(const RegionState& region, std::size_t parent);
+  // Waits until every engaged helper of `region` has finished; returns the
+  // first fault that escaped a helper's task, in helper order, or none. With
   // withdraw_untaken, helpers that have not started their task yet never run
   // it.
-  std::exception_ptr wait_for_helpers(std::size_t engaged, bool withdraw_untaken);
+  std::exception_ptr wait_for_helpers(RegionState& region, bool withdraw_untaken);
+  // Helpers the owner's regions may engage: those below an open side region.
+  std::size_t main_helpers() const;
 
   std::size_t worker_count_;
   const ThreadSource& source_;
@@ -103,12 +135,13 @@ class WorkerPool {
   // Wakes a helper that blocked; one that is still checking sees the change.
   void wake_helper(Helper& helper);
 
-  std::mutex mutex_;                          // guards the blocking waits only
-  std::condition_variable finished_;          // a region's last helper is done
-  TaskRef task_;                              // the running region's task; written before it is posted
-  std::atomic<std::size_t> remaining_{0};     // engaged helpers still working on the task
-  std::atomic<bool> caller_sleeping_{false};  // the calling thread blocked on `finished_`
-  std::atomic<bool> busy_{false};             // a region is open
+  std::mutex mutex_;               // guards the blocking waits only
+  RegionState main_;               // the owner's regions
+  RegionState side_;               // the side region
+  std::atomic<bool> busy_{false};  // a region is open
+  // The first helper of the open side region; none while no side region is
+  // open. Read and written by the owner only.
+  std::size_t side_first_ = SIZE_MAX;
 };
 
 // An open region of a pool: the helpers it engages are reserved until it
@@ -136,8 +169,9 @@ class WorkerPool::Region {
   template <class HelperTask, class CallerTask>
   void run(HelperTask& helper_task, CallerTask&& caller_task) {
     if (helpers_ > 0) {
-      pool_->dispatch({&helper_task, [](void* target, std::size_t helper) { (*static_cast<HelperTask*>(target))(helper); }},
-                      helpers_);
+      pool_->dispatch(pool_->main_,
+                      {&helper_task, [](void* target, std::size_t helper) { (*static_cast<HelperTask*>(target))(helper); }},
+                      0, helpers_);
     }
     std::exception_ptr own;
     bool all_taken = false;
@@ -162,5 +196,52 @@ class WorkerPool::Region {
   WorkerPool* pool_;     // absent for a region opened inside another one
   std::size_t helpers_;  // 0 without a pool
 };
+
+// An open side region: its task runs on the pool's helpers [first(), first()
+// + helpers()) until join() (or the destructor) has waited for them.
+class WorkerPool::SideRegion {
+ public:
+  SideRegion(const SideRegion&) = delete;
+  SideRegion& operator=(const SideRegion&) = delete;
+  // Waits for the helpers if join() was not called; a fault of theirs is
+  // dropped then (the owner is already leaving by a fault of its own).
+  ~SideRegion();
+
+  std::size_t first() const { return first_; }
+  std::size_t helpers() const { return helpers_; }
+
+  // Waits until every helper has finished and raises again the first fault
+  // that escaped a helper's task, in helper order. With withdraw_untaken,
+  // helpers that have not started the task yet (the owner has done what they
+  // would have done) are not waited for and never run it.
+  void join(bool withdraw_untaken = false);
+
+ private:
+  friend class WorkerPool;
+  SideRegion(WorkerPool* pool, std::size_t first, std::size_t helpers)
+      : pool_(pool), first_(first), helpers_(helpers) {}
+  std::exception_ptr wait(bool withdraw_untaken);
+
+  WorkerPool* pool_;  // absent once joined, or without helpers
+  std::size_t first_;
+  std::size_t helpers_;
+};
+
+template <class Task>
+WorkerPool::SideRegion WorkerPool::open_side(std::size_t wanted, Task& task) {
+  if (side_first_ != SIZE_MAX || busy_.load(std::memory_order_acquire) || inside_task()) {
+    return SideRegion(nullptr, 0, 0);
+  }
+  const std::size_t runnable = threads_for(SIZE_MAX) - 1;
+  grow(runnable);
+  const std::size_t top = std::min(runnable, helpers_.size());
+  const std::size_t count = std::min(wanted, top);
+  if (count == 0) return SideRegion(nullptr, 0, 0);
+  const std::size_t first = top - count;
+  side_first_ = first;
+  dispatch(side_, {&task, [](void* target, std::size_t helper) { (*static_cast<Task*>(target))(helper); }}, first,
+           first + count);
+  return SideRegion(this, first, count);
+}
 
 }  // namespace vossic::parallel
