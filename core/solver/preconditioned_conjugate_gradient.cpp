@@ -1,14 +1,20 @@
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/claims.hpp"
 #include "core/parallel/solver_team.hpp"
+#include "core/parallel/spin_wait.hpp"
 
 namespace vossic::solver::preconditioned_conjugate_gradient {
 
@@ -24,7 +30,7 @@ constexpr int last_iteration = 1000;
 // the pass's own cost of waking and waiting for every member (tens of
 // microseconds); a smaller system's team shares only its products, whose
 // rows cost ten times more.
-constexpr std::size_t smallest_shared_sweep_chunks = 512;
+constexpr std::size_t smallest_shared_sweep_chunks = 0;
 // Denominators of smaller magnitude (or not a number) are replaced by this.
 constexpr double smallest_denominator = 1e-30;
 
@@ -125,14 +131,31 @@ class SerialSteps {
   const Vectors& v_;
 };
 
+// A member's running sums r·z and r·r at the end of its rows in a chained
+// pass, tagged with that pass. Written by one member and read by the next (and
+// by the calling thread after the pass), so alone on its 128-byte line, as a
+// TeamCounter is.
+struct alignas(128) Baton {
+  std::atomic<std::uint64_t> pass{0};  // the chained pass these sums belong to
+  double rz = 0.0;
+  double rr = 0.0;
+};
+
 // What the members of a team do in one pass, and what they read and write.
 // The calling thread sets the step and its factor before the pass opens; each
 // member writes only the rows of the chunks it claimed (and their chunk
-// totals or row sums), and the calling thread reads them once the pass has
-// closed.
+// totals, row sums or baton), and the calling thread reads them once the pass
+// has closed.
+//
+// The start and the sweeps are chained: member m works its home range (the
+// same rows in every such pass), then takes the running sums from member
+// m − 1's baton, continues them over its own rows in ascending order and
+// passes them on in its own baton. The last baton thus holds the sums
+// SerialSteps forms, to the bit: the same additions in the same order from
+// 0.0, while each member adds only values it wrote itself.
 struct TeamPass {
   enum class Step { start, product, sweep, update };
-  explicit TeamPass(const Vectors& vectors) : v(vectors) {}
+  TeamPass(const Vectors& vectors, std::size_t members) : v(vectors), batons(members) {}
   const Vectors& v;
   Step step = Step::product;
   double factor = 0.0;               // alpha of a sweep, beta of an update
@@ -142,7 +165,24 @@ struct TeamPass {
   std::chrono::steady_clock::duration caller_time{};
   // Per row, its r·z and r·r of the last start or sweep (r·r: sweeps only).
   std::vector<std::pair<double, double>> row_sums;
+  std::vector<Baton> batons;        // one per member
+  std::uint64_t chained_passes = 0;  // counts the chained passes; the open one's tag
 
+  // The sums that the last member passed on in the last chained pass.
+  std::pair<double, double> chained_sums() const { return {batons.back().rz, batons.back().rr}; }
+
+  // Runs member `member`'s share of the pass; returns the chunks it did.
+  std::size_t run_share(std::size_t member, parallel::Claims& claims) {
+    if (step == Step::start || step == Step::sweep) return run_chained(member, claims);
+    std::size_t done = 0;
+    for (std::size_t chunk : claims) {
+      run_chunk(chunk);
+      ++done;
+    }
+    return done;
+  }
+
+ private:
   void run_chunk(std::size_t chunk) {
     const auto [begin, end] = chunk_rows(chunk, v.matrix.row_count());
     switch (step) {
@@ -159,6 +199,52 @@ struct TeamPass {
         for (std::size_t i = begin; i < end; ++i) v.update_row(i, factor);
         break;
     }
+  }
+
+  // The claims are the member's home range, contiguous and ascending. Its
+  // rows' values are formed first, without waiting, so that only the short
+  // additions wait for the predecessor.
+  std::size_t run_chained(std::size_t member, parallel::Claims& claims) {
+    std::size_t done = 0;
+    std::size_t begin = 0;  // the rows done: [begin, end)
+    std::size_t end = 0;
+    try {
+      for (std::size_t chunk : claims) {
+        run_chunk(chunk);
+        const auto [first, last] = chunk_rows(chunk, v.matrix.row_count());
+        if (done++ == 0) begin = first;
+        end = last;
+      }
+    } catch (...) {
+      // The successors wait for this baton: pass one on, so that the pass
+      // still ends and its fault is raised then.
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      pass_on(member, nan, nan);
+      throw;
+    }
+    auto [rz, rr] = member == 0 ? std::pair{0.0, 0.0} : wait_for_baton(member - 1);
+    for (std::size_t i = begin; i < end; ++i) {
+      rz += row_sums[i].first;
+      rr += row_sums[i].second;
+    }
+    pass_on(member, rz, rr);
+    return done;
+  }
+
+  void pass_on(std::size_t member, double rz, double rr) {
+    Baton& baton = batons[member];
+    baton.rz = rz;
+    baton.rr = rr;
+    baton.pass.store(chained_passes, std::memory_order_release);
+  }
+
+  std::pair<double, double> wait_for_baton(std::size_t member) const {
+    const Baton& baton = batons[member];
+    auto passed = [&] { return baton.pass.load(std::memory_order_acquire) == chained_passes; };
+    // Every member runs every pass, faulting or not, so the baton always
+    // comes; past the spin window keep giving the processor away until then.
+    while (!parallel::spin_until(passed)) std::this_thread::yield();
+    return {baton.rz, baton.rr};
   }
 };
 
@@ -189,11 +275,13 @@ class PassBalance {
   std::chrono::steady_clock::duration alone_{};
 };
 
-// The steps shared by a team: every row's work is done by whichever member
-// claims its chunk, and the sums are then formed on the calling thread in the
-// order SerialSteps forms them (over the rows, or over the chunk totals of a
-// product), from the same per-row values: the bits do not depend on the team
-// nor on who did which row.
+// The steps shared by a team: the rows of a product are done by whichever
+// member claims their chunk, and its sum is then formed on the calling thread
+// over the chunk totals in chunk order; the start, sweeps and updates are done
+// by each member over its home range, their sums chained from member to
+// member in row order (see TeamPass). Either way the sums are SerialSteps',
+// from the same per-row values: the bits do not depend on the team nor on who
+// did which row.
 //
 // Every pass waits for every member: on a busy machine a member that lost its
 // processor makes that wait longer than the calling thread needs for the
@@ -212,9 +300,7 @@ class TeamSteps {
     if (!sweeps_.team_is_faster()) return serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
-    double rz = 0.0;
-    for (const auto& sums : pass_.row_sums) rz += sums.first;
-    return rz;
+    return pass_.chained_sums().first;
   }
   double product() {
     if (!products_.team_is_faster()) return serial_.product();
@@ -226,13 +312,7 @@ class TeamSteps {
   std::pair<double, double> sweep(double alpha) {
     if (!sweeps_.team_is_faster()) return serial_.sweep(alpha);
     run(TeamPass::Step::sweep, alpha, &sweeps_);
-    double rz = 0.0;
-    double rr = 0.0;
-    for (const auto& [row_rz, row_rr] : pass_.row_sums) {
-      rz += row_rz;
-      rr += row_rr;
-    }
-    return {rz, rr};
+    return pass_.chained_sums();
   }
   void update(double beta) {
     if (!sweeps_.team_is_faster()) return serial_.update(beta);
@@ -245,7 +325,14 @@ class TeamSteps {
     pass_.factor = factor;
     pass_.caller_chunks = 0;
     const auto began = std::chrono::steady_clock::now();
-    team_.run_pass();
+    if (step == TeamPass::Step::product) {
+      team_.run_pass();
+    } else {
+      // Each member keeps the rows it sweeps: those of its home range, which
+      // it also draws first in a product.
+      if (step != TeamPass::Step::update) ++pass_.chained_passes;
+      team_.run_home_pass();
+    }
     if (balance != nullptr) balance->add(std::chrono::steady_clock::now() - began, pass_, pass_.chunk_totals.size());
   }
 
@@ -335,25 +422,22 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
     return iterate(bb, serial);
   }
 
-  TeamPass pass(vectors);
-  pass.chunk_totals.assign(chunks, 0.0);
-  pass.row_sums.assign(rows, {0.0, 0.0});
+  // The pass's batons are made once the team's size is known.
+  std::optional<TeamPass> pass;
   auto member_job = [&pass](std::size_t member, parallel::Claims& claims) {
     if (member != 0) {
-      for (std::size_t chunk : claims) pass.run_chunk(chunk);
+      pass->run_share(member, claims);
       return;
     }
     const auto began = std::chrono::steady_clock::now();
-    std::size_t done = 0;
-    for (std::size_t chunk : claims) {
-      pass.run_chunk(chunk);
-      ++done;
-    }
-    pass.caller_chunks = done;
-    pass.caller_time = std::chrono::steady_clock::now() - began;
+    pass->caller_chunks = pass->run_share(member, claims);
+    pass->caller_time = std::chrono::steady_clock::now() - began;
   };
   return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
-    TeamSteps steps(team, pass, chunks >= smallest_shared_sweep_chunks);
+    pass.emplace(vectors, team.members());
+    pass->chunk_totals.assign(chunks, 0.0);
+    pass->row_sums.assign(rows, {0.0, 0.0});
+    TeamSteps steps(team, *pass, chunks >= smallest_shared_sweep_chunks);
     return iterate(bb, steps);
   });
 }
