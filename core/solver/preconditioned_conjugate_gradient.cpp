@@ -25,12 +25,6 @@ constexpr double relative_tolerance_squared = 1e-12;
 // Products run before the tolerance may end the solve, and at most.
 constexpr int first_iteration_that_may_stop = 4;
 constexpr int last_iteration = 1000;
-// A sweep or update does a few nanoseconds of work per row, so a pass of it
-// gains on the calling thread alone only when each member's share outweighs
-// the pass's own cost of waking and waiting for every member (tens of
-// microseconds); a smaller system's team shares only its products, whose
-// rows cost ten times more.
-constexpr std::size_t smallest_shared_sweep_chunks = 0;
 // Denominators of smaller magnitude (or not a number) are replaced by this.
 constexpr double smallest_denominator = 1e-30;
 
@@ -152,17 +146,24 @@ struct alignas(128) Baton {
 // m − 1's baton, continues them over its own rows in ascending order and
 // passes them on in its own baton. The last baton thus holds the sums
 // SerialSteps forms, to the bit: the same additions in the same order from
-// 0.0, while each member adds only values it wrote itself.
+// 0.0, while each member adds only values it wrote itself. A sweep also
+// updates the direction of the member's rows: every member takes the last
+// baton's r·z and forms beta from it exactly as the calling thread does, which
+// spares the update a pass of its own (and is harmless when the solve ends
+// there: the direction is scratch).
 struct TeamPass {
-  enum class Step { start, product, sweep, update };
+  enum class Step { start, product, sweep };
   TeamPass(const Vectors& vectors, std::size_t members) : v(vectors), batons(members) {}
   const Vectors& v;
   Step step = Step::product;
-  double factor = 0.0;               // alpha of a sweep, beta of an update
+  double factor = 0.0;               // alpha of a sweep
+  double last_rz = 0.0;              // r·z of the start or sweep before a sweep: beta's denominator
   std::vector<double> chunk_totals;  // p·q per chunk of the last product
-  // The calling thread's share of the last pass: chunks done, time taken.
+  // The calling thread's share of the last pass: chunks done, time taken, and
+  // of that the time it waited for the last member's sums.
   std::size_t caller_chunks = 0;
   std::chrono::steady_clock::duration caller_time{};
+  std::chrono::steady_clock::duration caller_wait{};
   // Per row, its r·z and r·r of the last start or sweep (r·r: sweeps only).
   std::vector<std::pair<double, double>> row_sums;
   std::vector<Baton> batons;        // one per member
@@ -195,9 +196,6 @@ struct TeamPass {
       case Step::sweep:
         for (std::size_t i = begin; i < end; ++i) row_sums[i] = v.sweep_row(i, factor);
         break;
-      case Step::update:
-        for (std::size_t i = begin; i < end; ++i) v.update_row(i, factor);
-        break;
     }
   }
 
@@ -228,7 +226,21 @@ struct TeamPass {
       rr += row_sums[i].second;
     }
     pass_on(member, rz, rr);
+    if (step == Step::sweep) {
+      const double rz_next = member + 1 == batons.size() ? rz : last_member_rz(member);
+      const double beta = rz_next / guarded(last_rz);
+      for (std::size_t i = begin; i < end; ++i) v.update_row(i, beta);
+    }
     return done;
+  }
+
+  double last_member_rz(std::size_t member) {
+    if (member != 0) return wait_for_baton(batons.size() - 1).first;
+    // The calling thread's wait is no part of its share's time.
+    const auto began = std::chrono::steady_clock::now();
+    const double rz = wait_for_baton(batons.size() - 1).first;
+    caller_wait = std::chrono::steady_clock::now() - began;
+    return rz;
   }
 
   void pass_on(std::size_t member, double rz, double rr) {
@@ -251,12 +263,11 @@ struct TeamPass {
 // Whether a team's passes of one kind beat the calling thread alone, judged
 // from the passes so far: each pass's time against the time the calling
 // thread would have needed for all its chunks at the pace of its own share.
-// A balance that starts closed keeps its kind of step on the calling thread
-// from the first pass.
+// The sweeps' judgement is also the one that ends a chain stalled by a member
+// that lost its processor.
 class PassBalance {
  public:
-  explicit PassBalance(bool open = true) : open_(open) {}
-  bool team_is_faster() const { return open_ && (passes_ < kFirstJudgedPass || team_ <= alone_); }
+  bool team_is_faster() const { return passes_ < kFirstJudgedPass || team_ <= alone_; }
   void add(std::chrono::steady_clock::duration pass_time, const TeamPass& pass, std::size_t chunks) {
     ++passes_;
     team_ += pass_time;
@@ -269,7 +280,6 @@ class PassBalance {
  private:
   // Passes measured before the first judgement.
   static constexpr int kFirstJudgedPass = 1;
-  bool open_;
   int passes_ = 0;
   std::chrono::steady_clock::duration team_{};
   std::chrono::steady_clock::duration alone_{};
@@ -291,16 +301,14 @@ class PassBalance {
 template <class Team>
 class TeamSteps {
  public:
-  // shared_sweeps: whether the start, sweeps and updates go to the team at
-  // all, or only the products.
-  TeamSteps(Team& team, TeamPass& pass, bool shared_sweeps)
-      : team_(team), pass_(pass), serial_(pass.v), sweeps_(shared_sweeps) {}
+  TeamSteps(Team& team, TeamPass& pass) : team_(team), pass_(pass), serial_(pass.v) {}
 
   double start() {
-    if (!sweeps_.team_is_faster()) return serial_.start();
+    if (!sweeps_.team_is_faster()) return rz_ = serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
-    return pass_.chained_sums().first;
+    rz_ = pass_.chained_sums().first;
+    return rz_;
   }
   double product() {
     if (!products_.team_is_faster()) return serial_.product();
@@ -310,13 +318,22 @@ class TeamSteps {
     return sum;
   }
   std::pair<double, double> sweep(double alpha) {
-    if (!sweeps_.team_is_faster()) return serial_.sweep(alpha);
-    run(TeamPass::Step::sweep, alpha, &sweeps_);
-    return pass_.chained_sums();
+    std::pair<double, double> sums;
+    if (!sweeps_.team_is_faster()) {
+      sums = serial_.sweep(alpha);
+    } else {
+      pass_.last_rz = rz_;
+      run(TeamPass::Step::sweep, alpha, &sweeps_);
+      sums = pass_.chained_sums();
+      direction_updated_ = true;
+    }
+    rz_ = sums.first;
+    return sums;
   }
+  // beta is the one the members of a shared sweep formed already.
   void update(double beta) {
-    if (!sweeps_.team_is_faster()) return serial_.update(beta);
-    run(TeamPass::Step::update, beta, &sweeps_);
+    if (std::exchange(direction_updated_, false)) return;
+    serial_.update(beta);
   }
 
  private:
@@ -325,12 +342,13 @@ class TeamSteps {
     pass_.factor = factor;
     pass_.caller_chunks = 0;
     const auto began = std::chrono::steady_clock::now();
+    pass_.caller_wait = {};
     if (step == TeamPass::Step::product) {
       team_.run_pass();
     } else {
       // Each member keeps the rows it sweeps: those of its home range, which
       // it also draws first in a product.
-      if (step != TeamPass::Step::update) ++pass_.chained_passes;
+      ++pass_.chained_passes;
       team_.run_home_pass();
     }
     if (balance != nullptr) balance->add(std::chrono::steady_clock::now() - began, pass_, pass_.chunk_totals.size());
@@ -341,6 +359,8 @@ class TeamSteps {
   SerialSteps serial_;
   PassBalance products_;
   PassBalance sweeps_;  // the start, sweeps and updates together
+  double rz_ = 0.0;     // r·z of the last start or sweep
+  bool direction_updated_ = false;  // by the members in the last sweep
 };
 
 // Jacobi-preconditioned conjugate gradient on A·x = b with the steps of
@@ -431,13 +451,13 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
     }
     const auto began = std::chrono::steady_clock::now();
     pass->caller_chunks = pass->run_share(member, claims);
-    pass->caller_time = std::chrono::steady_clock::now() - began;
+    pass->caller_time = std::chrono::steady_clock::now() - began - pass->caller_wait;
   };
   return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
     pass.emplace(vectors, team.members());
     pass->chunk_totals.assign(chunks, 0.0);
     pass->row_sums.assign(rows, {0.0, 0.0});
-    TeamSteps steps(team, *pass, chunks >= smallest_shared_sweep_chunks);
+    TeamSteps steps(team, *pass);
     return iterate(bb, steps);
   });
 }
