@@ -25,6 +25,13 @@ constexpr double relative_tolerance_squared = 1e-12;
 // Products run before the tolerance may end the solve, and at most.
 constexpr int first_iteration_that_may_stop = 4;
 constexpr int last_iteration = 1000;
+// The fewest members whose team also does the start, sweeps and updates. A
+// sweep does a few nanoseconds of work per row, and its running sums pass
+// through every member in turn; for a team of two the halved share does not
+// outweigh the pass's cost of waking and waiting for the other member
+// (measured: no gain on 2,700 rows, a loss in the shatter scene), so such a
+// team shares only its products, whose rows cost ten times more.
+constexpr std::size_t smallest_sweeping_team = 3;
 // Denominators of smaller magnitude (or not a number) are replaced by this.
 constexpr double smallest_denominator = 1e-30;
 
@@ -264,10 +271,12 @@ struct TeamPass {
 // from the passes so far: each pass's time against the time the calling
 // thread would have needed for all its chunks at the pace of its own share.
 // The sweeps' judgement is also the one that ends a chain stalled by a member
-// that lost its processor.
+// that lost its processor. A balance that starts closed keeps its kind of step
+// on the calling thread from the first pass.
 class PassBalance {
  public:
-  bool team_is_faster() const { return passes_ < kFirstJudgedPass || team_ <= alone_; }
+  explicit PassBalance(bool open = true) : open_(open) {}
+  bool team_is_faster() const { return open_ && (passes_ < kFirstJudgedPass || team_ <= alone_); }
   void add(std::chrono::steady_clock::duration pass_time, const TeamPass& pass, std::size_t chunks) {
     ++passes_;
     team_ += pass_time;
@@ -280,6 +289,7 @@ class PassBalance {
  private:
   // Passes measured before the first judgement.
   static constexpr int kFirstJudgedPass = 1;
+  bool open_;
   int passes_ = 0;
   std::chrono::steady_clock::duration team_{};
   std::chrono::steady_clock::duration alone_{};
@@ -301,7 +311,8 @@ class PassBalance {
 template <class Team>
 class TeamSteps {
  public:
-  TeamSteps(Team& team, TeamPass& pass) : team_(team), pass_(pass), serial_(pass.v) {}
+  TeamSteps(Team& team, TeamPass& pass)
+      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team) {}
 
   double start() {
     if (!sweeps_.team_is_faster()) return rz_ = serial_.start();

@@ -45,9 +45,10 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 // systems end after 1001 products with the residual reached; nothing is an
 // error.
 //
-// The iterations are shared by a solver team of threads of `pool` (the
-// calling thread included) when the matrix has at least 128 chunks of 8 rows:
-// one team member per 64 chunks, at most the pool's threads. The sums over
+// The products are shared by a solver team of threads of `pool` (the calling
+// thread included) when the matrix has at least 128 chunks of 8 rows: one
+// team member per 64 chunks, at most the pool's threads; a team of three or
+// more also does the sweeps that move x, r and the direction. The sums over
 // chunks are formed on the calling thread in chunk order, those over rows
 // passed from member to member in row order. Without a pool the calling
 // thread works alone. Results are bit-identical for every thread count.

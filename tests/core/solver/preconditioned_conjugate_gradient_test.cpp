@@ -114,7 +114,7 @@ TEST(PreconditionedConjugateGradient, ChainedSweepsAreBitIdenticalForEveryTeamSi
     std::size_t workers, helpers;
   };
   const Case cases[] = {
-      {1017, 2, 1},  {1017, 8, 1},  // 128 chunks, the last of one row
+      {1543, 3, 2},  {1543, 8, 2},  // 193 chunks, the last of seven rows: the smallest team that sweeps
       {2745, 3, 2},  {2745, 5, 4},  {2745, 8, 4},  // 344 chunks: 86 tickets over 3 or 5 members
       {4203, 7, 6},  {4203, 8, 7},  // 526 chunks
   };
@@ -145,7 +145,7 @@ TEST(PreconditionedConjugateGradient, AFaultInAChainedPassIsRaisedWithoutHanging
     std::size_t workers;
   };
   const std::uint32_t rows = 2745;
-  for (const Case& c : {Case{0, 5}, Case{1400, 5}, Case{2744, 5}, Case{1400, 2}, Case{2744, 3}}) {
+  for (const Case& c : {Case{0, 5}, Case{1400, 5}, Case{2744, 5}, Case{1400, 3}, Case{2744, 3}}) {
     SCOPED_TRACE("row " + std::to_string(c.broken_row) + ", workers " + std::to_string(c.workers));
     BlockSparseRowMatrix matrix = coupled_system(rows, 94);
     // The row no longer starts with its diagonal.
