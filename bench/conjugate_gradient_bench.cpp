@@ -230,7 +230,8 @@ int main(int argc, char** argv) {
   vossic_bench::CommandLine command_line = vossic_bench::read_command_line(argc, argv);
   const bool large = command_line.large;
   std::vector<char*>& args = command_line.benchmark;
-  std::vector<long> sizes{10'000, 100'000};
+  // 2,700 rows: the size of the stiff systems of the irregular scene.
+  std::vector<long> sizes{2'700, 10'000, 100'000};
   if (large) sizes.push_back(1'000'000);
   const std::vector<long> workers{1, 2, 4, 8};
 

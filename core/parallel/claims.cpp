@@ -4,13 +4,35 @@
 
 namespace vossic::parallel {
 
+namespace {
+
+// The tickets [first, end) of member `member`'s home range of `members`.
+std::pair<std::uint64_t, std::uint64_t> home_tickets(std::size_t members, std::size_t member, std::size_t chunks) {
+  const std::uint64_t tickets = tickets_for(chunks);
+  return {tickets * member / members, tickets * (member + 1) / members};
+}
+
+}  // namespace
+
+Claims Claims::home(std::size_t members, std::size_t member, std::size_t chunks) {
+  const auto [first, end] = home_range(members, member, chunks);
+  Claims claims({}, member, chunks, end);
+  claims.next_ = first;
+  return claims;
+}
+
+std::pair<std::size_t, std::size_t> Claims::home_range(std::size_t members, std::size_t member, std::size_t chunks) {
+  const auto [first, end] = home_tickets(members, member, chunks);
+  return {std::min(chunks, static_cast<std::size_t>(first) * chunks_per_ticket),
+          std::min(chunks, static_cast<std::size_t>(end) * chunks_per_ticket)};
+}
+
 void Claims::aim_at_owner() {
   const std::size_t members = cursors_.size();
   if (visited_ >= members) return;
-  const std::uint64_t tickets = tickets_for(chunks_);
-  const std::size_t owner = (member_ + visited_) % members;
-  owner_first_ = tickets * owner / members;
-  owner_size_ = tickets * (owner + 1) / members - owner_first_;
+  const auto [first, end] = home_tickets(members, (member_ + visited_) % members, chunks_);
+  owner_first_ = first;
+  owner_size_ = end - first;
 }
 
 std::optional<std::uint64_t> Claims::draw_ticket() {

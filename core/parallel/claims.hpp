@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace vossic::parallel {
 
@@ -42,6 +43,11 @@ class Claims {
       : Claims(cursors, member, chunks, 0) {
     aim_at_owner();
   }
+  // Exactly member `member`'s home range of `members` in ascending order, and
+  // nothing else: for work that must be done by the owner of its rows.
+  static Claims home(std::size_t members, std::size_t member, std::size_t chunks);
+  // The chunks [first, end) of member `member`'s home range of `members`.
+  static std::pair<std::size_t, std::size_t> home_range(std::size_t members, std::size_t member, std::size_t chunks);
 
   // The next chunk index, or none once the pass has no chunk left for us.
   std::optional<std::size_t> next();

@@ -26,7 +26,23 @@ class TeamHandle {
   // calling thread's share or, failing that, the first fault a helper recorded
   // in this pass. Everything the calling thread wrote before the call is seen
   // by every member; everything members wrote is seen after the return.
-  void run_pass() {
+  void run_pass() { run(false); }
+
+  // Runs a pass as run_pass does, except that every member's claims are
+  // exactly its home range (Claims::home), which no other member draws: the
+  // same contiguous rows for the same member in every such pass, member 0
+  // first, so that a member can go on with a running sum that its predecessor
+  // passed on. Alone, the calling thread claims every chunk.
+  void run_home_pass() { run(true); }
+
+  // Passes run so far.
+  std::uint64_t passes() const { return passes_; }
+  // Threads sharing each pass, the calling thread included.
+  std::size_t members() const { return team_ == nullptr ? 1 : static_cast<std::size_t>(team_->members); }
+  std::size_t chunks() const { return chunks_; }
+
+ private:
+  void run(bool home_ranges_only) {
     if (team_ == nullptr) {
       Claims claims = Claims::range(chunks_);
       std::exception_ptr fault = team_detail::run_member(*job_, 0, claims);
@@ -35,6 +51,7 @@ class TeamHandle {
       return;
     }
     const std::uint64_t pass = passes_;
+    team_->home_ranges_only = home_ranges_only;
     team_->open_pass(pass);
     Claims claims = team_->claims(0, chunks_);
     std::exception_ptr own_fault = team_detail::run_member(*job_, 0, claims);
@@ -46,13 +63,6 @@ class TeamHandle {
     if (helper_fault) std::rethrow_exception(helper_fault);
   }
 
-  // Passes run so far.
-  std::uint64_t passes() const { return passes_; }
-  // Threads sharing each pass, the calling thread included.
-  std::size_t members() const { return team_ == nullptr ? 1 : static_cast<std::size_t>(team_->members); }
-  std::size_t chunks() const { return chunks_; }
-
- private:
   MemberJob* job_;
   std::size_t chunks_;
   Team* team_;  // absent when the calling thread works alone

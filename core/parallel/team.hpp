@@ -24,6 +24,7 @@ class Team {
   std::uint64_t members = 1;          // helpers engaged + the calling thread
   std::atomic<bool> finished{false};  // the body has ended: helpers leave at the next generation
   std::vector<TeamCounter> cursors;   // one per member: tickets drawn from its home range this pass
+  bool home_ranges_only = false;      // the open pass gives each member exactly its home range; set before it opens
 
   explicit Team(std::size_t member_count) : members(member_count), cursors(member_count) {}
 
@@ -44,7 +45,9 @@ class Team {
   std::exception_ptr take_fault();
 
   // Member `member`'s claims on the open pass.
-  Claims claims(std::size_t member, std::size_t chunks) { return Claims(cursors, member, chunks); }
+  Claims claims(std::size_t member, std::size_t chunks) {
+    return home_ranges_only ? Claims::home(members, member, chunks) : Claims(cursors, member, chunks);
+  }
 
  private:
   void wake_sleepers();

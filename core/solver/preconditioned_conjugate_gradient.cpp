@@ -1,14 +1,20 @@
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/claims.hpp"
 #include "core/parallel/solver_team.hpp"
+#include "core/parallel/spin_wait.hpp"
 
 namespace vossic::solver::preconditioned_conjugate_gradient {
 
@@ -19,12 +25,13 @@ constexpr double relative_tolerance_squared = 1e-12;
 // Products run before the tolerance may end the solve, and at most.
 constexpr int first_iteration_that_may_stop = 4;
 constexpr int last_iteration = 1000;
-// A sweep or update does a few nanoseconds of work per row, so a pass of it
-// gains on the calling thread alone only when each member's share outweighs
-// the pass's own cost of waking and waiting for every member (tens of
-// microseconds); a smaller system's team shares only its products, whose
-// rows cost ten times more.
-constexpr std::size_t smallest_shared_sweep_chunks = 512;
+// The fewest members whose team also does the start, sweeps and updates. A
+// sweep does a few nanoseconds of work per row, and its running sums pass
+// through every member in turn; for a team of two the halved share does not
+// outweigh the pass's cost of waking and waiting for the other member
+// (measured: no gain on 2,700 rows, a loss in the shatter scene), so such a
+// team shares only its products, whose rows cost ten times more.
+constexpr std::size_t smallest_sweeping_team = 3;
 // Denominators of smaller magnitude (or not a number) are replaced by this.
 constexpr double smallest_denominator = 1e-30;
 
@@ -125,24 +132,65 @@ class SerialSteps {
   const Vectors& v_;
 };
 
+// A member's running sums r·z and r·r at the end of its rows in a chained
+// pass, tagged with that pass. Written by one member and read by the next (and
+// by the calling thread after the pass), so alone on its 128-byte line, as a
+// TeamCounter is.
+struct alignas(128) Baton {
+  std::atomic<std::uint64_t> pass{0};  // the chained pass these sums belong to
+  double rz = 0.0;
+  double rr = 0.0;
+};
+
 // What the members of a team do in one pass, and what they read and write.
 // The calling thread sets the step and its factor before the pass opens; each
 // member writes only the rows of the chunks it claimed (and their chunk
-// totals or row sums), and the calling thread reads them once the pass has
-// closed.
+// totals, row sums or baton), and the calling thread reads them once the pass
+// has closed.
+//
+// The start and the sweeps are chained: member m works its home range (the
+// same rows in every such pass), then takes the running sums from member
+// m − 1's baton, continues them over its own rows in ascending order and
+// passes them on in its own baton. The last baton thus holds the sums
+// SerialSteps forms, to the bit: the same additions in the same order from
+// 0.0, while each member adds only values it wrote itself. A sweep also
+// updates the direction of the member's rows: every member takes the last
+// baton's r·z and forms beta from it exactly as the calling thread does, which
+// spares the update a pass of its own (and is harmless when the solve ends
+// there: the direction is scratch).
 struct TeamPass {
-  enum class Step { start, product, sweep, update };
-  explicit TeamPass(const Vectors& vectors) : v(vectors) {}
+  enum class Step { start, product, sweep };
+  TeamPass(const Vectors& vectors, std::size_t members) : v(vectors), batons(members) {}
   const Vectors& v;
   Step step = Step::product;
-  double factor = 0.0;               // alpha of a sweep, beta of an update
+  double factor = 0.0;               // alpha of a sweep
+  double last_rz = 0.0;              // r·z of the start or sweep before a sweep: beta's denominator
   std::vector<double> chunk_totals;  // p·q per chunk of the last product
-  // The calling thread's share of the last pass: chunks done, time taken.
+  // The calling thread's share of the last pass: chunks done, time taken, and
+  // of that the time it waited for the last member's sums.
   std::size_t caller_chunks = 0;
   std::chrono::steady_clock::duration caller_time{};
+  std::chrono::steady_clock::duration caller_wait{};
   // Per row, its r·z and r·r of the last start or sweep (r·r: sweeps only).
   std::vector<std::pair<double, double>> row_sums;
+  std::vector<Baton> batons;        // one per member
+  std::uint64_t chained_passes = 0;  // counts the chained passes; the open one's tag
 
+  // The sums that the last member passed on in the last chained pass.
+  std::pair<double, double> chained_sums() const { return {batons.back().rz, batons.back().rr}; }
+
+  // Runs member `member`'s share of the pass; returns the chunks it did.
+  std::size_t run_share(std::size_t member, parallel::Claims& claims) {
+    if (step == Step::start || step == Step::sweep) return run_chained(member, claims);
+    std::size_t done = 0;
+    for (std::size_t chunk : claims) {
+      run_chunk(chunk);
+      ++done;
+    }
+    return done;
+  }
+
+ private:
   void run_chunk(std::size_t chunk) {
     const auto [begin, end] = chunk_rows(chunk, v.matrix.row_count());
     switch (step) {
@@ -155,18 +203,76 @@ struct TeamPass {
       case Step::sweep:
         for (std::size_t i = begin; i < end; ++i) row_sums[i] = v.sweep_row(i, factor);
         break;
-      case Step::update:
-        for (std::size_t i = begin; i < end; ++i) v.update_row(i, factor);
-        break;
     }
+  }
+
+  // The claims are the member's home range, contiguous and ascending. Its
+  // rows' values are formed first, without waiting, so that only the short
+  // additions wait for the predecessor.
+  std::size_t run_chained(std::size_t member, parallel::Claims& claims) {
+    std::size_t done = 0;
+    std::size_t begin = 0;  // the rows done: [begin, end)
+    std::size_t end = 0;
+    try {
+      for (std::size_t chunk : claims) {
+        run_chunk(chunk);
+        const auto [first, last] = chunk_rows(chunk, v.matrix.row_count());
+        if (done++ == 0) begin = first;
+        end = last;
+      }
+    } catch (...) {
+      // The successors wait for this baton: pass one on, so that the pass
+      // still ends and its fault is raised then.
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      pass_on(member, nan, nan);
+      throw;
+    }
+    auto [rz, rr] = member == 0 ? std::pair{0.0, 0.0} : wait_for_baton(member - 1);
+    for (std::size_t i = begin; i < end; ++i) {
+      rz += row_sums[i].first;
+      rr += row_sums[i].second;
+    }
+    pass_on(member, rz, rr);
+    if (step == Step::sweep) {
+      const double rz_next = member + 1 == batons.size() ? rz : last_member_rz(member);
+      const double beta = rz_next / guarded(last_rz);
+      for (std::size_t i = begin; i < end; ++i) v.update_row(i, beta);
+    }
+    return done;
+  }
+
+  double last_member_rz(std::size_t member) {
+    if (member != 0) return wait_for_baton(batons.size() - 1).first;
+    // The calling thread's wait is no part of its share's time.
+    const auto began = std::chrono::steady_clock::now();
+    const double rz = wait_for_baton(batons.size() - 1).first;
+    caller_wait = std::chrono::steady_clock::now() - began;
+    return rz;
+  }
+
+  void pass_on(std::size_t member, double rz, double rr) {
+    Baton& baton = batons[member];
+    baton.rz = rz;
+    baton.rr = rr;
+    baton.pass.store(chained_passes, std::memory_order_release);
+  }
+
+  std::pair<double, double> wait_for_baton(std::size_t member) const {
+    const Baton& baton = batons[member];
+    auto passed = [&] { return baton.pass.load(std::memory_order_acquire) == chained_passes; };
+    // Every member runs every pass, faulting or not, so the baton always
+    // comes; past the spin window keep giving the processor away until then.
+    while (!parallel::spin_until(passed)) std::this_thread::yield();
+    return {baton.rz, baton.rr};
   }
 };
 
 // Whether a team's passes of one kind beat the calling thread alone, judged
 // from the passes so far: each pass's time against the time the calling
 // thread would have needed for all its chunks at the pace of its own share.
-// A balance that starts closed keeps its kind of step on the calling thread
-// from the first pass.
+// The sweeps' judgement is also the one that ends a chain stalled by a member
+// that lost its processor. A balance that starts closed keeps its kind of step
+// on the calling thread from the first pass.
 class PassBalance {
  public:
   explicit PassBalance(bool open = true) : open_(open) {}
@@ -189,11 +295,13 @@ class PassBalance {
   std::chrono::steady_clock::duration alone_{};
 };
 
-// The steps shared by a team: every row's work is done by whichever member
-// claims its chunk, and the sums are then formed on the calling thread in the
-// order SerialSteps forms them (over the rows, or over the chunk totals of a
-// product), from the same per-row values: the bits do not depend on the team
-// nor on who did which row.
+// The steps shared by a team: the rows of a product are done by whichever
+// member claims their chunk, and its sum is then formed on the calling thread
+// over the chunk totals in chunk order; the start, sweeps and updates are done
+// by each member over its home range, their sums chained from member to
+// member in row order (see TeamPass). Either way the sums are SerialSteps',
+// from the same per-row values: the bits do not depend on the team nor on who
+// did which row.
 //
 // Every pass waits for every member: on a busy machine a member that lost its
 // processor makes that wait longer than the calling thread needs for the
@@ -203,18 +311,15 @@ class PassBalance {
 template <class Team>
 class TeamSteps {
  public:
-  // shared_sweeps: whether the start, sweeps and updates go to the team at
-  // all, or only the products.
-  TeamSteps(Team& team, TeamPass& pass, bool shared_sweeps)
-      : team_(team), pass_(pass), serial_(pass.v), sweeps_(shared_sweeps) {}
+  TeamSteps(Team& team, TeamPass& pass)
+      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team) {}
 
   double start() {
-    if (!sweeps_.team_is_faster()) return serial_.start();
+    if (!sweeps_.team_is_faster()) return rz_ = serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
-    double rz = 0.0;
-    for (const auto& sums : pass_.row_sums) rz += sums.first;
-    return rz;
+    rz_ = pass_.chained_sums().first;
+    return rz_;
   }
   double product() {
     if (!products_.team_is_faster()) return serial_.product();
@@ -224,19 +329,22 @@ class TeamSteps {
     return sum;
   }
   std::pair<double, double> sweep(double alpha) {
-    if (!sweeps_.team_is_faster()) return serial_.sweep(alpha);
-    run(TeamPass::Step::sweep, alpha, &sweeps_);
-    double rz = 0.0;
-    double rr = 0.0;
-    for (const auto& [row_rz, row_rr] : pass_.row_sums) {
-      rz += row_rz;
-      rr += row_rr;
+    std::pair<double, double> sums;
+    if (!sweeps_.team_is_faster()) {
+      sums = serial_.sweep(alpha);
+    } else {
+      pass_.last_rz = rz_;
+      run(TeamPass::Step::sweep, alpha, &sweeps_);
+      sums = pass_.chained_sums();
+      direction_updated_ = true;
     }
-    return {rz, rr};
+    rz_ = sums.first;
+    return sums;
   }
+  // beta is the one the members of a shared sweep formed already.
   void update(double beta) {
-    if (!sweeps_.team_is_faster()) return serial_.update(beta);
-    run(TeamPass::Step::update, beta, &sweeps_);
+    if (std::exchange(direction_updated_, false)) return;
+    serial_.update(beta);
   }
 
  private:
@@ -245,7 +353,15 @@ class TeamSteps {
     pass_.factor = factor;
     pass_.caller_chunks = 0;
     const auto began = std::chrono::steady_clock::now();
-    team_.run_pass();
+    pass_.caller_wait = {};
+    if (step == TeamPass::Step::product) {
+      team_.run_pass();
+    } else {
+      // Each member keeps the rows it sweeps: those of its home range, which
+      // it also draws first in a product.
+      ++pass_.chained_passes;
+      team_.run_home_pass();
+    }
     if (balance != nullptr) balance->add(std::chrono::steady_clock::now() - began, pass_, pass_.chunk_totals.size());
   }
 
@@ -254,6 +370,8 @@ class TeamSteps {
   SerialSteps serial_;
   PassBalance products_;
   PassBalance sweeps_;  // the start, sweeps and updates together
+  double rz_ = 0.0;     // r·z of the last start or sweep
+  bool direction_updated_ = false;  // by the members in the last sweep
 };
 
 // Jacobi-preconditioned conjugate gradient on A·x = b with the steps of
@@ -335,25 +453,22 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
     return iterate(bb, serial);
   }
 
-  TeamPass pass(vectors);
-  pass.chunk_totals.assign(chunks, 0.0);
-  pass.row_sums.assign(rows, {0.0, 0.0});
+  // The pass's batons are made once the team's size is known.
+  std::optional<TeamPass> pass;
   auto member_job = [&pass](std::size_t member, parallel::Claims& claims) {
     if (member != 0) {
-      for (std::size_t chunk : claims) pass.run_chunk(chunk);
+      pass->run_share(member, claims);
       return;
     }
     const auto began = std::chrono::steady_clock::now();
-    std::size_t done = 0;
-    for (std::size_t chunk : claims) {
-      pass.run_chunk(chunk);
-      ++done;
-    }
-    pass.caller_chunks = done;
-    pass.caller_time = std::chrono::steady_clock::now() - began;
+    pass->caller_chunks = pass->run_share(member, claims);
+    pass->caller_time = std::chrono::steady_clock::now() - began - pass->caller_wait;
   };
   return parallel::with_team(*pool, members, chunks, member_job, [&](auto& team) {
-    TeamSteps steps(team, pass, chunks >= smallest_shared_sweep_chunks);
+    pass.emplace(vectors, team.members());
+    pass->chunk_totals.assign(chunks, 0.0);
+    pass->row_sums.assign(rows, {0.0, 0.0});
+    TeamSteps steps(team, *pass);
     return iterate(bb, steps);
   });
 }

@@ -47,11 +47,11 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 //
 // The products are shared by a solver team of threads of `pool` (the calling
 // thread included) when the matrix has at least 128 chunks of 8 rows: one
-// team member per 64 chunks, at most the pool's threads; from 512 chunks the
-// team also does the sweeps that move x, r and the direction. The sums over
-// rows and chunks are formed on the calling thread in the same order. Without
-// a pool the calling thread works alone. Results are bit-identical for every
-// thread count.
+// team member per 64 chunks, at most the pool's threads; a team of three or
+// more also does the sweeps that move x, r and the direction. The sums over
+// chunks are formed on the calling thread in chunk order, those over rows
+// passed from member to member in row order. Without a pool the calling
+// thread works alone. Results are bit-identical for every thread count.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
                                                           ScratchMemory& scratch, parallel::WorkerPool* pool);

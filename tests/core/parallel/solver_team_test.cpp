@@ -188,6 +188,56 @@ TEST(SolverTeam, ABodyThatCatchesAFaultKeepsClaimingEveryChunkOnce) {
   EXPECT_EQ(source.running(), 0u);
 }
 
+// In a home pass every member draws exactly its own home range in ascending
+// order, none of another's, also when the team has more members than tickets
+// (some home ranges are empty); passes of both kinds may follow each other.
+TEST(SolverTeam, AHomePassGivesEveryMemberExactlyItsHomeRange) {
+  struct Case {
+    std::size_t processors, workers, chunks, members;
+  };
+  for (const Case& c : {Case{8, 8, 37, 8}, Case{3, 3, 41, 3}, Case{4, 4, 6, 4}, Case{1, 8, 40, 1}}) {
+    SCOPED_TRACE("processors " + std::to_string(c.processors) + ", chunks " + std::to_string(c.chunks));
+    CountedThreads source(c.processors);
+    ChunkLog log(8);
+    with_team_on(source, c.workers, c.chunks, log, [&](auto& team) {
+      EXPECT_EQ(team.members(), c.members);
+      for (log.pass = 0; log.pass < 50; ++log.pass) {
+        if (log.pass % 3 == 0) {
+          team.run_pass();
+          EXPECT_TRUE(log.each_chunk_once(c.chunks)) << "pass " << log.pass;
+          continue;
+        }
+        team.run_home_pass();
+        for (std::size_t m = 0; m < c.members; ++m) {
+          const auto [first, end] = Claims::home_range(c.members, m, c.chunks);
+          std::vector<std::size_t> home;
+          for (std::size_t k = first; k < end; ++k) home.push_back(k);
+          EXPECT_EQ(log.drawn[m], home) << "pass " << log.pass << ", member " << m;
+        }
+        EXPECT_TRUE(log.each_chunk_once(c.chunks)) << "pass " << log.pass;
+      }
+    });
+    EXPECT_EQ(source.running(), 0u);
+  }
+}
+
+TEST(Claims, HomeRangesSplitTheTicketsInMemberOrder) {
+  // 41 chunks are 11 tickets; three members own tickets 0-2, 3-6 and 7-10.
+  EXPECT_EQ(Claims::home_range(3, 0, 41), (std::pair<std::size_t, std::size_t>{0, 12}));
+  EXPECT_EQ(Claims::home_range(3, 1, 41), (std::pair<std::size_t, std::size_t>{12, 28}));
+  EXPECT_EQ(Claims::home_range(3, 2, 41), (std::pair<std::size_t, std::size_t>{28, 41}));
+  // One ticket among three members: only the last owns it.
+  EXPECT_EQ(Claims::home_range(3, 0, 3), (std::pair<std::size_t, std::size_t>{0, 0}));
+  EXPECT_EQ(Claims::home_range(3, 2, 3), (std::pair<std::size_t, std::size_t>{0, 3}));
+  Claims claims = Claims::home(3, 1, 41);
+  std::vector<std::size_t> drawn;
+  for (std::size_t c : claims) drawn.push_back(c);
+  EXPECT_EQ(drawn.front(), 12u);
+  EXPECT_EQ(drawn.back(), 27u);
+  EXPECT_EQ(drawn.size(), 16u);
+  EXPECT_TRUE(claims.exhausted());
+}
+
 TEST(SolverTeam, AMemberJobThatStopsDrawingIsAFault) {
   for (std::size_t processors : {std::size_t{1}, std::size_t{4}}) {
     CountedThreads source(processors);

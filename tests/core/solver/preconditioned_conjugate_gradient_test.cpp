@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/parallel/counted_threads.hpp"
@@ -100,6 +101,67 @@ TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount)
   const ConjugateGradientReport system = preconditioned_conjugate_gradient(matrix, b, x, scratch, &system_pool);
   EXPECT_EQ(system.iterations, alone.report.iterations);
   EXPECT_TRUE(same_bits(x, alone.x));
+}
+
+// The start and the sweeps chain their sums from member to member over fixed
+// row ranges; they must still be the one-thread solve's sums to the bit, also
+// when the rows do not split evenly among the members (a last chunk of one
+// row, home ranges of unequal size) and when more workers are allowed than
+// the system gives members.
+TEST(PreconditionedConjugateGradient, ChainedSweepsAreBitIdenticalForEveryTeamSize) {
+  struct Case {
+    std::uint32_t rows;
+    std::size_t workers, helpers;
+  };
+  const Case cases[] = {
+      {1543, 3, 2},  {1543, 8, 2},  // 193 chunks, the last of seven rows: the smallest team that sweeps
+      {2745, 3, 2},  {2745, 5, 4},  {2745, 8, 4},  // 344 chunks: 86 tickets over 3 or 5 members
+      {4203, 7, 6},  {4203, 8, 7},  // 526 chunks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rows " + std::to_string(c.rows) + ", workers " + std::to_string(c.workers));
+    const BlockSparseRowMatrix matrix = coupled_system(c.rows, 91);
+    const std::vector<Vector3> b = random_vectors(c.rows, 92);
+    const std::vector<Vector3> start = random_vectors(c.rows, 93);
+    const Solved alone = solve(matrix, b, start, 1, CountedThreads(8));
+    EXPECT_GT(alone.report.iterations, 5u);
+    CountedThreads threads(8);
+    const Solved team = solve(matrix, b, start, c.workers, threads);
+    EXPECT_EQ(threads.started(), c.helpers);
+    EXPECT_EQ(threads.running(), 0u);
+    EXPECT_EQ(team.report.iterations, alone.report.iterations);
+    EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
+    EXPECT_TRUE(same_bits(team.x, alone.x));
+  }
+}
+
+// A member that faults in a chained pass (here the start, whose rows check
+// their diagonal) still passes its sums on, so the members after it do not
+// wait forever; the fault is raised on the calling thread after the pass,
+// whichever member it was: the caller, one in the middle or the last.
+TEST(PreconditionedConjugateGradient, AFaultInAChainedPassIsRaisedWithoutHanging) {
+  struct Case {
+    std::uint32_t broken_row;
+    std::size_t workers;
+  };
+  const std::uint32_t rows = 2745;
+  for (const Case& c : {Case{0, 5}, Case{1400, 5}, Case{2744, 5}, Case{1400, 3}, Case{2744, 3}}) {
+    SCOPED_TRACE("row " + std::to_string(c.broken_row) + ", workers " + std::to_string(c.workers));
+    BlockSparseRowMatrix matrix = coupled_system(rows, 94);
+    // The row no longer starts with its diagonal.
+    std::swap(matrix.columns[matrix.row_offsets[c.broken_row]], matrix.columns[matrix.row_offsets[c.broken_row] + 1]);
+    const std::vector<Vector3> b = random_vectors(rows, 95);
+    std::vector<Vector3> x(rows);
+    ScratchMemory scratch;
+    CountedThreads threads(8);
+    {
+      parallel::WorkerPool pool(c.workers, threads);
+      EXPECT_EQ(fault_message([&] { preconditioned_conjugate_gradient(matrix, b, x, scratch, &pool); }),
+                "every row stores its diagonal");
+      EXPECT_EQ(threads.started(), c.workers - 1);
+    }
+    EXPECT_EQ(threads.running(), 0u);
+  }
 }
 
 TEST(PreconditionedConjugateGradient, TheTeamFormsFrom1017Rows) {
