@@ -263,18 +263,22 @@ CollisionReport Colliders::find_pairs(const island::Islands& islands, const Step
   for (const auto& [a, b] : kept) kept_colliders.emplace_back(pass.colliders[a], pass.colliders[b]);
   const std::vector<DescentJob> descents = descent_jobs(kept_colliders, self.size(), workers);
   // A large self test is prepared here and swept in parts afterwards, so that
-  // one body's test against itself does not keep the others waiting.
+  // one body's test against itself does not keep the others waiting. The
+  // self tests come first in the queue: a preparation is the longest single
+  // job, and started last it would leave the other threads idle at the end.
   std::vector<std::optional<self_collision::SelfTest>> prepared(self.size());
   std::vector<std::vector<TetrahedronPair>> job_pairs =
-      parallel::run_queue(pool, states, descents.size() + self.size(), [&](NoState&, std::size_t k) {
-        if (k < descents.size()) return sorted_descent(descents[k]);
-        const Collider& collider = *pass.colliders[self[k - descents.size()]];
+      parallel::run_queue(pool, states, self.size() + descents.size(), [&](NoState&, std::size_t k) {
+        if (k >= self.size()) return sorted_descent(descents[k - self.size()]);
+        const Collider& collider = *pass.colliders[self[k]];
         if (workers < 2 || collider.triangles.size() < kSplitSelfTriangles) {
           return self_collision::self_collision_pairs(collider);
         }
-        prepared[k - descents.size()].emplace(collider);
+        prepared[k].emplace(collider);
         return std::vector<TetrahedronPair>{};
       });
+  // The pairs keep the order of descents before self tests.
+  std::rotate(job_pairs.begin(), job_pairs.begin() + static_cast<std::ptrdiff_t>(self.size()), job_pairs.end());
   // The parts' pairs come after the others; the report's pairs are sorted
   // and freed of repeats once the swept pairs are in.
   std::vector<SelfTestPart> parts = self_test_parts(prepared, workers);

@@ -105,11 +105,28 @@ struct Bins {
   std::vector<ActiveBox> boxes;
 };
 
+// The box indices in ascending (min x cell, index) order. Quantised cells are
+// 16-bit values, so a counting pass over them (stable: indices ascend within
+// a cell) gives that order without comparisons; a comparison sort of tens of
+// thousands of triangle boxes was most of a large self test's preparation.
+std::vector<std::uint32_t> in_sweep_order(std::span<const QuantizedAxisAlignedBoundingBox> boxes) {
+  constexpr std::uint32_t kCells = 65536;
+  std::vector<std::uint32_t> order(boxes.size());
+  const bool quantised = std::ranges::all_of(boxes, [](const auto& box) { return box.min[0] < kCells; });
+  if (!quantised) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) order[i] = checked_index(i);
+    std::ranges::stable_sort(order, {}, [&](std::uint32_t i) { return boxes[i].min[0]; });
+    return order;
+  }
+  std::vector<std::uint32_t> next(std::size_t{kCells} + 1, 0);
+  for (const QuantizedAxisAlignedBoundingBox& box : boxes) ++next[box.min[0] + 1];
+  for (std::uint32_t cell = 0; cell < kCells; ++cell) next[cell + 1] += next[cell];
+  for (std::size_t i = 0; i < boxes.size(); ++i) order[next[boxes[i].min[0]]++] = checked_index(i);
+  return order;
+}
+
 Bins binned(std::span<const QuantizedAxisAlignedBoundingBox> boxes, const BinGrid& grid) {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;  // (min x cell, index)
-  order.reserve(boxes.size());
-  for (std::size_t i = 0; i < boxes.size(); ++i) order.emplace_back(boxes[i].min[0], checked_index(i));
-  std::sort(order.begin(), order.end());
+  const std::vector<std::uint32_t> order = in_sweep_order(boxes);
 
   // Visits the bins of one box, lowest y then lowest z first.
   const auto for_each_bin = [&grid](const QuantizedAxisAlignedBoundingBox& box, auto&& visit) {
@@ -130,7 +147,7 @@ Bins binned(std::span<const QuantizedAxisAlignedBoundingBox> boxes, const BinGri
   std::vector<std::uint32_t> next(bins.start.begin(), bins.start.end() - 1);
   bins.boxes.resize(bins.start.back());
   // Filled in sweep order, so every bin's run comes out sorted.
-  for (const auto& [min_x, i] : order) {
+  for (const std::uint32_t i : order) {
     const QuantizedAxisAlignedBoundingBox& box = boxes[i];
     const ActiveBox entry{box.min, box.max, i, {grid.coordinate(0, box.min[1]), grid.coordinate(1, box.min[2])}};
     for_each_bin(box, [&](std::uint32_t bin) { bins.boxes[next[bin]++] = entry; });

@@ -162,6 +162,14 @@ TEST(SweepAndPrune, PairsOfShellBoxesEqualBruteForceInOrderAndInBatches) {
   });
   std::sort(batched.begin(), batched.end());
   EXPECT_EQ(batched, expected);
+
+  // Cells past 16 bits (boxes made by hand, not by a quantiser) are swept in
+  // the same order: shifted along x, every box keeps its pairs.
+  for (QuantizedAxisAlignedBoundingBox& shifted : boxes) {
+    shifted.min[0] += 70000;
+    shifted.max[0] += 70000;
+  }
+  EXPECT_EQ(overlapping_pairs(boxes), expected);
 }
 
 TEST(SweepAndPrune, BoxPairsEqualBruteForce) {
