@@ -1,6 +1,7 @@
 #include "core/collision/axis_aligned_bounding_box_tree.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -39,6 +40,33 @@ FloatBox box_of(const FloatTriangle& triangle) {
   FloatBox box;
   for (const FloatPoint& corner : triangle) box.add(corner);
   return box;
+}
+
+// Sorts (split key, triangle) pairs packed into 64 bits, the key above. A
+// large run goes by counting passes over 11-bit digits, lowest first (a pass
+// whose digit is the same for every entry is skipped), which gives the order
+// a comparison sort gives; building a large body's tree was mostly sorting.
+void sort_keys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare) {
+  constexpr std::size_t kRadixFrom = 1024;
+  constexpr int kBits = 11;
+  constexpr int kPasses = (64 + kBits - 1) / kBits;
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << kBits) - 1;
+  if (keys.size() < kRadixFrom) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  std::array<std::array<std::uint32_t, kMask + 2>, kPasses> start{};
+  for (std::uint64_t key : keys) {
+    for (int pass = 0; pass < kPasses; ++pass) ++start[pass][((key >> (pass * kBits)) & kMask) + 1];
+  }
+  spare.resize(keys.size());
+  for (int pass = 0; pass < kPasses; ++pass) {
+    std::array<std::uint32_t, kMask + 2>& next = start[pass];
+    if (std::ranges::find(next, keys.size()) != next.end()) continue;  // one digit for all
+    for (std::size_t d = 0; d <= kMask; ++d) next[d + 1] += next[d];
+    for (std::uint64_t key : keys) spare[next[(key >> (pass * kBits)) & kMask]++] = key;
+    keys.swap(spare);
+  }
 }
 
 // The sum of a node's box extents: which of two boxes is the larger.
@@ -118,12 +146,16 @@ std::optional<AxisAlignedBoundingBoxTree> AxisAlignedBoundingBoxTree::build(cons
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   AxisAlignedBoundingBoxTree tree;
   tree.nodes_.reserve(2 * order.size() - 1);
-  build_node(tree.nodes_, mesh, order);
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint64_t> spare;
+  build_node(tree.nodes_, mesh, order, keys, spare);
   return tree;
 }
 
 std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
-                                                     std::span<std::uint32_t> triangles) {
+                                                     std::span<std::uint32_t> triangles,
+                                                     std::vector<std::uint64_t>& keys,
+                                                     std::vector<std::uint64_t>& spare) {
   FloatBox box;
   for (std::uint32_t t : triangles) {
     for (const FloatPoint& corner : mesh.corners(t)) box.add(corner);
@@ -136,18 +168,17 @@ std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& node
   // (a centroid without the division); equal sums fall back to the triangle
   // index so the order is total and independent of the sort.
   const int axis = split_axis(box);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
-  keyed.reserve(triangles.size());
+  keys.clear();
   for (std::uint32_t t : triangles) {
     const FloatTriangle c = mesh.corners(t);
-    keyed.emplace_back(total_order_key((c[0][axis] + c[1][axis]) + c[2][axis]), t);
+    keys.push_back(std::uint64_t{total_order_key((c[0][axis] + c[1][axis]) + c[2][axis])} << 32 | t);
   }
-  std::sort(keyed.begin(), keyed.end());
-  for (std::size_t i = 0; i < keyed.size(); ++i) triangles[i] = keyed[i].second;
+  sort_keys(keys, spare);
+  for (std::size_t i = 0; i < keys.size(); ++i) triangles[i] = static_cast<std::uint32_t>(keys[i]);
 
   const std::size_t half = triangles.size() / 2;
-  const std::uint32_t left = build_node(nodes, mesh, triangles.first(half));
-  const std::uint32_t right = build_node(nodes, mesh, triangles.subspan(half));
+  const std::uint32_t left = build_node(nodes, mesh, triangles.first(half), keys, spare);
+  const std::uint32_t right = build_node(nodes, mesh, triangles.subspan(half), keys, spare);
   nodes[index].kind = NodeKind::Internal;
   nodes[index].first = left;
   nodes[index].second = right;

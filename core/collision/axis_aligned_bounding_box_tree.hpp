@@ -88,8 +88,10 @@ class AxisAlignedBoundingBoxTree {
   void refit_node(std::size_t i, const TriangleMesh& mesh);
   // Appends the subtree over a non-empty run of triangle indices (reordered in
   // place) and returns the index of its root.
+  // `keys` and `spare` are buffers that every node of one build reuses.
   static std::uint32_t build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
-                                  std::span<std::uint32_t> triangles);
+                                  std::span<std::uint32_t> triangles, std::vector<std::uint64_t>& keys,
+                                  std::vector<std::uint64_t>& spare);
 
   // The two node pairs, in descent order, that an overlapping pair (a of this
   // tree, b of `other`) is split into; none for two leaves.

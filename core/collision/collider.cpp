@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
+#include <unordered_map>
 
 #include "core/error/internal_fault.hpp"
 #include "core/mesh/tetrahedron_faces.hpp"
@@ -26,7 +26,11 @@ std::array<NodeIndex, 3> face_corners(const element::Element& element, std::size
 Collider Collider::build(const island::Island& island, bool moving, bool self_collision, std::int32_t phase,
                          std::int32_t due_step, const Nodes& nodes, std::span<const element::Element> elements) {
   Collider collider;
-  std::map<NodeIndex, std::uint32_t> vertex_of_node;
+  // Vertices are numbered in the order their nodes are first met, so any
+  // lookup structure gives the same collider; a hashed one keeps a large
+  // island's build from spending most of its time in tree lookups.
+  std::unordered_map<NodeIndex, std::uint32_t> vertex_of_node;
+  vertex_of_node.reserve(island.nodes.size());
 
   for (TetrahedronIndex t : island.tetrahedra) {
     const element::Element& element = element_of(elements, t);
@@ -37,18 +41,20 @@ Collider Collider::build(const island::Island& island, bool moving, bool self_co
 
   // Inner faces next to the surface stand in for the bodies behind it: deep
   // penetrations then still find the tetrahedra that should push back. The
-  // surface set is fixed here, so nodes of inner faces do not widen it.
-  std::set<NodeIndex> surface;
-  for (const auto& [node, vertex] : vertex_of_node) surface.insert(node);
+  // surface set is fixed here, so nodes of inner faces do not widen it: the
+  // surface nodes are those numbered so far.
+  const auto surface_vertices = static_cast<std::uint32_t>(collider.nodes.size());
+  const auto on_surface = [&](NodeIndex n) {
+    const auto entry = vertex_of_node.find(n);
+    return entry != vertex_of_node.end() && entry->second < surface_vertices;
+  };
   for (TetrahedronIndex t : island.tetrahedra) {
     const element::Element& element = element_of(elements, t);
     for (std::size_t f = 0; f < 4; ++f) {
       const std::optional<TetrahedronIndex> across = element.face_neighbours[f];
       if (!across) continue;
       const std::array<NodeIndex, 3> corners = face_corners(element, f);
-      if (std::ranges::any_of(corners, [&](NodeIndex n) { return surface.contains(n); })) {
-        collider.add_triangle(corners, {t, across}, vertex_of_node);
-      }
+      if (std::ranges::any_of(corners, on_surface)) collider.add_triangle(corners, {t, across}, vertex_of_node);
     }
   }
 
@@ -64,7 +70,7 @@ Collider Collider::build(const island::Island& island, bool moving, bool self_co
 }
 
 void Collider::add_triangle(const std::array<NodeIndex, 3>& corners, const TriangleTetrahedrons& sides,
-                            std::map<NodeIndex, std::uint32_t>& vertex_of_node) {
+                            std::unordered_map<NodeIndex, std::uint32_t>& vertex_of_node) {
   TriangleVertexIndices triangle;
   for (std::size_t c = 0; c < 3; ++c) {
     const auto [entry, added] = vertex_of_node.try_emplace(corners[c], static_cast<std::uint32_t>(nodes.size()));

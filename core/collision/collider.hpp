@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -76,7 +76,7 @@ struct Collider {
 
  private:
   void add_triangle(const std::array<NodeIndex, 3>& corners, const TriangleTetrahedrons& sides,
-                    std::map<NodeIndex, std::uint32_t>& vertex_of_node);
+                    std::unordered_map<NodeIndex, std::uint32_t>& vertex_of_node);
 };
 
 }  // namespace vossic::collision::collider

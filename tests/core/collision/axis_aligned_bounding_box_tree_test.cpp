@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "core/collision/float_total_order.hpp"
 #include "core/collision/triangle_intersection.hpp"
 #include "core/parallel/counted_threads.hpp"
 #include "core/parallel/worker_pool.hpp"
@@ -153,6 +154,51 @@ TEST(AxisAlignedBoundingBoxTree, PreOrderLayoutOnRandomMeshes) {
       EXPECT_GT(nodes[i].second, nodes[i].first);
     }
     EXPECT_EQ(leaves.size(), static_cast<std::size_t>(count));
+  }
+}
+
+// Every internal node of a large tree splits its triangles at the median of
+// their order by (corner sum along the box's longest axis, index), the
+// larger half right: checked node by node on soups large enough for the
+// build's counting sort, with repeated triangles for equal keys.
+TEST(AxisAlignedBoundingBoxTree, LargeNodesSplitAtTheMedianOfTheirKeyOrder) {
+  std::mt19937 random(11);
+  for (int count : {1500, 4099}) {
+    OwnedMesh mesh = random_soup(random, count, 10.0f, 0.5f);
+    for (int i = 0; i < count / 4; ++i) {
+      const TriangleVertexIndices copied = mesh.triangles[static_cast<std::size_t>(i) * 3];
+      mesh.add({mesh.vertices[copied[0]], mesh.vertices[copied[1]], mesh.vertices[copied[2]]});
+    }
+    const auto tree = AxisAlignedBoundingBoxTree::build(mesh.view());
+    ASSERT_TRUE(tree.has_value());
+    const auto nodes = tree->nodes();
+    // A subtree over m triangles is the run of 2m − 1 nodes from its root.
+    std::vector<std::vector<std::uint32_t>> leaves(nodes.size());
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+      if (nodes[i].kind == NodeKind::Leaf) {
+        leaves[i] = {nodes[i].first};
+        continue;
+      }
+      leaves[i] = leaves[nodes[i].first];
+      leaves[i].insert(leaves[i].end(), leaves[nodes[i].second].begin(), leaves[nodes[i].second].end());
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].kind == NodeKind::Leaf) continue;
+      const FloatPoint extent{nodes[i].max[0] - nodes[i].min[0], nodes[i].max[1] - nodes[i].min[1],
+                              nodes[i].max[2] - nodes[i].min[2]};
+      int axis = 0;
+      if (total_order_less_equal(extent[0], extent[1])) axis = 1;
+      if (total_order_less_equal(extent[axis], extent[2])) axis = 2;
+      const auto key = [&](std::uint32_t t) {
+        const FloatTriangle c = mesh.view().corners(t);
+        return std::pair{total_order_key((c[0][axis] + c[1][axis]) + c[2][axis]), t};
+      };
+      const std::vector<std::uint32_t>& left = leaves[nodes[i].first];
+      const std::vector<std::uint32_t>& right = leaves[nodes[i].second];
+      ASSERT_EQ(left.size(), leaves[i].size() / 2) << i;
+      const auto by_key = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
+      ASSERT_LT(key(*std::ranges::max_element(left, by_key)), key(*std::ranges::min_element(right, by_key))) << i;
+    }
   }
 }
 
