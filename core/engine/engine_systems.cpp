@@ -91,8 +91,9 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   const std::size_t runnable = pool.threads_for(SIZE_MAX);
   const std::size_t side_threads = std::min(queued.size(), runnable - team_threads(sizes, cooperative, runnable));
   // One scratch per thread that can run, never per requested worker: the
-  // threads beside the team and those that finish the queue after it.
-  const std::size_t threads = side_threads + pool.threads_for(systems.size());
+  // calling thread and the threads beside the team, or those that share the
+  // queue with it once the team is done, whichever are more.
+  const std::size_t threads = std::max(side_threads + 1, pool.threads_for(systems.size()));
   while (scratch.size() < threads) scratch.emplace_back();
   // The team solves the cooperative systems one after another, on the calling
   // thread with the helpers it can use; the threads it leaves idle take the

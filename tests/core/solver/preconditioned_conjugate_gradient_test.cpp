@@ -51,6 +51,21 @@ bool same_bits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3)) == 0;
 }
 
+// A solve with `workers` on `processors` starts `helpers` threads, ends them,
+// and gives the one-thread solve's iterations, residual and solution, to the
+// bit.
+void expect_team_solve_like_alone(const BlockSparseRowMatrix& matrix, const std::vector<Vector3>& b,
+                                  const std::vector<Vector3>& start, std::size_t workers, std::size_t processors,
+                                  std::size_t helpers, const Solved& alone) {
+  CountedThreads threads(processors);
+  const Solved team = solve(matrix, b, start, workers, threads);
+  EXPECT_EQ(threads.started(), helpers);
+  EXPECT_EQ(threads.running(), 0u);
+  EXPECT_EQ(team.report.iterations, alone.report.iterations);
+  EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
+  EXPECT_TRUE(same_bits(team.x, alone.x));
+}
+
 TEST(PreconditionedConjugateGradient, SolvesASymmetricPositiveDefiniteSystemToItsTolerance) {
   for (std::uint32_t rows : {1u, 30u, 600u}) {
     SCOPED_TRACE("rows " + std::to_string(rows));
@@ -87,13 +102,7 @@ TEST(PreconditionedConjugateGradient, ResultsAreBitIdenticalForEveryWorkerCount)
   };
   for (const Case& c : {Case{2, 8, 1}, Case{3, 8, 2}, Case{8, 8, 7}, Case{8, 3, 2}, Case{64, 16, 7}}) {
     SCOPED_TRACE("workers " + std::to_string(c.workers) + ", processors " + std::to_string(c.processors));
-    CountedThreads threads(c.processors);
-    const Solved team = solve(matrix, b, start, c.workers, threads);
-    EXPECT_EQ(threads.started(), c.helpers);
-    EXPECT_EQ(threads.running(), 0u);
-    EXPECT_EQ(team.report.iterations, alone.report.iterations);
-    EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
-    EXPECT_TRUE(same_bits(team.x, alone.x));
+    expect_team_solve_like_alone(matrix, b, start, c.workers, c.processors, c.helpers, alone);
   }
   ScratchMemory scratch;
   std::vector<Vector3> x = start;
@@ -125,13 +134,7 @@ TEST(PreconditionedConjugateGradient, ChainedSweepsAreBitIdenticalForEveryTeamSi
     const std::vector<Vector3> start = random_vectors(c.rows, 93);
     const Solved alone = solve(matrix, b, start, 1, CountedThreads(8));
     EXPECT_GT(alone.report.iterations, 5u);
-    CountedThreads threads(8);
-    const Solved team = solve(matrix, b, start, c.workers, threads);
-    EXPECT_EQ(threads.started(), c.helpers);
-    EXPECT_EQ(threads.running(), 0u);
-    EXPECT_EQ(team.report.iterations, alone.report.iterations);
-    EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
-    EXPECT_TRUE(same_bits(team.x, alone.x));
+    expect_team_solve_like_alone(matrix, b, start, c.workers, 8, c.helpers, alone);
   }
 }
 
