@@ -46,12 +46,10 @@ std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t
 }
 
 std::size_t team_threads(std::span<const ItemSize> items, const std::vector<bool>& cooperative, std::size_t threads) {
-  using namespace solver::preconditioned_conjugate_gradient;
   std::size_t largest = 1;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!cooperative[i]) continue;
-    const std::size_t chunks = (items[i].nodes + rows_per_chunk - 1) / rows_per_chunk;
-    largest = std::max(largest, chunks / chunks_per_team_worker);
+    largest = std::max(largest, solver::preconditioned_conjugate_gradient::team_members_for(items[i].nodes));
   }
   return std::min(largest, threads);
 }

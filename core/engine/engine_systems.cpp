@@ -75,11 +75,12 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   // on the thread that solved it, when no other system reads them; otherwise
   // every system is solved before any is applied.
   const bool apply_early = worker_count >= 2 && systems_are_independent(systems, nodes, elements);
-  // A queued system large enough to spread its update over the workers is
-  // applied by all of them after the queue: on the thread that solved it the
-  // update would lengthen the solve beside the team that everyone waits for.
-  const auto applied_in_queue = [&](const System& system) {
-    return apply_early && system.tetrahedra.size() < kParallelTetrahedra;
+  // Whether system i is applied right after its solve. A queued system large
+  // enough to spread its update over the workers is applied by all of them
+  // after the queue instead: on the thread that solved it the update would
+  // lengthen the solve beside the team that everyone waits for.
+  const auto applied_early = [&](std::size_t i) {
+    return apply_early && (cooperative[i] || systems[i].tetrahedra.size() < kParallelTetrahedra);
   };
 
   const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
@@ -102,14 +103,14 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
     for (std::size_t i = 0; i < systems.size(); ++i) {
       if (!cooperative[i]) continue;
       solutions[i] = solve_system(context, systems[i], scratch.front(), &pool, &contact_spread_buffers);
-      if (apply_early) apply_motion(systems[i], *solutions[i], dt32, &pool);
+      if (applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
     }
   };
   auto results = parallel::run_queue_beside(pool, std::span(scratch.data(), threads), queued.size(), side_threads,
                                             [&](solver::scratch_memory::ScratchMemory& memory, std::size_t k) {
                                               const System& system = systems[queued[k]];
                                               Solution solution = solve_system(context, system, memory, nullptr);
-                                              if (applied_in_queue(system)) apply_motion(system, solution, dt32, nullptr);
+                                              if (applied_early(queued[k])) apply_motion(system, solution, dt32, nullptr);
                                               return solution;
                                             },
                                             solve_cooperative);
@@ -117,8 +118,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
-    const bool applied = cooperative[i] ? apply_early : applied_in_queue(systems[i]);
-    if (!applied) apply_motion(systems[i], *solutions[i], dt32, &pool);
+    if (!applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
     finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
   refit_solved_colliders(systems);

@@ -68,14 +68,11 @@ class WorkerPool {
   // Opens a region with up to `wanted` helpers, starting the ones missing.
   Region open(std::size_t wanted);
 
-  // Whether the calling thread is one of this pool's helpers running a task.
-  bool inside_task() const;
-
   // Starts task(k) on up to `wanted` helpers taken from the top of the
   // threads that can run (k counts them from 0), and returns at once; the
-  // task must outlive the side region. The calling thread keeps at least one helper-free share: the side
-  // never takes the last thread. A side region opened while another is open,
-  // or from inside a task, gets no helpers.
+  // task must outlive the side region. The side never takes the calling
+  // thread's own share. A side region opened while another is open, or from
+  // inside a task, gets no helpers.
   template <class Task>
   SideRegion open_side(std::size_t wanted, Task& task);
 
@@ -95,6 +92,13 @@ class WorkerPool {
     std::condition_variable finished;          // the region's last helper is done
   };
   using TaskRef = RegionState::TaskRef;
+  // The task as the helpers call it: task(index within the region).
+  template <class Task>
+  static TaskRef task_ref(Task& task) {
+    return {&task, [](void* target, std::size_t helper) { (*static_cast<Task*>(target))(helper); }};
+  }
+  // Whether the calling thread is one of this pool's helpers running a task.
+  bool inside_task() const;
 
   // What a helper's mailbox holds.
   enum MailState : int { kIdle, kPosted, kTaken };
@@ -169,9 +173,7 @@ class WorkerPool::Region {
   template <class HelperTask, class CallerTask>
   void run(HelperTask& helper_task, CallerTask&& caller_task) {
     if (helpers_ > 0) {
-      pool_->dispatch(pool_->main_,
-                      {&helper_task, [](void* target, std::size_t helper) { (*static_cast<HelperTask*>(target))(helper); }},
-                      0, helpers_);
+      pool_->dispatch(pool_->main_, task_ref(helper_task), 0, helpers_);
     }
     std::exception_ptr own;
     bool all_taken = false;
@@ -239,8 +241,7 @@ WorkerPool::SideRegion WorkerPool::open_side(std::size_t wanted, Task& task) {
   if (count == 0) return SideRegion(nullptr, 0, 0);
   const std::size_t first = top - count;
   side_first_ = first;
-  dispatch(side_, {&task, [](void* target, std::size_t helper) { (*static_cast<Task*>(target))(helper); }}, first,
-           first + count);
+  dispatch(side_, task_ref(task), first, first + count);
   return SideRegion(this, first, count);
 }
 

@@ -447,7 +447,7 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
                         scratch.product.data()};
 
   const std::size_t chunks = chunk_count(rows);
-  const std::size_t members = pool == nullptr ? 1 : std::min(chunks / chunks_per_team_worker, pool->threads_for(chunks));
+  const std::size_t members = pool == nullptr ? 1 : std::min(team_members_for(rows), pool->threads_for(chunks));
   if (members < 2) {
     SerialSteps serial(vectors);
     return iterate(bb, serial);

@@ -28,6 +28,12 @@ inline constexpr std::size_t rows_per_chunk = 8;
 inline constexpr std::size_t chunks_per_team_worker = 64;
 // The fewest rows that give a team of two members.
 inline constexpr std::size_t smallest_team_rows = (2 * chunks_per_team_worker - 1) * rows_per_chunk + 1;
+// The members (the calling thread included) that a team solving a system of
+// `rows` rows can keep busy, however many threads there are; below two the
+// system is solved without a team.
+constexpr std::size_t team_members_for(std::size_t rows) {
+  return (rows + rows_per_chunk - 1) / rows_per_chunk / chunks_per_team_worker;
+}
 
 // The rows of chunk c: A·p into q and the chunk's total Σ p[i]·q[i], rows in
 // ascending order from 0. p and q have one entry per row.
