@@ -1188,7 +1188,10 @@ VOSSIC_API VossicStatus vossic_mesh_checks_default(VossicMeshChecks* checks) VOS
  * normals, colours and later UV sets are ignored. `holes` turn the tail of a
  * polygon's corners into hole loops (they must tile that tail exactly; any
  * order). The orientation checks (kinds 19 to 21) run only with
- * expect_closed, a self-intersection check and no other issue. Checks, in
+ * expect_closed and a self-intersection check, and only when no edge or
+ * crossing issue was found (kinds 1, 2, 5, 6, 14, 18); notes about a face's
+ * shape (small angles, close corners, bent or concave faces), holes and UVs
+ * do not stop them. A host checking a solid sets expect_closed. Checks, in
  * order: "mesh" (null 1, not aligned to 8 2), its arrays, "holes" (an input
  * array), "checks" (null 1, not aligned to 8 2), self_intersection_check
  * above 2 ("self-intersection check 3 is not defined", 2), "issues" (null 1,
