@@ -25,9 +25,10 @@ VossicStatus stage_verify(const Surface* surface, VossicMeshIssueList** issues);
  * itself, or with faces that have no normal). */
 int issue_blocks(uint32_t kind);
 
-/* Prints one line per issue kind found: its count, what it means, whether
- * it blocks, and the first such issue's face or edge. Returns the number of
- * blocking issues. */
+/* Prints one line per issue kind found: how many problems of the kind (an
+ * edge or vertex reported at two levels counts once), what it means,
+ * whether it blocks, and the fields the kind's first issue fills. Returns
+ * the number of blocking problems. */
 size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count);
 
 /* ---- Placement ---- */
