@@ -150,7 +150,7 @@ VossicStatus drop_frame(Drop* drop, double time, uint32_t substeps, const Vossic
   VossicAffineTransform identity;
   VossicStepReport report;
   size_t state_count = 0, i;
-  double height = 0.0;
+  double height = 0.0, lowest = INFINITY;
   int k;
   VossicStatus status = vossic_scene_step(drop->scene, time, substeps, cancel, &report);
   memset(frame, 0, sizeof *frame);
@@ -167,8 +167,12 @@ VossicStatus drop_frame(Drop* drop, double time, uint32_t substeps, const Vossic
   if (status != VOSSIC_STATUS_OK) return status;
   frame->inner_faces_shown = shown_inner_faces(&embedded, &pose);
   for (i = 0; i < state_count; ++i)
-    for (k = 0; k < 4; ++k) height += states[i].corners[k].y;
+    for (k = 0; k < 4; ++k) {
+      height += states[i].corners[k].y;
+      lowest = fmin(lowest, states[i].corners[k].y);
+    }
   frame->centre_height = state_count == 0 ? 0.0 : height / (4.0 * (double)state_count);
+  frame->lowest = state_count == 0 ? 0.0 : lowest;
   return VOSSIC_STATUS_OK;
 }
 

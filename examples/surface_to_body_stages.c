@@ -165,6 +165,33 @@ void place_for_drop(Surface* surface, double height) {
   surface_place(surface, centre, 0.0, 0.0, height - low.y);
 }
 
+double lowest_node(const VossicTetrahedralMeshView* body) {
+  double low = INFINITY;
+  size_t i;
+  for (i = 0; i < body->position_count; ++i) low = fmin(low, body->positions[i].y);
+  return low;
+}
+
+VossicTetrahedralMeshView lift_body(const VossicTetrahedralMeshView* body, Surface* surface, double height,
+                                    VossicVector3** positions) {
+  VossicTetrahedralMeshView lifted = *body;
+  const VossicVector3 still = {0.0, 0.0, 0.0};
+  const double lift = body->position_count == 0 ? 0.0 : height - lowest_node(body);
+  size_t i;
+  *positions = (VossicVector3*)malloc((body->position_count == 0 ? 1 : body->position_count) * sizeof **positions);
+  if (*positions == NULL) {
+    fprintf(stderr, "out of memory\n");
+    exit(EXIT_FAILURE);
+  }
+  for (i = 0; i < body->position_count; ++i) {
+    (*positions)[i] = body->positions[i];
+    (*positions)[i].y += lift;
+  }
+  surface_place(surface, still, 0.0, 0.0, lift);
+  lifted.positions = *positions;
+  return lifted;
+}
+
 /* ---- Cage and tetrahedra -------------------------------------------------- */
 
 static VossicVector3 sub(VossicVector3 a, VossicVector3 b) {
@@ -200,18 +227,34 @@ static double surface_area(const Surface* surface) {
  * few faces up to a fine one of the surface's own detail can be. */
 enum { FEWEST_CAGE_FACES = 60, MOST_CAGE_FACES = 20000 };
 
+int32_t cage_face_count(const Surface* surface, double edge) {
+  const double equilateral_area = sqrt(3.0) / 4.0 * edge * edge;
+  const double faces = surface_area(surface) / equilateral_area;
+  return faces < FEWEST_CAGE_FACES ? FEWEST_CAGE_FACES : faces > MOST_CAGE_FACES ? MOST_CAGE_FACES : (int32_t)faces;
+}
+
 VossicStatus stage_cage(const Surface* surface, double edge, const VossicCancelFlag* cancel,
                         VossicTriangleMesh** cage) {
   const VossicPolygonMeshView view = surface_polygons(surface);
-  const double equilateral_area = sqrt(3.0) / 4.0 * edge * edge;
-  const double faces = surface_area(surface) / equilateral_area;
   VossicAutocageParameters parameters;
   VossicStatus status = vossic_autocage_parameters_default(&parameters);
   if (status != VOSSIC_STATUS_OK) return status;
-  parameters.target_face_count = faces < FEWEST_CAGE_FACES ? FEWEST_CAGE_FACES
-                                 : faces > MOST_CAGE_FACES ? MOST_CAGE_FACES
-                                                           : (int32_t)faces;
+  parameters.target_face_count = cage_face_count(surface, edge);
   return vossic_autocage(&view, &parameters, cancel, cage);
+}
+
+double cage_gap(const VossicTriangleMeshView* cage, const Surface* surface) {
+  VossicVector3 low, high;
+  double gap = 0.0;
+  size_t i;
+  int k;
+  surface_bounds(surface, &low, &high);
+  for (i = 0; i < cage->position_count; ++i)
+    for (k = 0; k < 3; ++k) {
+      const double at = (&cage->positions[i].x)[k];
+      gap = fmax(gap, fmax((&low.x)[k] - at, at - (&high.x)[k]));
+    }
+  return gap;
 }
 
 VossicStatus cage_blocking_issues(const VossicTriangleMeshView* cage, size_t* blocking) {
@@ -298,22 +341,34 @@ double minimum_dihedral_angle(const VossicTetrahedralMeshView* body) {
   return smallest;
 }
 
+static int compare_lengths(const void* left, const void* right) {
+  const double a = *(const double*)left, b = *(const double*)right;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
 double element_size(const VossicTetrahedralMeshView* body) {
-  double sum = 0.0;
+  double* shortest = (double*)malloc((body->tetrahedron_count == 0 ? 1 : body->tetrahedron_count) * sizeof *shortest);
+  double h;
   size_t t;
   int i, j;
+  if (shortest == NULL) {
+    fprintf(stderr, "out of memory\n");
+    exit(EXIT_FAILURE);
+  }
   for (t = 0; t < body->tetrahedron_count; ++t) {
     VossicVector3 p[4];
-    double shortest = INFINITY;
+    shortest[t] = INFINITY;
     corners_of(body, t, p);
     for (i = 0; i < 4; ++i)
       for (j = i + 1; j < 4; ++j) {
         const VossicVector3 d = sub(p[i], p[j]);
-        shortest = fmin(shortest, sqrt(dot(d, d)));
+        shortest[t] = fmin(shortest[t], sqrt(dot(d, d)));
       }
-    sum += shortest;
   }
-  return body->tetrahedron_count == 0 ? 0.0 : sum / (double)body->tetrahedron_count;
+  qsort(shortest, body->tetrahedron_count, sizeof *shortest, compare_lengths);
+  h = body->tetrahedron_count == 0 ? 0.0 : shortest[body->tetrahedron_count / 2];
+  free(shortest);
+  return h;
 }
 
 size_t invalid_tetrahedra(const VossicTetrahedralMeshView* body) {

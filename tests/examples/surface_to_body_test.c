@@ -90,7 +90,63 @@ static void drop_and_crack(const VossicTetrahedralMeshView* body, const VossicSu
   drop_destroy(&drop);
 }
 
+/* The body, not the surface, starts at the drop height, whatever the
+ * model's size: on a large model the cage's gap reaches well below the
+ * surface. A coarse default shape scaled up falls with no crack until its
+ * lowest node has come down to the floor. */
+static void starts_above_the_floor(double scale) {
+  enum { COARSE_SLICES = 8, COARSE_STACKS = 5, FALL_FRAMES = 24 };
+  const double lift = 0.3, touching = 0.05;
+  Surface surface = surface_default(COARSE_SLICES, COARSE_STACKS);
+  VossicTriangleMesh* cage = NULL;
+  VossicTriangleMeshView cage_view;
+  VossicTetrahedralization* tetrahedralization = NULL;
+  VossicTetrahedralizationView view;
+  VossicTetrahedralMeshView body;
+  VossicVector3* positions = NULL;
+  VossicSurfaceEmbedding* embedding = NULL;
+  VossicDeformedSurface* deformed = NULL;
+  Drop drop;
+  Frame frame;
+  double lowest_seen = lift;
+  size_t i, events_in_the_air = 0;
+  int step;
+  for (i = 0; i < surface.position_count; ++i) {
+    surface.positions[i].x *= scale, surface.positions[i].y *= scale, surface.positions[i].z *= scale;
+  }
+  place_for_drop(&surface, lift);
+  CHECK(stage_cage(&surface, 0.15 * scale, NULL, &cage) == VOSSIC_STATUS_OK);
+  CHECK(vossic_triangle_mesh_view(cage, &cage_view) == VOSSIC_STATUS_OK);
+  CHECK(cage_gap(&cage_view, &surface) > 0.0);
+  CHECK(stage_tetrahedralize(&cage_view, 0.15 * scale, NULL, &tetrahedralization) == VOSSIC_STATUS_OK);
+  CHECK(vossic_tetrahedralization_view(tetrahedralization, &view) == VOSSIC_STATUS_OK);
+  body = body_mesh(&view);
+  CHECK(lowest_node(&body) < lift - touching);
+  body = lift_body(&body, &surface, lift, &positions);
+  CHECK(fabs(lowest_node(&body) - lift) <= 1e-12 * scale);
+  CHECK(stage_embed(&body, &surface, &embedding) == VOSSIC_STATUS_OK);
+  CHECK(drop_create(&drop, &body, "glass", 2) == VOSSIC_STATUS_OK);
+  CHECK(vossic_deformed_surface_create(&deformed) == VOSSIC_STATUS_OK);
+  for (step = 1; step <= FALL_FRAMES && lowest_seen >= touching; ++step) {
+    CHECK(drop_frame(&drop, step / 60.0, 4, NULL, embedding, deformed, &frame) == VOSSIC_STATUS_OK);
+    if (step == 1) CHECK(frame.lowest > lift - touching);
+    if (frame.face_events != 0 && lowest_seen > touching) ++events_in_the_air;
+    lowest_seen = fmin(lowest_seen, frame.lowest);
+  }
+  CHECK(events_in_the_air == 0);
+  CHECK(lowest_seen < touching);
+  vossic_deformed_surface_destroy(deformed);
+  drop_destroy(&drop);
+  vossic_surface_embedding_destroy(embedding);
+  free(positions);
+  vossic_tetrahedralization_destroy(tetrahedralization);
+  vossic_triangle_mesh_destroy(cage);
+  surface_free(&surface);
+}
+
 int main(void) {
+  static const double scales[] = {10.0, 100.0};
+  size_t scale;
   Surface surface = surface_default(SLICES, STACKS);
   VossicTriangleMesh* cage = NULL;
   VossicTriangleMeshView cage_view;
@@ -102,6 +158,7 @@ int main(void) {
   size_t cage_blocking = 1;
 
   open_surface_is_refused();
+  for (scale = 0; scale < sizeof scales / sizeof scales[0]; ++scale) starts_above_the_floor(scales[scale]);
 
   CHECK(surface_triangle_count(&surface) == 2 * SLICES * (STACKS - 1));
   CHECK(blocking_issues(&surface) == 0);
