@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
   pthread_t watcher;
   size_t blocking = 0, face_events = 0, most_shown = 0, shown = 0;
   double start, run_start, edge, first_height = 0.0, last_height = 0.0, first_crack = -1.0;
+  double cracked_area = 0.0;
   long frame, frames_run = 0;
 
   switch (parse_command(argc, argv, &command, message, sizeof message)) {
@@ -345,6 +346,7 @@ int main(int argc, char** argv) {
             "the frame");
     require(vossic_deformed_surface_view(deformed, &pose), "vossic_deformed_surface_view");
     if (frame == 1) first_height = step.centre_height;
+    cracked_area = step.cracked_area;
     last_height = step.centre_height;
     face_events += step.face_events;
     if (step.face_events != 0 && first_crack < 0.0) first_crack = frame / 60.0;
@@ -360,7 +362,11 @@ int main(int argc, char** argv) {
   }
   printf("summary     %ld frames in %.3f s (%.3f s in all); ", frames_run, now() - start, now() - run_start);
   if (first_crack < 0.0) printf("no crack; ");
-  else printf("first crack at %.3f s, %zu face events, %zu inner faces shown at most; ", first_crack, face_events, most_shown);
+  else {
+    printf("first crack at %.3f s, %zu face events, %zu inner faces shown at most, cracked area %.3g per unit "
+           "of the body's surface; ",
+           first_crack, face_events, most_shown, cracked_area);
+  }
   printf("centre height %.3f to %.3f\n", first_height, last_height);
 
   drop_destroy(&drop);

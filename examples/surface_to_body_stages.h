@@ -113,6 +113,8 @@ typedef struct Frame {
   size_t inner_faces_shown; /* inner faces of the embedding shown now */
   double centre_height;     /* mean y of the body's tetrahedron corners */
   double lowest;            /* the lowest y of a corner of the body's tetrahedra */
+  double cracked_area;      /* the cracks' area per unit of the shown outer surface
+                             * (half the shown inner faces: a crack shows two) */
   int cancelled;            /* the cancel flag stopped the frame's step */
 } Frame;
 

@@ -417,10 +417,11 @@ typedef struct VossicObjectOptions {
  * Toughness is a force, not a stress: at each node, fracture compares it with
  * the force by which the elements around the node pull it apart, their stress
  * times an element face's area. The stress that cracks a body therefore grows
- * as toughness / h^2 with the element size h (the shortest edges of the
- * tetrahedra: the cell edge of a grid cut into six tetrahedra per cube), and
- * the same toughness is a weaker
- * material on a coarse mesh than on a fine one. For a material to break alike
+ * as toughness / h^2 with the element size h, and the same toughness is a
+ * weaker material on a coarse mesh than on a fine one. The element size h of
+ * a mesh, regular or not: take each tetrahedron's shortest edge, sort these
+ * lengths ascending and take the one at index count / 2 (the median). On a
+ * grid cut into six tetrahedra per cube it is the cell edge. For a material to break alike
  * on another mesh, scale its toughness with the square of the element size:
  * toughness * (h / 0.125)^2 for a preset, whose values are tuned for elements
  * of about 0.125 (an eighth of a metre). Measured: a glass box of side 0.5

@@ -90,6 +90,50 @@ static void drop_and_crack(const VossicTetrahedralMeshView* body, const VossicSu
   drop_destroy(&drop);
 }
 
+/* The element size is the median of the tetrahedra's shortest edges, not
+ * their mean: corner tetrahedra (0, s e_x, s e_y, s e_z) apart from each
+ * other with the given legs s, and one cube of side 0.5 cut into six
+ * tetrahedra along its diagonal (every one's shortest edge is the cube's
+ * edge). */
+static void element_size_is_the_median_shortest_edge(void) {
+  static const struct {
+    size_t count;
+    double legs[4];
+    double size;
+  } cases[] = {{1, {0.3}, 0.3}, {3, {1.0, 10.0, 2.0}, 2.0}, {4, {3.0, 1.0, 10.0, 2.0}, 3.0}};
+  static const int walks[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  VossicVector3 positions[16];
+  uint32_t tetrahedra[24];
+  VossicTetrahedralMeshView mesh;
+  size_t c, t;
+  int k;
+  mesh.positions = positions, mesh.tetrahedrons = tetrahedra;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    for (t = 0; t < cases[c].count; ++t) {
+      const double s = cases[c].legs[t], apart = 100.0 * (double)t;
+      for (k = 0; k < 4; ++k) {
+        positions[4 * t + (size_t)k].x = apart + (k == 1 ? s : 0.0);
+        positions[4 * t + (size_t)k].y = k == 2 ? s : 0.0;
+        positions[4 * t + (size_t)k].z = k == 3 ? s : 0.0;
+        tetrahedra[4 * t + (size_t)k] = (uint32_t)(4 * t + (size_t)k);
+      }
+    }
+    mesh.position_count = 4 * cases[c].count, mesh.tetrahedron_count = cases[c].count;
+    CHECK(fabs(element_size(&mesh) - cases[c].size) < 1e-12);
+  }
+  /* corner i of the cube: bit 0 is x, bit 1 y, bit 2 z */
+  for (k = 0; k < 8; ++k) {
+    positions[k].x = 0.5 * (k & 1), positions[k].y = 0.5 * ((k >> 1) & 1), positions[k].z = 0.5 * ((k >> 2) & 1);
+  }
+  for (t = 0; t < 6; ++t) {
+    uint32_t at = 0;
+    tetrahedra[4 * t] = 0;
+    for (k = 0; k < 3; ++k) tetrahedra[4 * t + (size_t)k + 1] = at |= 1u << walks[t][k];
+  }
+  mesh.position_count = 8, mesh.tetrahedron_count = 6;
+  CHECK(fabs(element_size(&mesh) - 0.5) < 1e-12);
+}
+
 /* The body, not the surface, starts at the drop height, whatever the
  * model's size: on a large model the cage's gap reaches well below the
  * surface. A coarse default shape scaled up falls with no crack until its
@@ -158,6 +202,7 @@ int main(void) {
   size_t cage_blocking = 1;
 
   open_surface_is_refused();
+  element_size_is_the_median_shortest_edge();
   for (scale = 0; scale < sizeof scales / sizeof scales[0]; ++scale) starts_above_the_floor(scales[scale]);
 
   CHECK(surface_triangle_count(&surface) == 2 * SLICES * (STACKS - 1));
