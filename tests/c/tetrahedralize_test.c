@@ -281,6 +281,85 @@ static void test_refusals(void) {
   }
 }
 
+static VossicErrorDetails refused_details(const Cage* cage, double h, VossicStatus status, const char* message) {
+  VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(h);
+  VossicErrorDetails details;
+  check_refused(cage, &parameters, status, message);
+  CHECK(vossic_last_error_details(&details) == VOSSIC_STATUS_OK);
+  CHECK(details.status == status);
+  return details;
+}
+
+/* How many triangles of the cage run the edge from a to b. */
+static int runs(const Cage* cage, uint32_t a, uint32_t b) {
+  size_t t;
+  int k, count = 0;
+  for (t = 0; t < cage->triangle_count; ++t) {
+    for (k = 0; k < 3; ++k) count += cage->triangles[t][k] == a && cage->triangles[t][(k + 1) % 3] == b;
+  }
+  return count;
+}
+
+static void test_refusals_say_where(void) {
+  static const char* const kCage = "cage not closed, outward and free of self-intersections";
+  static Cage cube, changed;
+  VossicErrorDetails d;
+  size_t t;
+  grid_cube(&cube, 2, 1.0);
+
+  changed = cube; /* a doubled edge: the first triangle's first edge */
+  memcpy(changed.triangles[1], changed.triangles[0], sizeof changed.triangles[0]);
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == cube.triangles[0][0] && d.second_detail == cube.triangles[0][1]);
+  /* An open cage and one flipped triangle name an edge run once without
+   * its reverse, or twice. */
+  changed = cube;
+  changed.triangles[7][0] = changed.triangles[--changed.triangle_count][0];
+  changed.triangles[7][1] = changed.triangles[changed.triangle_count][1];
+  changed.triangles[7][2] = changed.triangles[changed.triangle_count][2];
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail != d.second_detail && runs(&changed, d.first_detail, d.second_detail) == 1 &&
+        runs(&changed, d.second_detail, d.first_detail) == 0);
+  changed = cube;
+  t = changed.triangles[9][1], changed.triangles[9][1] = changed.triangles[9][2], changed.triangles[9][2] = (uint32_t)t;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail != d.second_detail && runs(&changed, d.first_detail, d.second_detail) == 2);
+  /* Single items name their index twice. */
+  changed = cube; /* a triangle (0, 0, 1) */
+  changed.triangles[3][0] = 0, changed.triangles[3][1] = 0, changed.triangles[3][2] = 1;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 3 && d.second_detail == 3);
+  changed = cube; /* a corner past the points */
+  changed.triangles[11][2] = (uint32_t)cube.point_count;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 11 && d.second_detail == 11);
+  changed = cube; /* a NaN point with h = 0: the cage comes first */
+  changed.points[5].z = NAN;
+  d = refused_details(&changed, 0.0, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 5 && d.second_detail == 5);
+  changed = cube; /* a point pushed through the opposite face */
+  changed.points[0].x = changed.points[0].x == 0 ? 1.5 : -0.5;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == d.second_detail && d.first_detail < cube.triangle_count);
+  changed = cube; /* turned inward as a whole */
+  for (t = 0; t < changed.triangle_count; ++t) {
+    const uint32_t b = changed.triangles[t][1];
+    changed.triangles[t][1] = changed.triangles[t][2];
+    changed.triangles[t][2] = b;
+  }
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 0 && d.second_detail == 0);
+
+  d = refused_details(&cube, 0.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
+  d = refused_details(&cube, -2.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
+  changed = cube;
+  changed.points[0].y = -6e303;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SIZE_RANGE && d.second_detail == 0);
+}
+
 static void test_pointers_and_regions(void) {
   static Cage cube;
   const VossicVector3 region_points[4] = {{0.1, 0.1, 0.1}, {0.4, 0.1, 0.1}, {0.1, 0.4, 0.1}, {0.1, 0.1, 0.4}};
@@ -402,6 +481,7 @@ static void test_cancellation_and_repeats(void) {
 int main(void) {
   test_valid_fills();
   test_refusals();
+  test_refusals_say_where();
   test_pointers_and_regions();
   test_cancellation_and_repeats();
   CHECK_DONE();

@@ -19,7 +19,6 @@ constexpr int kStableRepairCycles = 10;
 // Bounds the legality repair even while the illegal count keeps changing.
 constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
-constexpr const char* kBeyondSizeRange = "the surface lies beyond the single-precision range of the mesh size boxes";
 
 std::size_t illegal_count(Mesh& mesh) {
   std::size_t count = 0;
@@ -109,7 +108,9 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   if (!mesh.calculate_local_mesh_size()) return std::unexpected(VolumeMeshingError::internal(kBeyondSizeRange));
   mesh.compress();
 
-  if (mesh.boundary_overlaps()) return std::unexpected(VolumeMeshingErrorCode::SurfaceOverlaps);
+  if (const auto crossing = mesh.first_overlapping_element()) {
+    return std::unexpected(VolumeMeshingError::surface_overlaps(*crossing));
+  }
   std::uint32_t domains = 0;
   for (const FaceDescriptor& d : mesh.face_descriptors) domains = std::max({domains, d.inner_domain, d.outer_domain});
   bool consistent = true;
