@@ -73,6 +73,9 @@ double Engine::distance(const Vector3& p) const {
   const double l = edge_length;
   double d = l;
   for (std::size_t t : surface->grid.query({p - Vector3{l, l, l}, p + Vector3{l, l, l}})) {
+    // a triangle whose box is farther than the nearest so far cannot be nearer
+    const double beyond = d + kBoxTestMargin;
+    if (surface->boxes[t].squared_distance(p) > beyond * beyond) continue;
     const double to_triangle = point_triangle_distance(surface->triangles[t], p).distance;
     if (to_triangle < d) d = to_triangle;  // a NaN distance (degenerate triangle) is skipped
   }
@@ -87,7 +90,12 @@ void Engine::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidat
 
 std::optional<GapViolation> Engine::violates_gap(const Triangle& c) {
   ++gap_tests;
+  // Every test below finds only points of the two triangles within the gap
+  // of each other: triangles whose boxes are farther apart are passed over.
+  const AxisAlignedBoundingBox tested = AxisAlignedBoundingBox::of_points(c);
+  const double reach = gap + kBoxTestMargin;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
+    if (tested.apart(surface->boxes[candidates[k]], reach)) continue;
     const Triangle& t = surface->triangles[candidates[k]];
     std::optional<GapViolation> found;
     if (const auto x = triangles_intersect(c, t)) {
