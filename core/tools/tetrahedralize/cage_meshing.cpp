@@ -86,8 +86,11 @@ TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::v
     case VolumeMeshingErrorCode::NonPositiveEdgeLength:
       return TetrahedralizeFailure::meshing_failed(FailedStage::EdgeLength);
     case VolumeMeshingErrorCode::Internal:
-      return TetrahedralizeFailure::meshing_failed(
-          error.text() == volume_meshing::kBeyondSizeRange ? FailedStage::SizeRange : FailedStage::Internal);
+      if (error.text() == volume_meshing::kBeyondSizeRange) return TetrahedralizeFailure::meshing_failed(FailedStage::SizeRange);
+      if (error.text() == volume_meshing::kBoundaryLost) {
+        return TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, nearest_used_point(mapped, used, error.place()));
+      }
+      return TetrahedralizeFailure::meshing_failed(FailedStage::Internal);
   }
   return TetrahedralizeError::MeshingFailed;
 }

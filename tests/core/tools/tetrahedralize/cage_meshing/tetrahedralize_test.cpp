@@ -102,6 +102,23 @@ TEST(Tetrahedralize, NeedlesAndCapsAlongACreaseMesh) {
   }
 }
 
+// Rim points closer to their corners than single precision resolves at the
+// cage's size: the edge swaps meet shells that walk back onto themselves and
+// the rules can close the front around the wrong point. The result is a
+// valid mesh of the cage or a refusal from the final check that names a
+// cage point, never a fault and never a mesh that misses part of the cage.
+TEST(Tetrahedralize, RimPointsBelowSinglePrecisionMeshOrAreRefusedAtTheFinalCheck) {
+  for (const double shift : {0.0, 0.5}) {
+    const auto cage = test_fixtures::shifted(test_fixtures::needle_prism(6, 1e-8, 1e-9), 0, shift);
+    const auto result = tetrahedralize(cage, {{}, 15.0, {}}, kClear);
+    if (result.has_value()) {
+      EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << shift;
+    } else {
+      EXPECT_EQ(result.error(), TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, 18)) << shift;
+    }
+  }
+}
+
 TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
   const auto cube = cube_cage();
   auto reversed = cube;
