@@ -424,18 +424,24 @@ typedef struct VossicObjectOptions {
  * Toughness is a force, not a stress: at each node, fracture compares it with
  * the force by which the elements around the node pull it apart, their stress
  * times an element face's area. The stress that cracks a body therefore grows
- * as toughness / h^2 with the element size h (the shortest edges of the
- * tetrahedra: the cell edge of a grid cut into six tetrahedra per cube), and
- * the same toughness is a weaker
- * material on a coarse mesh than on a fine one. For a material to break alike
- * on another mesh, scale its toughness with the square of the element size:
- * toughness * (h / 0.125)^2 for a preset, whose values are tuned for elements
- * of about 0.125 (an eighth of a metre). Measured: a glass box of side 0.5
- * dropped 3 m flat cracks at 2, 4 and 8 cells per side with the toughness so
- * scaled, but with the preset's own value only at 2 and 4. The rule holds
- * from about 4 elements across a body on. A corner impact breaks more easily
- * than a flat one: the contact force goes into one node instead of being
- * shared by the nodes of a face. */
+ * as toughness / h^2 with the element size h, and the same toughness is a
+ * weaker material on a coarse mesh than on a fine one. The element size h of
+ * a mesh, regular or not: take each tetrahedron's shortest edge, sort these
+ * lengths ascending and take the one at index count / 2 (the median). On a
+ * grid cut into six tetrahedra per cube it is the cell edge. For a material
+ * to break alike on another mesh, scale its toughness with the square of the
+ * element size: toughness * (h / 0.125)^2 for a preset, whose values are
+ * tuned for elements of about 0.125 (an eighth of a metre). Measured: a glass
+ * box of side 0.5 dropped 3 m flat cracks at 2, 4 and 8 cells per side with
+ * the toughness so scaled, but with the preset's own value only at 2 and 4.
+ * On irregular meshes of one shape (a rounded two-lobed solid 0.6 long, caged
+ * and filled by this library's tools, glass, dropped 2 m onto steel), the
+ * cracked area per unit of the body's surface after one second is 1.74, 2.35,
+ * 2.96 and 4.45 at h = 0.070, 0.057, 0.048 and 0.034: twice the resolution
+ * cracks 2.6 times as much surface, alike within a factor of 3 but finer
+ * meshes crack more. The rule holds from about 4 elements across a body on.
+ * A corner impact breaks more easily than a flat one: the contact force goes
+ * into one node instead of being shared by the nodes of a face. */
 typedef struct VossicMaterialParameters {
   double youngs_modulus; /* [1000, 1e10]; default 800000 */
   double poisson_ratio;  /* [-0.90001, 0.490001]; default 0 */
