@@ -977,8 +977,8 @@ typedef struct VossicTetrahedralizationView {
  * The cage's triangles are kept as the mesh's boundary and set the size at
  * the surface: the tetrahedra grade from the cage's edge lengths towards
  * maximum_edge_length inside, so a coarse cage gives a coarse mesh (a
- * 12-triangle unit cube gives a few tetrahedra with edges near 1 at any
- * smaller maximum_edge_length). For edges near maximum_edge_length
+ * 12-triangle unit cube gives about a dozen tetrahedra with edges up to
+ * 1.41 at any smaller maximum_edge_length). For edges near maximum_edge_length
  * everywhere, refine the cage first: vossic_triangulate it with a maximum
  * area of about 0.43 times the square of maximum_edge_length (the area of
  * an equilateral triangle of that edge).

@@ -5,6 +5,7 @@
 
 #include "core/tools/tetrahedralize/cage_meshing.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
+#include "tests/core/tools/tetrahedralize/needle_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
 namespace {
@@ -77,6 +78,45 @@ TEST(Tetrahedralize, BadRegionsAreListedAndNeverRefused) {
   const auto result = tetrahedralize(cube_cage(), parameters, kClear);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->ignored_regions, (std::vector<std::uint64_t>{1, 2, 3}));
+}
+
+// Needles and caps beside each other along a crease leave tetrahedra whose
+// volume is tiny beside the cage's but valid at their own size; a shift of
+// the cage must not change that.
+TEST(Tetrahedralize, NeedlesAndCapsAlongACreaseMesh) {
+  const auto prism = test_fixtures::needle_prism(4, 5e-7);
+  struct Case {
+    const char* name;
+    triangle_mesh::TriangleMesh cage;
+  } cases[] = {
+      {"as built", prism},
+      {"shifted by 1e-9 along x", test_fixtures::shifted(prism, 0, 1e-9)},
+      {"shifted by 1e-7 along y", test_fixtures::shifted(prism, 1, 1e-7)},
+      {"shifted by 1e-3 along z", test_fixtures::shifted(prism, 2, 1e-3)},
+      {"shifted by 0.5 along x", test_fixtures::shifted(prism, 0, 0.5)},
+  };
+  for (const Case& c : cases) {
+    const auto result = tetrahedralize(c.cage, {{}, 15.0, {}}, kClear);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << message(result.error());
+    EXPECT_EQ(test_fixtures::mesh_fault(c.cage, result->mesh), "") << c.name;
+  }
+}
+
+// Rim points closer to their corners than single precision resolves at the
+// cage's size: the edge swaps meet shells that walk back onto themselves and
+// the rules can close the front around the wrong point. The result is a
+// valid mesh of the cage or a refusal from the final check that names a
+// cage point, never a fault and never a mesh that misses part of the cage.
+TEST(Tetrahedralize, RimPointsBelowSinglePrecisionMeshOrAreRefusedAtTheFinalCheck) {
+  for (const double shift : {0.0, 0.5}) {
+    const auto cage = test_fixtures::shifted(test_fixtures::needle_prism(6, 1e-8, 1e-9), 0, shift);
+    const auto result = tetrahedralize(cage, {{}, 15.0, {}}, kClear);
+    if (result.has_value()) {
+      EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << shift;
+    } else {
+      EXPECT_EQ(result.error(), TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, 18)) << shift;
+    }
+  }
 }
 
 TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
