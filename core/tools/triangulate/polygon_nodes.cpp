@@ -92,6 +92,25 @@ class FlatShortcut {
   std::unordered_set<PlanarKey, PlanarKeyHash> positions_;  // lookups only
 };
 
+// A point the kernel put on segment k (an edge no other polygon shares) at
+// the same fraction of the straight edge in space, so the border follows the
+// input edges also where the polygon is not flat.
+Vector3 on_border_edge(const conforming::ConformingPolygon& polygon, std::uint32_t k, Vector2 p,
+                       std::span<const Vector3> vertices) {
+  for (const auto& loop : polygon.loops) {
+    if (k >= loop.size()) {
+      k -= static_cast<std::uint32_t>(loop.size());
+      continue;
+    }
+    const std::uint32_t a = loop[k], b = loop[(k + 1) % loop.size()];
+    error::ensure(a < vertices.size() && b < vertices.size(), "a polygon vertex lies beyond the state's vertices");
+    const Vector3 fa = polygon.flat(a), fb = polygon.flat(b);
+    const double t = std::hypot(p.x - fa.x, p.y - fa.y) / std::hypot(fb.x - fa.x, fb.y - fa.y);
+    return vertices[a] + (vertices[b] - vertices[a]) * t;
+  }
+  error::fault("a point on a segment the polygon does not have");
+}
+
 }  // namespace
 
 std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation& triangulation,
@@ -110,6 +129,10 @@ std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation&
       continue;
     }
     const Vector2 p = triangulation.vertices[j];
+    if (origin.kind == Kind::OnSegment) {
+      nodes.push_back({std::nullopt, on_border_edge(polygon, origin.value, p, vertices)});
+      continue;
+    }
     const double height = flat.applies(p.x, p.y) ? 0.0 : interior_height(polygon.flat_positions, p.x, p.y);
     nodes.push_back({std::nullopt, polygon.frame.from_frame({p.x, p.y, height})});
   }
