@@ -6,7 +6,7 @@
  * workers. */
 #include "contact_fixture.h"
 
-enum { RATE = 60, FRAMES = 60, SHATTER_FRAMES = 30 };
+enum { RATE = 60, FRAMES = 60, SHATTER_FRAMES = 20 };
 
 typedef struct {
   const char* name;
