@@ -58,8 +58,9 @@ Contact Contact::create(TetrahedronIndex a, TetrahedronIndex b, bool glue) {
 
 bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
                      const std::array<Vector3, 4>& first_velocities,
-                     const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen) {
-  const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second);
+                     const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen,
+                     const tetrahedron_intersection::ExitFaces& exits) {
+  const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second, exits);
   const bool normal_vanishes = overlap && overlap->normal.x == 0.0 && overlap->normal.y == 0.0 &&
                                overlap->normal.z == 0.0;
   if (!overlap || overlap->volume <= kMinimumContactVolume || normal_vanishes) {
