@@ -143,6 +143,45 @@ static void shared_edge_has_one_set_of_vertices(void) {
   }
 }
 
+/* A lone hexagon with one corner of 19.75 degrees at the origin, its two
+ * edges 10 long: asked for 20 degrees, only the triangles the refinement
+ * leaves alone at that corner (within a quarter of its edges) fall below 20;
+ * asked for 18 it gives another mesh. */
+static void lone_polygon_keeps_the_asked_angle(void) {
+  static const uint32_t corners[6] = {0, 1, 2, 3, 4, 5};
+  const double half = 19.75 / 2 * PI / 180;
+  PolygonFixture mesh;
+  VossicTriangulateParameters twenty = parameters_with(0.5, 20.0, 0), eighteen = parameters_with(0.5, 18.0, 0);
+  VossicTriangulation *asked, *lower;
+  memset(&mesh, 0, sizeof mesh);
+  add_point(&mesh, 0, 0, 0);
+  add_point(&mesh, 10 * cos(half), -10 * sin(half), 0);
+  add_point(&mesh, 14, -2, 0);
+  add_point(&mesh, 16, 0, 0);
+  add_point(&mesh, 14, 2, 0);
+  add_point(&mesh, 10 * cos(half), 10 * sin(half), 0);
+  add_polygon(&mesh, corners, 6);
+  CHECK(triangulate_fixture(&mesh, NULL, 0, &twenty, NULL, &asked) == VOSSIC_STATUS_OK);
+  CHECK(triangulate_fixture(&mesh, NULL, 0, &eighteen, NULL, &lower) == VOSSIC_STATUS_OK);
+  if (asked != UNTOUCHED && lower != UNTOUCHED) {
+    const VossicTriangulationView view = triangulation_view(asked);
+    size_t t, below = 0;
+    for (t = 0; t < view.triangle_count; ++t) {
+      VossicTriangulationView one = view;
+      int k;
+      one.triangles = view.triangles + 3 * t;
+      one.triangle_count = 1;
+      if (smallest_angle(&one, 1.0, 1.0) >= 20.0 - 1e-9) continue;
+      ++below;
+      for (k = 0; k < 3; ++k) CHECK(length(corner(&view, t, k, 1.0)) <= 2.5);
+    }
+    CHECK(below > 0 && below <= 4);
+    CHECK(!same_triangulation(asked, lower));
+  }
+  vossic_triangulation_destroy(asked);
+  vossic_triangulation_destroy(lower);
+}
+
 static void* raise_after_50_ms(void* flag) {
   const struct timespec delay = {0, 50 * 1000 * 1000};
   nanosleep(&delay, NULL);
@@ -179,6 +218,7 @@ int main(void) {
   repeated_calls_agree();
   anisotropy_stretches_the_triangles();
   shared_edge_has_one_set_of_vertices();
+  lone_polygon_keeps_the_asked_angle();
   cancellation();
   CHECK_DONE();
 }

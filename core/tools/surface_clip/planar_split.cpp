@@ -20,7 +20,7 @@ double cross2(Vector2 x, Vector2 y) { return y.y * x.x - y.x * x.y; }
 // The counter-clockwise angle from x to y in [0, 2pi).
 double angle(Vector2 x, Vector2 y) {
   const double a = std::atan2(x.x * y.y - x.y * y.x, x.dot(y));
-  return a < 0 ? a + (2.0 * std::numbers::pi) : a;
+  return a < 0 ? a + 2.0 * std::numbers::pi : a;
 }
 
 // Whether `point` lies on the closed segment from `start` along `direction`,

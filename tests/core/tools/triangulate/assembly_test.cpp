@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <set>
 #include <span>
@@ -23,6 +24,42 @@ TEST(InteriorHeight, WeightsEachVertexByItsAngleOverItsDistance) {
   EXPECT_EQ(interior_height(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0.3, 0.6), 0.0);
   EXPECT_NEAR(interior_height(std::vector<Vector3>{{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}}, 0.5, 0.5), 0.5, 1e-15);
   EXPECT_TRUE(std::isnan(interior_height(std::vector<Vector3>{}, 0, 0)));
+}
+
+// Steiner points of a flat polygon skip the interpolation; they must come
+// out bit for bit as the interpolation places them, also at scales where it
+// would divide by a subnormal distance or overflow.
+TEST(PolygonNodes, FlatPolygonsKeepTheBitsOfTheInterpolation) {
+  for (const double scale : {1.0, 1e-300, 1e300, 1e308, 1e-310}) {
+    const std::vector<Vector3> vertices = {{0, 0, 0}, {scale, 0, 0}, {scale, scale, 0}, {0, scale, 0}};
+    const std::vector<std::uint32_t> run = {0, 1, 2, 3};
+    const std::vector<std::span<const std::uint32_t>> runs = {run};
+    const std::vector<std::vector<preparation::HoleRange>> holes(1);
+    const auto prepared = preparation::prepare(vertices, runs, holes, {}, false);
+    ASSERT_TRUE(prepared) << scale;
+    const conforming::ConformingPolygon& polygon = prepared->state.polygons[0];
+    planar::PlanarTriangulation triangulation;
+    for (std::uint32_t i = 0; i < polygon.flat_positions.size(); ++i) {
+      triangulation.vertices.push_back({polygon.flat_positions[i].x, polygon.flat_positions[i].y});
+      triangulation.origins.push_back(planar::VertexOrigin::input(i));
+    }
+    const Vector2 corner = triangulation.vertices[0];
+    for (const Vector2 fraction : {Vector2{0.5, 0.5}, Vector2{0.25, -0.7}, Vector2{1e-3, -0.999}}) {
+      triangulation.vertices.push_back({corner.x + fraction.x * scale, corner.y + fraction.y * scale});
+      triangulation.origins.push_back(planar::VertexOrigin::interior());
+    }
+    const auto nodes = polygon_nodes(triangulation, polygon, prepared->state.vertices);
+    ASSERT_EQ(nodes.size(), triangulation.vertices.size());
+    for (std::size_t j = polygon.flat_positions.size(); j < nodes.size(); ++j) {
+      const Vector2 p = triangulation.vertices[j];
+      const Vector3 expected =
+          polygon.frame.from_frame({p.x, p.y, interior_height(polygon.flat_positions, p.x, p.y)});
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(nodes[j].position[axis]), std::bit_cast<std::uint64_t>(expected[axis]))
+            << scale << " point " << j << " axis " << axis;
+      }
+    }
+  }
 }
 
 TEST(NeighbourCells, TheCellAndItsTwentySixNeighbours) {
