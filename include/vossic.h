@@ -1082,7 +1082,10 @@ typedef struct VossicAutocageParameters {
 /* Grows a closed, two-manifold, outward, self-intersection-free triangle
  * cage around a polygon surface (polygons of three or more corners are
  * fanned; one or two corners only widen the box), at a gap from it and of
- * about target_face_count faces, in the mesh's coordinates. Deterministic:
+ * about target_face_count faces, in the mesh's coordinates. Thin cage
+ * triangles (a corner below 10 degrees) are mended where the gap allows (an
+ * edge flipped or collapsed, a corner moved outward), so that tetrahedra
+ * filled into the cage are not slivers from the start. Deterministic:
  * the same input gives the same cage, bit for bit. `cancel` may be NULL (the
  * call then runs to completion); it is read after the input checks and
  * before every growth step. Checks, in order: "mesh" (null 1, not aligned to
