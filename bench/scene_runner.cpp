@@ -5,11 +5,13 @@
 // Usage: vossic_scene_runner <scene> [--workers N] [--steps N]
 // The last line of the output is always
 //   hash <16 hex digits> steps <N> seconds <t>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -55,7 +57,16 @@ int main(int argc, char** argv) {
     const VossicSceneStatistics before = scene.statistics();
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpu_start = std::clock();
-    scene.advance(static_cast<int>(steps));
+    double watched = -std::numeric_limits<double>::infinity();
+    if (recipe->watch) {
+      // Step by step, so the watched figure is seen after every step.
+      for (long step = 0; step < steps; ++step) {
+        scene.advance(1);
+        watched = std::max(watched, recipe->watch(scene));
+      }
+    } else {
+      scene.advance(static_cast<int>(steps));
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // Processor time of every thread of the process: on a loaded machine it
     // tells the work done from the time spent waiting for a processor.
@@ -72,6 +83,7 @@ int main(int argc, char** argv) {
                                  static_cast<double>(solves)
                            : 0.0,
                 static_cast<unsigned long long>(after.active_contacts), static_cast<unsigned long long>(after.islands));
+    if (recipe->watch) std::printf("%s %.6g (largest after any step)\n", recipe->watch_name, watched);
     std::printf("hash %s steps %ld seconds %.6f\n", hash_text(scene.state_hash()).c_str(), steps, seconds);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "vossic_scene_runner: %s\n", fault.what());

@@ -40,7 +40,7 @@
 /* The default shape's resolution: 2 * 48 * 31 = 2976 triangles. */
 enum { DEFAULT_SLICES = 48, DEFAULT_STACKS = 32, INTERRUPTED = 130 };
 
-/* The body's lowest point starts this high above the floor (metres). */
+/* The body's lowest node starts this high above the floor (metres). */
 static const double drop_height = 2.0;
 
 /* Without --edge, the tetrahedra's edges are this share of the surface's
@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
   VossicTriangleMeshView cage_view;
   VossicTetrahedralization* tetrahedralization = NULL;
   VossicTetrahedralizationView tetrahedra;
-  VossicTetrahedralMeshView body;
+  VossicTetrahedralMeshView tetrahedra_body, body;
+  VossicVector3* body_positions = NULL;
   VossicSurfaceEmbedding* embedding = NULL;
   VossicSurfaceEmbeddingView embedded;
   VossicDeformedSurface* deformed = NULL;
@@ -280,6 +281,7 @@ int main(int argc, char** argv) {
   pthread_t watcher;
   size_t blocking = 0, face_events = 0, most_shown = 0, shown = 0;
   double start, run_start, edge, first_height = 0.0, last_height = 0.0, first_crack = -1.0;
+  double cracked_area = 0.0;
   long frame, frames_run = 0;
 
   switch (parse_command(argc, argv, &command, message, sizeof message)) {
@@ -297,17 +299,26 @@ int main(int argc, char** argv) {
   edge = command.edge > 0.0 ? command.edge : default_edge(&surface);
   place_for_drop(&surface, drop_height);
 
+  /* caging a large surface takes a while: say so before it starts */
+  printf("cage        caging %zu triangles for about %d faces ...\n", surface_triangle_count(&surface),
+         (int)cage_face_count(&surface, edge));
+  fflush(stdout);
   start = now();
   require(stage_cage(&surface, edge, cancel_flag, &cage), "vossic_autocage");
   require(vossic_triangle_mesh_view(cage, &cage_view), "vossic_triangle_mesh_view");
   require(cage_blocking_issues(&cage_view, &blocking), "vossic_verify_surface (cage)");
-  printf("cage        %zu faces, %zu points, %s (%.3f s)\n", cage_view.triangle_count, cage_view.position_count,
-         blocking == 0 ? "closed and outward" : "NOT closed and outward", now() - start);
+  printf("cage        %zu faces, %zu points, %s, gap up to %.4g beyond the surface (%.3f s)\n",
+         cage_view.triangle_count, cage_view.position_count,
+         blocking == 0 ? "closed and outward" : "NOT closed and outward", cage_gap(&cage_view, &surface),
+         now() - start);
 
   start = now();
   require(stage_tetrahedralize(&cage_view, edge, cancel_flag, &tetrahedralization), "vossic_tetrahedralize");
   require(vossic_tetrahedralization_view(tetrahedralization, &tetrahedra), "vossic_tetrahedralization_view");
-  body = body_mesh(&tetrahedra);
+  tetrahedra_body = body_mesh(&tetrahedra);
+  /* the body, not the surface, starts at the drop height: it reaches past
+   * the surface by the cage's gap */
+  body = lift_body(&tetrahedra_body, &surface, drop_height, &body_positions);
   printf("tetrahedra  %zu tetrahedra, %zu nodes, edge %.4g, element size %.4g, minimum dihedral angle %.2f "
          "degrees (%.3f s)\n",
          body.tetrahedron_count, body.position_count, edge, element_size(&body), minimum_dihedral_angle(&body),
@@ -322,7 +333,7 @@ int main(int argc, char** argv) {
   start = now();
   require(drop_create(&drop, &body, command.material, command.shared.workers), "the scene");
   require(vossic_deformed_surface_create(&deformed), "vossic_deformed_surface_create");
-  printf("scene       %s, toughness %.6g for element size %.4g, dropped from %.2f onto a held steel floor "
+  printf("scene       %s, toughness %.6g for element size %.4g, its lowest node %.2f above a held steel floor "
          "(%.3f s)\n",
          command.material, drop.toughness, element_size(&body), drop_height, now() - start);
 
@@ -335,6 +346,7 @@ int main(int argc, char** argv) {
             "the frame");
     require(vossic_deformed_surface_view(deformed, &pose), "vossic_deformed_surface_view");
     if (frame == 1) first_height = step.centre_height;
+    cracked_area = step.cracked_area;
     last_height = step.centre_height;
     face_events += step.face_events;
     if (step.face_events != 0 && first_crack < 0.0) first_crack = frame / 60.0;
@@ -350,12 +362,17 @@ int main(int argc, char** argv) {
   }
   printf("summary     %ld frames in %.3f s (%.3f s in all); ", frames_run, now() - start, now() - run_start);
   if (first_crack < 0.0) printf("no crack; ");
-  else printf("first crack at %.3f s, %zu face events, %zu inner faces shown at most; ", first_crack, face_events, most_shown);
+  else {
+    printf("first crack at %.3f s, %zu face events, %zu inner faces shown at most, cracked area %.3g per unit "
+           "of the body's surface; ",
+           first_crack, face_events, most_shown, cracked_area);
+  }
   printf("centre height %.3f to %.3f\n", first_height, last_height);
 
   drop_destroy(&drop);
   vossic_deformed_surface_destroy(deformed);
   vossic_surface_embedding_destroy(embedding);
+  free(body_positions);
   vossic_tetrahedralization_destroy(tetrahedralization);
   vossic_triangle_mesh_destroy(cage);
   surface_free(&surface);

@@ -140,6 +140,30 @@ static size_t shown_inner_faces(const VossicSurfaceEmbeddingView* embedded, cons
   return shown;
 }
 
+/* The area of each shown polygon of the pose, added to the inner or the
+ * outer sum by the polygon's source. */
+static void shown_areas(const VossicSurfaceEmbeddingView* embedded, const VossicDeformedSurfaceView* pose,
+                        double* inner, double* outer) {
+  size_t polygon, corner = 0, k;
+  *inner = *outer = 0.0;
+  for (polygon = 0; polygon < pose->hidden_count; corner += embedded->polygon_sizes[polygon++]) {
+    const uint32_t* v = embedded->polygon_vertices + corner;
+    const float* a = pose->positions + 3 * (size_t)v[0];
+    double area = 0.0;
+    if (pose->hidden[polygon] != 0) continue;
+    for (k = 1; k + 1 < embedded->polygon_sizes[polygon]; ++k) {
+      const float* b = pose->positions + 3 * (size_t)v[k];
+      const float* c = pose->positions + 3 * (size_t)v[k + 1];
+      const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+      const double wx = c[0] - a[0], wy = c[1] - a[1], wz = c[2] - a[2];
+      const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+      area += 0.5 * sqrt(nx * nx + ny * ny + nz * nz);
+    }
+    if (embedded->polygon_sources[polygon] < 0) *inner += area;
+    else *outer += area;
+  }
+}
+
 VossicStatus drop_frame(Drop* drop, double time, uint32_t substeps, const VossicCancelFlag* cancel,
                         const VossicSurfaceEmbedding* embedding, VossicDeformedSurface* deformed, Frame* frame) {
   const VossicTetrahedronState* states = NULL;
@@ -150,7 +174,7 @@ VossicStatus drop_frame(Drop* drop, double time, uint32_t substeps, const Vossic
   VossicAffineTransform identity;
   VossicStepReport report;
   size_t state_count = 0, i;
-  double height = 0.0;
+  double height = 0.0, lowest = INFINITY;
   int k;
   VossicStatus status = vossic_scene_step(drop->scene, time, substeps, cancel, &report);
   memset(frame, 0, sizeof *frame);
@@ -167,8 +191,18 @@ VossicStatus drop_frame(Drop* drop, double time, uint32_t substeps, const Vossic
   if (status != VOSSIC_STATUS_OK) return status;
   frame->inner_faces_shown = shown_inner_faces(&embedded, &pose);
   for (i = 0; i < state_count; ++i)
-    for (k = 0; k < 4; ++k) height += states[i].corners[k].y;
+    for (k = 0; k < 4; ++k) {
+      height += states[i].corners[k].y;
+      lowest = fmin(lowest, states[i].corners[k].y);
+    }
   frame->centre_height = state_count == 0 ? 0.0 : height / (4.0 * (double)state_count);
+  frame->lowest = state_count == 0 ? 0.0 : lowest;
+  {
+    double inner = 0.0, outer = 0.0;
+    shown_areas(&embedded, &pose, &inner, &outer);
+    /* a crack shows an inner face on either side */
+    frame->cracked_area = outer > 0.0 ? 0.5 * inner / outer : 0.0;
+  }
   return VOSSIC_STATUS_OK;
 }
 

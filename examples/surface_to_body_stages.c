@@ -37,24 +37,113 @@ VossicStatus stage_verify(const Surface* surface, VossicMeshIssueList** issues) 
   return vossic_verify_surface(&view, NULL, 0, &checks, issues);
 }
 
+/* Writes the fields that an issue of this kind fills (a first example of the
+ * kind); the other fields of the record are 0 and mean nothing. */
+static void print_issue_fields(FILE* out, const VossicMeshIssue* issue) {
+  switch (issue->kind) {
+    case 0: fprintf(out, "vertex %u", issue->vertex); break;
+    case 1: case 5: case 6: fprintf(out, "edge (%u, %u)", issue->edge[0], issue->edge[1]); break;
+    case 2:
+      fprintf(out, "edge (%u, %u) on %u faces", issue->edge[0], issue->edge[1], issue->edge_face_count);
+      break;
+    case 3:
+      fprintf(out, "%zu vertices from vertex %u", issue->coincident_vertex_count,
+              issue->coincident_vertex_count == 0 ? 0u : issue->coincident_vertices[0]);
+      break;
+    case 4:
+      fprintf(out, "%zu index edges from (%u, %u)", issue->index_edge_count,
+              issue->index_edge_count == 0 ? 0u : issue->index_edges[0],
+              issue->index_edge_count == 0 ? 0u : issue->index_edges[1]);
+      break;
+    case 7: case 14: fprintf(out, "face %u", issue->face); break;
+    case 8: fprintf(out, "face %u, hole %u", issue->face, issue->hole); break;
+    case 9:
+      fprintf(out, "face %u, corners %u and %u", issue->face, issue->corner_pair[0], issue->corner_pair[1]);
+      break;
+    case 10:
+      fprintf(out, "face %u, corners %u and %u, %.3g apart", issue->face, issue->corner_pair[0],
+              issue->corner_pair[1], issue->distance);
+      break;
+    case 11: fprintf(out, "face %u, angle %.3g degrees", issue->face, issue->angle); break;
+    case 12: fprintf(out, "face %u, deviation %.3g", issue->face, issue->deviation); break;
+    case 13: fprintf(out, "face %u, angle %.4g degrees", issue->face, issue->corner_angle); break;
+    case 15:
+      fprintf(out, "face %u, UV set %u, corners %u and %u", issue->face, issue->uv_set, issue->corner_pair[0],
+              issue->corner_pair[1]);
+      break;
+    case 16:
+      fprintf(out, "face %u, corner %u, UV set %u, deviation %.3g", issue->face, issue->corner, issue->uv_set,
+              issue->relative_distance);
+      break;
+    case 17: fprintf(out, "face %u, %u holes", issue->face, issue->holes_in_face); break;
+    case 18: fprintf(out, "face %u, edge (%u, %u)", issue->face, issue->edge[0], issue->edge[1]); break;
+    case 19: fprintf(out, "island %u", issue->island); break;
+    case 20: fprintf(out, "island %u in island %u", issue->island, issue->other_island); break;
+    default:
+      fprintf(out, "%zu of %u islands, from island %u", issue->island_count, issue->list_island,
+              issue->island_count == 0 ? 0u : issue->islands[0]);
+      break;
+  }
+}
+
+/* The verification reports an open or overloaded edge once for its vertex
+ * indices and once more for its positions, and a lone unused vertex twice:
+ * such a problem counts once, by the vertex or the edge it names. */
+static int counted_by_what_it_names(uint32_t kind) { return kind <= 2; }
+
+typedef struct Named {
+  uint32_t kind, a, b;
+} Named;
+
+static int compare_named(const void* left, const void* right) {
+  const Named* x = (const Named*)left;
+  const Named* y = (const Named*)right;
+  if (x->kind != y->kind) return x->kind < y->kind ? -1 : 1;
+  if (x->a != y->a) return x->a < y->a ? -1 : 1;
+  if (x->b != y->b) return x->b < y->b ? -1 : 1;
+  return 0;
+}
+
+/* Counts the problems of every kind: the issues, or for the kinds above the
+ * distinct vertices or edges they name. */
+static void count_problems(const VossicMeshIssue* issues, size_t count, size_t per_kind[ISSUE_KIND_COUNT]) {
+  Named* named = (Named*)malloc((count == 0 ? 1 : count) * sizeof *named);
+  size_t i, n = 0;
+  memset(per_kind, 0, ISSUE_KIND_COUNT * sizeof *per_kind);
+  if (named == NULL) {
+    fprintf(stderr, "out of memory\n");
+    exit(EXIT_FAILURE);
+  }
+  for (i = 0; i < count; ++i) {
+    const VossicMeshIssue* issue = &issues[i];
+    if (issue->kind >= ISSUE_KIND_COUNT) continue;
+    if (!counted_by_what_it_names(issue->kind)) {
+      ++per_kind[issue->kind];
+      continue;
+    }
+    named[n].kind = issue->kind;
+    named[n].a = issue->kind == 0 ? issue->vertex : issue->edge[0];
+    named[n].b = issue->kind == 0 ? 0u : issue->edge[1];
+    ++n;
+  }
+  qsort(named, n, sizeof *named, compare_named);
+  for (i = 0; i < n; ++i) per_kind[named[i].kind] += i == 0 || compare_named(&named[i - 1], &named[i]) != 0;
+  free(named);
+}
+
 size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count) {
   size_t per_kind[ISSUE_KIND_COUNT], first[ISSUE_KIND_COUNT], i, blocking = 0;
-  memset(per_kind, 0, sizeof per_kind);
-  for (i = 0; i < count; ++i) {
-    const uint32_t kind = issues[i].kind;
-    if (kind >= ISSUE_KIND_COUNT) continue;
-    if (per_kind[kind]++ == 0) first[kind] = i;
-    if (issue_blocks(kind)) ++blocking;
+  count_problems(issues, count, per_kind);
+  for (i = count; i-- > 0;) {
+    if (issues[i].kind < ISSUE_KIND_COUNT) first[issues[i].kind] = i;
   }
   for (i = 0; i < ISSUE_KIND_COUNT; ++i) {
-    const VossicMeshIssue* issue;
     if (per_kind[i] == 0) continue;
-    issue = &issues[first[i]];
-    fprintf(out, "  %zu %s (kind %zu)%s", per_kind[i], issue_names[i], i, issue_blocks((uint32_t)i) ? ", unusable" : "");
-    /* the island kinds name islands; the others a face, an edge or a vertex */
-    if (i >= 19) fprintf(out, ", first at island %u\n", issue->island);
-    else if (i == 0) fprintf(out, ", first at vertex %u\n", issue->vertex);
-    else fprintf(out, ", first at face %u, edge (%u, %u)\n", issue->face, issue->edge[0], issue->edge[1]);
+    if (issue_blocks((uint32_t)i)) blocking += per_kind[i];
+    fprintf(out, "  %zu %s (kind %zu)%s, first: ", per_kind[i], issue_names[i], i,
+            issue_blocks((uint32_t)i) ? ", unusable" : "");
+    print_issue_fields(out, &issues[first[i]]);
+    fputc('\n', out);
   }
   return blocking;
 }
@@ -74,6 +163,33 @@ void place_for_drop(Surface* surface, double height) {
   surface_bounds(surface, &low, &high);
   centre.x = centre.y = centre.z = 0.0;
   surface_place(surface, centre, 0.0, 0.0, height - low.y);
+}
+
+double lowest_node(const VossicTetrahedralMeshView* body) {
+  double low = INFINITY;
+  size_t i;
+  for (i = 0; i < body->position_count; ++i) low = fmin(low, body->positions[i].y);
+  return low;
+}
+
+VossicTetrahedralMeshView lift_body(const VossicTetrahedralMeshView* body, Surface* surface, double height,
+                                    VossicVector3** positions) {
+  VossicTetrahedralMeshView lifted = *body;
+  const VossicVector3 still = {0.0, 0.0, 0.0};
+  const double lift = body->position_count == 0 ? 0.0 : height - lowest_node(body);
+  size_t i;
+  *positions = (VossicVector3*)malloc((body->position_count == 0 ? 1 : body->position_count) * sizeof **positions);
+  if (*positions == NULL) {
+    fprintf(stderr, "out of memory\n");
+    exit(EXIT_FAILURE);
+  }
+  for (i = 0; i < body->position_count; ++i) {
+    (*positions)[i] = body->positions[i];
+    (*positions)[i].y += lift;
+  }
+  surface_place(surface, still, 0.0, 0.0, lift);
+  lifted.positions = *positions;
+  return lifted;
 }
 
 /* ---- Cage and tetrahedra -------------------------------------------------- */
@@ -111,18 +227,34 @@ static double surface_area(const Surface* surface) {
  * few faces up to a fine one of the surface's own detail can be. */
 enum { FEWEST_CAGE_FACES = 60, MOST_CAGE_FACES = 20000 };
 
+int32_t cage_face_count(const Surface* surface, double edge) {
+  const double equilateral_area = sqrt(3.0) / 4.0 * edge * edge;
+  const double faces = surface_area(surface) / equilateral_area;
+  return faces < FEWEST_CAGE_FACES ? FEWEST_CAGE_FACES : faces > MOST_CAGE_FACES ? MOST_CAGE_FACES : (int32_t)faces;
+}
+
 VossicStatus stage_cage(const Surface* surface, double edge, const VossicCancelFlag* cancel,
                         VossicTriangleMesh** cage) {
   const VossicPolygonMeshView view = surface_polygons(surface);
-  const double equilateral_area = sqrt(3.0) / 4.0 * edge * edge;
-  const double faces = surface_area(surface) / equilateral_area;
   VossicAutocageParameters parameters;
   VossicStatus status = vossic_autocage_parameters_default(&parameters);
   if (status != VOSSIC_STATUS_OK) return status;
-  parameters.target_face_count = faces < FEWEST_CAGE_FACES ? FEWEST_CAGE_FACES
-                                 : faces > MOST_CAGE_FACES ? MOST_CAGE_FACES
-                                                           : (int32_t)faces;
+  parameters.target_face_count = cage_face_count(surface, edge);
   return vossic_autocage(&view, &parameters, cancel, cage);
+}
+
+double cage_gap(const VossicTriangleMeshView* cage, const Surface* surface) {
+  VossicVector3 low, high;
+  double gap = 0.0;
+  size_t i;
+  int k;
+  surface_bounds(surface, &low, &high);
+  for (i = 0; i < cage->position_count; ++i)
+    for (k = 0; k < 3; ++k) {
+      const double at = (&cage->positions[i].x)[k];
+      gap = fmax(gap, fmax((&low.x)[k] - at, at - (&high.x)[k]));
+    }
+  return gap;
 }
 
 VossicStatus cage_blocking_issues(const VossicTriangleMeshView* cage, size_t* blocking) {
@@ -209,22 +341,34 @@ double minimum_dihedral_angle(const VossicTetrahedralMeshView* body) {
   return smallest;
 }
 
+static int compare_lengths(const void* left, const void* right) {
+  const double a = *(const double*)left, b = *(const double*)right;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
 double element_size(const VossicTetrahedralMeshView* body) {
-  double sum = 0.0;
+  double* shortest = (double*)malloc((body->tetrahedron_count == 0 ? 1 : body->tetrahedron_count) * sizeof *shortest);
+  double h;
   size_t t;
   int i, j;
+  if (shortest == NULL) {
+    fprintf(stderr, "out of memory\n");
+    exit(EXIT_FAILURE);
+  }
   for (t = 0; t < body->tetrahedron_count; ++t) {
     VossicVector3 p[4];
-    double shortest = INFINITY;
+    shortest[t] = INFINITY;
     corners_of(body, t, p);
     for (i = 0; i < 4; ++i)
       for (j = i + 1; j < 4; ++j) {
         const VossicVector3 d = sub(p[i], p[j]);
-        shortest = fmin(shortest, sqrt(dot(d, d)));
+        shortest[t] = fmin(shortest[t], sqrt(dot(d, d)));
       }
-    sum += shortest;
   }
-  return body->tetrahedron_count == 0 ? 0.0 : sum / (double)body->tetrahedron_count;
+  qsort(shortest, body->tetrahedron_count, sizeof *shortest, compare_lengths);
+  h = body->tetrahedron_count == 0 ? 0.0 : shortest[body->tetrahedron_count / 2];
+  free(shortest);
+  return h;
 }
 
 size_t invalid_tetrahedra(const VossicTetrahedralMeshView* body) {

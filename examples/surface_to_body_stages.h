@@ -25,9 +25,10 @@ VossicStatus stage_verify(const Surface* surface, VossicMeshIssueList** issues);
  * itself, or with faces that have no normal). */
 int issue_blocks(uint32_t kind);
 
-/* Prints one line per issue kind found: its count, what it means, whether
- * it blocks, and the first such issue's face or edge. Returns the number of
- * blocking issues. */
+/* Prints one line per issue kind found: how many problems of the kind (an
+ * edge or vertex reported at two levels counts once), what it means,
+ * whether it blocks, and the fields the kind's first issue fills. Returns
+ * the number of blocking problems. */
 size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count);
 
 /* ---- Placement ---- */
@@ -36,17 +37,32 @@ size_t print_issues(FILE* out, const VossicMeshIssue* issues, size_t count);
  * rounded edge rather than flat, and lifts its lowest point to `height`. */
 void place_for_drop(Surface* surface, double height);
 
+/* Lifts the body, and the surface with it, so that the body's lowest node
+ * is `height` above the floor (y = 0): the cage, and so the body, reaches
+ * below the surface by the cage's gap. The moved positions go to a new
+ * array *positions (free it); the returned view reads them. */
+VossicTetrahedralMeshView lift_body(const VossicTetrahedralMeshView* body, Surface* surface, double height,
+                                    VossicVector3** positions);
+
+/* The lowest y of the body's nodes. */
+double lowest_node(const VossicTetrahedralMeshView* body);
+
 /* ---- Cage and tetrahedra ---- */
 
-/* A cage around the surface with about as many faces as triangles of side
- * `edge` cover the surface's area, so that the cage and the tetrahedra
- * inside it have edges of one length. */
+/* A cage around the surface with about cage_face_count faces: as many as
+ * triangles of side `edge` cover the surface's area, so that the cage and
+ * the tetrahedra inside it have edges of one length. */
+int32_t cage_face_count(const Surface* surface, double edge);
 VossicStatus stage_cage(const Surface* surface, double edge, const VossicCancelFlag* cancel,
                         VossicTriangleMesh** cage);
 
 /* Counts the cage's blocking issues: 0 for a closed, outward cage free of
  * self-intersections. */
 VossicStatus cage_blocking_issues(const VossicTriangleMeshView* cage, size_t* blocking);
+
+/* How far the cage reaches past the surface: the largest distance between
+ * a side of the cage's box and the same side of the surface's. */
+double cage_gap(const VossicTriangleMeshView* cage, const Surface* surface);
 
 /* Fills the cage with tetrahedra of edges near `edge`. */
 VossicStatus stage_tetrahedralize(const VossicTriangleMeshView* cage, double edge, const VossicCancelFlag* cancel,
@@ -58,8 +74,9 @@ VossicTetrahedralMeshView body_mesh(const VossicTetrahedralizationView* view);
 /* The smallest dihedral angle of any tetrahedron, in degrees. */
 double minimum_dihedral_angle(const VossicTetrahedralMeshView* body);
 
-/* The element size h of the mesh: the mean of every tetrahedron's shortest
- * edge. */
+/* The element size h of the mesh, as the material record's comment in
+ * vossic.h defines it: the median over the tetrahedra of each one's
+ * shortest edge (sorted ascending, the one at index count / 2). */
 double element_size(const VossicTetrahedralMeshView* body);
 
 /* The number of tetrahedra whose orientation value is not below -1e-9. */
@@ -95,6 +112,9 @@ typedef struct Frame {
   size_t face_events;       /* tetrahedra fracture changed in the frame */
   size_t inner_faces_shown; /* inner faces of the embedding shown now */
   double centre_height;     /* mean y of the body's tetrahedron corners */
+  double lowest;            /* the lowest y of a corner of the body's tetrahedra */
+  double cracked_area;      /* the cracks' area per unit of the shown outer surface
+                             * (half the shown inner faces: a crack shows two) */
   int cancelled;            /* the cancel flag stopped the frame's step */
 } Frame;
 

@@ -150,6 +150,29 @@ def seeds():
         out += bytes([query]) + bytes([5] * 12)
         yield "mesh_views", "box-query-%d" % query, bytes(out)
 
+    # mesh_views: overlaps near the threshold (1e-10 of the smaller volume)
+    # and across 108 orders of magnitude, asked in both orders.
+    def exact(v):  # a raw double, outside the number grid
+        return bytes([0]) + struct.pack("<d", v)
+
+    def tetrahedron(corners):  # a soup of four positions and one tetrahedron
+        return bytes([2, 4]) + b"".join(exact(c) for p in corners for c in p) + bytes([1, 0, 1, 2, 3])
+
+    def unit_box(low):
+        return bytes([0]) + b"".join(exact(c) for c in low) + exact(1.0) + bytes([0, 0, 0])
+
+    def overlap_call(first, second):
+        return first + bytes([2]) + second + bytes([5] * 5)
+
+    unit = [(0, 0, 0), (1, 0, 0), (0, 0, 1), (0, 1, 0)]
+    for w in (3.9e-6, 4.3e-6):
+        slab = [(w, w, 0), (w - 1, w, 0), (w, w - 1, 0), (w, w, 1)]
+        yield "mesh_views", "edge-slab-%g" % w, overlap_call(tetrahedron(unit), tetrahedron(slab))
+    for w in (5.7e-6, 5.85e-6):
+        yield "mesh_views", "box-edge-slab-%g" % w, overlap_call(unit_box((0, 0, 0)), unit_box((1 - w, 1 - w, 0)))
+    huge = [(-1e108, -1e108, -1e108), (3e108, -1e108, -1e108), (-1e108, -1e108, 3e108), (-1e108, 3e108, -1e108)]
+    yield "mesh_views", "unit-inside-1e108", overlap_call(tetrahedron(unit), tetrahedron(huge))
+
     # layers: a grid patch extruded, and an octahedron spanned to a lifted copy.
     yield "layers", "grid-extruded", bytes([0, 0, 1, 1]) + number(0.5, 0.01, 2.0) + bytes([1, 1, 5, 5, 5, 5, 0]) + number(0.1, -0.1, 1.0)
     yield "layers", "octahedron-spanned", bytes([1, 1]) + number(1.0, 0.01, 2.0) + bytes([1, 1]) + number(0.5, -1, 1) + bytes([1, 1, 1, 5, 5, 5, 5])

@@ -156,12 +156,19 @@ enum {
   VOSSIC_STATUS_TRIANGULATION_DIVERGED = 23,
   /* tetrahedralization: an anisotropy value is NaN ("bad scales") */
   VOSSIC_STATUS_BAD_SCALES = 24,
-  /* tetrahedralization: meshing failed */
+  /* tetrahedralization: meshing failed; details (stage, point): the stage
+   * (VOSSIC_MESHING_STAGE_*) and, for the front passes and the final check,
+   * the used cage point nearest to where it failed (else 0) */
   VOSSIC_STATUS_MESHING_FAILED = 25,
   /* tetrahedralization: no tetrahedrons came out */
   VOSSIC_STATUS_NO_TETRAHEDRONS = 26,
   /* tetrahedralization: the cage is not closed, not facing outward, or
-   * intersects itself */
+   * intersects itself; details (a, b) with a != b: the edge from point a to
+   * point b is open (no triangle runs it from b to a) or doubled (two
+   * triangles run it from a to b); details (k, k): point k is not finite,
+   * or else triangle k repeats a corner, names a point past the end or
+   * crosses another triangle; (0, 0) also for a cage turned inward as a
+   * whole or one without triangles */
   VOSSIC_STATUS_INVALID_CAGE = 27,
   /* layers: the thickness is not positive */
   VOSSIC_STATUS_NON_POSITIVE_THICKNESS = 28,
@@ -417,18 +424,24 @@ typedef struct VossicObjectOptions {
  * Toughness is a force, not a stress: at each node, fracture compares it with
  * the force by which the elements around the node pull it apart, their stress
  * times an element face's area. The stress that cracks a body therefore grows
- * as toughness / h^2 with the element size h (the shortest edges of the
- * tetrahedra: the cell edge of a grid cut into six tetrahedra per cube), and
- * the same toughness is a weaker
- * material on a coarse mesh than on a fine one. For a material to break alike
- * on another mesh, scale its toughness with the square of the element size:
- * toughness * (h / 0.125)^2 for a preset, whose values are tuned for elements
- * of about 0.125 (an eighth of a metre). Measured: a glass box of side 0.5
- * dropped 3 m flat cracks at 2, 4 and 8 cells per side with the toughness so
- * scaled, but with the preset's own value only at 2 and 4. The rule holds
- * from about 4 elements across a body on. A corner impact breaks more easily
- * than a flat one: the contact force goes into one node instead of being
- * shared by the nodes of a face. */
+ * as toughness / h^2 with the element size h, and the same toughness is a
+ * weaker material on a coarse mesh than on a fine one. The element size h of
+ * a mesh, regular or not: take each tetrahedron's shortest edge, sort these
+ * lengths ascending and take the one at index count / 2 (the median). On a
+ * grid cut into six tetrahedra per cube it is the cell edge. For a material
+ * to break alike on another mesh, scale its toughness with the square of the
+ * element size: toughness * (h / 0.125)^2 for a preset, whose values are
+ * tuned for elements of about 0.125 (an eighth of a metre). Measured: a glass
+ * box of side 0.5 dropped 3 m flat cracks at 2, 4 and 8 cells per side with
+ * the toughness so scaled, but with the preset's own value only at 2 and 4.
+ * On irregular meshes of one shape (a rounded two-lobed solid 0.6 long, caged
+ * and filled by this library's tools, glass, dropped 2 m onto steel), the
+ * cracked area per unit of the body's surface after one second is 1.74, 2.35,
+ * 2.96 and 4.45 at h = 0.070, 0.057, 0.048 and 0.034: twice the resolution
+ * cracks 2.6 times as much surface, alike within a factor of 3 but finer
+ * meshes crack more. The rule holds from about 4 elements across a body on.
+ * A corner impact breaks more easily than a flat one: the contact force goes
+ * into one node instead of being shared by the nodes of a face. */
 typedef struct VossicMaterialParameters {
   double youngs_modulus; /* [1000, 1e10]; default 800000 */
   double poisson_ratio;  /* [-0.90001, 0.490001]; default 0 */
@@ -925,6 +938,16 @@ typedef struct VossicTetrahedralizeParameters {
   size_t density_region_count;
 } VossicTetrahedralizeParameters;
 
+/* Where a tetrahedralization failed: the first detail of status 25. */
+enum {
+  VOSSIC_MESHING_STAGE_EDGE_LENGTH = 1,    /* maximum_edge_length is 0 or less */
+  VOSSIC_MESHING_STAGE_SIZE_RANGE = 2,     /* cage points too far out or apart (about 1e38) */
+  VOSSIC_MESHING_STAGE_INTERNAL = 3,       /* a meshing stage could not go on */
+  VOSSIC_MESHING_STAGE_FRONT_PASSES = 4,   /* the front was still open after the last pass */
+  VOSSIC_MESHING_STAGE_FINAL_CHECK = 5,    /* a tetrahedron came out flat or inverted */
+  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6  /* a density region's cavity could not be refilled */
+};
+
 /* A tetrahedralization made by vossic_tetrahedralize (opaque). */
 typedef struct VossicTetrahedralization VossicTetrahedralization;
 
@@ -956,13 +979,22 @@ typedef struct VossicTetrahedralizationView {
  * "triangles"; "parameters" (null 1, not aligned to 8 2); the
  * "density_regions" array; each region's "points" array ("points is null"
  * names no region); "tetrahedralization" (null 1, not aligned to 8 2).
- * Refusals, in order: 24 "bad scales" (a NaN anisotropy value); 27 "cage
- * not closed, outward and free of self-intersections" (no triangles, a
- * non-finite point, a repeated or missing corner, an open or doubled edge,
- * a cage turned inward, a cage that overlaps itself); 25 "meshing failed"
- * (a maximum edge length of 0 or less, cage points, used or not, too far
- * out or apart for the single-precision mesh size boxes, about 1e38, or
- * meshing that could not close or validate the mesh); 19 "maximum edge length too small for the volume"
+ * The cage's triangles are kept as the mesh's boundary and set the size at
+ * the surface: the tetrahedra grade from the cage's edge lengths towards
+ * maximum_edge_length inside, so a coarse cage gives a coarse mesh (a
+ * 12-triangle unit cube gives about a dozen tetrahedra with edges up to
+ * 1.41 at any smaller maximum_edge_length). For edges near maximum_edge_length
+ * everywhere, refine the cage first: vossic_triangulate it with a maximum
+ * area of about 0.43 times the square of maximum_edge_length (the area of
+ * an equilateral triangle of that edge).
+ * Refusals, in order (the details locate each, see the status codes): 24
+ * "bad scales" (a NaN anisotropy value); 27 "cage not closed, outward and
+ * free of self-intersections" (no triangles, a non-finite point, a
+ * repeated or missing corner, an open or doubled edge, a cage turned
+ * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
+ * edge length of 0 or less, cage points, used or not, too far out or apart
+ * for the single-precision mesh size boxes, about 1e38, or meshing that
+ * could not close or validate the mesh); 19 "maximum edge length too small for the volume"
  * (more than 2^25 tetrahedra expected, also for a density region's carved
  * volume or refill; a region of scale +inf that meets the mesh); 18 "cancelled"; 26 "no
  * tetrahedrons".
@@ -1193,7 +1225,10 @@ VOSSIC_API VossicStatus vossic_mesh_checks_default(VossicMeshChecks* checks) VOS
  * normals, colours and later UV sets are ignored. `holes` turn the tail of a
  * polygon's corners into hole loops (they must tile that tail exactly; any
  * order). The orientation checks (kinds 19 to 21) run only with
- * expect_closed, a self-intersection check and no other issue. Checks, in
+ * expect_closed and a self-intersection check, and only when no edge or
+ * crossing issue was found (kinds 1, 2, 5, 6, 14, 18); notes about a face's
+ * shape (small angles, close corners, bent or concave faces), holes and UVs
+ * do not stop them. A host checking a solid sets expect_closed. Checks, in
  * order: "mesh" (null 1, not aligned to 8 2), its arrays, "holes" (an input
  * array), "checks" (null 1, not aligned to 8 2), self_intersection_check
  * above 2 ("self-intersection check 3 is not defined", 2), "issues" (null 1,
@@ -1220,9 +1255,10 @@ VOSSIC_API VossicStatus vossic_mesh_issue_list_issues(const VossicMeshIssueList*
 VOSSIC_API void vossic_mesh_issue_list_destroy(VossicMeshIssueList* issues) VOSSIC_NOEXCEPT;
 
 /* Writes 1 through `intersect` when a tetrahedron of `first` and one of
- * `second` share volume, else 0. Orientation does not matter; a tetrahedron
- * inside another and identical tetrahedra overlap; tetrahedra that only
- * touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
+ * `second` share volume (more than 1e-10 of the smaller one's volume), else
+ * 0; swapping `first` and `second` gives the same answer. Orientation does
+ * not matter; a tetrahedron inside another and identical tetrahedra overlap;
+ * tetrahedra that only touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
  * arrays, "second" (likewise), its arrays, "intersect" (null 1; any
  * alignment). Fails with 9 for a mesh without tetrahedrons, 4 for a node
  * index past its positions, 8 for a non-finite position (used or not); the

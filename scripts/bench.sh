@@ -16,7 +16,10 @@
 #   --tetrahedralize
 #             the tetrahedralization tool against the programs tetgen and
 #             gmsh instead (vossic_bench_tetrahedralize), about 10k and 100k
-#             tetrahedra; with --large also about 1M (long).
+#             tetrahedra, a cage with every point on one sphere and real
+#             surfaces from Debian packages (CAD parts, high genus, thin
+#             blades, scans); with --large also about 1M and the
+#             200,000-triangle sphere (long).
 # Other arguments go to the benchmark, e.g. --benchmark_filter=block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +60,18 @@ for peer in tetgen gmsh; do
     $sudo_cmd apt-get install -y -qq "$peer" 2>/dev/null ||
       { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq "$peer"; } ||
       echo "$peer could not be installed: running without the $peer comparison" >&2
+  fi
+done
+# The real surfaces the tetrahedralization tool meshes come from the sample
+# meshes these packages ship (a geometry library's data, a CAD kernel's
+# samples, a mesher's documentation); without one its surfaces are failed rows.
+for package in libcgal-demo occt-misc gmsh-doc; do
+  if ! dpkg -s "$package" >/dev/null 2>&1; then
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get install -y -qq "$package" 2>/dev/null ||
+      { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq "$package"; } ||
+      echo "$package could not be installed: its real surfaces fail in the tetrahedralization benchmark" >&2
   fi
 done
 build="build-bench"

@@ -2,6 +2,7 @@
 
 #include "scenes/block_parameters.hpp"
 #include "scenes/block_scene.hpp"
+#include "scenes/glass_drop_scene.hpp"
 #include "scenes/irregular_scene.hpp"
 #include "scenes/pile_scene.hpp"
 #include "scenes/shatter_scene.hpp"
@@ -46,6 +47,18 @@ void throw_glass(Scene& scene) {
   scene.advance(irregular_landing_steps);
 }
 
+// One step throws the glass ball down at the speed of its fall; after the
+// release it strikes the slab within the next substep.
+void drop_glass(Scene& scene) {
+  scene.advance(1);
+  glass_drop::release_ball(scene);
+}
+
+SceneRecipe glass_drop_recipe(const char* name, glass_drop::Glass glass) {
+  return {name, [glass] { return glass_drop::glass_drop_scene(glass); }, drop_glass, 10, "deepest below slab top",
+          glass_drop::deepest_below_slab};
+}
+
 }  // namespace
 
 const std::vector<SceneRecipe>& scene_recipes() {
@@ -55,6 +68,8 @@ const std::vector<SceneRecipe>& scene_recipes() {
       {"shatter", shatter::shatter_scene, throw_ball, 20},
       {"irregular", [] { return irregular::irregular_scene(irregular::NodeOrder::tetrahedralizer); }, throw_glass, 5},
       {"irregular-ordered", [] { return irregular::irregular_scene(irregular::NodeOrder::spatial); }, throw_glass, 5},
+      glass_drop_recipe("glass-drop", glass_drop::Glass::breakable),
+      glass_drop_recipe("glass-drop-intact", glass_drop::Glass::unbreakable),
       block_recipe("scaling-2.5k", 1, 2, 20),
       block_recipe("scaling-20k", 1, 1, 5),
       block_recipe("scaling-160k", 2, 1, 2),

@@ -16,6 +16,10 @@ struct SceneRecipe {
   std::function<Scene()> build;         // the scene at rest before its first step
   std::function<void(Scene&)> warm_up;  // the untimed steps after building
   int timed_steps;                      // steps timed by default
+  // A figure the runner watches after every step it runs (none when empty),
+  // printing its largest value under `watch_name`.
+  const char* watch_name = nullptr;
+  std::function<double(Scene&)> watch = {};
 };
 
 // Every scene, in the order the benchmarks run them.

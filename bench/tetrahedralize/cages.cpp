@@ -147,3 +147,44 @@ Cage torus(int around, int across, double tube) {
 }
 
 }  // namespace vossic_bench
+
+namespace vossic_bench {
+
+// Points on a face are numbered by their barycentric grid steps scaled to
+// the whole icosahedron's corners, so a point on a shared edge is made once.
+Cage icosphere(int n) {
+  const double g = (1 + std::sqrt(5.0)) / 2;
+  const std::array<VossicVector3, 12> corner{v3(-1, g, 0), v3(1, g, 0),  v3(-1, -g, 0), v3(1, -g, 0), v3(0, -1, g), v3(0, 1, g),
+                                             v3(0, -1, -g), v3(0, 1, -g), v3(g, 0, -1),  v3(g, 0, 1),   v3(-g, 0, -1), v3(-g, 0, 1)};
+  const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                            {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                            {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  Cage cage;
+  // A point is keyed by its weights on the corners (exact integers).
+  std::map<std::array<int, 12>, std::uint32_t> numbers;
+  auto point = [&](const int f, int i, int j) {
+    std::array<int, 12> key{};
+    key[faces[f][0]] += n - i - j;
+    key[faces[f][1]] += i;
+    key[faces[f][2]] += j;
+    auto [it, fresh] = numbers.try_emplace(key, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) {
+      double x = 0, y = 0, z = 0;
+      for (int c = 0; c < 12; ++c) x += key[c] * corner[c].x, y += key[c] * corner[c].y, z += key[c] * corner[c].z;
+      const double l = std::sqrt(x * x + y * y + z * z);
+      cage.points.push_back(v3(x / l, y / l, z / l));
+    }
+    return it->second;
+  };
+  for (int f = 0; f < 20; ++f) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; i + j < n; ++j) {
+        cage.triangles.push_back({point(f, i, j), point(f, i + 1, j), point(f, i, j + 1)});
+        if (i + j + 1 < n) cage.triangles.push_back({point(f, i + 1, j), point(f, i + 1, j + 1), point(f, i, j + 1)});
+      }
+    }
+  }
+  return cage;
+}
+
+}  // namespace vossic_bench

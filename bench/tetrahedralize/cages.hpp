@@ -22,6 +22,10 @@ Cage grid_cube(int n);
 // (8·4^levels triangles).
 Cage sphere(int levels);
 
+// The icosahedron with each face cut into n × n triangles, its points put
+// on the unit sphere (20n² triangles; n = 100 gives 200,000).
+Cage icosphere(int n);
+
 // A non-convex cage: the unit cube without the prism x, y > 1/2 (an L-shaped
 // prism), on a grid of 2n steps per side.
 Cage l_prism(int n);

@@ -37,7 +37,7 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::expected<double, std::string> run_timed(const std::vector<std::string>& arguments,
+std::expected<ProcessRun, std::string> run_timed(const std::vector<std::string>& arguments,
                                              const std::filesystem::path& folder, const std::filesystem::path& log) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,9 +56,18 @@ std::expected<double, std::string> run_timed(const std::vector<std::string>& arg
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  // The kernel's peak for a child counts the pages it shared with this
+  // process before exec, so the program's own peak (VmHWM, kept per address
+  // space) is sampled while it runs; the last sample before exit stands.
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::unexpected("waitpid failed");
+  double peak_megabytes = 0;
+  const std::string status_file = "/proc/" + std::to_string(child) + "/status";
+  for (;;) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return std::unexpected("waitpid failed");
+    if (const auto kilobytes = number_after(status_file, "VmHWM:")) peak_megabytes = *kilobytes / 1024.0;
+    ::usleep(1000);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -69,7 +78,7 @@ std::expected<double, std::string> run_timed(const std::vector<std::string>& arg
     return std::unexpected(arguments[0] + " failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                            "): " + text);
   }
-  return seconds;
+  return ProcessRun{seconds, peak_megabytes};
 }
 
 std::optional<double> number_after(const std::filesystem::path& file, const std::string& marker) {

@@ -27,11 +27,16 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+struct ProcessRun {
+  double seconds = 0;         // wall time from start to exit
+  double peak_megabytes = 0;  // the program's largest resident set
+};
+
 // Runs `arguments` (the program first) in `folder` with its standard output
-// and error sent to `log`, and gives the wall time from start to exit in
-// seconds; a program that could not start or exited other than 0 gives a
-// message instead.
-std::expected<double, std::string> run_timed(const std::vector<std::string>& arguments,
+// and error sent to `log`, and gives its wall time and peak memory; a
+// program that could not start or exited other than 0 gives a message
+// instead.
+std::expected<ProcessRun, std::string> run_timed(const std::vector<std::string>& arguments,
                                              const std::filesystem::path& folder, const std::filesystem::path& log);
 
 // The number after the last occurrence of `marker` in the file, if any (the

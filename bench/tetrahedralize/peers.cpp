@@ -13,7 +13,7 @@ namespace vossic_bench {
 
 namespace {
 
-std::string number(double v) {
+std::string short_number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", v);
   return text;
@@ -31,7 +31,7 @@ std::vector<std::string> prepare_tetgen(const Cage& cage, double h, const std::f
   write_poly(cage, folder / "cage.poly");
   const double edge = edge_factor * h;
   const double regular_volume = edge * edge * edge / (6.0 * std::sqrt(2.0));
-  return {"-pYq" + number(kTetgenRadiusEdge) + "/" + number(kTetgenDihedralDegrees) + "a" + number(regular_volume) + "F",
+  return {"-pYq" + short_number(kTetgenRadiusEdge) + "/" + short_number(kTetgenDihedralDegrees) + "a" + short_number(regular_volume) + "F",
           "cage.poly"};
 }
 
@@ -46,7 +46,7 @@ std::vector<std::string> prepare_gmsh(const Cage& cage, double h, const std::fil
   write_stl(cage, folder / "cage.stl");
   std::ofstream geo(folder / "cage.geo");
   geo << "Merge \"cage.stl\";\nSurface Loop(1) = {1};\nVolume(1) = {1};\n";
-  return {"cage.geo", "-3", "-algo", algorithm, "-clmax", number(h), "-nt", "1", "-format", "msh2", "-o", "mesh.msh"};
+  return {"cage.geo", "-3", "-algo", algorithm, "-clmax", short_number(h), "-nt", "1", "-format", "msh2", "-o", "mesh.msh"};
 }
 
 std::expected<TetrahedralMesh, std::string> read_gmsh(const std::filesystem::path& folder) {

@@ -71,6 +71,8 @@ Quality evaluate(std::span<const VossicVector3> points, std::span<const std::uin
     q.median_radius_edge = ratios[ratios.size() / 2];
     q.p99_radius_edge = ratios[ratios.size() * 99 / 100];
     q.worst_radius_edge = ratios.back();
+    const auto above = ratios.end() - std::upper_bound(ratios.begin(), ratios.end(), 2.0);
+    q.share_radius_edge_above_2 = double(above) / double(ratios.size());
   }
   return q;
 }

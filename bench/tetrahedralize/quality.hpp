@@ -23,6 +23,7 @@ struct Quality {
   double median_radius_edge = 0.0;  // circumradius over shortest edge; 0.612 for the regular tetrahedron
   double p99_radius_edge = 0.0;     // 99th percentile
   double worst_radius_edge = 0.0;
+  double share_radius_edge_above_2 = 0.0;  // fraction of the tetrahedra
   double volume = 0.0;  // sum of the tetrahedra's unsigned volumes: shows that the same domain was filled
 };
 

@@ -21,8 +21,9 @@ VossicStatus status_of(tools::tetrahedralize::cage_meshing::TetrahedralizeError 
 
 }  // namespace
 
-Failure from(tools::tetrahedralize::cage_meshing::TetrahedralizeError error) {
-  return {status_of(error), std::string(tools::tetrahedralize::cage_meshing::message(error)), 0u, 0u};
+Failure from(const tools::tetrahedralize::cage_meshing::TetrahedralizeFailure& failure) {
+  return {status_of(failure.error), std::string(tools::tetrahedralize::cage_meshing::message(failure.error)),
+          failure.first_detail, failure.second_detail};
 }
 
 }  // namespace vossic::ffi::failure

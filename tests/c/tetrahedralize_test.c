@@ -281,6 +281,85 @@ static void test_refusals(void) {
   }
 }
 
+static VossicErrorDetails refused_details(const Cage* cage, double h, VossicStatus status, const char* message) {
+  VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(h);
+  VossicErrorDetails details;
+  check_refused(cage, &parameters, status, message);
+  CHECK(vossic_last_error_details(&details) == VOSSIC_STATUS_OK);
+  CHECK(details.status == status);
+  return details;
+}
+
+/* How many triangles of the cage run the edge from a to b. */
+static int runs(const Cage* cage, uint32_t a, uint32_t b) {
+  size_t t;
+  int k, count = 0;
+  for (t = 0; t < cage->triangle_count; ++t) {
+    for (k = 0; k < 3; ++k) count += cage->triangles[t][k] == a && cage->triangles[t][(k + 1) % 3] == b;
+  }
+  return count;
+}
+
+static void test_refusals_say_where(void) {
+  static const char* const kCage = "cage not closed, outward and free of self-intersections";
+  static Cage cube, changed;
+  VossicErrorDetails d;
+  size_t t;
+  grid_cube(&cube, 2, 1.0);
+
+  changed = cube; /* a doubled edge: the first triangle's first edge */
+  memcpy(changed.triangles[1], changed.triangles[0], sizeof changed.triangles[0]);
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == cube.triangles[0][0] && d.second_detail == cube.triangles[0][1]);
+  /* An open cage and one flipped triangle name an edge run once without
+   * its reverse, or twice. */
+  changed = cube;
+  changed.triangles[7][0] = changed.triangles[--changed.triangle_count][0];
+  changed.triangles[7][1] = changed.triangles[changed.triangle_count][1];
+  changed.triangles[7][2] = changed.triangles[changed.triangle_count][2];
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail != d.second_detail && runs(&changed, d.first_detail, d.second_detail) == 1 &&
+        runs(&changed, d.second_detail, d.first_detail) == 0);
+  changed = cube;
+  t = changed.triangles[9][1], changed.triangles[9][1] = changed.triangles[9][2], changed.triangles[9][2] = (uint32_t)t;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail != d.second_detail && runs(&changed, d.first_detail, d.second_detail) == 2);
+  /* Single items name their index twice. */
+  changed = cube; /* a triangle (0, 0, 1) */
+  changed.triangles[3][0] = 0, changed.triangles[3][1] = 0, changed.triangles[3][2] = 1;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 3 && d.second_detail == 3);
+  changed = cube; /* a corner past the points */
+  changed.triangles[11][2] = (uint32_t)cube.point_count;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 11 && d.second_detail == 11);
+  changed = cube; /* a NaN point with h = 0: the cage comes first */
+  changed.points[5].z = NAN;
+  d = refused_details(&changed, 0.0, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 5 && d.second_detail == 5);
+  changed = cube; /* a point pushed through the opposite face */
+  changed.points[0].x = changed.points[0].x == 0 ? 1.5 : -0.5;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == d.second_detail && d.first_detail < cube.triangle_count);
+  changed = cube; /* turned inward as a whole */
+  for (t = 0; t < changed.triangle_count; ++t) {
+    const uint32_t b = changed.triangles[t][1];
+    changed.triangles[t][1] = changed.triangles[t][2];
+    changed.triangles[t][2] = b;
+  }
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == 0 && d.second_detail == 0);
+
+  d = refused_details(&cube, 0.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
+  d = refused_details(&cube, -2.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
+  changed = cube;
+  changed.points[0].y = -6e303;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SIZE_RANGE && d.second_detail == 0);
+}
+
 static void test_pointers_and_regions(void) {
   static Cage cube;
   const VossicVector3 region_points[4] = {{0.1, 0.1, 0.1}, {0.4, 0.1, 0.1}, {0.1, 0.4, 0.1}, {0.1, 0.1, 0.4}};
@@ -329,6 +408,71 @@ static void test_pointers_and_regions(void) {
     CHECK(anisotropy.factor == 1.0 && anisotropy.direction.x == 1.0 && anisotropy.direction.y == 1.0 &&
           anisotropy.direction.z == 1.0);
   }
+}
+
+/* The longest edge of a tetrahedralization of `cage` at edge length h. */
+static double longest_edge(const Cage* cage, double h) {
+  const VossicTriangleMeshView view = view_of(cage);
+  const VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(h);
+  VossicTetrahedralization* result = NULL;
+  VossicTetrahedralizationView out;
+  double longest = 0;
+  size_t t;
+  int i, j;
+  CHECK(vossic_tetrahedralize(&view, &parameters, NULL, &result) == VOSSIC_STATUS_OK);
+  if (result == NULL) return INFINITY;
+  CHECK(vossic_tetrahedralization_view(result, &out) == VOSSIC_STATUS_OK);
+  for (t = 0; t < out.tetrahedron_count; ++t) {
+    for (i = 0; i < 4; ++i) {
+      for (j = i + 1; j < 4; ++j) {
+        const VossicVector3 a = out.positions[out.tetrahedrons[4 * t + i]], b = out.positions[out.tetrahedrons[4 * t + j]];
+        const double d = sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        if (d > longest) longest = d;
+      }
+    }
+  }
+  vossic_tetrahedralization_destroy(result);
+  return longest;
+}
+
+/* A coarse cage keeps its triangles, so its edges set the size at the
+ * surface; triangulating its faces first with an area limit of about
+ * 0.43 h^2 brings the edges near h. */
+static void test_coarse_cage_and_its_refinement(void) {
+  static const VossicVector3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                           {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  static const uint32_t sizes[6] = {4, 4, 4, 4, 4, 4};
+  static const uint32_t quads[24] = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+  const double h = 0.25;
+  static Cage cube, refined;
+  VossicPolygonMeshView polygons;
+  VossicTriangulateParameters parameters;
+  VossicTriangulation* triangulation = NULL;
+  VossicTriangulationView surface;
+  double coarse, fine;
+  grid_cube(&cube, 1, 1.0);
+  coarse = longest_edge(&cube, h);
+  CHECK(coarse > 4 * h);
+
+  polygons.positions = corners, polygons.position_count = 8;
+  polygons.polygon_sizes = sizes, polygons.polygon_size_count = 6;
+  polygons.polygon_vertices = quads, polygons.polygon_vertex_count = 24;
+  CHECK(vossic_triangulate_parameters_default(&parameters) == VOSSIC_STATUS_OK);
+  parameters.maximum_area = 0.43 * h * h;
+  CHECK(vossic_triangulate(&polygons, NULL, 0, &parameters, NULL, &triangulation) == VOSSIC_STATUS_OK);
+  CHECK(vossic_triangulation_view(triangulation, &surface) == VOSSIC_STATUS_OK);
+  CHECK(surface.vertex_count <= MAX_POINTS && surface.triangle_count <= MAX_TRIANGLES);
+  if (surface.vertex_count <= MAX_POINTS && surface.triangle_count <= MAX_TRIANGLES) {
+    memcpy(refined.points, surface.vertices, surface.vertex_count * sizeof(VossicVector3));
+    memcpy(refined.triangles, surface.triangles, surface.triangle_count * 3 * sizeof(uint32_t));
+    refined.point_count = surface.vertex_count;
+    refined.triangle_count = surface.triangle_count;
+    fine = longest_edge(&refined, h);
+    printf("unit cube at h = %.2f: longest edge %.3f from 12 triangles, %.3f from %zu\n", h, coarse, fine,
+           refined.triangle_count);
+    CHECK(fine <= 2 * h);
+  }
+  vossic_triangulation_destroy(triangulation);
 }
 
 typedef struct Run {
@@ -402,7 +546,9 @@ static void test_cancellation_and_repeats(void) {
 int main(void) {
   test_valid_fills();
   test_refusals();
+  test_refusals_say_where();
   test_pointers_and_regions();
+  test_coarse_cage_and_its_refinement();
   test_cancellation_and_repeats();
   CHECK_DONE();
 }

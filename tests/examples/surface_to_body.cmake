@@ -22,9 +22,13 @@ run(2 "no material preset is named" --material marble_cake)
 run(2 "unknown option \"--bogus\"" --bogus 3)
 
 # A tetrahedron's four faces, outward; without its last face it is open.
-set(corners "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n")
+# Its three open edges count once each (they are reported for the vertex
+# indices and again for the positions), and a line names only what its kind
+# fills: an edge for an open edge, a face and an angle for a thin face.
+set(corners "v 0 0 0\nv 1 0 0\nv 0 0.01 0\nv 0 0 1\n")
 file(WRITE ${SCRATCH}/open.obj "${corners}f 1 3 2\nf 1 2 4\nf 1 4 3\n")
-run(1 "open edges \\(kind 1\\), unusable" ${SCRATCH}/open.obj --frames 1)
+run(1 "\n  3 open edges \\(kind 1\\), unusable, first: edge \\(1, 2\\)\n  2 faces with a very small angle \\(kind 11\\), first: face 0, angle 0\\.573 degrees\n"
+  ${SCRATCH}/open.obj --frames 1)
 # Two closed tetrahedra that pass through each other.
 file(WRITE ${SCRATCH}/crossing.off
   "OFF\n8 8 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n0.2 0.2 -0.5\n1.2 0.2 -0.5\n0.2 1.2 -0.5\n0.2 0.2 0.5\n"

@@ -90,7 +90,107 @@ static void drop_and_crack(const VossicTetrahedralMeshView* body, const VossicSu
   drop_destroy(&drop);
 }
 
+/* The element size is the median of the tetrahedra's shortest edges, not
+ * their mean: corner tetrahedra (0, s e_x, s e_y, s e_z) apart from each
+ * other with the given legs s, and one cube of side 0.5 cut into six
+ * tetrahedra along its diagonal (every one's shortest edge is the cube's
+ * edge). */
+static void element_size_is_the_median_shortest_edge(void) {
+  static const struct {
+    size_t count;
+    double legs[4];
+    double size;
+  } cases[] = {{1, {0.3}, 0.3}, {3, {1.0, 10.0, 2.0}, 2.0}, {4, {3.0, 1.0, 10.0, 2.0}, 3.0}};
+  static const int walks[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  VossicVector3 positions[16];
+  uint32_t tetrahedra[24];
+  VossicTetrahedralMeshView mesh;
+  size_t c, t;
+  int k;
+  mesh.positions = positions, mesh.tetrahedrons = tetrahedra;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    for (t = 0; t < cases[c].count; ++t) {
+      const double s = cases[c].legs[t], apart = 100.0 * (double)t;
+      for (k = 0; k < 4; ++k) {
+        positions[4 * t + (size_t)k].x = apart + (k == 1 ? s : 0.0);
+        positions[4 * t + (size_t)k].y = k == 2 ? s : 0.0;
+        positions[4 * t + (size_t)k].z = k == 3 ? s : 0.0;
+        tetrahedra[4 * t + (size_t)k] = (uint32_t)(4 * t + (size_t)k);
+      }
+    }
+    mesh.position_count = 4 * cases[c].count, mesh.tetrahedron_count = cases[c].count;
+    CHECK(fabs(element_size(&mesh) - cases[c].size) < 1e-12);
+  }
+  /* corner i of the cube: bit 0 is x, bit 1 y, bit 2 z */
+  for (k = 0; k < 8; ++k) {
+    positions[k].x = 0.5 * (k & 1), positions[k].y = 0.5 * ((k >> 1) & 1), positions[k].z = 0.5 * ((k >> 2) & 1);
+  }
+  for (t = 0; t < 6; ++t) {
+    uint32_t at = 0;
+    tetrahedra[4 * t] = 0;
+    for (k = 0; k < 3; ++k) tetrahedra[4 * t + (size_t)k + 1] = at |= 1u << walks[t][k];
+  }
+  mesh.position_count = 8, mesh.tetrahedron_count = 6;
+  CHECK(fabs(element_size(&mesh) - 0.5) < 1e-12);
+}
+
+/* The body, not the surface, starts at the drop height, whatever the
+ * model's size: on a large model the cage's gap reaches well below the
+ * surface. A coarse default shape scaled up falls with no crack until its
+ * lowest node has come down to the floor. */
+static void starts_above_the_floor(double scale) {
+  enum { COARSE_SLICES = 8, COARSE_STACKS = 5, FALL_FRAMES = 24 };
+  const double lift = 0.3, touching = 0.05;
+  Surface surface = surface_default(COARSE_SLICES, COARSE_STACKS);
+  VossicTriangleMesh* cage = NULL;
+  VossicTriangleMeshView cage_view;
+  VossicTetrahedralization* tetrahedralization = NULL;
+  VossicTetrahedralizationView view;
+  VossicTetrahedralMeshView body;
+  VossicVector3* positions = NULL;
+  VossicSurfaceEmbedding* embedding = NULL;
+  VossicDeformedSurface* deformed = NULL;
+  Drop drop;
+  Frame frame;
+  double lowest_seen = lift;
+  size_t i, events_in_the_air = 0;
+  int step;
+  for (i = 0; i < surface.position_count; ++i) {
+    surface.positions[i].x *= scale, surface.positions[i].y *= scale, surface.positions[i].z *= scale;
+  }
+  place_for_drop(&surface, lift);
+  CHECK(stage_cage(&surface, 0.15 * scale, NULL, &cage) == VOSSIC_STATUS_OK);
+  CHECK(vossic_triangle_mesh_view(cage, &cage_view) == VOSSIC_STATUS_OK);
+  CHECK(cage_gap(&cage_view, &surface) > 0.0);
+  CHECK(stage_tetrahedralize(&cage_view, 0.15 * scale, NULL, &tetrahedralization) == VOSSIC_STATUS_OK);
+  CHECK(vossic_tetrahedralization_view(tetrahedralization, &view) == VOSSIC_STATUS_OK);
+  body = body_mesh(&view);
+  CHECK(lowest_node(&body) < lift - touching);
+  body = lift_body(&body, &surface, lift, &positions);
+  CHECK(fabs(lowest_node(&body) - lift) <= 1e-12 * scale);
+  CHECK(stage_embed(&body, &surface, &embedding) == VOSSIC_STATUS_OK);
+  CHECK(drop_create(&drop, &body, "glass", 2) == VOSSIC_STATUS_OK);
+  CHECK(vossic_deformed_surface_create(&deformed) == VOSSIC_STATUS_OK);
+  for (step = 1; step <= FALL_FRAMES && lowest_seen >= touching; ++step) {
+    CHECK(drop_frame(&drop, step / 60.0, 4, NULL, embedding, deformed, &frame) == VOSSIC_STATUS_OK);
+    if (step == 1) CHECK(frame.lowest > lift - touching);
+    if (frame.face_events != 0 && lowest_seen > touching) ++events_in_the_air;
+    lowest_seen = fmin(lowest_seen, frame.lowest);
+  }
+  CHECK(events_in_the_air == 0);
+  CHECK(lowest_seen < touching);
+  vossic_deformed_surface_destroy(deformed);
+  drop_destroy(&drop);
+  vossic_surface_embedding_destroy(embedding);
+  free(positions);
+  vossic_tetrahedralization_destroy(tetrahedralization);
+  vossic_triangle_mesh_destroy(cage);
+  surface_free(&surface);
+}
+
 int main(void) {
+  static const double scales[] = {10.0, 100.0};
+  size_t scale;
   Surface surface = surface_default(SLICES, STACKS);
   VossicTriangleMesh* cage = NULL;
   VossicTriangleMeshView cage_view;
@@ -102,6 +202,8 @@ int main(void) {
   size_t cage_blocking = 1;
 
   open_surface_is_refused();
+  element_size_is_the_median_shortest_edge();
+  for (scale = 0; scale < sizeof scales / sizeof scales[0]; ++scale) starts_above_the_floor(scales[scale]);
 
   CHECK(surface_triangle_count(&surface) == 2 * SLICES * (STACKS - 1));
   CHECK(blocking_issues(&surface) == 0);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/autocage/cage_shape.hpp"
 #include "core/tools/autocage/size_estimate.hpp"
 
 namespace vossic::tools::autocage {
@@ -76,9 +77,17 @@ Engine seeded_engine(const InputSurface& surface, double area, double gap) {
   return Engine(surface, best, area, gap);
 }
 
+triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
+                                          const Growth& growth) {
+  reshape_thin_triangles(cage, surface, growth.gap);
+  for (Vector3& p : cage.positions) p = p * growth.scale - growth.translation;
+  return cage;
+}
+
 std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
                                                                     const Growth& growth, const CancelFlag& cancel) {
-  const Engine::PositionMap to_input = [&](const Vector3& p) { return p * growth.scale - growth.translation; };
+  // The cage is reshaped in normalised units, then mapped to the input's.
+  const Engine::PositionMap normalised = [](const Vector3& p) { return p; };
   // The result is the cage of the last progressing step. Rather than a copy
   // per step, the front marks itself at each progress and journals later
   // moves and additions and deletions (a step that reports no progress may
@@ -94,7 +103,7 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
     StepOutcome outcome = engine.step();
     if (engine.restart_requested && restarts < kMaxRestarts) {
       ++restarts;
-      if (marked) held = engine.cage(to_input, true);
+      if (marked) held = engine.cage(normalised, true);
       marked = false;
       found_open = false;
       const double area = growth.area + restarts * (growth.area / kRestartStep);
@@ -107,10 +116,10 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
       held.reset();
       found_open = false;
     } else if (outcome == StepOutcome::Finished && !found_open) {
-      triangle_mesh::TriangleMesh cage = marked ? engine.cage(to_input, true) : held ? *held : engine.cage(to_input);
+      triangle_mesh::TriangleMesh cage = marked ? engine.cage(normalised, true) : held ? *held : engine.cage(normalised);
       // Only a closed cage is a result; an open one keeps the engine
       // stepping, and may run the budget out.
-      if (is_closed(cage)) return cage;
+      if (is_closed(cage)) return finished_cage(std::move(cage), surface, growth);
       found_open = true;
     }
   }

@@ -45,10 +45,15 @@ struct Growth {
   Vector3 translation;
 };
 
+// The result made of a closed cage in normalised units: its thin triangles
+// reshaped (cage_shape.hpp), then mapped to input coordinates.
+triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
+                                          const Growth& growth);
+
 // Steps the engine under the budget, restarting it at a larger face area
-// when recovery asks, and returns the cage of the last progressing step
-// (else of the engine when it finishes) once that cage is closed: every edge
-// in two faces, at least four faces. Out of budget: EnclosingFailed.
+// when recovery asks, and returns the finished cage of the last progressing
+// step (else of the engine when it finishes) once that cage is closed: every
+// edge in two faces, at least four faces. Out of budget: EnclosingFailed.
 std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
                                                                     const Growth& growth, const CancelFlag& cancel);
 

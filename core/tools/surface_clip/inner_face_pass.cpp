@@ -1,6 +1,7 @@
 #include "core/tools/surface_clip/inner_face_pass.hpp"
 
 #include <cmath>
+#include <numbers>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/surface_clip/inner_face_uv.hpp"
@@ -8,8 +9,6 @@
 namespace vossic::tools::surface_clip {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // An orthonormal basis (b1, b2) of the plane perpendicular to the unit w,
 // chosen without a branch near w = (0, 0, +-1) that could lose accuracy.
@@ -36,7 +35,8 @@ void append_inner_faces(const InnerFaceInput& input, const KeepPredicate& keep, 
       const auto triangles = inner_face_triangles(*frame, corners, f, input.cut_segments[4 * t + f], keep);
       if (triangles.empty()) continue;
 
-      const double theta = (static_cast<double>(generator.draw_single()) * InnerFaceUv::draw_scale) * kTwoPi;
+      const double turns = static_cast<double>(generator.draw_single()) * InnerFaceUv::draw_scale;
+      const double theta = turns * (2.0 * std::numbers::pi);
       const double sine = std::sin(theta);
       const double cosine = std::cos(theta);
       const std::vector<Vector2> offsets = generator.draw(0, input.uv_channel_count);

@@ -1,6 +1,7 @@
 #include "core/tools/surface_clip/planar_split.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace vossic::tools::surface_clip {
 
@@ -11,7 +12,6 @@ constexpr double kUnderflowRescale = 0x1p86;
 // 2^-96: a polygon is planar when its largest distance from the mean plane is
 // below 2^-48 times its radius.
 constexpr double kPlanarRatio = 0x1p-96;
-constexpr double kTwoPi = 6.283185307179586;
 
 double signed_plane_value(const Vector3& n, const Vector3& p) { return (n.x * p.x + n.y * p.y) + n.z * p.z; }
 
@@ -20,7 +20,7 @@ double cross2(Vector2 x, Vector2 y) { return y.y * x.x - y.x * x.y; }
 // The counter-clockwise angle from x to y in [0, 2pi).
 double angle(Vector2 x, Vector2 y) {
   const double a = std::atan2(x.x * y.y - x.y * y.x, x.dot(y));
-  return a < 0 ? a + kTwoPi : a;
+  return a < 0 ? a + 2.0 * std::numbers::pi : a;
 }
 
 // Whether `point` lies on the closed segment from `start` along `direction`,

@@ -29,13 +29,6 @@ std::pair<FloatBox, FloatBox> domain_cell(const FloatBox& domain) {
   return {lower, upper};
 }
 
-bool boxes_overlap(const FloatBox& a, const FloatBox& b) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!(a[axis] <= b[3 + axis] && a[3 + axis] >= b[axis])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 AxisAlignedBoundingBoxSearchTree::AxisAlignedBoundingBoxSearchTree(const Vector3& domain_minimum,
@@ -94,29 +87,10 @@ void AxisAlignedBoundingBoxSearchTree::remove(std::uint32_t item) {
 void AxisAlignedBoundingBoxSearchTree::intersecting(const Vector3& minimum, const Vector3& maximum,
                                                     std::vector<std::uint32_t>& result) const {
   result.clear();
-  const FloatBox query = to_float_box(minimum, maximum);
-  // A stored box overlaps the query when its minimum is at most the query's
-  // maximum and its maximum at least the query's minimum on every axis.
-  FloatBox region_lower{};
-  FloatBox region_upper{};
-  for (int axis = 0; axis < 3; ++axis) {
-    region_lower[axis] = domain_box_[axis];
-    region_upper[axis] = query[3 + axis];
-    region_lower[3 + axis] = query[axis];
-    region_upper[3 + axis] = domain_box_[3 + axis];
-  }
-  std::vector<std::pair<std::uint32_t, int>> stack;
-  stack.emplace_back(0, 0);
-  while (!stack.empty()) {
-    const auto [number, coordinate] = stack.back();
-    stack.pop_back();
-    const Node& node = nodes_[number];
-    if (node.item && boxes_overlap(node.item_box, query)) result.push_back(*node.item);
-    const int next = (coordinate + 1) % kCoordinates;
-    // The right child goes above the left one, so it is searched first.
-    if (node.left && node.split >= region_lower[coordinate]) stack.emplace_back(*node.left, next);
-    if (node.right && region_upper[coordinate] >= node.split) stack.emplace_back(*node.right, next);
-  }
+  visit_intersecting(minimum, maximum, [&result](std::uint32_t item) {
+    result.push_back(item);
+    return true;
+  });
 }
 
 }  // namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree

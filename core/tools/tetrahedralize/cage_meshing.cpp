@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -17,72 +19,104 @@ bool has_nan(const Anisotropy& a) {
 
 bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Closed (every edge used once in each direction), outward (positive
-// enclosed volume), with distinct in-range corners.
-bool valid_cage(const triangle_mesh::TriangleMesh& cage) {
+// The first fault of a cage that must be closed (every edge used once in
+// each direction), outward (positive enclosed volume) and made of triangles
+// with distinct in-range corners, with the indices that locate it.
+std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMesh& cage) {
+  const auto invalid = [](std::uint32_t first, std::uint32_t second) {
+    return TetrahedralizeFailure{TetrahedralizeError::InvalidCage, first, second};
+  };
+  for (std::size_t k = 0; k < cage.positions.size(); ++k) {
+    if (!finite(cage.positions[k])) return invalid(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k));
+  }
   std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
-  for (const auto& [a, b, c] : cage.triangles) {
-    if (a == b || b == c || a == c) return false;
-    if (a >= cage.positions.size() || b >= cage.positions.size() || c >= cage.positions.size()) return false;
+  for (std::size_t t = 0; t < cage.triangles.size(); ++t) {
+    const auto [a, b, c] = cage.triangles[t];
+    const bool repeated = a == b || b == c || a == c;
+    const bool missing = a >= cage.positions.size() || b >= cage.positions.size() || c >= cage.positions.size();
+    if (repeated || missing) return invalid(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(t));
     ++edges[{a, b}];
     ++edges[{b, c}];
     ++edges[{c, a}];
   }
-  for (const auto& [edge, count] : edges) {
-    if (count != 1) return false;
-    const auto reverse = edges.find({edge.second, edge.first});
-    if (reverse == edges.end() || reverse->second != 1) return false;
+  // Doubled and open edges are reported in the order of the triangles, so
+  // the first one a host meets walking its triangles is the one named.
+  for (const auto& [a, b, c] : cage.triangles) {
+    for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+      const auto reverse = edges.find({to, from});
+      if (edges[{from, to}] != 1 || reverse == edges.end() || reverse->second != 1) return invalid(from, to);
+    }
   }
   double sum = 0.0;
   for (const auto& [a, b, c] : cage.triangles) {
     sum += cage.positions[a].dot(cage.positions[b].cross(cage.positions[c]));
   }
-  return sum > 0.0;
+  if (!(sum > 0.0)) return invalid(0, 0);
+  return std::nullopt;
 }
 
-TetrahedralizeError from_meshing(const VolumeMeshingError& error) {
+// The used cage point nearest to `place` (the first of equals); 0 when no
+// point is used.
+std::uint32_t nearest_used_point(const std::vector<Vector3>& points, const std::vector<std::uint8_t>& used,
+                                 const Vector3& place) {
+  std::uint32_t nearest = 0;
+  double best = INFINITY;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const double d = (points[k] - place).length_squared();
+    if (used[k] != 0 && d < best) {
+      best = d;
+      nearest = static_cast<std::uint32_t>(k);
+    }
+  }
+  return nearest;
+}
+
+TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::vector<Vector3>& mapped,
+                                   const std::vector<std::uint8_t>& used) {
   switch (error.code()) {
     case VolumeMeshingErrorCode::Cancelled: return TetrahedralizeError::Cancelled;
     case VolumeMeshingErrorCode::SurfaceOverlaps:
-    case VolumeMeshingErrorCode::InconsistentSurface:
-    case VolumeMeshingErrorCode::TriangleOutOfRange: return TetrahedralizeError::InvalidCage;
+    case VolumeMeshingErrorCode::TriangleOutOfRange:
+      return {TetrahedralizeError::InvalidCage, error.position(), error.position()};
+    case VolumeMeshingErrorCode::InconsistentSurface: return TetrahedralizeError::InvalidCage;
     case VolumeMeshingErrorCode::TooManyElements: return TetrahedralizeError::EdgeLengthTooSmall;
     case VolumeMeshingErrorCode::OpenElementsRemain:
+      return TetrahedralizeFailure::meshing_failed(FailedStage::FrontPasses,
+                                                   nearest_used_point(mapped, used, error.place()));
     case VolumeMeshingErrorCode::NonPositiveEdgeLength:
-    case VolumeMeshingErrorCode::Internal: return TetrahedralizeError::MeshingFailed;
+      return TetrahedralizeFailure::meshing_failed(FailedStage::EdgeLength);
+    case VolumeMeshingErrorCode::Internal:
+      if (error.text() == volume_meshing::kBeyondSizeRange) return TetrahedralizeFailure::meshing_failed(FailedStage::SizeRange);
+      if (error.text() == volume_meshing::kBoundaryLost) {
+        return TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, nearest_used_point(mapped, used, error.place()));
+      }
+      return TetrahedralizeFailure::meshing_failed(FailedStage::Internal);
   }
   return TetrahedralizeError::MeshingFailed;
 }
 
 Vector3 multiply(const math::Matrix3& m, const Vector3& v) { return m * v; }
 
-// The cage's largest extent over its used points.
-double largest_extent(const triangle_mesh::TriangleMesh& cage) {
-  Vector3 lower{INFINITY, INFINITY, INFINITY};
-  Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
-  for (const auto& t : cage.triangles) {
-    for (const std::uint32_t c : t) {
-      for (int axis = 0; axis < 3; ++axis) {
-        lower[axis] = std::min(lower[axis], cage.positions[c][axis]);
-        upper[axis] = std::max(upper[axis], cage.positions[c][axis]);
-      }
+// The first tetrahedron that is not validly oriented: its exact orientation
+// not negative, or its orientation value not below −1e-9, the library's rule
+// for a valid tetrahedron, scaled by the cube of its longest edge where that
+// is below 1: an element is judged as if the mesh were scaled until the
+// element had unit size, so small features of a surface are kept and only
+// flat elements are refused.
+std::optional<std::size_t> first_invalid(const TetrahedralMesh& mesh) {
+  for (std::size_t k = 0; k < mesh.tetrahedrons.size(); ++k) {
+    const auto& t = mesh.tetrahedrons[k];
+    const std::array<Vector3, 4> p{mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]], mesh.positions[t[3]]};
+    double longest = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
     }
+    const double scale = std::min(1.0, longest * std::sqrt(longest));
+    const double v = (p[1] - p[0]).dot((p[2] - p[0]).cross(p[3] - p[0]));
+    if (!(v < -1e-9 * scale)) return k;
+    if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return k;
   }
-  const Vector3 extent = upper - lower;
-  return std::max({extent.x, extent.y, extent.z});
-}
-
-// Every tetrahedron validly oriented beyond rounding: its orientation value
-// below −1e-9 times the cube of the cage's extent, so the judgement does not
-// depend on the cage's scale.
-bool all_valid(const TetrahedralMesh& mesh, double extent) {
-  const double threshold = -1e-9 * extent * extent * extent;
-  for (const auto& t : mesh.tetrahedrons) {
-    const Vector3& p0 = mesh.positions[t[0]];
-    const double v = (mesh.positions[t[1]] - p0).dot((mesh.positions[t[2]] - p0).cross(mesh.positions[t[3]] - p0));
-    if (!(v < threshold)) return false;
-  }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -99,16 +133,13 @@ std::string_view message(TetrahedralizeError error) {
   return "meshing failed";
 }
 
-std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const triangle_mesh::TriangleMesh& cage,
-                                                                      const TetrahedralizeParameters& parameters,
-                                                                      const CancelFlag& cancel) {
+std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const triangle_mesh::TriangleMesh& cage,
+                                                                        const TetrahedralizeParameters& parameters,
+                                                                        const CancelFlag& cancel) {
   const auto anisotropies = Anisotropy::clamped(parameters.anisotropies);
   if (has_nan(anisotropies.first) || has_nan(anisotropies.second)) return std::unexpected(TetrahedralizeError::BadScales);
   if (cage.triangles.empty()) return std::unexpected(TetrahedralizeError::InvalidCage);
-  for (const Vector3& p : cage.positions) {
-    if (!finite(p)) return std::unexpected(TetrahedralizeError::InvalidCage);
-  }
-  if (!valid_cage(cage)) return std::unexpected(TetrahedralizeError::InvalidCage);
+  if (const auto fault = cage_fault(cage)) return std::unexpected(*fault);
 
   Tetrahedralization result;
   std::vector<DensityRegion> kept;
@@ -123,19 +154,19 @@ std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const tria
     }
   }
   const double h = parameters.maximum_edge_length;
-  if (h <= 0.0) return std::unexpected(TetrahedralizeError::MeshingFailed);
+  if (h <= 0.0) return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::EdgeLength));
 
   const auto map = AnisotropicMap::make(anisotropies.first, anisotropies.second);
   std::vector<Vector3> mapped;
   mapped.reserve(cage.positions.size());
   for (const Vector3& p : cage.positions) mapped.push_back(map ? multiply(map->inverse, p) : p);
-  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel);
-  if (!meshed) return std::unexpected(from_meshing(meshed.error()));
-
   std::vector<std::uint8_t> used(cage.positions.size(), 0);
   for (const auto& t : cage.triangles) {
     for (const std::uint32_t c : t) used[c] = 1;
   }
+  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel);
+  if (!meshed) return std::unexpected(from_meshing(meshed.error(), mapped, used));
+
   std::vector<Vector3> positions;
   for (std::size_t k = 0; k < cage.positions.size(); ++k) {
     if (used[k] != 0) positions.push_back(cage.positions[k]);
@@ -147,12 +178,21 @@ std::expected<Tetrahedralization, TetrahedralizeError> tetrahedralize(const tria
   auto cavity = density_regions::cavity_mesh::CavityMesh::create(std::move(meshed->points), std::move(positions),
                                                                  std::move(meshed->tetrahedra), meshed->triangles, map);
   if (auto remeshed = density_regions::remesh_density_regions(cavity, kept, h, cancel); !remeshed) {
+    if (remeshed.error() == TetrahedralizeError::MeshingFailed) {
+      return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::DensityRegion));
+    }
     return std::unexpected(remeshed.error());
   }
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
   result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
-  if (!all_valid(result.mesh, largest_extent(cage))) return std::unexpected(TetrahedralizeError::MeshingFailed);
+  if (const auto bad = first_invalid(result.mesh)) {
+    const auto& t = result.mesh.tetrahedrons[*bad];
+    Vector3 centre{};
+    for (const std::uint32_t c : t) centre = centre + result.mesh.positions[c] * 0.25;
+    return std::unexpected(
+        TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, nearest_used_point(cage.positions, used, centre)));
+  }
   return result;
 }
 

@@ -59,8 +59,11 @@ struct Mesh {
   // survivors' order is not kept) and unused points, renumbers, and ends with
   // calculate_surfaces_of_node.
   void compress();
+  // The first surface element, in element order, that crosses another one
+  // with which it shares no corner position.
+  std::optional<std::uint32_t> first_overlapping_element() const;
   // True when two surface elements without a common corner position cross.
-  bool boundary_overlaps() const;
+  bool boundary_overlaps() const { return first_overlapping_element().has_value(); }
   // True when the open elements form a closed, consistently oriented set.
   bool boundary_is_consistent() const;
   // Makes sure the local mesh size exists and lowers it to the longest edge

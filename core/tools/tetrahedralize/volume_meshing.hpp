@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "core/math/vector3.hpp"
+
 namespace vossic::tools::tetrahedralize::volume_meshing {
 
 // The byte a meshing stage polls; non-zero means stop. Read with relaxed
@@ -37,6 +39,21 @@ class VolumeMeshingError {
     e.position_ = position;
     return e;
   }
+  // Code 1 with the first triangle that crosses another.
+  static VolumeMeshingError surface_overlaps(std::uint32_t position) {
+    VolumeMeshingError e(VolumeMeshingErrorCode::SurfaceOverlaps);
+    e.position_ = position;
+    return e;
+  }
+  // Code 3 with a corner of a face the front left open.
+  static VolumeMeshingError open_elements_remain(const Vector3& place) {
+    VolumeMeshingError e(VolumeMeshingErrorCode::OpenElementsRemain);
+    e.place_ = place;
+    return e;
+  }
+  // Code 7 with the text kBoundaryLost and a corner of the first surface
+  // triangle the finished mesh does not have as a boundary face.
+  static VolumeMeshingError boundary_lost(const Vector3& place);
   static VolumeMeshingError internal(std::string text) {
     VolumeMeshingError e(VolumeMeshingErrorCode::Internal);
     e.text_ = std::move(text);
@@ -45,8 +62,12 @@ class VolumeMeshingError {
 
   VolumeMeshingErrorCode code() const { return code_; }
   std::uint8_t code_number() const { return static_cast<std::uint8_t>(code_); }
-  // Code 4: the position of the first triangle with a missing point; 0 otherwise.
+  // Code 4: the position of the first triangle with a missing point; code 1:
+  // of the first triangle that crosses another; 0 otherwise.
   std::uint32_t position() const { return position_; }
+  // Code 3: a point of the open front; code 7 for a lost boundary: a corner of
+  // the lost triangle; in meshing space. The origin otherwise.
+  const Vector3& place() const { return place_; }
   // Code 7: the text of the stage that failed; empty otherwise.
   const std::string& text() const { return text_; }
 
@@ -55,8 +76,23 @@ class VolumeMeshingError {
  private:
   VolumeMeshingErrorCode code_;
   std::uint32_t position_ = 0;
+  Vector3 place_{};
   std::string text_;
 };
+
+// The text of code 7 when the surface lies beyond what the single-precision
+// mesh size boxes hold.
+inline constexpr const char* kBeyondSizeRange =
+    "the surface lies beyond the single-precision range of the mesh size boxes";
+
+// The text of code 7 when the finished mesh's boundary is not the surface.
+inline constexpr const char* kBoundaryLost = "the finished mesh's boundary is not the surface";
+
+inline VolumeMeshingError VolumeMeshingError::boundary_lost(const Vector3& place) {
+  VolumeMeshingError e = internal(kBoundaryLost);
+  e.place_ = place;
+  return e;
+}
 
 // How the improvement operators choose their work; the staged meshing passes
 // one value per stage and the operators define what each does.

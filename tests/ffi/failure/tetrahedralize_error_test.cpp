@@ -22,5 +22,15 @@ TEST(Failure, TetrahedralizeErrorsMapOntoTheirStatuses) {
   for (const Case& c : cases) EXPECT_EQ(from(c.error), c.expected) << c.expected.message;
 }
 
+TEST(Failure, TetrahedralizeRefusalsKeepTheirDetails) {
+  using tools::tetrahedralize::cage_meshing::FailedStage;
+  using tools::tetrahedralize::cage_meshing::TetrahedralizeError;
+  using tools::tetrahedralize::cage_meshing::TetrahedralizeFailure;
+  EXPECT_EQ(from(TetrahedralizeFailure{TetrahedralizeError::InvalidCage, 3, 7}),
+            (Failure{27, "cage not closed, outward and free of self-intersections", 3, 7}));
+  EXPECT_EQ(from(TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, 12)),
+            (Failure{25, "meshing failed", 5, 12}));
+}
+
 }  // namespace
 }  // namespace vossic::ffi::failure

@@ -23,7 +23,7 @@ AxisAlignedBoundingBox box_of(const geometric_tests::Triangle& t) { return AxisA
 
 }  // namespace
 
-bool Mesh::boundary_overlaps() const {
+std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
   const auto [domain_lower, domain_upper] = point_box();
   axis_aligned_bounding_box_search_tree::AxisAlignedBoundingBoxSearchTree tree(domain_lower, domain_upper);
   std::vector<geometric_tests::Triangle> triangles;
@@ -39,10 +39,10 @@ bool Mesh::boundary_overlaps() const {
     const AxisAlignedBoundingBox box = box_of(triangles[i]);
     tree.intersecting(box.minimum, box.maximum, found);
     for (const std::uint32_t j : found) {
-      if (geometric_tests::intersect_triangle_triangle(triangles[i], triangles[j])) return true;
+      if (geometric_tests::intersect_triangle_triangle(triangles[i], triangles[j])) return static_cast<std::uint32_t>(i);
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 bool Mesh::boundary_is_consistent() const {

@@ -165,7 +165,10 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
   if (mesh.open_elements.empty()) return {};
   if (Result r = cancel_point(cancel); !r) return r;
   for (std::uint32_t pass = 1;; ++pass) {
-    if (pass > kPasses) return std::unexpected(VolumeMeshingErrorCode::OpenElementsRemain);
+    if (pass > kPasses) {
+      const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
+      return std::unexpected(VolumeMeshingError::open_elements_remain(place));
+    }
     if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, pass, cancel); !r) {
       return r;
     }

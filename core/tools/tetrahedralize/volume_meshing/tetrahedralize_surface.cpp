@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_split.hpp"
@@ -19,7 +21,6 @@ constexpr int kStableRepairCycles = 10;
 // Bounds the legality repair even while the illegal count keeps changing.
 constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
-constexpr const char* kBeyondSizeRange = "the surface lies beyond the single-precision range of the mesh size boxes";
 
 std::size_t illegal_count(Mesh& mesh) {
   std::size_t count = 0;
@@ -78,6 +79,43 @@ Result improve(Mesh& mesh, const CancelFlag& cancel) {
   return cancel_point(cancel);
 }
 
+// A corner of the first surface element that is not exactly one boundary
+// face of the volume elements, or of any surface element when some face lies
+// on three elements or the boundary has faces beyond the surface. A stage
+// that confused nearly coincident points can leave a closed complex that
+// misses part of the volume; it must not pass as a mesh.
+std::optional<Vector3> lost_boundary(const Mesh& mesh) {
+  if (mesh.volume_elements.empty()) return std::nullopt;
+  IndexTupleMap<3, std::uint32_t> faces;
+  static constexpr int kFaces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
+  const auto key = [](PointIndex a, PointIndex b, PointIndex c) {
+    std::array<std::uint32_t, 3> k{a, b, c};
+    std::sort(k.begin(), k.end());
+    return k;
+  };
+  for (const VolumeElement& element : mesh.volume_elements) {
+    for (const auto& f : kFaces) {
+      const auto [count, created] = faces.get_or_insert_with(
+          key(element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]), [] { return 0u; });
+      ++*count;
+    }
+  }
+  std::size_t boundary = 0;
+  bool manifold = true;
+  for (const auto& entry : faces.entries()) {
+    boundary += entry.value == 1 ? 1 : 0;
+    manifold = manifold && entry.value <= 2;
+  }
+  for (const SurfaceElement& s : mesh.surface_elements) {
+    const std::uint32_t* count = faces.get(key(s.corners[0], s.corners[1], s.corners[2]));
+    if (count == nullptr || *count != 1) return mesh.position(s.corners[0]);
+  }
+  if (!manifold || boundary != mesh.surface_elements.size()) {
+    return mesh.surface_elements.empty() ? Vector3{} : mesh.position(mesh.surface_elements.front().corners[0]);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 VolumeMesh volume_mesh(const Mesh& mesh) {
@@ -109,7 +147,9 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   if (!mesh.calculate_local_mesh_size()) return std::unexpected(VolumeMeshingError::internal(kBeyondSizeRange));
   mesh.compress();
 
-  if (mesh.boundary_overlaps()) return std::unexpected(VolumeMeshingErrorCode::SurfaceOverlaps);
+  if (const auto crossing = mesh.first_overlapping_element()) {
+    return std::unexpected(VolumeMeshingError::surface_overlaps(*crossing));
+  }
   std::uint32_t domains = 0;
   for (const FaceDescriptor& d : mesh.face_descriptors) domains = std::max({domains, d.inner_domain, d.outer_domain});
   bool consistent = true;
@@ -138,6 +178,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   }
   if (Result r = repair_legality(mesh, cancel); !r) return std::unexpected(r.error());
   if (Result r = improve(mesh, cancel); !r) return std::unexpected(r.error());
+  if (const auto place = lost_boundary(mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
   return volume_mesh(mesh);
 }
 

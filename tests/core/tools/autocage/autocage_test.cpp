@@ -93,11 +93,11 @@ TEST(Autocage, ScalingBySevenKeepsTheCageUpToRounding) {
   EXPECT_LT(worst, 1e-9 * 14.0);
 }
 
-// The driver's loop with a full copy of the cage after every progressing
-// step: what the journal must reproduce.
+// The driver's loop with a full copy of the cage (in normalised units) after
+// every progressing step: what the journal must reproduce.
 std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& surface, Engine engine,
                                                             const Growth& growth) {
-  const auto map = [&](const Vector3& p) { return p * growth.scale - growth.translation; };
+  const auto map = [](const Vector3& p) { return p; };
   std::optional<TriangleMesh> snapshot;
   int restarts = 0;
   for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
@@ -110,7 +110,7 @@ std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& 
     if (outcome == StepOutcome::Progress) snapshot = engine.cage(map);
     if (outcome == StepOutcome::Finished) {
       const TriangleMesh cage = snapshot ? *snapshot : engine.cage(map);
-      if (is_closed(cage)) return cage;
+      if (is_closed(cage)) return finished_cage(cage, surface, growth);
     }
   }
   return std::unexpected(AutocageErrorKind::EnclosingFailed);

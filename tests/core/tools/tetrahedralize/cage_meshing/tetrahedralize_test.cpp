@@ -5,6 +5,7 @@
 
 #include "core/tools/tetrahedralize/cage_meshing.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
+#include "tests/core/tools/tetrahedralize/needle_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
 namespace {
@@ -79,31 +80,86 @@ TEST(Tetrahedralize, BadRegionsAreListedAndNeverRefused) {
   EXPECT_EQ(result->ignored_regions, (std::vector<std::uint64_t>{1, 2, 3}));
 }
 
-TEST(Tetrahedralize, RefusalsFollowTheCheckOrder) {
+// Needles and caps beside each other along a crease leave tetrahedra whose
+// volume is tiny beside the cage's but valid at their own size; a shift of
+// the cage must not change that.
+TEST(Tetrahedralize, NeedlesAndCapsAlongACreaseMesh) {
+  const auto prism = test_fixtures::needle_prism(4, 5e-7);
+  struct Case {
+    const char* name;
+    triangle_mesh::TriangleMesh cage;
+  } cases[] = {
+      {"as built", prism},
+      {"shifted by 1e-9 along x", test_fixtures::shifted(prism, 0, 1e-9)},
+      {"shifted by 1e-7 along y", test_fixtures::shifted(prism, 1, 1e-7)},
+      {"shifted by 1e-3 along z", test_fixtures::shifted(prism, 2, 1e-3)},
+      {"shifted by 0.5 along x", test_fixtures::shifted(prism, 0, 0.5)},
+  };
+  for (const Case& c : cases) {
+    const auto result = tetrahedralize(c.cage, {{}, 15.0, {}}, kClear);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << message(result.error());
+    EXPECT_EQ(test_fixtures::mesh_fault(c.cage, result->mesh), "") << c.name;
+  }
+}
+
+// Rim points closer to their corners than single precision resolves at the
+// cage's size: the edge swaps meet shells that walk back onto themselves and
+// the rules can close the front around the wrong point. The result is a
+// valid mesh of the cage or a refusal from the final check that names a
+// cage point, never a fault and never a mesh that misses part of the cage.
+TEST(Tetrahedralize, RimPointsBelowSinglePrecisionMeshOrAreRefusedAtTheFinalCheck) {
+  for (const double shift : {0.0, 0.5}) {
+    const auto cage = test_fixtures::shifted(test_fixtures::needle_prism(6, 1e-8, 1e-9), 0, shift);
+    const auto result = tetrahedralize(cage, {{}, 15.0, {}}, kClear);
+    if (result.has_value()) {
+      EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << shift;
+    } else {
+      EXPECT_EQ(result.error(), TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, 18)) << shift;
+    }
+  }
+}
+
+TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
   const auto cube = cube_cage();
   auto reversed = cube;
   for (auto& t : reversed.triangles) std::swap(t[1], t[2]);
   auto doubled = cube;  // an edge used twice in one direction
   doubled.triangles[1] = doubled.triangles[0];
+  auto open = cube;  // (1, 7, 5) missing: triangle 2, (4, 5, 7), is the first to run an open edge
+  open.triangles.pop_back();
+  auto flipped = cube;  // (0, 5, 4) turned to (0, 4, 5): triangle 2 runs (4, 5) too
+  std::swap(flipped.triangles[5][1], flipped.triangles[5][2]);
+  auto repeated = cube;
+  repeated.triangles[4][2] = repeated.triangles[4][0];
   auto nan_point = cube;
   nan_point.positions[3].x = std::nan("");
+  auto crossing = cube;  // a corner pushed through the opposite face
+  crossing.positions[cube.triangles[0][0]].x += crossing.positions[cube.triangles[0][0]].x == 0.0 ? 1.5 : -1.5;
   auto far_point = cube;  // beyond what the single-precision size octree holds
   far_point.positions[0].y = -6e303;
+  const std::uint32_t stage_edge = static_cast<std::uint32_t>(FailedStage::EdgeLength);
   struct Case {
     const char* name;
     triangle_mesh::TriangleMesh cage;
     double h;
     Anisotropy first;
     std::uint8_t flag;
-    TetrahedralizeError error;
+    TetrahedralizeFailure failure;
   } cases[] = {
       {"NaN factor before an empty cage", {}, 0.3, {std::nan(""), {1, 1, 1}}, 0, TetrahedralizeError::BadScales},
+      {"empty", {}, 0.3, {}, 0, TetrahedralizeError::InvalidCage},
       {"reversed", reversed, 0.3, {}, 0, TetrahedralizeError::InvalidCage},
-      {"doubled edge", doubled, 0.3, {}, 0, TetrahedralizeError::InvalidCage},
-      {"NaN point before h = 0", nan_point, 0.0, {}, 0, TetrahedralizeError::InvalidCage},
-      {"h = 0", cube, 0.0, {}, 0, TetrahedralizeError::MeshingFailed},
+      {"doubled edge", doubled, 0.3, {}, 0,
+       {TetrahedralizeError::InvalidCage, doubled.triangles[0][0], doubled.triangles[0][1]}},
+      {"open edge", open, 0.3, {}, 0, {TetrahedralizeError::InvalidCage, 5, 7}},
+      {"one flipped triangle", flipped, 0.3, {}, 0, {TetrahedralizeError::InvalidCage, 4, 5}},
+      {"repeated corner", repeated, 0.3, {}, 0, {TetrahedralizeError::InvalidCage, 4, 4}},
+      {"NaN point before h = 0", nan_point, 0.0, {}, 0, {TetrahedralizeError::InvalidCage, 3, 3}},
+      {"h = 0", cube, 0.0, {}, 0, {TetrahedralizeError::MeshingFailed, stage_edge, 0}},
+      {"h = -1", cube, -1.0, {}, 0, {TetrahedralizeError::MeshingFailed, stage_edge, 0}},
       {"h = 0.006", cube, 0.006, {}, 0, TetrahedralizeError::EdgeLengthTooSmall},
-      {"a point at y = -6e303", far_point, 0.3, {}, 0, TetrahedralizeError::MeshingFailed},
+      {"a point at y = -6e303", far_point, 0.3, {}, 0,
+       TetrahedralizeFailure::meshing_failed(FailedStage::SizeRange)},
       {"a flag set first", cube, 0.3, {}, 1, TetrahedralizeError::Cancelled},
   };
   for (const Case& c : cases) {
@@ -113,8 +169,16 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrder) {
     const CancelFlag flag{c.flag};
     const auto result = tetrahedralize(c.cage, parameters, flag);
     ASSERT_FALSE(result.has_value()) << c.name;
-    EXPECT_EQ(result.error(), c.error) << c.name;
+    EXPECT_EQ(result.error().error, c.failure.error) << c.name;
+    EXPECT_EQ(result.error().first_detail, c.failure.first_detail) << c.name;
+    EXPECT_EQ(result.error().second_detail, c.failure.second_detail) << c.name;
   }
+  // A cage crossing itself names a triangle that crosses another.
+  const auto result = tetrahedralize(crossing, {{}, 0.3, {}}, kClear);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), TetrahedralizeError::InvalidCage);
+  EXPECT_EQ(result.error().first_detail, result.error().second_detail);
+  EXPECT_LT(result.error().first_detail, crossing.triangles.size());
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST(TetrahedralizeSurface, RefusalsComeInTheirOrder) {
       {"h = -1", cube_points(), cube_triangles(), -1.0, VolumeMeshingErrorCode::NonPositiveEdgeLength, 0},
       {"h = 1e-4", cube_points(), cube_triangles(), 1e-4, VolumeMeshingErrorCode::TooManyElements, 0},
       {"h = 0.006", cube_points(), cube_triangles(), 0.006, VolumeMeshingErrorCode::TooManyElements, 0},
-      {"two interpenetrating cubes", two_cubes, two_cube_triangles, 0.25, VolumeMeshingErrorCode::SurfaceOverlaps, 0},
+      {"two interpenetrating cubes: the first crossing triangle", two_cubes, two_cube_triangles, 0.25,
+       VolumeMeshingErrorCode::SurfaceOverlaps, 2},
       {"a corner beyond single precision", far_corner, cube_triangles(), 0.25, VolumeMeshingErrorCode::Internal, 0},
   };
   for (const Case& c : cases) {
