@@ -12,6 +12,7 @@
 #include "command_line.hpp"
 #include "core/tools/planar_triangulation/planar_stages.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
+#include "core/tools/triangulate/triangulate.hpp"
 #include "planar_kernel_bench.hpp"
 
 namespace vossic::bench::planar {
@@ -64,6 +65,30 @@ void BM_Vossic(benchmark::State& state, const PlanarInput& input) {
     benchmark::DoNotOptimize(result);
   }
   if (k.segments.empty()) triangles = delaunay_triangles(k);
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+// An outline through the whole triangulation tool, as vossic_triangulate
+// runs it: one flat polygon, no area limit, the input's angle.
+void BM_VossicTool(benchmark::State& state, const PlanarInput& input) {
+  PolygonMesh mesh;
+  for (const Point& p : input.points) mesh.positions.push_back({p.x, p.y, 0.0});
+  mesh.polygon_sizes = {static_cast<std::uint32_t>(input.points.size())};
+  for (std::uint32_t i = 0; i < input.points.size(); ++i) mesh.polygon_vertices.push_back(i);
+  tools::triangulate::TriangulateParameters parameters;
+  parameters.max_area = std::nullopt;
+  parameters.min_angle = input.minimum_angle_degrees;
+  parameters.closed = false;
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    auto result = tools::triangulate::triangulate(mesh, {}, parameters, kernel::never_cancelled());
+    if (!result) {
+      state.SkipWithError("the tool refused the outline");
+      return;
+    }
+    triangles = result->triangles.size();
+    benchmark::DoNotOptimize(result);
+  }
   state.counters["triangles"] = static_cast<double>(triangles);
 }
 
@@ -123,12 +148,15 @@ int main(int argc, char** argv) {
   inputs.push_back(hilbert_sorted(random_points(100'000)));
   inputs.push_back(disc_with_holes(std::nullopt));
   inputs.push_back(disc_with_holes(kRefinedArea));
+  for (const std::uint32_t n : {5'000u, 10'000u, 20'000u, 100'000u}) inputs.push_back(circle_outline(n));
+  if (auto coastline = coastline_outline()) inputs.push_back(std::move(*coastline));
 
   for (const PlanarInput& input : inputs) {
-    auto* ours = benchmark::RegisterBenchmark(("vossic/" + input.name).c_str(), BM_Vossic, input)
+    auto* ours = benchmark::RegisterBenchmark(("vossic/" + input.name).c_str(), input.outline ? BM_VossicTool : BM_Vossic,
+                                              input)
                      ->UseRealTime()
                      ->Unit(benchmark::kMillisecond);
-    if (input.points.size() >= 100'000) ours->Iterations(1);
+    if (input.points.size() >= 100'000 || (input.outline && input.points.size() >= 20'000)) ours->Iterations(1);
 #ifdef VOSSIC_BENCH_HAVE_CGAL
     register_cgal(input);
 #endif
