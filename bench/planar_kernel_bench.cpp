@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cancellation_latency.hpp"
 #include "command_line.hpp"
 #include "core/tools/planar_triangulation/planar_stages.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
@@ -131,6 +132,30 @@ void print_summary(const SummaryReporter& reporter, const std::vector<PlanarInpu
   }
 }
 
+// The work the tool does after its flag is set, over a run of delays, for
+// the outlines that take long enough to be cancelled.
+void print_cancellation_latency(const std::vector<PlanarInput>& inputs, bool large) {
+  std::printf("\n%-18s %14s %14s %6s\n", "cancelled input", "worst cpu ms", "worst wall ms", "runs");
+  for (const PlanarInput& input : inputs) {
+    if (!input.outline || input.points.size() < 20'000 || (input.points.size() >= 100'000 && !large)) continue;
+    PolygonMesh mesh;
+    for (const Point& p : input.points) mesh.positions.push_back({p.x, p.y, 0.0});
+    mesh.polygon_sizes = {static_cast<std::uint32_t>(input.points.size())};
+    for (std::uint32_t i = 0; i < input.points.size(); ++i) mesh.polygon_vertices.push_back(i);
+    tools::triangulate::TriangulateParameters parameters;
+    parameters.max_area = std::nullopt;
+    parameters.min_angle = input.minimum_angle_degrees;
+    parameters.closed = false;
+    const auto latency = vossic_bench::cancellation_latency([&](const kernel::CancelFlag& flag) {
+      const auto result = tools::triangulate::triangulate(mesh, {}, parameters, flag);
+      return !result && result.error() == tools::triangulate::TriangulateError(
+                                              tools::triangulate::TriangulateErrorKind::Cancelled);
+    });
+    std::printf("%-18s %14.2f %14.2f %6d\n", input.name.c_str(), latency.worst_cpu_ms, latency.worst_wall_ms,
+                latency.cancelled_runs);
+  }
+}
+
 }  // namespace
 }  // namespace vossic::bench::planar
 
@@ -166,6 +191,7 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_summary(reporter, inputs);
+  print_cancellation_latency(inputs, large);
   benchmark::Shutdown();
   return 0;
 }
