@@ -15,9 +15,9 @@ find_clang() {
   return 1
 }
 if ! find_clang; then
-  echo "clang.sh: installing clang-19 and libFuzzer from Debian's packages" >&2
+  echo "clang.sh: installing clang-19, libFuzzer and lld-19 from Debian's packages" >&2
   sudo=""; [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
   $sudo apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-19 libclang-rt-19-dev >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-19 libclang-rt-19-dev lld-19 >/dev/null
   find_clang
 fi

@@ -16,6 +16,19 @@ constexpr double kMinimumContactVolume = 1e-10;
 // apart and friction must not hold them.
 constexpr double kStickSeparationSpeed = 0.25;
 
+// A contact that carries a load (the support of a resting body) still rests
+// while its point separates slower than this (length units / s): at rest its
+// speed only jitters about 0, and a contact that read as separating at every
+// other step would drop its friction and its accumulated stick force with it,
+// so a block held on a slope would slip a little at every other step.
+constexpr double kRestingSeparationSpeed = 0.01;
+
+// The fastest separation along the normal at which a contact still rests:
+// none for a contact without a load.
+double resting_separation_speed(double support_impulse) {
+  return support_impulse > 0.0 ? kRestingSeparationSpeed : 0.0;
+}
+
 // Σ w[i]·v[i] in corner order, starting from 0.
 Vector3 weighted_sum(const std::array<double, 4>& weights, const std::array<Vector3, 4>& values) {
   Vector3 sum;
@@ -80,7 +93,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
       // without moving the point it held.
       normal_speed = normal.dot(weighted_sum(barycentric_first, first_velocities) -
                                 weighted_sum(barycentric_second, second_velocities));
-      if (normal_speed > 0.0) {
+      if (normal_speed > resting_separation_speed(support_impulse)) {
         flags &= ~(STICK | STICK_KEPT);
         last_seen = step;
         return true;
@@ -104,7 +117,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
   normal_speed = relative.dot(normal);
 
   const Vector3 mean_relative = mean(first_velocities) - mean(second_velocities);
-  if (mean_relative.dot(normal) < kStickSeparationSpeed && normal_speed <= 0.0) {
+  if (mean_relative.dot(normal) < kStickSeparationSpeed && normal_speed <= resting_separation_speed(support_impulse)) {
     flags |= STICK;
   } else {
     flags &= ~(STICK | STICK_KEPT);

@@ -15,7 +15,8 @@ namespace vossic::collision::contact {
 // The contact is a glue bond; set by gluing, never changed by an update.
 inline constexpr std::uint32_t GLUE = 0x200u;
 // At the last update friction could hold the contact point: it was approaching
-// or at rest along the normal and the bodies did not separate at 0.25 or faster.
+// or at rest along the normal (a contact carrying a load also while it
+// separated slower than 0.01) and the bodies did not separate at 0.25 or faster.
 inline constexpr std::uint32_t STICK = 0x400000u;
 // The contact already stuck when the current update began, so the
 // accumulated stick force carries over.

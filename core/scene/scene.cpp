@@ -36,12 +36,21 @@ Result<void> Scene::check_known(ObjectIndex object) const {
   return {};
 }
 
+// GCC 12 at -O3 copies the returned node index together with the unused
+// bytes of the error beside it and reports those bytes as maybe uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 Result<NodeIndex> Scene::object_node(ObjectIndex object, std::uint32_t vertex) const {
   if (auto known = check_known(object); !known) return std::unexpected(known.error());
   const std::vector<NodeIndex>& nodes = engine.objects[object.as_size()].nodes;
   if (vertex >= nodes.size()) return fail(ErrorKind::IndexOutOfRange);
   return nodes[vertex];
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Result<void> Scene::set_scale(double scale) {
   // Written so that NaN fails too.

@@ -227,10 +227,69 @@ static void test_orientation(void) {
   }
 }
 
+/* A cube of half-width 1 in 14 triangles: five sides in two each, the bottom
+ * (z = -1) as a fan of four about a point 0.002 inside its edge y = -1. The
+ * fan's triangle on that edge is a sliver whose two small corners are about
+ * 0.115 degrees: a note about its shape, not a flaw of the solid. */
+static Surface* sliver_cube(int inward) {
+  static const uint32_t sides[5][4] = {{4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+  static const uint32_t bottom[4][3] = {{8, 0, 3}, {8, 3, 2}, {8, 2, 1}, {8, 1, 0}};
+  Surface* s = surface_new();
+  uint32_t triangles[14][3];
+  int i, t = 0;
+  for (i = 0; i < 8; ++i) {
+    const double x = (i == 1 || i == 2 || i == 5 || i == 6) ? 1.0 : -1.0;
+    const double y = (i == 2 || i == 3 || i == 6 || i == 7) ? 1.0 : -1.0;
+    surface_vertex(s, x, y, i >= 4 ? 1.0 : -1.0);
+  }
+  surface_vertex(s, 0, -1 + tan(0.115 * 3.14159265358979323846 / 180), -1);
+  for (i = 0; i < 5; ++i, t += 2) {
+    const uint32_t* q = sides[i];
+    triangles[t][0] = q[0], triangles[t][1] = q[1], triangles[t][2] = q[2];
+    triangles[t + 1][0] = q[0], triangles[t + 1][1] = q[2], triangles[t + 1][2] = q[3];
+  }
+  for (i = 0; i < 4; ++i, ++t) memcpy(triangles[t], bottom[i], sizeof bottom[i]);
+  for (t = 0; t < 14; ++t) {
+    if (inward) {
+      const uint32_t swap = triangles[t][1];
+      triangles[t][1] = triangles[t][2];
+      triangles[t][2] = swap;
+    }
+    surface_face(s, 3, triangles[t]);
+  }
+  return s;
+}
+
+/* A small angle does not hide which way a closed surface faces: the inward
+ * cube reports its sliver and the inward island, the outward one its sliver
+ * alone. */
+static void test_orientation_beside_a_small_angle(void) {
+  const VossicMeshChecks checks = checks_of(VOSSIC_SELF_INTERSECTION_CHECK_WITHIN_ISLANDS, 1);
+  int inward;
+  for (inward = 0; inward <= 1; ++inward) {
+    Surface* s = sliver_cube(inward);
+    Verified v = verify(s, &checks);
+    const size_t expected = inward ? 2 : 1;
+    CHECK(v.count == expected);
+    if (v.count != expected) print_kinds(inward ? "inward sliver cube" : "outward sliver cube", &v);
+    if (v.count >= 1) {
+      CHECK(v.issues[0].kind == 11 && v.issues[0].face == 13);
+      CHECK(fabs(v.issues[0].angle - 0.115) < 1e-4);
+    }
+    if (inward && v.count == 2) {
+      const VossicMeshIssue* r = &v.issues[1];
+      CHECK(r->kind == 21 && r->list_island == 1 && r->island_count == 1 && r->islands[0] == 0);
+    }
+    vossic_mesh_issue_list_destroy(v.list);
+    free(s);
+  }
+}
+
 int main(void) {
   test_cube_pushed_through_itself();
   test_interpenetrating_cubes();
   test_edge_through_hole();
   test_orientation();
+  test_orientation_beside_a_small_angle();
   CHECK_DONE();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "core/tools/mesh_verification/convexity.hpp"
 #include "core/tools/mesh_verification/face_checks.hpp"
@@ -22,6 +23,17 @@ constexpr std::size_t uv_channel_limit = 2;
 bool finite_checks(const MeshChecks& checks) {
   return std::isfinite(checks.minimum_angle) && std::isfinite(checks.degeneracy_tolerance) &&
          std::isfinite(checks.planarity_tolerance) && (!checks.uv_tolerance || std::isfinite(*checks.uv_tolerance));
+}
+
+// Orientation needs every edge between exactly two faces that agree in
+// winding, and faces that cross neither each other nor themselves. Notes
+// about a face's shape (small angles, close corners, bends, concave corners,
+// holes, UVs) leave it sound, so they must not hide an inward solid.
+bool keeps_orientation_away(const MeshIssue& issue) {
+  using namespace mesh_issue;
+  return std::holds_alternative<OpenEdge>(issue) || std::holds_alternative<NonManifoldEdge>(issue) ||
+         std::holds_alternative<InconsistentWinding>(issue) || std::holds_alternative<ZeroLengthEdge>(issue) ||
+         std::holds_alternative<TangledFace>(issue) || std::holds_alternative<SelfIntersection>(issue);
 }
 
 }  // namespace
@@ -52,8 +64,9 @@ Result<MeshIssues> verify_surface(const SurfaceMesh& mesh, std::span<const face_
   const Islands islands = Islands::of(surface);
   const bool report_all = checks.self_intersection == SelfIntersectionMode::All;
   const auto crossing_islands = self_intersection::self_intersection_issues(surface, islands, report_all, issues);
-  // Orientation is only meaningful on a closed surface with nothing else wrong.
-  if (checks.closed && issues.empty() && !surface.faces.empty()) {
+  // Orientation is only meaningful on a closed surface whose edges and faces
+  // are sound.
+  if (checks.closed && !surface.faces.empty() && std::none_of(issues.begin(), issues.end(), keeps_orientation_away)) {
     ShuffledGenerator rays = orientation::initial_ray_generator();
     orientation::orientation_issues(surface, islands, crossing_islands, rays, issues);
   }

@@ -99,6 +99,10 @@ TEST(IndexSet, FlagsGrowAndClearTouchesOnlyMembers) {
   EXPECT_EQ(std::vector<std::uint32_t>(set.members().begin(), set.members().end()), (std::vector<std::uint32_t>{7}));
 }
 
+// GCC 12 at -O3 follows row(4) past the fault that ends it and reports the
+// fourth row as out of bounds; the call never gets there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 TEST(Table, RowsAreOneBasedAndCheckTheirNumber) {
   Table<int> table(3);
   table.push(1, 5);
@@ -109,6 +113,7 @@ TEST(Table, RowsAreOneBasedAndCheckTheirNumber) {
   EXPECT_THROW(table.push(0, 1), error::InternalFault);
   EXPECT_THROW(table.row(4), error::InternalFault);
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::containers
