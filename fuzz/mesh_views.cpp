@@ -110,8 +110,9 @@ void meshes_intersect(const fuzz::TetrahedralShape& first, ByteReader& in, bool&
   require(answer == 0 || answer == 1, "a one-byte boolean", "meshes_intersect");
   std::uint8_t swapped = 0xAA;
   checked(vossic_meshes_intersect(&b, &a, &swapped), "meshes_intersect");
-  // Symmetric at any magnitude: near 1e100 the volumes would overflow
-  // (input kept as overlap-overflowing-coordinates).
+  // Symmetric at any magnitude (near 1e100 the volumes would overflow: input
+  // kept as overlap-overflowing-coordinates) and near the threshold, where a
+  // face shared from one side once counted twice (seeds *edge-slab*).
   require(swapped == answer, "overlap is symmetric", "meshes_intersect");
 }
 

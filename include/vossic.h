@@ -158,7 +158,8 @@ enum {
   VOSSIC_STATUS_BAD_SCALES = 24,
   /* tetrahedralization: meshing failed; details (stage, point): the stage
    * (VOSSIC_MESHING_STAGE_*) and, for the front passes and the final check,
-   * the used cage point nearest to where it failed (else 0) */
+   * the used cage point nearest to where it failed, for a short edge its
+   * first point (else 0) */
   VOSSIC_STATUS_MESHING_FAILED = 25,
   /* tetrahedralization: no tetrahedrons came out */
   VOSSIC_STATUS_NO_TETRAHEDRONS = 26,
@@ -436,9 +437,9 @@ typedef struct VossicObjectOptions {
  * the toughness so scaled, but with the preset's own value only at 2 and 4.
  * On irregular meshes of one shape (a rounded two-lobed solid 0.6 long, caged
  * and filled by this library's tools, glass, dropped 2 m onto steel), the
- * cracked area per unit of the body's surface after one second is 1.74, 2.35,
- * 2.96 and 4.45 at h = 0.070, 0.057, 0.048 and 0.034: twice the resolution
- * cracks 2.6 times as much surface, alike within a factor of 3 but finer
+ * cracked area per unit of the body's surface after one second is 1.88, 2.35,
+ * 2.73 and 4.6 at h = 0.069, 0.057, 0.049 and 0.034: twice the resolution
+ * cracks 2.4 times as much surface, alike within a factor of 3 but finer
  * meshes crack more. The rule holds from about 4 elements across a body on.
  * A corner impact breaks more easily than a flat one: the contact force goes
  * into one node instead of being shared by the nodes of a face. */
@@ -865,7 +866,10 @@ typedef struct VossicTriangulationView {
  * minimum angle and the maximum area of `parameters` (in the working space
  * of its anisotropies); two polygons sharing an edge get the same vertices
  * along it, so the result has no cracks. Lower angles are tried (each 10 %
- * lower, down to 1 degree) when the shared edges do not settle.
+ * lower, down to 1 degree) when the shared edges do not settle: that happens
+ * when a corner sharper than the asked angle lies at an edge two polygons
+ * share. Elsewhere the asked angle holds, except in the few triangles right
+ * at an input corner sharper than it.
  * `holes` (may be null when face_hole_count is 0): corners first_corner ..
  * first_corner + corner_count - 1 of polygon `face` form one hole loop; the
  * polygon's outer boundary is its first unbroken run of corners outside
@@ -880,7 +884,8 @@ typedef struct VossicTriangulationView {
  * past the index list or naming a missing vertex, the polygon count when
  * the sizes do not add up, a hole beyond its polygon), details (polygon, 0);
  * 20 "polygon {} is degenerate" (too few corners, a zero normal, a hole
- * shorter than 3 or touching another loop, an edge used twice by one
+ * shorter than 3, touching another loop or outside the polygon's outer
+ * boundary, an edge used twice by one
  * polygon, a self-crossing boundary, a polygon too thin for the precision
  * of its coordinates to enclose area in its plane), details (polygon, 0);
  * 21 "edge (a, b) borders three or more polygons" and, when closed, 22
@@ -888,11 +893,12 @@ typedef struct VossicTriangulationView {
  * when the area limit asks for more than 2^25 triangles, or a polygon is so
  * thin for its
  * length (perimeter^2 above about 2.3e10 times its area) that no
- * triangulation with angles of 1 degree has fewer; then while triangulating
+ * triangulation with angles of 1 degree has fewer; 23 at once for a corner
+ * sharper than 1 degree in its polygon's plane (it never settles: every
+ * pass splits the edges next to it again); then while triangulating
  * 18 when cancelled, 19 when refining one polygon adds more than 2^24
  * points, 20 for a polygon that still encloses no triangle, and 23 when
- * no angle settles the polygon edges (a corner sharper than 1 degree never
- * settles: every pass splits the edges next to it again). The 19 refusals
+ * no angle settles the polygon edges. The 19 refusals
  * carry "maximum area too small for the mesh".
  * On success *triangulation receives a new handle (read it with
  * vossic_triangulation_view); on failure it is left as it was. The host's
@@ -940,7 +946,10 @@ enum {
   VOSSIC_MESHING_STAGE_INTERNAL = 3,       /* a meshing stage could not go on */
   VOSSIC_MESHING_STAGE_FRONT_PASSES = 4,   /* the front was still open after the last pass */
   VOSSIC_MESHING_STAGE_FINAL_CHECK = 5,    /* a tetrahedron came out flat or inverted */
-  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6  /* a density region's cavity could not be refilled */
+  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6, /* a density region's cavity could not be refilled */
+  VOSSIC_MESHING_STAGE_SHORT_EDGE = 7      /* a cage edge shorter than 2e-9 times the cage's
+                                              extent, below what the mesher resolves; refused
+                                              before meshing */
 };
 
 /* A tetrahedralization made by vossic_tetrahedralize (opaque). */
@@ -977,8 +986,8 @@ typedef struct VossicTetrahedralizationView {
  * The cage's triangles are kept as the mesh's boundary and set the size at
  * the surface: the tetrahedra grade from the cage's edge lengths towards
  * maximum_edge_length inside, so a coarse cage gives a coarse mesh (a
- * 12-triangle unit cube gives a few tetrahedra with edges near 1 at any
- * smaller maximum_edge_length). For edges near maximum_edge_length
+ * 12-triangle unit cube gives about a dozen tetrahedra with edges up to
+ * 1.41 at any smaller maximum_edge_length). For edges near maximum_edge_length
  * everywhere, refine the cage first: vossic_triangulate it with a maximum
  * area of about 0.43 times the square of maximum_edge_length (the area of
  * an equilateral triangle of that edge).
@@ -987,9 +996,10 @@ typedef struct VossicTetrahedralizationView {
  * free of self-intersections" (no triangles, a non-finite point, a
  * repeated or missing corner, an open or doubled edge, a cage turned
  * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
- * edge length of 0 or less, cage points, used or not, too far out or apart
- * for the single-precision mesh size boxes, about 1e38, or meshing that
- * could not close or validate the mesh); 19 "maximum edge length too small for the volume"
+ * edge length of 0 or less, a cage edge shorter than 2e-9 times the
+ * cage's extent, cage points, used or not, too far out or apart for the
+ * single-precision mesh size boxes, about 1e38, or meshing that could not
+ * close or validate the mesh); 19 "maximum edge length too small for the volume"
  * (more than 2^25 tetrahedra expected, also for a density region's carved
  * volume or refill; a region of scale +inf that meets the mesh); 18 "cancelled"; 26 "no
  * tetrahedrons".
@@ -1077,7 +1087,10 @@ typedef struct VossicAutocageParameters {
 /* Grows a closed, two-manifold, outward, self-intersection-free triangle
  * cage around a polygon surface (polygons of three or more corners are
  * fanned; one or two corners only widen the box), at a gap from it and of
- * about target_face_count faces, in the mesh's coordinates. Deterministic:
+ * about target_face_count faces, in the mesh's coordinates. Thin cage
+ * triangles (a corner below 10 degrees) are mended where the gap allows (an
+ * edge flipped or collapsed, a corner moved outward), so that tetrahedra
+ * filled into the cage are not slivers from the start. Deterministic:
  * the same input gives the same cage, bit for bit. `cancel` may be NULL (the
  * call then runs to completion); it is read after the input checks and
  * before every growth step. Checks, in order: "mesh" (null 1, not aligned to
@@ -1250,9 +1263,10 @@ VOSSIC_API VossicStatus vossic_mesh_issue_list_issues(const VossicMeshIssueList*
 VOSSIC_API void vossic_mesh_issue_list_destroy(VossicMeshIssueList* issues) VOSSIC_NOEXCEPT;
 
 /* Writes 1 through `intersect` when a tetrahedron of `first` and one of
- * `second` share volume, else 0. Orientation does not matter; a tetrahedron
- * inside another and identical tetrahedra overlap; tetrahedra that only
- * touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
+ * `second` share volume (more than 1e-10 of the smaller one's volume), else
+ * 0; swapping `first` and `second` gives the same answer. Orientation does
+ * not matter; a tetrahedron inside another and identical tetrahedra overlap;
+ * tetrahedra that only touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
  * arrays, "second" (likewise), its arrays, "intersect" (null 1; any
  * alignment). Fails with 9 for a mesh without tetrahedrons, 4 for a node
  * index past its positions, 8 for a non-finite position (used or not); the

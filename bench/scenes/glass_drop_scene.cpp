@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "scenes/block_parameters.hpp"
 #include "scenes/irregular_scene.hpp"
@@ -23,18 +24,19 @@ double distance(VossicVector3 a, VossicVector3 b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// The element size of the toughness rule: the mean over the tetrahedra of
-// each one's shortest edge.
+// The element size of the toughness rule: the median of the tetrahedra's
+// shortest edges (the one at index count / 2 once sorted).
 double element_size(const BoxMesh& mesh) {
-  double sum = 0.0;
+  std::vector<double> shortest;
+  shortest.reserve(mesh.tetrahedra.size());
   for (const auto& t : mesh.tetrahedra) {
-    double shortest = std::numeric_limits<double>::infinity();
+    double edge = std::numeric_limits<double>::infinity();
     for (int a = 0; a < 4; ++a)
-      for (int b = a + 1; b < 4; ++b)
-        shortest = std::min(shortest, distance(mesh.positions[t[a]], mesh.positions[t[b]]));
-    sum += shortest;
+      for (int b = a + 1; b < 4; ++b) edge = std::min(edge, distance(mesh.positions[t[a]], mesh.positions[t[b]]));
+    shortest.push_back(edge);
   }
-  return sum / static_cast<double>(mesh.tetrahedra.size());
+  std::sort(shortest.begin(), shortest.end());
+  return shortest[shortest.size() / 2];
 }
 
 // The presets' toughness suits elements of this size.

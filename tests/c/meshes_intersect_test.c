@@ -135,6 +135,98 @@ static void test_cube_against_its_copy(void) {
   box_free(&k);
 }
 
+/* Both orders must agree; the expected answer is the exact overlap against
+ * 1e-10 of the smaller volume, each case at least 1.5% to one side. */
+static void check_both_orders(const char* name, double width, const VossicTetrahedralMeshView* first,
+                              const VossicTetrahedralMeshView* second, int expected) {
+  const int forward = answer(first, second);
+  const int backward = answer(second, first);
+  if (forward != expected || backward != expected) {
+    fprintf(stderr, "%s %g wide: got %d, swapped %d\n", name, width, forward, backward);
+  }
+  CHECK(forward == expected && backward == expected);
+}
+
+/* The unit tetrahedron A turned half a turn about its z edge and moved by
+ * (w, w, 0) overlaps A in a slab along that edge, w by w across and bounded
+ * below by the plane z = 0 of both: 6 w^2 (1 - 4w/3) of A's volume. */
+static void test_edge_slabs_near_the_threshold(void) {
+  static const struct {
+    double width;
+    int expected; /* exact overlap / volume */
+  } cases[] = {
+      {3.6e-6, 0},  /* 7.78e-11 */
+      {3.9e-6, 0},  /* 9.13e-11 */
+      {4.05e-6, 0}, /* 9.84e-11 */
+      {4.12e-6, 1}, /* 1.018e-10 */
+      {4.3e-6, 1},  /* 1.109e-10 */
+      {4.6e-6, 1},  /* 1.270e-10 */
+  };
+  const Tet a = tet_of(a_corners);
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const double w = cases[i].width;
+    const VossicVector3 slab_corners[4] = {{w, w, 0}, {w - 1, w, 0}, {w, w - 1, 0}, {w, w, 1}};
+    const Tet slab = tet_of(slab_corners);
+    const VossicTetrahedralMeshView first = view_of(&a);
+    const VossicTetrahedralMeshView second = view_of(&slab);
+    check_both_orders("tetrahedron edge slab", w, &first, &second, cases[i].expected);
+  }
+}
+
+/* Two unit cubes of six tetrahedra, the second moved by (1 - w) along two
+ * axes: they overlap in a w by w prism along one edge, and the pair of
+ * tetrahedra sharing most of it holds 3 w^2 of a tetrahedron's volume along
+ * (1, 1, 0), 6 w^2 along (1, 0, -1). */
+static void test_box_edge_slabs_near_the_threshold(void) {
+  static const struct {
+    double width;
+    double direction[3];
+    int expected; /* largest exact pair overlap / volume */
+  } cases[] = {
+      {5.5e-6, {1, 1, 0}, 0},  /* 9.08e-11 */
+      {5.7e-6, {1, 1, 0}, 0},  /* 9.75e-11 */
+      {5.85e-6, {1, 1, 0}, 1}, /* 1.027e-10 */
+      {6.7e-6, {1, 1, 0}, 1},  /* 1.347e-10 */
+      {3.9e-6, {1, 0, -1}, 0}, /* 9.13e-11 */
+      {4.3e-6, {1, 0, -1}, 1}, /* 1.109e-10 */
+  };
+  size_t i;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const double s = 1 - cases[i].width;
+    const double* d = cases[i].direction;
+    Box first_box;
+    Box second_box;
+    box_make(&first_box, vector3(0, 0, 0), 1.0, 1, 1, 1);
+    box_make(&second_box, vector3(s * d[0], s * d[1], s * d[2]), 1.0, 1, 1, 1);
+    {
+      const VossicTetrahedralMeshView first = box_view(&first_box);
+      const VossicTetrahedralMeshView second = box_view(&second_box);
+      check_both_orders("box edge slab", cases[i].width, &first, &second, cases[i].expected);
+    }
+    box_free(&second_box);
+    box_free(&first_box);
+  }
+}
+
+/* A unit tetrahedron inside one 1e108 across: its volume, a cube of
+ * coordinates at the huge one's scale, must not vanish. Moved out of the
+ * huge one, it overlaps nothing. */
+static void test_tiny_inside_huge(void) {
+  const double s = 1e108;
+  const VossicVector3 huge_corners[4] = {{-s, -s, -s}, {3 * s, -s, -s}, {-s, -s, 3 * s}, {-s, 3 * s, -s}};
+  const Tet huge = tet_of(huge_corners);
+  const Tet unit = tet_of(a_corners);
+  const Tet outside = moved(unit, -2 * s, -2 * s, -2 * s);
+  const VossicTetrahedralMeshView huge_view = view_of(&huge);
+  const VossicTetrahedralMeshView unit_view = view_of(&unit);
+  const VossicTetrahedralMeshView outside_view = view_of(&outside);
+  CHECK(answer(&unit_view, &huge_view) == 1);
+  CHECK(answer(&huge_view, &unit_view) == 1);
+  CHECK(answer(&outside_view, &huge_view) == 0);
+  CHECK(answer(&huge_view, &outside_view) == 0);
+}
+
 static void test_errors(void) {
   const Tet a = tet_of(a_corners);
   const VossicTetrahedralMeshView good = view_of(&a);
@@ -183,6 +275,9 @@ static void test_errors(void) {
 int main(void) {
   test_answers();
   test_cube_against_its_copy();
+  test_edge_slabs_near_the_threshold();
+  test_box_edge_slabs_near_the_threshold();
+  test_tiny_inside_huge();
   test_errors();
   CHECK_DONE();
 }

@@ -267,7 +267,7 @@ static void test_refusals(void) {
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
   parameters = tetrahedralize_parameters(0.006);
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
-  changed = cube; /* a finite corner too far out for the single-precision mesh size boxes */
+  changed = cube; /* a finite corner so far out that the other edges are too short beside it */
   changed.points[0].y = -6e303;
   parameters = tetrahedralize_parameters(0.25);
   check_refused(&changed, &parameters, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
@@ -354,8 +354,13 @@ static void test_refusals_say_where(void) {
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
   d = refused_details(&cube, -2.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
-  changed = cube;
+  changed = cube; /* the cage's other edges are below what the mesher resolves beside it */
   changed.points[0].y = -6e303;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SHORT_EDGE && d.second_detail != 0 &&
+        d.second_detail < changed.point_count);
+  changed.points[cube.point_count - 1].y = 1e308; /* too far apart for the mesh size boxes */
+  changed.points[0].y = -1e308;
   d = refused_details(&changed, 0.25, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SIZE_RANGE && d.second_detail == 0);
 }
@@ -408,6 +413,71 @@ static void test_pointers_and_regions(void) {
     CHECK(anisotropy.factor == 1.0 && anisotropy.direction.x == 1.0 && anisotropy.direction.y == 1.0 &&
           anisotropy.direction.z == 1.0);
   }
+}
+
+/* The longest edge of a tetrahedralization of `cage` at edge length h. */
+static double longest_edge(const Cage* cage, double h) {
+  const VossicTriangleMeshView view = view_of(cage);
+  const VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(h);
+  VossicTetrahedralization* result = NULL;
+  VossicTetrahedralizationView out;
+  double longest = 0;
+  size_t t;
+  int i, j;
+  CHECK(vossic_tetrahedralize(&view, &parameters, NULL, &result) == VOSSIC_STATUS_OK);
+  if (result == NULL) return INFINITY;
+  CHECK(vossic_tetrahedralization_view(result, &out) == VOSSIC_STATUS_OK);
+  for (t = 0; t < out.tetrahedron_count; ++t) {
+    for (i = 0; i < 4; ++i) {
+      for (j = i + 1; j < 4; ++j) {
+        const VossicVector3 a = out.positions[out.tetrahedrons[4 * t + i]], b = out.positions[out.tetrahedrons[4 * t + j]];
+        const double d = sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        if (d > longest) longest = d;
+      }
+    }
+  }
+  vossic_tetrahedralization_destroy(result);
+  return longest;
+}
+
+/* A coarse cage keeps its triangles, so its edges set the size at the
+ * surface; triangulating its faces first with an area limit of about
+ * 0.43 h^2 brings the edges near h. */
+static void test_coarse_cage_and_its_refinement(void) {
+  static const VossicVector3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                           {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  static const uint32_t sizes[6] = {4, 4, 4, 4, 4, 4};
+  static const uint32_t quads[24] = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+  const double h = 0.25;
+  static Cage cube, refined;
+  VossicPolygonMeshView polygons;
+  VossicTriangulateParameters parameters;
+  VossicTriangulation* triangulation = NULL;
+  VossicTriangulationView surface;
+  double coarse, fine;
+  grid_cube(&cube, 1, 1.0);
+  coarse = longest_edge(&cube, h);
+  CHECK(coarse > 4 * h);
+
+  polygons.positions = corners, polygons.position_count = 8;
+  polygons.polygon_sizes = sizes, polygons.polygon_size_count = 6;
+  polygons.polygon_vertices = quads, polygons.polygon_vertex_count = 24;
+  CHECK(vossic_triangulate_parameters_default(&parameters) == VOSSIC_STATUS_OK);
+  parameters.maximum_area = 0.43 * h * h;
+  CHECK(vossic_triangulate(&polygons, NULL, 0, &parameters, NULL, &triangulation) == VOSSIC_STATUS_OK);
+  CHECK(vossic_triangulation_view(triangulation, &surface) == VOSSIC_STATUS_OK);
+  CHECK(surface.vertex_count <= MAX_POINTS && surface.triangle_count <= MAX_TRIANGLES);
+  if (surface.vertex_count <= MAX_POINTS && surface.triangle_count <= MAX_TRIANGLES) {
+    memcpy(refined.points, surface.vertices, surface.vertex_count * sizeof(VossicVector3));
+    memcpy(refined.triangles, surface.triangles, surface.triangle_count * 3 * sizeof(uint32_t));
+    refined.point_count = surface.vertex_count;
+    refined.triangle_count = surface.triangle_count;
+    fine = longest_edge(&refined, h);
+    printf("unit cube at h = %.2f: longest edge %.3f from 12 triangles, %.3f from %zu\n", h, coarse, fine,
+           refined.triangle_count);
+    CHECK(fine <= 2 * h);
+  }
+  vossic_triangulation_destroy(triangulation);
 }
 
 typedef struct Run {
@@ -483,6 +553,7 @@ int main(void) {
   test_refusals();
   test_refusals_say_where();
   test_pointers_and_regions();
+  test_coarse_cage_and_its_refinement();
   test_cancellation_and_repeats();
   CHECK_DONE();
 }

@@ -1,6 +1,7 @@
 /* vossic_triangulate through the public header: quality, holes, closed
  * surfaces, refusals and the records. */
 #include <stdio.h>
+#include <time.h>
 
 #include "triangulation_fixture.h"
 
@@ -289,7 +290,9 @@ enum RefusedMesh {
   HOLE_OF_TWO_CORNERS,
   COLLINEAR_POLYGON,
   EDGE_TWICE_IN_ONE_POLYGON,
-  THINNER_THAN_ITS_PRECISION
+  THINNER_THAN_ITS_PRECISION,
+  HOLE_OUTSIDE_ITS_POLYGON,
+  NEEDLE_CUBE
 };
 
 /* Builds the mesh, holes and parameters of one refused call. */
@@ -381,6 +384,26 @@ static void refused_input(enum RefusedMesh kind, PolygonFixture* mesh, VossicFac
       parameters->first_anisotropy.direction.z = 0.0;
       break;
     }
+    case HOLE_OUTSIDE_ITS_POLYGON: {
+      /* The unit square with a hole loop at [2, 2.2]^2, beside it. */
+      static const uint32_t corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+      mesh->size_count = 0, mesh->corner_count = 0;
+      add_point(mesh, 2, 2, 0);
+      add_point(mesh, 2.2, 2, 0);
+      add_point(mesh, 2.2, 2.2, 0);
+      add_point(mesh, 2, 2.2, 0);
+      add_polygon(mesh, corners, 8);
+      hole->face = 0, hole->first_corner = 4, hole->corner_count = 4, *hole_count = 1;
+      break;
+    }
+    case NEEDLE_CUBE:
+      /* A closed cube 0.02 across with corner 6 pulled 2 out along x: three
+       * of its faces end in needles of about 0.6 degrees. */
+      cube(mesh, 6);
+      scale_fixture(mesh, 0.02);
+      mesh->positions[6].x += 2.0;
+      *parameters = parameters_with(0.1, 27.4, 1);
+      break;
   }
 }
 
@@ -415,6 +438,8 @@ static void refusals(void) {
       {COLLINEAR_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {EDGE_TWICE_IN_ONE_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {THINNER_THAN_ITS_PRECISION, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
+      {HOLE_OUTSIDE_ITS_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
+      {NEEDLE_CUBE, 0, VOSSIC_STATUS_TRIANGULATION_DIVERGED, "triangulation could not converge", 0, 0},
   };
   VossicCancelFlag* flag = NULL;
   size_t c;
@@ -436,6 +461,23 @@ static void refusals(void) {
     CHECK(triangulation == UNTOUCHED);
   }
   vossic_cancel_flag_destroy(flag);
+}
+
+/* The needle cube is refused before any attempt: without meshing, well
+ * within a second (refining it took minutes), also under the sanitizers. */
+static void needle_cube_is_refused_at_once(void) {
+  PolygonFixture mesh;
+  VossicFaceHole hole;
+  size_t hole_count;
+  VossicTriangulateParameters parameters;
+  VossicTriangulation* triangulation;
+  struct timespec start, end;
+  refused_input(NEEDLE_CUBE, &mesh, &hole, &hole_count, &parameters);
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  CHECK(triangulate_fixture(&mesh, &hole, hole_count, &parameters, NULL, &triangulation) ==
+        VOSSIC_STATUS_TRIANGULATION_DIVERGED);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  CHECK((double)(end.tv_sec - start.tv_sec) + 1e-9 * (double)(end.tv_nsec - start.tv_nsec) < 1.0);
 }
 
 /* The pointer checks, in their order, before any triangulation. */
@@ -490,6 +532,7 @@ int main(void) {
   closed_cube_is_a_closed_outward_surface();
   open_cube_names_an_open_edge();
   refusals();
+  needle_cube_is_refused_at_once();
   pointer_checks();
   defaults();
   CHECK_DONE();

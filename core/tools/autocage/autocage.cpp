@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/autocage/cage_shape.hpp"
 #include "core/tools/autocage/size_estimate.hpp"
 
 namespace vossic::tools::autocage {
@@ -57,9 +58,12 @@ bool is_closed(const triangle_mesh::TriangleMesh& mesh) {
   return true;
 }
 
-Engine seeded_engine(const InputSurface& surface, double area, double gap) {
+std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel) {
   Engine warm_up(surface, std::nullopt, area, gap);
-  for (int i = 0; i < kWarmUpSteps; ++i) warm_up.step();
+  for (int i = 0; i < kWarmUpSteps; ++i) {
+    if (cancelled(cancel)) return std::nullopt;
+    warm_up.step();
+  }
   if (warm_up.front.live_faces.empty()) return Engine(surface, std::nullopt, area, gap);
   // The face that hugs the input most closely seeds the real growth.
   std::optional<Triangle> best;
@@ -76,9 +80,17 @@ Engine seeded_engine(const InputSurface& surface, double area, double gap) {
   return Engine(surface, best, area, gap);
 }
 
+triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
+                                          const Growth& growth) {
+  reshape_thin_triangles(cage, surface, growth.gap);
+  for (Vector3& p : cage.positions) p = p * growth.scale - growth.translation;
+  return cage;
+}
+
 std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
                                                                     const Growth& growth, const CancelFlag& cancel) {
-  const Engine::PositionMap to_input = [&](const Vector3& p) { return p * growth.scale - growth.translation; };
+  // The cage is reshaped in normalised units, then mapped to the input's.
+  const Engine::PositionMap normalised = [](const Vector3& p) { return p; };
   // The result is the cage of the last progressing step. Rather than a copy
   // per step, the front marks itself at each progress and journals later
   // moves and additions and deletions (a step that reports no progress may
@@ -94,11 +106,13 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
     StepOutcome outcome = engine.step();
     if (engine.restart_requested && restarts < kMaxRestarts) {
       ++restarts;
-      if (marked) held = engine.cage(to_input, true);
+      if (marked) held = engine.cage(normalised, true);
       marked = false;
       found_open = false;
       const double area = growth.area + restarts * (growth.area / kRestartStep);
-      engine = seeded_engine(surface, area, growth.gap);
+      auto seeded = seeded_engine(surface, area, growth.gap, cancel);
+      if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
+      engine = std::move(*seeded);
       outcome = engine.step();
     }
     if (outcome == StepOutcome::Progress) {
@@ -107,10 +121,10 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
       held.reset();
       found_open = false;
     } else if (outcome == StepOutcome::Finished && !found_open) {
-      triangle_mesh::TriangleMesh cage = marked ? engine.cage(to_input, true) : held ? *held : engine.cage(to_input);
+      triangle_mesh::TriangleMesh cage = marked ? engine.cage(normalised, true) : held ? *held : engine.cage(normalised);
       // Only a closed cage is a result; an open one keeps the engine
       // stepping, and may run the budget out.
-      if (is_closed(cage)) return cage;
+      if (is_closed(cage)) return finished_cage(std::move(cage), surface, growth);
       found_open = true;
     }
   }
@@ -138,7 +152,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   const double scale = input->scale;
   const Vector3 translation = input->translation;
   const InputSurface surface = InputSurface::create(std::move(*input), first_area);
+  if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
   const SizeEstimate size = estimate(surface);
+  if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
 
   double area = 1.0;
   if (n >= 1) {
@@ -149,7 +165,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   if (edge_length_for_area(area) < kSmallestEdge) return std::unexpected(AutocageErrorKind::TargetFaceCountTooLarge);
   const double gap = std::min(std::max(parameters.gap_multiplier, 0.1), 10.0) * std::sqrt(area) / 10.0;
   const Growth growth{area, gap, step_budget(size.area, area), scale, translation};
-  return grow_cage(surface, seeded_engine(surface, area, gap), growth, cancel);
+  auto seeded = seeded_engine(surface, area, gap, cancel);
+  if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
+  return grow_cage(surface, std::move(*seeded), growth, cancel);
 }
 
 }  // namespace vossic::tools::autocage

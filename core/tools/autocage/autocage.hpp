@@ -32,8 +32,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
                                                                    const CancelFlag& cancel);
 
 // An engine seeded on the face of a 40-step warm-up growth that lies nearest
-// the input (the default seed when the warm-up made no face).
-Engine seeded_engine(const InputSurface& surface, double area, double gap);
+// the input (the default seed when the warm-up made no face); absent when
+// `cancel` is found set during the warm-up.
+std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel);
 
 // The limits and map of one growth: the step budget, the restart area step
 // and the map from normalised units back to input coordinates.
@@ -45,10 +46,15 @@ struct Growth {
   Vector3 translation;
 };
 
+// The result made of a closed cage in normalised units: its thin triangles
+// reshaped (cage_shape.hpp), then mapped to input coordinates.
+triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
+                                          const Growth& growth);
+
 // Steps the engine under the budget, restarting it at a larger face area
-// when recovery asks, and returns the cage of the last progressing step
-// (else of the engine when it finishes) once that cage is closed: every edge
-// in two faces, at least four faces. Out of budget: EnclosingFailed.
+// when recovery asks, and returns the finished cage of the last progressing
+// step (else of the engine when it finishes) once that cage is closed: every
+// edge in two faces, at least four faces. Out of budget: EnclosingFailed.
 std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
                                                                     const Growth& growth, const CancelFlag& cancel);
 

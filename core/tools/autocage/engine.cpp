@@ -73,6 +73,9 @@ double Engine::distance(const Vector3& p) const {
   const double l = edge_length;
   double d = l;
   for (std::size_t t : surface->grid.query({p - Vector3{l, l, l}, p + Vector3{l, l, l}})) {
+    // a triangle whose box is farther than the nearest so far cannot be nearer
+    const double beyond = d + kBoxTestMargin;
+    if (surface->boxes[t].squared_distance(p) > beyond * beyond) continue;
     const double to_triangle = point_triangle_distance(surface->triangles[t], p).distance;
     if (to_triangle < d) d = to_triangle;  // a NaN distance (degenerate triangle) is skipped
   }
@@ -85,25 +88,28 @@ double Engine::distance(const Vector3& p) const {
 
 void Engine::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->grid.query(box); }
 
+std::optional<GapViolation> gap_violation(const Triangle& c, const Triangle& t, double gap) {
+  if (const auto x = triangles_intersect(c, t)) return GapViolation{*x, *x};
+  if (const auto hover = corner_over_triangle(t, c, gap)) return GapViolation{hover->second, hover->first};
+  if (const auto under = corner_over_triangle(c, t, gap)) return GapViolation{under->first, under->second};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const SegmentDistance s = segment_distance(c[i], c[(i + 1) % 3], t[j], t[(j + 1) % 3]);
+      if (s.distance < gap) return GapViolation{s.on_first, s.on_second};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<GapViolation> Engine::violates_gap(const Triangle& c) {
   ++gap_tests;
+  // Every test below finds only points of the two triangles within the gap
+  // of each other: triangles whose boxes are farther apart are passed over.
+  const AxisAlignedBoundingBox tested = AxisAlignedBoundingBox::of_points(c);
+  const double reach = gap + kBoxTestMargin;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const Triangle& t = surface->triangles[candidates[k]];
-    std::optional<GapViolation> found;
-    if (const auto x = triangles_intersect(c, t)) {
-      found = GapViolation{*x, *x};
-    } else if (const auto hover = corner_over_triangle(t, c, gap)) {
-      found = GapViolation{hover->second, hover->first};
-    } else if (const auto under = corner_over_triangle(c, t, gap)) {
-      found = GapViolation{under->first, under->second};
-    } else {
-      for (int i = 0; i < 3 && !found; ++i) {
-        for (int j = 0; j < 3 && !found; ++j) {
-          const SegmentDistance s = segment_distance(c[i], c[(i + 1) % 3], t[j], t[(j + 1) % 3]);
-          if (s.distance < gap) found = GapViolation{s.on_first, s.on_second};
-        }
-      }
-    }
+    if (tested.apart(surface->boxes[candidates[k]], reach)) continue;
+    const std::optional<GapViolation> found = gap_violation(c, surface->triangles[candidates[k]], gap);
     if (found) {
       // The triangle that blocked last is tested first next time: the
       // hinge's swing and bisection test nearby triangles over and over.

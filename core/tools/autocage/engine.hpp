@@ -34,6 +34,16 @@ struct GapViolation {
   Vector3 on_obstacle;
 };
 
+// Whether two triangles come within `gap` of each other (crossing, a corner
+// of one over the other, or two edges), and where.
+std::optional<GapViolation> gap_violation(const Triangle& triangle, const Triangle& obstacle, double gap);
+
+// The copy of a triangle that a crossing test against a neighbour uses:
+// the triangle itself when they share no corner (shared = 0), else pulled
+// 2 % off the corners they share (bit k of shared: corner k), so that only
+// a real crossing counts; none when all three corners are shared.
+std::optional<Triangle> kept_off_shared_corners(const Triangle& triangle, int shared);
+
 // The outcome of swinging a triangle about an edge. Hinged: `apex` is the
 // gap-keeping point `on_gap` pushed out by the clearance, `angle` the swing
 // in degrees from the start angle. Open: only `on_gap`, where the search

@@ -35,6 +35,7 @@ struct InputSurface {
   std::vector<Triangle> triangles;  // a triangle's place here is its index in the grid
   UniformGrid grid;                 // each triangle under the box of its corners
   AxisAlignedBoundingBox box;       // the box of all triangle corners
+  std::vector<AxisAlignedBoundingBox> boxes;  // per triangle, the box of its corners
 
   // Takes over the mesh's triangles. The grid aims at cells of a sixth of the
   // provisional edge length √a0 / 0.759825, between 1 and 80 per axis.

@@ -62,7 +62,10 @@ std::vector<EstimateCell> neighbours(const EstimateCell& cell) {
 
 bool triangle_is_crossed(const InputSurface& surface, std::span<const std::size_t> candidates,
                          const Triangle& triangle) {
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle);
   for (std::size_t c : candidates) {
+    // triangles whose boxes do not meet cannot cross
+    if (box.apart(surface.boxes[c], kBoxTestMargin)) continue;
     if (triangles_intersect(triangle, surface.triangles[c])) return true;
   }
   return false;

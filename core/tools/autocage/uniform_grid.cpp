@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "core/error/internal_fault.hpp"
 
@@ -71,6 +70,7 @@ std::vector<std::size_t>& UniformGrid::list_for_insert(std::size_t cell) {
 
 void UniformGrid::insert(std::size_t index, const AxisAlignedBoundingBox& box) {
   const CellBlock b = cells_overlapping(box);
+  if (index >= met_.size()) met_.resize(std::max(index + 1, 2 * met_.size()), 0);
   for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
     for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
       for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) list_for_insert(cell_number(i, j, k)).push_back(index);
@@ -112,25 +112,18 @@ std::span<const std::size_t> UniformGrid::entries_at(const Vector3& point) const
 }
 
 std::vector<std::size_t> UniformGrid::query(const AxisAlignedBoundingBox& box) const {
-  // Small answers dedupe by a linear search; past this size a hash set of
-  // seen indices is cheaper. Neither touches the order of the answer.
-  constexpr std::size_t kLinearLimit = 32;
   const Vector3 half = (box.maximum - box.minimum) * 0.5;
   const Vector3 centre = box.minimum + half;
   const CellBlock b = cells_overlapping({centre - half * 1.1, centre + half * 1.1});
+  const std::uint64_t query = ++queries_;
   std::vector<std::size_t> found;
-  std::unordered_set<std::size_t> seen;
   for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
     for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
       for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
         for (std::size_t index : cell(i, j, k)) {
-          if (found.size() < kLinearLimit) {
-            if (std::find(found.begin(), found.end(), index) != found.end()) continue;
-            found.push_back(index);
-            if (found.size() == kLinearLimit) seen.insert(found.begin(), found.end());
-          } else if (seen.insert(index).second) {
-            found.push_back(index);
-          }
+          if (met_[index] == query) continue;
+          met_[index] = query;
+          found.push_back(index);
         }
       }
     }

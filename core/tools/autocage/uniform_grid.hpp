@@ -22,7 +22,28 @@ struct AxisAlignedBoundingBox {
   static AxisAlignedBoundingBox of_points(std::span<const Vector3> points);
 
   constexpr bool operator==(const AxisAlignedBoundingBox&) const = default;
+
+  // Whether the boxes are more than `reach` apart on some axis: then no
+  // point of one lies within `reach` of a point of the other.
+  constexpr bool apart(const AxisAlignedBoundingBox& other, double reach) const {
+    return other.minimum.x - maximum.x > reach || minimum.x - other.maximum.x > reach ||
+           other.minimum.y - maximum.y > reach || minimum.y - other.maximum.y > reach ||
+           other.minimum.z - maximum.z > reach || minimum.z - other.maximum.z > reach;
+  }
+
+  // The squared distance from a point to the box (0 inside it).
+  constexpr double squared_distance(const Vector3& p) const {
+    const auto out = [](double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; };
+    const double dx = out(p.x, minimum.x, maximum.x), dy = out(p.y, minimum.y, maximum.y),
+                 dz = out(p.z, minimum.z, maximum.z);
+    return dx * dx + dy * dy + dz * dz;
+  }
 };
+
+// The exact measures round within about 1e-15 in the normalised units, and
+// their tolerances are 1e-12: a box test that skips work only beyond this
+// margin never skips a triangle those measures would have found.
+inline constexpr double kBoxTestMargin = 1e-9;
 
 // The block of cells a box covers: the cell coordinates of its minimum and
 // of its maximum, both ends included.
@@ -33,7 +54,9 @@ struct CellBlock {
 
 // n × n × n cells over a box, each holding indices in insertion order. Only
 // occupied cells own a list, so memory follows the stored entries plus four
-// bytes per cell: grids of 128³ cells stay affordable.
+// bytes per cell: grids of 128³ cells stay affordable. A query marks the
+// indices it meets in the grid's own scratch, so one thread at a time may
+// query a grid (the cage tool runs on the calling thread).
 class UniformGrid {
  public:
   // box: the gridded box; n ≥ 1 cells per axis. A zero extent on an axis
@@ -78,6 +101,10 @@ class UniformGrid {
   std::vector<std::uint32_t> slot_;              // per cell: its list in lists_, or kNoList
   std::vector<std::vector<std::size_t>> lists_;  // the lists of occupied cells
   std::vector<std::uint32_t> free_lists_;        // emptied lists, reused with their capacity
+  // Per stored index, the number of the last query that met it: a query
+  // skips repeats without a set of its own.
+  mutable std::vector<std::uint64_t> met_;
+  mutable std::uint64_t queries_ = 0;
 };
 
 }  // namespace vossic::tools::autocage

@@ -21,26 +21,26 @@ bool is_corner(const FrontFace& face, const std::optional<std::size_t>& id) {
 
 }  // namespace
 
-bool Engine::self_intersects(const Triangle& t, const VertexIds& ids) const {
+std::optional<Triangle> kept_off_shared_corners(const Triangle& t, int shared) {
   const Vector3& a = t[0];
   const Vector3& b = t[1];
   const Vector3& c = t[2];
+  switch (shared) {
+    case 0: return t;
+    case 1: case 2: case 3: return Triangle{a * kKeep + c * kPull, b * kKeep + c * kPull, c};
+    case 4: case 6: return Triangle{b * kKeep + a * kPull, c * kKeep + a * kPull, a};
+    case 5: return Triangle{c * kKeep + b * kPull, a * kKeep + b * kPull, b};
+    default: return std::nullopt;  // the face is the triangle itself
+  }
+}
+
+bool Engine::self_intersects(const Triangle& t, const VertexIds& ids) const {
   const std::vector<std::size_t> near = front.face_grid.query(AxisAlignedBoundingBox::of_points(t));
-  const Triangle off_ab{a * kKeep + c * kPull, b * kKeep + c * kPull, c};
-  const Triangle off_bc{b * kKeep + a * kPull, c * kKeep + a * kPull, a};
-  const Triangle off_ca{c * kKeep + b * kPull, a * kKeep + b * kPull, b};
   for (std::size_t f : near) {
     const FrontFace& face = front.faces[f];
     const int mask = (is_corner(face, ids[0]) ? 1 : 0) + (is_corner(face, ids[1]) ? 2 : 0) + (is_corner(face, ids[2]) ? 4 : 0);
-    const Triangle* tested = nullptr;
-    switch (mask) {
-      case 0: tested = &t; break;
-      case 1: case 2: case 3: tested = &off_ab; break;
-      case 4: case 6: tested = &off_bc; break;
-      case 5: tested = &off_ca; break;
-      default: continue;  // the face is the triangle itself
-    }
-    if (triangles_intersect(*tested, front.face_corners(f))) return true;
+    const std::optional<Triangle> tested = kept_off_shared_corners(t, mask);
+    if (tested && triangles_intersect(*tested, front.face_corners(f))) return true;
   }
   return false;
 }

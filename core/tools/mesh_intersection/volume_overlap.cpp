@@ -4,12 +4,11 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <utility>
 
 #include "core/collision/tetrahedron_intersection.hpp"
 #include "core/geometry/clip_polygon.hpp"
-#include "core/math/power_of_two_scaling.hpp"
 #include "core/mesh/tetrahedron_faces.hpp"
+#include "core/tools/mesh_intersection/common_frame.hpp"
 
 namespace vossic::tools::mesh_intersection {
 
@@ -20,11 +19,10 @@ using collision::tetrahedron_intersection::FanSums;
 
 // The share of the smaller volume that an overlap must exceed.
 constexpr double minimum_relative_overlap = 1e-10;
-// The clip band, relative to the longer of the two tetrahedra's longest
-// edges: faces that coincide up to rounding stay whole on both sides, so
-// shared faces cancel and coincident ones add up instead of being cut into
-// slivers.
-constexpr double relative_band = 1e-12;
+// Two faces whose corners all lie this close to the other face's plane,
+// relative to the longer of the two tetrahedra's longest edges, lie in one
+// plane: rounding alone may put them a hair apart either way.
+constexpr double relative_coplanarity = 1e-12;
 
 Tetrahedron made_valid(const Tetrahedron& t) {
   if (!(t.orientation_value() > 0.0)) return t;
@@ -40,7 +38,7 @@ double longest_edge(const Tetrahedron& t) {
 }
 
 // The four face planes of a valid tetrahedron with unit normals pointing
-// inside, so the band is a distance.
+// inside, so distances are lengths.
 std::array<ClipPlane, 4> inward_planes(const Tetrahedron& t) {
   std::array<ClipPlane, 4> planes;
   for (std::size_t f = 0; f < 4; ++f) {
@@ -52,48 +50,75 @@ std::array<ClipPlane, 4> inward_planes(const Tetrahedron& t) {
   return planes;
 }
 
-// Every face of `a` cut to the inside of every plane of `b`. Unlike a contact
-// test this never stops early when a's faces vanish: then `a` may hold `b`
-// whole, and b's own clipped faces bound the overlap.
-ClippedFaces faces_inside(const Tetrahedron& a, const std::array<ClipPlane, 4>& planes, double band) {
-  ClippedFaces faces;
-  for (std::size_t f = 0; f < 4; ++f) {
-    const auto& c = mesh::kFaceCorners[f];
-    const Vector3 triangle[3] = {a[c[0]], a[c[1]], a[c[2]]};
-    faces[f] = ClipPolygon::from_vertices(triangle);
-    for (const ClipPlane& plane : planes) faces[f] = faces[f].clip(plane, band);
+bool face_on_plane(const Tetrahedron& t, std::size_t face, const ClipPlane& plane, double tolerance) {
+  for (const std::uint32_t corner : mesh::kFaceCorners[face]) {
+    if (!(std::fabs(plane.distance(t[corner])) <= tolerance)) return false;
   }
-  return faces;
+  return true;
 }
 
-// Both tetrahedra scaled by one power of two that brings their largest
-// coordinate near 1. The test below is homogeneous (relative band and
-// threshold, unit normals), and power-of-two scaling is exact, so it gives
-// the same answer with the same bits for coordinates of ordinary size; near
-// 1e100 and beyond the volumes (cubes of coordinates) would overflow and
-// the answer would depend on which tetrahedron comes first.
-std::array<Tetrahedron, 2> at_unit_size(const Tetrahedron& first, const Tetrahedron& second) {
-  std::array<Vector3, 8> corners;
-  std::ranges::copy(first.corners, corners.begin());
-  std::ranges::copy(second.corners, corners.begin() + 4);
-  const int exponent = math::normalising_exponent(corners);
-  std::array<Tetrahedron, 2> scaled;
-  for (std::size_t i = 0; i < 8; ++i) scaled[i / 4].corners[i % 4] = math::scaled_by_power_of_two(corners[i], exponent);
-  return scaled;
+// shared[f][g]: face f of a and face g of b lie in one plane.
+using SharedPlanes = std::array<std::array<bool, 4>, 4>;
+
+SharedPlanes shared_planes(const Tetrahedron& a, const std::array<ClipPlane, 4>& a_planes, const Tetrahedron& b,
+                           const std::array<ClipPlane, 4>& b_planes, double tolerance) {
+  SharedPlanes shared{};
+  for (std::size_t f = 0; f < 4; ++f) {
+    for (std::size_t g = 0; g < 4; ++g) {
+      shared[f][g] = face_on_plane(a, f, b_planes[g], tolerance) && face_on_plane(b, g, a_planes[f], tolerance);
+    }
+  }
+  return shared;
+}
+
+ClipPolygon face_polygon(const Tetrahedron& t, std::size_t face) {
+  const auto& c = mesh::kFaceCorners[face];
+  const Vector3 triangle[3] = {t[c[0]], t[c[1]], t[c[2]]};
+  return ClipPolygon::from_vertices(triangle);
 }
 
 }  // namespace
 
 bool tetrahedrons_overlap_in_volume(const Tetrahedron& first, const Tetrahedron& second) {
-  const auto [unit_first, unit_second] = at_unit_size(first, second);
-  const Tetrahedron a = made_valid(unit_first);
-  const Tetrahedron b = made_valid(unit_second);
+  const TetrahedronPair pair = in_common_frame(first, second);
+  const Tetrahedron a = made_valid(pair.first);
+  const Tetrahedron b = made_valid(pair.second);
   const double smaller_volume = std::min(a.volume(), b.volume());
   if (!(smaller_volume > 0.0)) return false;
 
-  const double band = relative_band * std::max(longest_edge(a), longest_edge(b));
-  const ClippedFaces a_faces = faces_inside(a, inward_planes(b), band);
-  const ClippedFaces b_faces = faces_inside(b, inward_planes(a), band);
+  const double tolerance = relative_coplanarity * std::max(longest_edge(a), longest_edge(b));
+  const std::array<ClipPlane, 4> a_planes = inward_planes(a);
+  const std::array<ClipPlane, 4> b_planes = inward_planes(b);
+  const SharedPlanes shared = shared_planes(a, a_planes, b, b_planes, tolerance);
+
+  // The overlap's boundary: each face cut exactly to the inside of the other
+  // tetrahedron, except by a plane it lies in. There rounding would keep or
+  // drop the face at random; kept whole instead, a face and its partner in
+  // the plane either cancel (facing each other: the tetrahedra only touch
+  // there) or bound the overlap from the same side, where the partner of b
+  // is left out so that the boundary is closed and counted once. A boundary
+  // counted twice would add the volume between that face and the fan's
+  // origin, which hangs on the argument order.
+  ClippedFaces a_faces;
+  ClippedFaces b_faces;
+  for (std::size_t f = 0; f < 4; ++f) {
+    a_faces[f] = face_polygon(a, f);
+    for (std::size_t g = 0; g < 4; ++g) {
+      if (!shared[f][g]) a_faces[f].clip_in_place(b_planes[g], 0.0);
+    }
+  }
+  for (std::size_t g = 0; g < 4; ++g) {
+    bool bounds_like_a_face_of_a = false;
+    for (std::size_t f = 0; f < 4; ++f) {
+      bounds_like_a_face_of_a = bounds_like_a_face_of_a ||
+                                (shared[f][g] && a_planes[f].normal.dot(b_planes[g].normal) > 0.0);
+    }
+    if (bounds_like_a_face_of_a) continue;
+    b_faces[g] = face_polygon(b, g);
+    for (std::size_t f = 0; f < 4; ++f) {
+      if (!shared[f][g]) b_faces[g].clip_in_place(a_planes[f], 0.0);
+    }
+  }
   const std::optional<FanSums> sums = FanSums::over(a_faces, b_faces);
   if (!sums) return false;
   // Valid tetrahedra give fans of negative six-fold volume.

@@ -1,5 +1,6 @@
 #include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,13 @@ FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
 
 float midpoint(float lower, float upper) { return (lower + upper) / 2.0f; }
 
+void widen(FloatBox& held, const FloatBox& box) {
+  for (int axis = 0; axis < 3; ++axis) {
+    held[axis] = std::min(held[axis], box[axis]);
+    held[3 + axis] = std::max(held[3 + axis], box[3 + axis]);
+  }
+}
+
 // The lower and upper bound of the domain in each of the six coordinates:
 // coordinate c covers axis c mod 3.
 std::pair<FloatBox, FloatBox> domain_cell(const FloatBox& domain) {
@@ -27,13 +35,6 @@ std::pair<FloatBox, FloatBox> domain_cell(const FloatBox& domain) {
     upper[c] = domain[3 + c % 3];
   }
   return {lower, upper};
-}
-
-bool boxes_overlap(const FloatBox& a, const FloatBox& b) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!(a[axis] <= b[3 + axis] && a[3 + axis] >= b[axis])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -51,6 +52,7 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
   auto [lower, upper] = domain_cell(domain_box_);
   std::uint32_t node = 0;
   int coordinate = 0;
+  widen(nodes_[node].held, box);
   while (nodes_[node].item.has_value()) {
     const float split = nodes_[node].split;
     const bool go_right = !(box[coordinate] < split);
@@ -72,10 +74,12 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
         nodes_[node].left = number;
       }
       node = number;
+      widen(nodes_[node].held, box);
       break;
     }
     node = *child;
     coordinate = next;
+    widen(nodes_[node].held, box);
   }
   nodes_[node].item = item;
   nodes_[node].item_box = box;
@@ -87,36 +91,35 @@ void AxisAlignedBoundingBoxSearchTree::remove(std::uint32_t item) {
   if (item >= item_nodes_.size() || !item_nodes_[item].has_value()) {
     error::fault("the box search tree holds no box " + std::to_string(item));
   }
-  nodes_[*item_nodes_[item]].item.reset();
+  const std::uint32_t target = *item_nodes_[item];
+  const FloatBox box = nodes_[target].item_box;
+  nodes_[target].item.reset();
   item_nodes_[item].reset();
+  // The splits never move, so the box leads down the path it was inserted
+  // along; the unions on it shrink from the node back up to the root.
+  std::vector<std::uint32_t> path{0};
+  for (int coordinate = 0; path.back() != target; coordinate = (coordinate + 1) % kCoordinates) {
+    const Node& node = nodes_[path.back()];
+    const std::optional<std::uint32_t> child = box[coordinate] < node.split ? node.left : node.right;
+    if (!child) error::fault("the box search tree lost the path to box " + std::to_string(item));
+    path.push_back(*child);
+  }
+  for (auto number = path.rbegin(); number != path.rend(); ++number) {
+    Node& node = nodes_[*number];
+    node.held = kNothingHeld;
+    if (node.item) widen(node.held, node.item_box);
+    if (node.left) widen(node.held, nodes_[*node.left].held);
+    if (node.right) widen(node.held, nodes_[*node.right].held);
+  }
 }
 
 void AxisAlignedBoundingBoxSearchTree::intersecting(const Vector3& minimum, const Vector3& maximum,
                                                     std::vector<std::uint32_t>& result) const {
   result.clear();
-  const FloatBox query = to_float_box(minimum, maximum);
-  // A stored box overlaps the query when its minimum is at most the query's
-  // maximum and its maximum at least the query's minimum on every axis.
-  FloatBox region_lower{};
-  FloatBox region_upper{};
-  for (int axis = 0; axis < 3; ++axis) {
-    region_lower[axis] = domain_box_[axis];
-    region_upper[axis] = query[3 + axis];
-    region_lower[3 + axis] = query[axis];
-    region_upper[3 + axis] = domain_box_[3 + axis];
-  }
-  std::vector<std::pair<std::uint32_t, int>> stack;
-  stack.emplace_back(0, 0);
-  while (!stack.empty()) {
-    const auto [number, coordinate] = stack.back();
-    stack.pop_back();
-    const Node& node = nodes_[number];
-    if (node.item && boxes_overlap(node.item_box, query)) result.push_back(*node.item);
-    const int next = (coordinate + 1) % kCoordinates;
-    // The right child goes above the left one, so it is searched first.
-    if (node.left && node.split >= region_lower[coordinate]) stack.emplace_back(*node.left, next);
-    if (node.right && region_upper[coordinate] >= node.split) stack.emplace_back(*node.right, next);
-  }
+  visit_intersecting(minimum, maximum, [&result](std::uint32_t item) {
+    result.push_back(item);
+    return true;
+  });
 }
 
 }  // namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/math/vector3.hpp"
@@ -11,6 +13,10 @@ namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree {
 
 // A box as six single-precision coordinates: minimum x, y, z, maximum x, y, z.
 using FloatBox = std::array<float, 6>;
+
+inline constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
+inline constexpr FloatBox kNothingHeld{kFloatInfinity,  kFloatInfinity,  kFloatInfinity,
+                                       -kFloatInfinity, -kFloatInfinity, -kFloatInfinity};
 
 // A k-d tree over boxes, each box a point of six coordinates, that answers
 // which stored boxes overlap a query box. Boxes are kept in single precision
@@ -25,6 +31,10 @@ class AxisAlignedBoundingBoxSearchTree {
     std::optional<std::uint32_t> item;
     FloatBox item_box{};
     float split = 0.0f;
+    // The union of the boxes the subtree holds now (its own item's too):
+    // a search skips a subtree whose union misses the query, which finds
+    // the same items in the same order. Empty: minimum +inf, maximum -inf.
+    FloatBox held = kNothingHeld;
   };
 
   // An empty tree over the domain box (rounded to single precision). The
@@ -37,6 +47,11 @@ class AxisAlignedBoundingBoxSearchTree {
   // Replaces `result` by the items whose boxes overlap the query box
   // (touching counts): the node first, then its right subtree, then its left.
   void intersecting(const Vector3& minimum, const Vector3& maximum, std::vector<std::uint32_t>& result) const;
+  // Calls `visit(item)` for the same items in the same order as
+  // `intersecting`, and stops as soon as it returns false: a search that
+  // needs only the first good item skips the rest of the tree.
+  template <class Visit>
+  void visit_intersecting(const Vector3& minimum, const Vector3& maximum, Visit&& visit) const;
 
   const std::vector<Node>& nodes() const { return nodes_; }
   const FloatBox& domain_box() const { return domain_box_; }
@@ -47,6 +62,47 @@ class AxisAlignedBoundingBoxSearchTree {
   std::vector<std::optional<std::uint32_t>> item_nodes_;
   FloatBox domain_box_{};
 };
+
+template <class Visit>
+void AxisAlignedBoundingBoxSearchTree::visit_intersecting(const Vector3& minimum, const Vector3& maximum,
+                                                          Visit&& visit) const {
+  constexpr int kCoordinates = 6;
+  const FloatBox query{static_cast<float>(minimum.x), static_cast<float>(minimum.y), static_cast<float>(minimum.z),
+                       static_cast<float>(maximum.x), static_cast<float>(maximum.y), static_cast<float>(maximum.z)};
+  // A stored box overlaps the query when its minimum is at most the query's
+  // maximum and its maximum at least the query's minimum on every axis.
+  FloatBox region_lower{};
+  FloatBox region_upper{};
+  for (int axis = 0; axis < 3; ++axis) {
+    region_lower[axis] = domain_box_[axis];
+    region_upper[axis] = query[3 + axis];
+    region_lower[3 + axis] = query[axis];
+    region_upper[3 + axis] = domain_box_[3 + axis];
+  }
+  auto overlaps = [&query](const FloatBox& box) {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!(box[axis] <= query[3 + axis] && box[3 + axis] >= query[axis])) return false;
+    }
+    return true;
+  };
+  std::vector<std::pair<std::uint32_t, int>> stack;
+  stack.reserve(64);
+  if (overlaps(nodes_[0].held)) stack.emplace_back(0, 0);
+  while (!stack.empty()) {
+    const auto [number, coordinate] = stack.back();
+    stack.pop_back();
+    const Node& node = nodes_[number];
+    if (node.item && overlaps(node.item_box) && !visit(*node.item)) return;
+    const int next = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
+    // The right child goes above the left one, so it is searched first.
+    if (node.left && node.split >= region_lower[coordinate] && overlaps(nodes_[*node.left].held)) {
+      stack.emplace_back(*node.left, next);
+    }
+    if (node.right && region_upper[coordinate] >= node.split && overlaps(nodes_[*node.right].held)) {
+      stack.emplace_back(*node.right, next);
+    }
+  }
+}
 
 }  // namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree
 

@@ -7,6 +7,7 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -70,6 +71,33 @@ std::uint32_t nearest_used_point(const std::vector<Vector3>& points, const std::
   return nearest;
 }
 
+// The mesher's size grading and rule tests resolve lengths down to about a
+// billionth of the cage: a cage edge shorter than this share of the cage's
+// extent (both in the meshing space) is refused before any meshing, naming
+// the edge's first point, instead of after minutes of front passes.
+constexpr double kShortestEdgeShare = 2e-9;
+
+std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped) {
+  Vector3 lower{INFINITY, INFINITY, INFINITY};
+  Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
+  for (const auto& t : cage.triangles) {
+    for (const std::uint32_t c : t) {
+      for (int axis = 0; axis < 3; ++axis) {
+        lower[axis] = std::min(lower[axis], mapped[c][axis]);
+        upper[axis] = std::max(upper[axis], mapped[c][axis]);
+      }
+    }
+  }
+  const double extent = std::max({upper.x - lower.x, upper.y - lower.y, upper.z - lower.z});
+  if (!std::isfinite(extent)) return std::nullopt;  // the size boxes refuse such a cage
+  for (const auto& t : cage.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      if ((mapped[t[k]] - mapped[t[(k + 1) % 3]]).length() < kShortestEdgeShare * extent) return t[k];
+    }
+  }
+  return std::nullopt;
+}
+
 TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::vector<Vector3>& mapped,
                                    const std::vector<std::uint8_t>& used) {
   switch (error.code()) {
@@ -85,40 +113,35 @@ TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::v
     case VolumeMeshingErrorCode::NonPositiveEdgeLength:
       return TetrahedralizeFailure::meshing_failed(FailedStage::EdgeLength);
     case VolumeMeshingErrorCode::Internal:
-      return TetrahedralizeFailure::meshing_failed(
-          error.text() == volume_meshing::kBeyondSizeRange ? FailedStage::SizeRange : FailedStage::Internal);
+      if (error.text() == volume_meshing::kBeyondSizeRange) return TetrahedralizeFailure::meshing_failed(FailedStage::SizeRange);
+      if (error.text() == volume_meshing::kBoundaryLost) {
+        return TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, nearest_used_point(mapped, used, error.place()));
+      }
+      return TetrahedralizeFailure::meshing_failed(FailedStage::Internal);
   }
   return TetrahedralizeError::MeshingFailed;
 }
 
 Vector3 multiply(const math::Matrix3& m, const Vector3& v) { return m * v; }
 
-// The cage's largest extent over its used points.
-double largest_extent(const triangle_mesh::TriangleMesh& cage) {
-  Vector3 lower{INFINITY, INFINITY, INFINITY};
-  Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
-  for (const auto& t : cage.triangles) {
-    for (const std::uint32_t c : t) {
-      for (int axis = 0; axis < 3; ++axis) {
-        lower[axis] = std::min(lower[axis], cage.positions[c][axis]);
-        upper[axis] = std::max(upper[axis], cage.positions[c][axis]);
-      }
-    }
-  }
-  const Vector3 extent = upper - lower;
-  return std::max({extent.x, extent.y, extent.z});
-}
-
-// The first tetrahedron that is not validly oriented beyond rounding: its
-// orientation value not below −1e-9 times the cube of the cage's extent, so
-// the judgement does not depend on the cage's scale.
-std::optional<std::size_t> first_invalid(const TetrahedralMesh& mesh, double extent) {
-  const double threshold = -1e-9 * extent * extent * extent;
+// The first tetrahedron that is not validly oriented: its exact orientation
+// not negative, or its orientation value not below −1e-9, the library's rule
+// for a valid tetrahedron, scaled by the cube of its longest edge where that
+// is below 1: an element is judged as if the mesh were scaled until the
+// element had unit size, so small features of a surface are kept and only
+// flat elements are refused.
+std::optional<std::size_t> first_invalid(const TetrahedralMesh& mesh) {
   for (std::size_t k = 0; k < mesh.tetrahedrons.size(); ++k) {
     const auto& t = mesh.tetrahedrons[k];
-    const Vector3& p0 = mesh.positions[t[0]];
-    const double v = (mesh.positions[t[1]] - p0).dot((mesh.positions[t[2]] - p0).cross(mesh.positions[t[3]] - p0));
-    if (!(v < threshold)) return k;
+    const std::array<Vector3, 4> p{mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]], mesh.positions[t[3]]};
+    double longest = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
+    }
+    const double scale = std::min(1.0, longest * std::sqrt(longest));
+    const double v = (p[1] - p[0]).dot((p[2] - p[0]).cross(p[3] - p[0]));
+    if (!(v < -1e-9 * scale)) return k;
+    if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return k;
   }
   return std::nullopt;
 }
@@ -164,6 +187,9 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   std::vector<Vector3> mapped;
   mapped.reserve(cage.positions.size());
   for (const Vector3& p : cage.positions) mapped.push_back(map ? multiply(map->inverse, p) : p);
+  if (const auto point = too_short_edge(cage, mapped)) {
+    return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, *point));
+  }
   std::vector<std::uint8_t> used(cage.positions.size(), 0);
   for (const auto& t : cage.triangles) {
     for (const std::uint32_t c : t) used[c] = 1;
@@ -190,7 +216,7 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
   result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
-  if (const auto bad = first_invalid(result.mesh, largest_extent(cage))) {
+  if (const auto bad = first_invalid(result.mesh)) {
     const auto& t = result.mesh.tetrahedrons[*bad];
     Vector3 centre{};
     for (const std::uint32_t c : t) centre = centre + result.mesh.positions[c] * 0.25;

@@ -51,6 +51,9 @@ class VolumeMeshingError {
     e.place_ = place;
     return e;
   }
+  // Code 7 with the text kBoundaryLost and a corner of the first surface
+  // triangle the finished mesh does not have as a boundary face.
+  static VolumeMeshingError boundary_lost(const Vector3& place);
   static VolumeMeshingError internal(std::string text) {
     VolumeMeshingError e(VolumeMeshingErrorCode::Internal);
     e.text_ = std::move(text);
@@ -62,7 +65,8 @@ class VolumeMeshingError {
   // Code 4: the position of the first triangle with a missing point; code 1:
   // of the first triangle that crosses another; 0 otherwise.
   std::uint32_t position() const { return position_; }
-  // Code 3: a point of the open front, in meshing space; the origin otherwise.
+  // Code 3: a point of the open front; code 7 for a lost boundary: a corner of
+  // the lost triangle; in meshing space. The origin otherwise.
   const Vector3& place() const { return place_; }
   // Code 7: the text of the stage that failed; empty otherwise.
   const std::string& text() const { return text_; }
@@ -80,6 +84,15 @@ class VolumeMeshingError {
 // mesh size boxes hold.
 inline constexpr const char* kBeyondSizeRange =
     "the surface lies beyond the single-precision range of the mesh size boxes";
+
+// The text of code 7 when the finished mesh's boundary is not the surface.
+inline constexpr const char* kBoundaryLost = "the finished mesh's boundary is not the surface";
+
+inline VolumeMeshingError VolumeMeshingError::boundary_lost(const Vector3& place) {
+  VolumeMeshingError e = internal(kBoundaryLost);
+  e.place_ = place;
+  return e;
+}
 
 // How the improvement operators choose their work; the staged meshing passes
 // one value per stage and the operators define what each does.

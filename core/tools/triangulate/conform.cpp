@@ -13,7 +13,7 @@ namespace {
 
 namespace planar = planar_triangulation;
 
-// A pass converges when no polygon places a point on any of its edges.
+// A pass converges when no polygon places a point on an edge it shares.
 constexpr int kMaximumPasses = 10;
 
 // Edge number → points placed on it by its first polygon (side 0) and by
@@ -60,6 +60,11 @@ void gather_edge_points(const ConformingState& state, std::uint32_t polygon_inde
     if (origin.kind != planar::VertexOrigin::Kind::OnSegment) continue;
     const std::uint32_t e = input.segment_edges.at(origin.value);
     const SharedEdge& edge = state.edges.at(e);
+    // An edge on the border has no other side to agree with: its points stay
+    // where this polygon put them. Handing them to the next pass as inputs
+    // would take away the refinement's own exemption at a sharp corner, so
+    // a lone polygon with a corner just under the asked angle never settled.
+    if (!edge.second) continue;
     const int side = edge.first == polygon_index ? 0 : 1;
     const Vector3 a = polygon.flat(edge.key[0]);
     const Vector3 b = polygon.flat(edge.key[1]);

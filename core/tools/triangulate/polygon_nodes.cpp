@@ -83,6 +83,9 @@ class FlatShortcut {
     active_ = true;
   }
 
+  // Whether the polygon is flat with tame coordinates.
+  bool applies_everywhere() const { return active_; }
+
   bool applies(double x, double y) const {
     return active_ && tame_coordinate(x) && tame_coordinate(y) && !positions_.contains({x, y});
   }
@@ -92,10 +95,31 @@ class FlatShortcut {
   std::unordered_set<PlanarKey, PlanarKeyHash> positions_;  // lookups only
 };
 
+// A point the kernel put on segment k (an edge no other polygon shares) at
+// the same fraction of the straight edge in space, so the border follows the
+// input edges also where the polygon is not flat.
+Vector3 on_border_edge(const conforming::ConformingPolygon& polygon, std::uint32_t k, Vector2 p,
+                       std::span<const Vector3> vertices) {
+  for (const auto& loop : polygon.loops) {
+    if (k >= loop.size()) {
+      k -= static_cast<std::uint32_t>(loop.size());
+      continue;
+    }
+    const std::uint32_t a = loop[k], b = loop[(k + 1) % loop.size()];
+    error::ensure(a < vertices.size() && b < vertices.size(), "a polygon vertex lies beyond the state's vertices");
+    const Vector3 fa = polygon.flat(a), fb = polygon.flat(b);
+    const double t = std::hypot(p.x - fa.x, p.y - fa.y) / std::hypot(fb.x - fa.x, fb.y - fa.y);
+    return vertices[a] + (vertices[b] - vertices[a]) * t;
+  }
+  error::fault("a point on a segment the polygon does not have");
+}
+
 }  // namespace
 
-std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation& triangulation,
-                                const conforming::ConformingPolygon& polygon, std::span<const Vector3> vertices) {
+std::optional<std::vector<Node>> polygon_nodes(const planar_triangulation::PlanarTriangulation& triangulation,
+                                               const conforming::ConformingPolygon& polygon,
+                                               std::span<const Vector3> vertices,
+                                               const planar_triangulation::CancelFlag& cancel) {
   using Kind = planar_triangulation::VertexOrigin::Kind;
   std::vector<Node> nodes;
   nodes.reserve(triangulation.vertices.size());
@@ -109,7 +133,14 @@ std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation&
       nodes.push_back({id, vertices[id]});
       continue;
     }
+    // Each interpolation of a bent polygon visits all its vertices.
+    if (!flat.applies_everywhere() && cancel.load(std::memory_order_relaxed) != 0) return std::nullopt;
+    if (planar_triangulation::cancelled_at(static_cast<std::uint32_t>(j), cancel)) return std::nullopt;
     const Vector2 p = triangulation.vertices[j];
+    if (origin.kind == Kind::OnSegment) {
+      nodes.push_back({std::nullopt, on_border_edge(polygon, origin.value, p, vertices)});
+      continue;
+    }
     const double height = flat.applies(p.x, p.y) ? 0.0 : interior_height(polygon.flat_positions, p.x, p.y);
     nodes.push_back({std::nullopt, polygon.frame.from_frame({p.x, p.y, height})});
   }

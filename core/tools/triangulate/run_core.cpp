@@ -8,6 +8,7 @@
 
 #include "core/math/power_of_two_scaling.hpp"
 
+#include "core/tools/triangulate/polygon_shape.hpp"
 #include "core/tools/triangulate/validation.hpp"
 
 namespace vossic::tools::triangulate {
@@ -90,13 +91,15 @@ PlaneMeasures plane_measures(const conforming::ConformingPolygon& polygon) {
 
 // Polygons the planar kernel cannot mesh: one whose outer loop encloses no
 // area in its plane passed preparation, so rounding lost its area (far
-// thinner than its coordinates' precision): "polygon {} is degenerate"; a
+// thinner than its coordinates' precision), or one with a hole outside its
+// outer loop: "polygon {} is degenerate"; a
 // needle that needs more triangles than a run may make: the size limit.
 std::optional<TriangulateError> unmeshable_polygon(const conforming::ConformingState& state) {
   double most = 0.0;
   for (std::uint32_t p = 0; p < state.polygons.size(); ++p) {
     const PlaneMeasures measures = plane_measures(state.polygons[p]);
     if (!(measures.outer_area > 0.0)) return TriangulateError::degenerate_polygon(p);
+    if (hole_outside_outer_loop(state.polygons[p])) return TriangulateError::degenerate_polygon(p);
     if (!(measures.area > 0.0)) continue;  // holes cover it: no bound
     most = std::max(most, measures.perimeter * measures.perimeter * kTangentOfLowestQuality / (12.0 * measures.area));
   }
@@ -142,7 +145,7 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
     for (const Vector3& p : mesh.positions) scaled.push_back(math::scaled_by_power_of_two(p, exponent));
   }
   auto prepared = preparation::prepare(exponent != 0 ? std::span<const Vector3>(scaled) : mesh.positions, runs->runs,
-                                       runs->holes, parameters.anisotropy, parameters.closed);
+                                       runs->holes, parameters.anisotropy, parameters.closed, cancel);
   if (!prepared) return std::unexpected(prepared.error());
   std::optional<double> area_limit;
   if (parameters.max_area && *parameters.max_area > 0.0) {
@@ -152,11 +155,17 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
     }
   }
   if (const auto refusal = unmeshable_polygon(prepared->state)) return std::unexpected(*refusal);
+  // Next to a corner sharper than the lowest angle a retry asks for, every
+  // pass splits the edges again: no attempt can settle, so none is made.
+  for (const auto& polygon : prepared->state.polygons) {
+    if (corner_sharper_than(polygon, kLowestQuality)) return std::unexpected(TriangulateErrorKind::NotConverged);
+  }
   auto converged = retry_quality(prepared->state, starting_quality(parameters.min_angle), area_limit, cancel);
   if (!converged) return std::unexpected(converged.error());
-  return CoreResult{prepared->map, prepared->centre,
-                    assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count),
-                    -exponent};
+  auto assembled =
+      assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count, cancel);
+  if (!assembled) return std::unexpected(TriangulateErrorKind::Cancelled);
+  return CoreResult{prepared->map, prepared->centre, std::move(*assembled), -exponent};
 }
 
 }  // namespace vossic::tools::triangulate

@@ -116,19 +116,17 @@ void join_sphere(Triangulation& t, std::uint32_t number) {
 }  // namespace
 
 std::optional<std::uint32_t> seed_cell(const Triangulation& t, const Vector3& x) {
-  std::vector<std::uint32_t> found;
-  t.search_tree.intersecting(x, x, found);
   std::optional<std::uint32_t> seed;
   double seed_ratio = 0.0;
-  for (const std::uint32_t number : found) {
+  t.search_tree.visit_intersecting(x, x, [&](std::uint32_t number) {
     const Cell& c = t.cells[number - 1];
     const double ratio = (x - c.centre).length_squared() / c.radius_squared;
     const bool better = !seed ? ratio < 1.0 : (ratio < kSeedImprovement * seed_ratio && ratio < 1.0);
-    if (!better) continue;
+    if (!better) return true;
     seed = number;
     seed_ratio = ratio;
-    if (ratio < kDeepSeedRatio) break;
-  }
+    return ratio >= kDeepSeedRatio;
+  });
   return seed;
 }
 

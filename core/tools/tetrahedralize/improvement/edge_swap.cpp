@@ -45,6 +45,16 @@ class Sweep {
  private:
   bool recovering() const { return goal_ == ImprovementGoal::BoundaryRecovery; }
 
+  // A ring around the edge names each vertex once and neither end of the
+  // edge; a shell of nearly coincident points can walk back onto itself, and
+  // its fans would then hold a corner twice.
+  bool distinct_ring(std::vector<PointIndex> ring) const {
+    ring.push_back(swapper_.a());
+    ring.push_back(swapper_.b());
+    std::sort(ring.begin(), ring.end());
+    return std::adjacent_find(ring.begin(), ring.end()) == ring.end();
+  }
+
   void overwrite_shell(const std::vector<Corners>& tetrahedra, std::uint32_t domain) {
     for (std::size_t i = 0; i < tetrahedra.size(); ++i) {
       swap_values::write_element(mesh_, swapper_.table(), swapper_.shell()[i], tetrahedra[i], domain);
@@ -58,6 +68,7 @@ class Sweep {
     const auto after = swapper_.vertex_after(r1);
     if (!after) return std::unexpected(VolumeMeshingError::internal(kIllegalStateText));
     const PointIndex r2 = *after;
+    if (!distinct_ring({r0, r1, r2})) return {};
     const std::array<Corners, 3> before{{{a, b, r0, r1}, {a, b, r1, r2}, {a, b, r2, r0}}};
     const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
     double old_value = configuration_value(mesh_, before);
@@ -77,7 +88,7 @@ class Sweep {
     const auto [r0, r1] = swapper_.oriented_ring_start();
     const auto r2 = swapper_.vertex_after(r1);
     const auto r3 = swapper_.vertex_after(r0);
-    if (!r2 || !r3) return;
+    if (!r2 || !r3 || !distinct_ring({r0, r1, *r2, *r3})) return;
     const std::vector<Corners> before{{a, b, r0, r1}, {a, b, r1, *r2}, {a, b, *r2, *r3}, {a, b, *r3, r0}};
     const std::vector<Corners> diagonal_a{{r0, *r2, b, r1}, {r0, *r2, r1, a}, {r0, *r2, a, *r3}, {r0, *r2, *r3, b}};
     const std::vector<Corners> diagonal_b{{r1, *r3, r0, b}, {r1, *r3, b, *r2}, {r1, *r3, *r2, a}, {r1, *r3, a, r0}};
@@ -127,7 +138,7 @@ class Sweep {
       }
       if (!extended) return {};
     }
-    return vertices;
+    return distinct_ring(vertices) ? vertices : std::vector<PointIndex>{};
   }
 
   void swap_many(std::uint32_t domain) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_split.hpp"
@@ -77,6 +79,43 @@ Result improve(Mesh& mesh, const CancelFlag& cancel) {
   return cancel_point(cancel);
 }
 
+// A corner of the first surface element that is not exactly one boundary
+// face of the volume elements, or of any surface element when some face lies
+// on three elements or the boundary has faces beyond the surface. A stage
+// that confused nearly coincident points can leave a closed complex that
+// misses part of the volume; it must not pass as a mesh.
+std::optional<Vector3> lost_boundary(const Mesh& mesh) {
+  if (mesh.volume_elements.empty()) return std::nullopt;
+  IndexTupleMap<3, std::uint32_t> faces;
+  static constexpr int kFaces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
+  const auto key = [](PointIndex a, PointIndex b, PointIndex c) {
+    std::array<std::uint32_t, 3> k{a, b, c};
+    std::sort(k.begin(), k.end());
+    return k;
+  };
+  for (const VolumeElement& element : mesh.volume_elements) {
+    for (const auto& f : kFaces) {
+      const auto [count, created] = faces.get_or_insert_with(
+          key(element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]), [] { return 0u; });
+      ++*count;
+    }
+  }
+  std::size_t boundary = 0;
+  bool manifold = true;
+  for (const auto& entry : faces.entries()) {
+    boundary += entry.value == 1 ? 1 : 0;
+    manifold = manifold && entry.value <= 2;
+  }
+  for (const SurfaceElement& s : mesh.surface_elements) {
+    const std::uint32_t* count = faces.get(key(s.corners[0], s.corners[1], s.corners[2]));
+    if (count == nullptr || *count != 1) return mesh.position(s.corners[0]);
+  }
+  if (!manifold || boundary != mesh.surface_elements.size()) {
+    return mesh.surface_elements.empty() ? Vector3{} : mesh.position(mesh.surface_elements.front().corners[0]);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 VolumeMesh volume_mesh(const Mesh& mesh) {
@@ -139,6 +178,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   }
   if (Result r = repair_legality(mesh, cancel); !r) return std::unexpected(r.error());
   if (Result r = improve(mesh, cancel); !r) return std::unexpected(r.error());
+  if (const auto place = lost_boundary(mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
   return volume_mesh(mesh);
 }
 

@@ -93,24 +93,24 @@ TEST(Autocage, ScalingBySevenKeepsTheCageUpToRounding) {
   EXPECT_LT(worst, 1e-9 * 14.0);
 }
 
-// The driver's loop with a full copy of the cage after every progressing
-// step: what the journal must reproduce.
+// The driver's loop with a full copy of the cage (in normalised units) after
+// every progressing step: what the journal must reproduce.
 std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& surface, Engine engine,
                                                             const Growth& growth) {
-  const auto map = [&](const Vector3& p) { return p * growth.scale - growth.translation; };
+  const auto map = [](const Vector3& p) { return p; };
   std::optional<TriangleMesh> snapshot;
   int restarts = 0;
   for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
     StepOutcome outcome = engine.step();
     if (engine.restart_requested && restarts < 7) {
       ++restarts;
-      engine = seeded_engine(surface, growth.area + restarts * (growth.area / 100.0), growth.gap);
+      engine = *seeded_engine(surface, growth.area + restarts * (growth.area / 100.0), growth.gap, never());
       outcome = engine.step();
     }
     if (outcome == StepOutcome::Progress) snapshot = engine.cage(map);
     if (outcome == StepOutcome::Finished) {
       const TriangleMesh cage = snapshot ? *snapshot : engine.cage(map);
-      if (is_closed(cage)) return cage;
+      if (is_closed(cage)) return finished_cage(cage, surface, growth);
     }
   }
   return std::unexpected(AutocageErrorKind::EnclosingFailed);
@@ -147,8 +147,8 @@ TEST(Autocage, TheJournalledSnapshotMatchesACopyPerStep) {
     const double area = estimate(surface).area / c.faces;
     const double gap = c.gap_factor * std::sqrt(area) / 10.0;
     const Growth growth{area, gap, 300000, scale, translation};
-    const auto journalled = grow_cage(surface, seeded_engine(surface, area, gap), growth, never());
-    const auto copied = grow_with_copies(surface, seeded_engine(surface, area, gap), growth);
+    const auto journalled = grow_cage(surface, *seeded_engine(surface, area, gap, never()), growth, never());
+    const auto copied = grow_with_copies(surface, *seeded_engine(surface, area, gap, never()), growth);
     ASSERT_EQ(journalled.has_value(), copied.has_value());
     EXPECT_EQ(journalled.has_value(), c.closes);
     if (!journalled) continue;

@@ -24,6 +24,13 @@ Tetrahedron scaled_about(Tetrahedron t, const Vector3& centre, double s) {
   return t;
 }
 
+// The unit tetrahedron turned half a turn about its z edge and moved by
+// (w, w, 0): the overlap is a slab along that edge, w by w across, bounded
+// below by the plane z = 0 of both, and 6w²(1 - 4w/3) of the unit volume.
+Tetrahedron edge_slab(double w) {
+  return {{Vector3{w, w, 0}, Vector3{w - 1, w, 0}, Vector3{w, w - 1, 0}, Vector3{w, w, 1}}};
+}
+
 TEST(VolumeOverlap, Answers) {
   const struct {
     std::string name;
@@ -42,6 +49,15 @@ TEST(VolumeOverlap, Answers) {
       {"a flat tetrahedron through the middle", unit,
        {{Vector3{-1, 0.1, -1}, Vector3{2, 0.1, -1}, Vector3{-1, 0.1, 2}, Vector3{0.5, 0.1, 0.5}}}, false},
       {"half overlapping along x", unit, moved(unit, {0.5, 0, 0}), true},
+      // A face shared from the same side bounds the overlap once: counted
+      // twice, it added a third to the slab in one argument order.
+      {"an edge slab 3.9e-6 wide (9.1e-11 of the volume)", unit, edge_slab(3.9e-6), false},
+      {"an edge slab 4.2e-6 wide (1.06e-10 of the volume)", unit, edge_slab(4.2e-6), true},
+      // Its volume, a cube of 1e-108 at the huge one's scale, underflowed.
+      {"a unit tetrahedron inside one 1e108 across", unit,
+       {{Vector3{-1e108, -1e108, -1e108}, Vector3{3e108, -1e108, -1e108}, Vector3{-1e108, -1e108, 3e108},
+         Vector3{-1e108, 3e108, -1e108}}},
+       true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tetrahedrons_overlap_in_volume(c.first, c.second), c.overlap) << c.name;

@@ -1,0 +1,402 @@
+#include "core/tools/autocage/cage_shape.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/intersections.hpp"
+
+namespace vossic::tools::autocage {
+namespace {
+
+// The two faces on a flipped edge turn at most 90° apart (cosine 0), and a
+// reshaped face at most 60° from the face or faces it replaces (cosine
+// 0.5): nothing folds over; the clearance checks bound how far the cage
+// moves.
+constexpr double kBentPair = 0.0;
+constexpr double kNewFaceTurn = 0.5;
+// A change must raise the smallest angle of the faces it touches by this
+// much (degrees), so that changes never undo each other.
+constexpr double kGain = 0.5;
+constexpr int kPasses = 8;
+// A thin triangle whose flips and collapses all fail may move one of its
+// corners: to where it is or to the mean of its neighbours, pushed out
+// along its normal by these multiples of the gap.
+constexpr double kPushes[] = {0.0, 1.0, 2.0, 3.0};
+constexpr std::uint32_t kRemoved = std::numeric_limits<std::uint32_t>::max();
+
+using Corners = std::array<std::uint32_t, 3>;
+using EdgeKey = std::pair<std::uint32_t, std::uint32_t>;
+
+EdgeKey key_of(std::uint32_t a, std::uint32_t b) { return std::minmax(a, b); }
+
+Vector3 unit_normal(const Vector3& a, const Vector3& b, const Vector3& c) {
+  const Vector3 n = (b - a).cross(c - a);
+  const double length = n.length();
+  return length > 0.0 ? n / length : Vector3{};
+}
+
+// Whether p lies strictly inside the tetrahedron (a, b, c, d), either turn.
+bool inside_tetrahedron(const Vector3& p, const std::array<Vector3, 4>& t) {
+  const auto volume = [](const Vector3& w, const Vector3& x, const Vector3& y, const Vector3& z) {
+    return (x - w).dot((y - w).cross(z - w));
+  };
+  const double whole = volume(t[0], t[1], t[2], t[3]);
+  if (whole == 0.0) return false;
+  const double parts[4] = {volume(p, t[1], t[2], t[3]), volume(t[0], p, t[2], t[3]), volume(t[0], t[1], p, t[3]),
+                           volume(t[0], t[1], t[2], p)};
+  return std::all_of(std::begin(parts), std::end(parts), [&](double v) { return v * whole > 0.0; });
+}
+
+AxisAlignedBoundingBox grown(AxisAlignedBoundingBox box, double by) {
+  box.minimum = box.minimum - Vector3{by, by, by};
+  box.maximum = box.maximum + Vector3{by, by, by};
+  return box;
+}
+
+// A change of the cage: faces rewritten (a face set to kRemoved corners is
+// dropped) and the tetrahedra the surface sweeps through on the way.
+struct Change {
+  std::vector<std::pair<std::uint32_t, Corners>> faces;
+  std::vector<std::array<std::uint32_t, 4>> swept;
+  double smallest = 0.0;  // the smallest angle of the rewritten faces
+  std::optional<std::uint32_t> gone, added;  // a vertex the change drops or brings in
+};
+
+class Shaper {
+ public:
+  Shaper(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap)
+      : cage_(cage), surface_(surface), gap_(gap), live_(cage.positions.size(), true) {
+    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) link(f);
+  }
+
+  // One pass over the faces in order: each thin face takes the best flip of
+  // one of its edges, else the best collapse of one; true when one was made.
+  bool pass() {
+    bool changed = false;
+    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
+      if (removed(f) || angle_of(cage_.triangles[f]) >= kThinTriangleAngle) continue;
+      std::optional<Change> best;
+      const auto offer = [&](std::optional<Change> change) {
+        if (change && (!best || change->smallest > best->smallest)) best = std::move(change);
+      };
+      for (int i = 0; i < 3; ++i) offer(flip(f, i));
+      if (!best) {
+        for (int i = 0; i < 3; ++i) {
+          const Corners& t = cage_.triangles[f];
+          offer(collapse(t[i], t[(i + 1) % 3]));
+          offer(collapse(t[(i + 1) % 3], t[i]));
+        }
+      }
+      if (!best) {
+        const Corners t = cage_.triangles[f];
+        for (std::uint32_t v : t) {
+          for (const Vector3& p : move_targets(v)) offer(move(v, p));
+        }
+      }
+      if (best) {
+        apply(*best);
+        changed = true;
+      }
+    }
+    return changed;
+  }
+
+  // Drops the removed faces and the vertices no face uses, keeping the order
+  // of the rest.
+  void compact() {
+    std::vector<std::uint32_t> place(cage_.positions.size(), kRemoved);
+    std::vector<Corners> kept;
+    for (const Corners& t : cage_.triangles) {
+      if (t[0] == kRemoved) continue;
+      kept.push_back(t);
+      for (std::uint32_t v : t) place[v] = 0;
+    }
+    std::vector<Vector3> positions;
+    for (std::uint32_t v = 0; v < cage_.positions.size(); ++v) {
+      if (place[v] == kRemoved) continue;
+      place[v] = static_cast<std::uint32_t>(positions.size());
+      positions.push_back(cage_.positions[v]);
+    }
+    for (Corners& t : kept) {
+      for (std::uint32_t& v : t) v = place[v];
+    }
+    cage_.positions = std::move(positions);
+    cage_.triangles = std::move(kept);
+  }
+
+ private:
+  const Vector3& at(std::uint32_t v) const { return cage_.positions[v]; }
+  bool removed(std::uint32_t f) const { return cage_.triangles[f][0] == kRemoved; }
+  double angle_of(const Corners& t) const { return smallest_angle(at(t[0]), at(t[1]), at(t[2])); }
+  Vector3 normal_of(const Corners& t) const { return unit_normal(at(t[0]), at(t[1]), at(t[2])); }
+
+  void link(std::uint32_t f) {
+    const Corners& t = cage_.triangles[f];
+    for (int i = 0; i < 3; ++i) faces_of_edge_[key_of(t[i], t[(i + 1) % 3])].push_back(f);
+  }
+
+  void unlink(std::uint32_t f) {
+    const Corners& t = cage_.triangles[f];
+    for (int i = 0; i < 3; ++i) {
+      const auto edge = faces_of_edge_.find(key_of(t[i], t[(i + 1) % 3]));
+      std::erase(edge->second, f);
+      if (edge->second.empty()) faces_of_edge_.erase(edge);
+    }
+  }
+
+  // Flips the edge from corner i of face f: (a, b, c) and its neighbour
+  // (b, a, d) become (c, a, d) and (d, b, c).
+  std::optional<Change> flip(std::uint32_t f, int i) const {
+    const Corners& t = cage_.triangles[f];
+    const std::uint32_t a = t[i], b = t[(i + 1) % 3], c = t[(i + 2) % 3];
+    const auto on_edge = faces_of_edge_.find(key_of(a, b));
+    if (on_edge == faces_of_edge_.end() || on_edge->second.size() != 2) return std::nullopt;
+    const std::uint32_t g = on_edge->second[0] == f ? on_edge->second[1] : on_edge->second[0];
+    const Corners& u = cage_.triangles[g];
+    int j = 0;
+    while (j < 3 && !(u[j] == b && u[(j + 1) % 3] == a)) ++j;
+    if (j == 3) return std::nullopt;
+    const std::uint32_t d = u[(j + 2) % 3];
+    if (c == d || faces_of_edge_.contains(key_of(c, d))) return std::nullopt;
+    const Corners first{c, a, d};
+    const Corners second{d, b, c};
+    const double after = std::min(angle_of(first), angle_of(second));
+    if (after < std::min(angle_of(t), angle_of(u)) + kGain) return std::nullopt;
+    const Vector3 n1 = normal_of(t);
+    const Vector3 n2 = normal_of(u);
+    if (n1.dot(n2) < kBentPair) return std::nullopt;
+    const Vector3 mean = (n1 + n2) / (n1 + n2).length();
+    if (normal_of(first).dot(mean) < kNewFaceTurn || normal_of(second).dot(mean) < kNewFaceTurn) return std::nullopt;
+    Change change{{{f, first}, {g, second}}, {{a, b, c, d}}, after, std::nullopt, std::nullopt};
+    if (!keeps_clear(change)) return std::nullopt;
+    return change;
+  }
+
+  // Moves vertex `from` onto vertex `to` along their edge: the two faces on
+  // the edge go, every other face of `from` takes `to` instead.
+  std::optional<Change> collapse(std::uint32_t from, std::uint32_t to) const {
+    const auto on_edge = faces_of_edge_.find(key_of(from, to));
+    if (on_edge == faces_of_edge_.end() || on_edge->second.size() != 2) return std::nullopt;
+    std::vector<std::uint32_t> around_from, around_to;
+    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
+      const Corners& t = cage_.triangles[f];
+      if (removed(f)) continue;
+      if (std::find(t.begin(), t.end(), from) != t.end()) around_from.push_back(f);
+      if (std::find(t.begin(), t.end(), to) != t.end()) around_to.push_back(f);
+    }
+    // The ends may share only the two vertices opposite their edge, or the
+    // cage would pinch; and each must keep three faces.
+    const auto neighbours = [&](std::uint32_t v, std::span<const std::uint32_t> faces) {
+      std::vector<std::uint32_t> result;
+      for (std::uint32_t f : faces) {
+        for (std::uint32_t w : cage_.triangles[f]) {
+          if (w != v) result.push_back(w);
+        }
+      }
+      std::sort(result.begin(), result.end());
+      result.erase(std::unique(result.begin(), result.end()), result.end());
+      return result;
+    };
+    const std::vector<std::uint32_t> near_from = neighbours(from, around_from);
+    const std::vector<std::uint32_t> near_to = neighbours(to, around_to);
+    std::vector<std::uint32_t> shared;
+    std::set_intersection(near_from.begin(), near_from.end(), near_to.begin(), near_to.end(),
+                          std::back_inserter(shared));
+    if (shared.size() != 2 || around_from.size() < 4 || around_to.size() < 4) return std::nullopt;
+    // the vertices opposite the edge lose a face each and must keep three
+    for (std::uint32_t v : shared) {
+      std::size_t faces = 0;
+      for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
+        const Corners& t = cage_.triangles[f];
+        faces += !removed(f) && std::find(t.begin(), t.end(), v) != t.end();
+      }
+      if (faces < 4) return std::nullopt;
+    }
+    double before = std::numeric_limits<double>::infinity();
+    for (std::uint32_t f : around_from) before = std::min(before, angle_of(cage_.triangles[f]));
+    for (std::uint32_t f : around_to) before = std::min(before, angle_of(cage_.triangles[f]));
+    Change change;
+    change.smallest = std::numeric_limits<double>::infinity();
+    for (std::uint32_t f : around_from) {
+      Corners t = cage_.triangles[f];
+      if (std::find(t.begin(), t.end(), to) != t.end()) {
+        change.faces.push_back({f, {kRemoved, kRemoved, kRemoved}});
+        continue;
+      }
+      const Corners old = t;
+      std::replace(t.begin(), t.end(), from, to);
+      if (normal_of(t).dot(normal_of(old)) < kNewFaceTurn) return std::nullopt;
+      change.smallest = std::min(change.smallest, angle_of(t));
+      change.faces.push_back({f, t});
+      change.swept.push_back({old[0], old[1], old[2], to});
+    }
+    for (std::uint32_t f : around_to) {
+      const Corners& t = cage_.triangles[f];
+      if (std::find(t.begin(), t.end(), from) == t.end()) change.smallest = std::min(change.smallest, angle_of(t));
+    }
+    change.gone = from;
+    if (change.smallest < before + kGain || !keeps_clear(change)) return std::nullopt;
+    return change;
+  }
+
+  // The rewritten faces keep the gap from the input and cross no other
+  // face, and no input or cage corner lies in the swept tetrahedra.
+  bool keeps_clear(const Change& change) const {
+    std::vector<std::uint32_t> touched;
+    for (const auto& [f, t] : change.faces) touched.push_back(f);
+    for (const auto& [f, t] : change.faces) {
+      if (t[0] == kRemoved) continue;
+      const Triangle n{at(t[0]), at(t[1]), at(t[2])};
+      const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(n);
+      for (std::size_t s : surface_.grid.query(grown(box, gap_))) {
+        if (box.apart(surface_.boxes[s], gap_ + kBoxTestMargin)) continue;
+        if (gap_violation(n, surface_.triangles[s], gap_)) return false;
+      }
+      for (std::uint32_t h = 0; h < cage_.triangles.size(); ++h) {
+        if (removed(h) || std::find(touched.begin(), touched.end(), h) != touched.end()) continue;
+        if (crosses(t, cage_.triangles[h])) return false;
+      }
+      for (const auto& [g, u] : change.faces) {
+        if (g != f && u[0] != kRemoved && crosses(t, u)) return false;
+      }
+    }
+    for (const std::array<std::uint32_t, 4>& ids : change.swept) {
+      const std::array<Vector3, 4> tetrahedron{at(ids[0]), at(ids[1]), at(ids[2]), at(ids[3])};
+      const AxisAlignedBoundingBox around = AxisAlignedBoundingBox::of_points(tetrahedron);
+      const auto enclosed = [&](const Vector3& p) {
+        return around.squared_distance(p) == 0.0 && inside_tetrahedron(p, tetrahedron);
+      };
+      for (std::size_t s : surface_.grid.query(around)) {
+        for (const Vector3& p : surface_.triangles[s]) {
+          if (enclosed(p)) return false;
+        }
+      }
+      for (std::uint32_t v = 0; v < cage_.positions.size(); ++v) {
+        if (live_[v] && std::find(ids.begin(), ids.end(), v) == ids.end() && enclosed(at(v))) return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether face t crosses face u other than at the corners they share.
+  bool crosses(const Corners& t, const Corners& u) const {
+    const Triangle n{at(t[0]), at(t[1]), at(t[2])};
+    const Triangle other{at(u[0]), at(u[1]), at(u[2])};
+    if (AxisAlignedBoundingBox::of_points(n).apart(AxisAlignedBoundingBox::of_points(other), kBoxTestMargin)) {
+      return false;
+    }
+    int shared = 0;
+    for (int c = 0; c < 3; ++c) {
+      if (std::find(u.begin(), u.end(), t[c]) != u.end()) shared |= 1 << c;
+    }
+    const std::optional<Triangle> tested = kept_off_shared_corners(n, shared);
+    return tested && triangles_intersect(*tested, other).has_value();
+  }
+
+  void apply(const Change& change) {
+    for (const auto& [f, t] : change.faces) unlink(f);
+    for (const auto& [f, t] : change.faces) {
+      cage_.triangles[f] = t;
+      if (t[0] != kRemoved) link(f);
+    }
+    if (change.gone) live_[*change.gone] = false;
+    if (change.added) live_[*change.added] = true;
+  }
+
+  // The faces around a vertex, in face order.
+  std::vector<std::uint32_t> faces_around(std::uint32_t v) const {
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
+      const Corners& t = cage_.triangles[f];
+      if (!removed(f) && std::find(t.begin(), t.end(), v) != t.end()) faces.push_back(f);
+    }
+    return faces;
+  }
+
+  // Where a corner may move: where it is and the mean of its neighbours,
+  // each pushed out along the mean normal of its faces.
+  std::vector<Vector3> move_targets(std::uint32_t v) const {
+    Vector3 normal{}, mean{};
+    std::vector<std::uint32_t> neighbours;
+    for (std::uint32_t f : faces_around(v)) {
+      normal = normal + normal_of(cage_.triangles[f]);
+      for (std::uint32_t w : cage_.triangles[f]) {
+        if (w != v && std::find(neighbours.begin(), neighbours.end(), w) == neighbours.end()) neighbours.push_back(w);
+      }
+    }
+    const double length = normal.length();
+    if (!(length > 0.0) || neighbours.empty()) return {};
+    normal = normal / length;
+    for (std::uint32_t w : neighbours) mean = mean + at(w);
+    mean = mean / static_cast<double>(neighbours.size());
+    std::vector<Vector3> targets;
+    for (double push : kPushes) {
+      if (push > 0.0) targets.push_back(at(v) + normal * (push * gap_));
+    }
+    for (double push : kPushes) targets.push_back(mean + normal * (push * gap_));
+    return targets;
+  }
+
+  // Moves corner v to p: a new vertex there takes v's place in its faces.
+  std::optional<Change> move(std::uint32_t v, const Vector3& p) {
+    const std::vector<std::uint32_t> around = faces_around(v);
+    const std::uint32_t w = static_cast<std::uint32_t>(cage_.positions.size());
+    cage_.positions.push_back(p);
+    live_.push_back(false);
+    double before = std::numeric_limits<double>::infinity();
+    Change change;
+    change.smallest = std::numeric_limits<double>::infinity();
+    change.gone = v;
+    change.added = w;
+    for (std::uint32_t f : around) {
+      const Corners& old = cage_.triangles[f];
+      Corners t = old;
+      std::replace(t.begin(), t.end(), v, w);
+      if (normal_of(t).dot(normal_of(old)) < kNewFaceTurn) return std::nullopt;
+      before = std::min(before, angle_of(old));
+      change.smallest = std::min(change.smallest, angle_of(t));
+      change.faces.push_back({f, t});
+      change.swept.push_back({old[0], old[1], old[2], w});
+    }
+    if (around.empty() || change.smallest < before + kGain || !keeps_clear(change)) return std::nullopt;
+    return change;
+  }
+
+  triangle_mesh::TriangleMesh& cage_;
+  const InputSurface& surface_;
+  double gap_;
+  std::map<EdgeKey, std::vector<std::uint32_t>> faces_of_edge_;
+  std::vector<bool> live_;  // per position: a corner of some face
+};
+
+}  // namespace
+
+double smallest_angle(const Vector3& a, const Vector3& b, const Vector3& c) {
+  const auto angle = [](const Vector3& at, const Vector3& p, const Vector3& q) {
+    const Vector3 u = p - at;
+    const Vector3 v = q - at;
+    return std::atan2(u.cross(v).length(), u.dot(v));
+  };
+  const double smallest = std::min({angle(a, b, c), angle(b, c, a), angle(c, a, b)});
+  return std::isnan(smallest) ? 0.0 : smallest * 180.0 / std::numbers::pi;
+}
+
+void reshape_thin_triangles(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap) {
+  Shaper shaper(cage, surface, gap);
+  for (int pass = 0; pass < kPasses; ++pass) {
+    if (!shaper.pass()) break;
+  }
+  shaper.compact();
+}
+
+}  // namespace vossic::tools::autocage

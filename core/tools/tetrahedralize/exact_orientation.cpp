@@ -1,0 +1,47 @@
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
+
+#include <cmath>
+
+#include "core/tools/planar_triangulation/predicates.hpp"
+
+namespace vossic::tools::tetrahedralize::exact_orientation {
+namespace {
+
+using planar_triangulation::predicates::Expansion;
+
+// Relative error bound of the rounded 3 × 3 determinant over its permanent,
+// with eps = 2^-53: (7 + 56 eps) eps.
+constexpr double kBound = 7.771561172376103e-16;
+
+int sign_of(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
+
+int exact_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
+  Expansion d[3][3];
+  const Vector3* rows[3] = {&p1, &p2, &p3};
+  for (int r = 0; r < 3; ++r) {
+    for (int axis = 0; axis < 3; ++axis) d[r][axis] = Expansion::difference((*rows[r])[axis], p0[axis]);
+  }
+  const auto minor = [&](int i, int j) {
+    return Expansion::sum(Expansion::product(d[1][i], d[2][j]), Expansion::product(d[1][j], d[2][i]).negated());
+  };
+  const Expansion value = Expansion::sum(
+      Expansion::sum(Expansion::product(d[0][0], minor(1, 2)), Expansion::product(d[0][1], minor(2, 0))),
+      Expansion::product(d[0][2], minor(0, 1)));
+  return value.sign();
+}
+
+}  // namespace
+
+int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
+  const Vector3 a = p1 - p0;
+  const Vector3 b = p2 - p0;
+  const Vector3 c = p3 - p0;
+  const double value = a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x);
+  const double permanent = std::fabs(a.x) * (std::fabs(b.y * c.z) + std::fabs(b.z * c.y)) +
+                           std::fabs(a.y) * (std::fabs(b.z * c.x) + std::fabs(b.x * c.z)) +
+                           std::fabs(a.z) * (std::fabs(b.x * c.y) + std::fabs(b.y * c.x));
+  if (std::fabs(value) > permanent * kBound) return sign_of(value);
+  return exact_sign(p0, p1, p2, p3);
+}
+
+}  // namespace vossic::tools::tetrahedralize::exact_orientation

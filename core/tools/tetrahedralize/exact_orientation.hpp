@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/math/vector3.hpp"
+
+namespace vossic::tools::tetrahedralize::exact_orientation {
+
+// The exact sign of (p1 − p0) · ((p2 − p0) × (p3 − p0)): −1 for a validly
+// oriented tetrahedron, 0 for four points in one plane, +1 for an inverted
+// one. The rounded value decides where its error bound allows; otherwise the
+// determinant is evaluated without rounding. Inputs finite.
+int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
+
+}  // namespace vossic::tools::tetrahedralize::exact_orientation
