@@ -158,7 +158,8 @@ enum {
   VOSSIC_STATUS_BAD_SCALES = 24,
   /* tetrahedralization: meshing failed; details (stage, point): the stage
    * (VOSSIC_MESHING_STAGE_*) and, for the front passes and the final check,
-   * the used cage point nearest to where it failed (else 0) */
+   * the used cage point nearest to where it failed, for a short edge its
+   * first point (else 0) */
   VOSSIC_STATUS_MESHING_FAILED = 25,
   /* tetrahedralization: no tetrahedrons came out */
   VOSSIC_STATUS_NO_TETRAHEDRONS = 26,
@@ -945,7 +946,10 @@ enum {
   VOSSIC_MESHING_STAGE_INTERNAL = 3,       /* a meshing stage could not go on */
   VOSSIC_MESHING_STAGE_FRONT_PASSES = 4,   /* the front was still open after the last pass */
   VOSSIC_MESHING_STAGE_FINAL_CHECK = 5,    /* a tetrahedron came out flat or inverted */
-  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6  /* a density region's cavity could not be refilled */
+  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6, /* a density region's cavity could not be refilled */
+  VOSSIC_MESHING_STAGE_SHORT_EDGE = 7      /* a cage edge shorter than 2e-9 times the cage's
+                                              extent, below what the mesher resolves; refused
+                                              before meshing */
 };
 
 /* A tetrahedralization made by vossic_tetrahedralize (opaque). */
@@ -992,9 +996,10 @@ typedef struct VossicTetrahedralizationView {
  * free of self-intersections" (no triangles, a non-finite point, a
  * repeated or missing corner, an open or doubled edge, a cage turned
  * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
- * edge length of 0 or less, cage points, used or not, too far out or apart
- * for the single-precision mesh size boxes, about 1e38, or meshing that
- * could not close or validate the mesh); 19 "maximum edge length too small for the volume"
+ * edge length of 0 or less, a cage edge shorter than 2e-9 times the
+ * cage's extent, cage points, used or not, too far out or apart for the
+ * single-precision mesh size boxes, about 1e38, or meshing that could not
+ * close or validate the mesh); 19 "maximum edge length too small for the volume"
  * (more than 2^25 tetrahedra expected, also for a density region's carved
  * volume or refill; a region of scale +inf that meets the mesh); 18 "cancelled"; 26 "no
  * tetrahedrons".

@@ -1,5 +1,6 @@
 #include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,13 @@ FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
 }
 
 float midpoint(float lower, float upper) { return (lower + upper) / 2.0f; }
+
+void widen(FloatBox& held, const FloatBox& box) {
+  for (int axis = 0; axis < 3; ++axis) {
+    held[axis] = std::min(held[axis], box[axis]);
+    held[3 + axis] = std::max(held[3 + axis], box[3 + axis]);
+  }
+}
 
 // The lower and upper bound of the domain in each of the six coordinates:
 // coordinate c covers axis c mod 3.
@@ -44,6 +52,7 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
   auto [lower, upper] = domain_cell(domain_box_);
   std::uint32_t node = 0;
   int coordinate = 0;
+  widen(nodes_[node].held, box);
   while (nodes_[node].item.has_value()) {
     const float split = nodes_[node].split;
     const bool go_right = !(box[coordinate] < split);
@@ -65,10 +74,12 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
         nodes_[node].left = number;
       }
       node = number;
+      widen(nodes_[node].held, box);
       break;
     }
     node = *child;
     coordinate = next;
+    widen(nodes_[node].held, box);
   }
   nodes_[node].item = item;
   nodes_[node].item_box = box;
@@ -80,8 +91,26 @@ void AxisAlignedBoundingBoxSearchTree::remove(std::uint32_t item) {
   if (item >= item_nodes_.size() || !item_nodes_[item].has_value()) {
     error::fault("the box search tree holds no box " + std::to_string(item));
   }
-  nodes_[*item_nodes_[item]].item.reset();
+  const std::uint32_t target = *item_nodes_[item];
+  const FloatBox box = nodes_[target].item_box;
+  nodes_[target].item.reset();
   item_nodes_[item].reset();
+  // The splits never move, so the box leads down the path it was inserted
+  // along; the unions on it shrink from the node back up to the root.
+  std::vector<std::uint32_t> path{0};
+  for (int coordinate = 0; path.back() != target; coordinate = (coordinate + 1) % kCoordinates) {
+    const Node& node = nodes_[path.back()];
+    const std::optional<std::uint32_t> child = box[coordinate] < node.split ? node.left : node.right;
+    if (!child) error::fault("the box search tree lost the path to box " + std::to_string(item));
+    path.push_back(*child);
+  }
+  for (auto number = path.rbegin(); number != path.rend(); ++number) {
+    Node& node = nodes_[*number];
+    node.held = kNothingHeld;
+    if (node.item) widen(node.held, node.item_box);
+    if (node.left) widen(node.held, nodes_[*node.left].held);
+    if (node.right) widen(node.held, nodes_[*node.right].held);
+  }
 }
 
 void AxisAlignedBoundingBoxSearchTree::intersecting(const Vector3& minimum, const Vector3& maximum,

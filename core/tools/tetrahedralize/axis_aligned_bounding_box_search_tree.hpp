@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,10 @@ namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree {
 
 // A box as six single-precision coordinates: minimum x, y, z, maximum x, y, z.
 using FloatBox = std::array<float, 6>;
+
+inline constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
+inline constexpr FloatBox kNothingHeld{kFloatInfinity,  kFloatInfinity,  kFloatInfinity,
+                                       -kFloatInfinity, -kFloatInfinity, -kFloatInfinity};
 
 // A k-d tree over boxes, each box a point of six coordinates, that answers
 // which stored boxes overlap a query box. Boxes are kept in single precision
@@ -26,6 +31,10 @@ class AxisAlignedBoundingBoxSearchTree {
     std::optional<std::uint32_t> item;
     FloatBox item_box{};
     float split = 0.0f;
+    // The union of the boxes the subtree holds now (its own item's too):
+    // a search skips a subtree whose union misses the query, which finds
+    // the same items in the same order. Empty: minimum +inf, maximum -inf.
+    FloatBox held = kNothingHeld;
   };
 
   // An empty tree over the domain box (rounded to single precision). The
@@ -78,7 +87,7 @@ void AxisAlignedBoundingBoxSearchTree::visit_intersecting(const Vector3& minimum
   };
   std::vector<std::pair<std::uint32_t, int>> stack;
   stack.reserve(64);
-  stack.emplace_back(0, 0);
+  if (overlaps(nodes_[0].held)) stack.emplace_back(0, 0);
   while (!stack.empty()) {
     const auto [number, coordinate] = stack.back();
     stack.pop_back();
@@ -86,8 +95,12 @@ void AxisAlignedBoundingBoxSearchTree::visit_intersecting(const Vector3& minimum
     if (node.item && overlaps(node.item_box) && !visit(*node.item)) return;
     const int next = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
     // The right child goes above the left one, so it is searched first.
-    if (node.left && node.split >= region_lower[coordinate]) stack.emplace_back(*node.left, next);
-    if (node.right && region_upper[coordinate] >= node.split) stack.emplace_back(*node.right, next);
+    if (node.left && node.split >= region_lower[coordinate] && overlaps(nodes_[*node.left].held)) {
+      stack.emplace_back(*node.left, next);
+    }
+    if (node.right && region_upper[coordinate] >= node.split && overlaps(nodes_[*node.right].held)) {
+      stack.emplace_back(*node.right, next);
+    }
   }
 }
 

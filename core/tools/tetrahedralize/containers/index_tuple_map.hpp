@@ -120,8 +120,17 @@ class IndexTupleMap {
   std::size_t find_slot(const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(IndexHasher::hash(key)) & mask;
-    while (slots_[slot] != kEmptySlot && entries_[position_in(slot)].key != key) slot = (slot + 1) & mask;
+    while (slots_[slot] != kEmptySlot && !same_key(entries_[position_in(slot)].key, key)) slot = (slot + 1) & mask;
     return slot;
+  }
+
+  // Number by number: the array's own comparison calls memcmp, a library
+  // call that costs more than the few numbers it compares.
+  static bool same_key(const Key& a, const Key& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
 
   void append(std::size_t slot, const Key& key, V value) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -67,7 +69,9 @@ TEST(AxisAlignedBoundingBoxSearchTree, RemovedItemsVanishAndTheirNodeIsReused) {
 }
 
 // Many boxes, some reaching out of the domain, against a brute-force scan in
-// single precision: the pruning must never lose an overlap.
+// single precision, while boxes come and go: the pruning (by the split
+// planes and by the union of what each subtree still holds) must never lose
+// an overlap, and a visit that stops early sees the listing's first items.
 TEST(AxisAlignedBoundingBoxSearchTree, FindsWhatABruteForceScanFinds) {
   std::uint32_t state = 12345;
   auto next = [&] {
@@ -75,29 +79,48 @@ TEST(AxisAlignedBoundingBoxSearchTree, FindsWhatABruteForceScanFinds) {
     return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
   };
   AxisAlignedBoundingBoxSearchTree tree({0, 0, 0}, {1, 1, 1});
-  std::vector<std::pair<Vector3, Vector3>> boxes;
-  for (std::uint32_t i = 0; i < 400; ++i) {
+  std::vector<std::optional<std::pair<Vector3, Vector3>>> boxes;
+  auto add = [&](double size) {
     const Vector3 lo{next() * 1.2 - 0.1, next() * 1.2 - 0.1, next() * 1.2 - 0.1};
-    const Vector3 hi = lo + Vector3{next() * 0.2, next() * 0.2, next() * 0.2};
-    boxes.emplace_back(lo, hi);
-    tree.insert(lo, hi, i);
-  }
-  for (int q = 0; q < 100; ++q) {
-    const Vector3 lo{next() * 1.2 - 0.1, next() * 1.2 - 0.1, next() * 1.2 - 0.1};
-    const Vector3 hi = lo + Vector3{next() * 0.3, next() * 0.3, next() * 0.3};
-    Items expected;
-    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-      bool overlap = true;
-      for (int a = 0; a < 3; ++a) {
-        overlap = overlap && static_cast<float>(boxes[i].first[a]) <= static_cast<float>(hi[a]) &&
-                  static_cast<float>(boxes[i].second[a]) >= static_cast<float>(lo[a]);
+    const Vector3 hi = lo + Vector3{next() * size, next() * size, next() * size};
+    tree.insert(lo, hi, static_cast<std::uint32_t>(boxes.size()));
+    boxes.emplace_back(std::pair{lo, hi});
+  };
+  auto check_queries = [&](const char* stage) {
+    for (int q = 0; q < 100; ++q) {
+      const Vector3 lo{next() * 1.2 - 0.1, next() * 1.2 - 0.1, next() * 1.2 - 0.1};
+      const Vector3 hi = lo + Vector3{next() * 0.3, next() * 0.3, next() * 0.3};
+      Items expected;
+      for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+        bool overlap = boxes[i].has_value();
+        for (int a = 0; a < 3 && overlap; ++a) {
+          overlap = static_cast<float>(boxes[i]->first[a]) <= static_cast<float>(hi[a]) &&
+                    static_cast<float>(boxes[i]->second[a]) >= static_cast<float>(lo[a]);
+        }
+        if (overlap) expected.push_back(i);
       }
-      if (overlap) expected.push_back(i);
+      const Items listed = query(tree, lo, hi);
+      Items first_two;
+      tree.visit_intersecting(lo, hi, [&](std::uint32_t item) {
+        first_two.push_back(item);
+        return first_two.size() < 2;
+      });
+      EXPECT_EQ(first_two, Items(listed.begin(), listed.begin() + std::min<std::size_t>(2, listed.size())))
+          << stage << ' ' << q;
+      Items found = listed;
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected) << stage << ' ' << q;
     }
-    Items found = query(tree, lo, hi);
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, expected) << q;
+  };
+  for (int i = 0; i < 400; ++i) add(0.2);
+  check_queries("inserted");
+  // Removing shrinks the unions; large boxes removed leave small ones.
+  for (std::uint32_t i = 0; i < boxes.size(); i += 3) {
+    tree.remove(i);
+    boxes[i].reset();
   }
+  for (int i = 0; i < 50; ++i) add(0.6);
+  check_queries("after removals");
 }
 
 }  // namespace
