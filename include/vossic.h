@@ -158,7 +158,8 @@ enum {
   VOSSIC_STATUS_BAD_SCALES = 24,
   /* tetrahedralization: meshing failed; details (stage, point): the stage
    * (VOSSIC_MESHING_STAGE_*) and, for the front passes and the final check,
-   * the used cage point nearest to where it failed (else 0) */
+   * the used cage point nearest to where it failed, for a short edge its
+   * first point (else 0) */
   VOSSIC_STATUS_MESHING_FAILED = 25,
   /* tetrahedralization: no tetrahedrons came out */
   VOSSIC_STATUS_NO_TETRAHEDRONS = 26,
@@ -436,9 +437,9 @@ typedef struct VossicObjectOptions {
  * the toughness so scaled, but with the preset's own value only at 2 and 4.
  * On irregular meshes of one shape (a rounded two-lobed solid 0.6 long, caged
  * and filled by this library's tools, glass, dropped 2 m onto steel), the
- * cracked area per unit of the body's surface after one second is 1.74, 2.35,
- * 2.96 and 4.45 at h = 0.070, 0.057, 0.048 and 0.034: twice the resolution
- * cracks 2.6 times as much surface, alike within a factor of 3 but finer
+ * cracked area per unit of the body's surface after one second is 1.88, 2.35,
+ * 2.73 and 4.6 at h = 0.069, 0.057, 0.049 and 0.034: twice the resolution
+ * cracks 2.4 times as much surface, alike within a factor of 3 but finer
  * meshes crack more. The rule holds from about 4 elements across a body on.
  * A corner impact breaks more easily than a flat one: the contact force goes
  * into one node instead of being shared by the nodes of a face. */
@@ -945,7 +946,10 @@ enum {
   VOSSIC_MESHING_STAGE_INTERNAL = 3,       /* a meshing stage could not go on */
   VOSSIC_MESHING_STAGE_FRONT_PASSES = 4,   /* the front was still open after the last pass */
   VOSSIC_MESHING_STAGE_FINAL_CHECK = 5,    /* a tetrahedron came out flat or inverted */
-  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6  /* a density region's cavity could not be refilled */
+  VOSSIC_MESHING_STAGE_DENSITY_REGION = 6, /* a density region's cavity could not be refilled */
+  VOSSIC_MESHING_STAGE_SHORT_EDGE = 7      /* a cage edge shorter than 2e-9 times the cage's
+                                              extent, below what the mesher resolves; refused
+                                              before meshing */
 };
 
 /* A tetrahedralization made by vossic_tetrahedralize (opaque). */
@@ -992,9 +996,10 @@ typedef struct VossicTetrahedralizationView {
  * free of self-intersections" (no triangles, a non-finite point, a
  * repeated or missing corner, an open or doubled edge, a cage turned
  * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
- * edge length of 0 or less, cage points, used or not, too far out or apart
- * for the single-precision mesh size boxes, about 1e38, or meshing that
- * could not close or validate the mesh); 19 "maximum edge length too small for the volume"
+ * edge length of 0 or less, a cage edge shorter than 2e-9 times the
+ * cage's extent, cage points, used or not, too far out or apart for the
+ * single-precision mesh size boxes, about 1e38, or meshing that could not
+ * close or validate the mesh); 19 "maximum edge length too small for the volume"
  * (more than 2^25 tetrahedra expected, also for a density region's carved
  * volume or refill; a region of scale +inf that meets the mesh); 18 "cancelled"; 26 "no
  * tetrahedrons".
@@ -1082,7 +1087,10 @@ typedef struct VossicAutocageParameters {
 /* Grows a closed, two-manifold, outward, self-intersection-free triangle
  * cage around a polygon surface (polygons of three or more corners are
  * fanned; one or two corners only widen the box), at a gap from it and of
- * about target_face_count faces, in the mesh's coordinates. Deterministic:
+ * about target_face_count faces, in the mesh's coordinates. Thin cage
+ * triangles (a corner below 10 degrees) are mended where the gap allows (an
+ * edge flipped or collapsed, a corner moved outward), so that tetrahedra
+ * filled into the cage are not slivers from the start. Deterministic:
  * the same input gives the same cage, bit for bit. `cancel` may be NULL (the
  * call then runs to completion); it is read after the input checks and
  * before every growth step. Checks, in order: "mesh" (null 1, not aligned to

@@ -267,7 +267,7 @@ static void test_refusals(void) {
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
   parameters = tetrahedralize_parameters(0.006);
   check_refused(&cube, &parameters, VOSSIC_STATUS_SIZE_LIMIT, "maximum edge length too small for the volume");
-  changed = cube; /* a finite corner too far out for the single-precision mesh size boxes */
+  changed = cube; /* a finite corner so far out that the other edges are too short beside it */
   changed.points[0].y = -6e303;
   parameters = tetrahedralize_parameters(0.25);
   check_refused(&changed, &parameters, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
@@ -354,8 +354,13 @@ static void test_refusals_say_where(void) {
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
   d = refused_details(&cube, -2.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);
-  changed = cube;
+  changed = cube; /* the cage's other edges are below what the mesher resolves beside it */
   changed.points[0].y = -6e303;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
+  CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SHORT_EDGE && d.second_detail != 0 &&
+        d.second_detail < changed.point_count);
+  changed.points[cube.point_count - 1].y = 1e308; /* too far apart for the mesh size boxes */
+  changed.points[0].y = -1e308;
   d = refused_details(&changed, 0.25, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SIZE_RANGE && d.second_detail == 0);
 }

@@ -71,6 +71,33 @@ std::uint32_t nearest_used_point(const std::vector<Vector3>& points, const std::
   return nearest;
 }
 
+// The mesher's size grading and rule tests resolve lengths down to about a
+// billionth of the cage: a cage edge shorter than this share of the cage's
+// extent (both in the meshing space) is refused before any meshing, naming
+// the edge's first point, instead of after minutes of front passes.
+constexpr double kShortestEdgeShare = 2e-9;
+
+std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped) {
+  Vector3 lower{INFINITY, INFINITY, INFINITY};
+  Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
+  for (const auto& t : cage.triangles) {
+    for (const std::uint32_t c : t) {
+      for (int axis = 0; axis < 3; ++axis) {
+        lower[axis] = std::min(lower[axis], mapped[c][axis]);
+        upper[axis] = std::max(upper[axis], mapped[c][axis]);
+      }
+    }
+  }
+  const double extent = std::max({upper.x - lower.x, upper.y - lower.y, upper.z - lower.z});
+  if (!std::isfinite(extent)) return std::nullopt;  // the size boxes refuse such a cage
+  for (const auto& t : cage.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      if ((mapped[t[k]] - mapped[t[(k + 1) % 3]]).length() < kShortestEdgeShare * extent) return t[k];
+    }
+  }
+  return std::nullopt;
+}
+
 TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::vector<Vector3>& mapped,
                                    const std::vector<std::uint8_t>& used) {
   switch (error.code()) {
@@ -160,6 +187,9 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   std::vector<Vector3> mapped;
   mapped.reserve(cage.positions.size());
   for (const Vector3& p : cage.positions) mapped.push_back(map ? multiply(map->inverse, p) : p);
+  if (const auto point = too_short_edge(cage, mapped)) {
+    return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, *point));
+  }
   std::vector<std::uint8_t> used(cage.positions.size(), 0);
   for (const auto& t : cage.triangles) {
     for (const std::uint32_t c : t) used[c] = 1;

@@ -54,6 +54,7 @@ enum class FailedStage : std::uint32_t {
   FrontPasses = 4,    // the front was still open after the last pass
   FinalCheck = 5,     // a tetrahedron came out flat or inverted
   DensityRegion = 6,  // a density region's cavity could not be refilled
+  ShortEdge = 7,      // a cage edge is too short beside the cage for the mesher
 };
 
 // A refusal and the two indices that locate it. An InvalidCage refusal holds

@@ -102,20 +102,16 @@ TEST(Tetrahedralize, NeedlesAndCapsAlongACreaseMesh) {
   }
 }
 
-// Rim points closer to their corners than single precision resolves at the
-// cage's size: the edge swaps meet shells that walk back onto themselves and
-// the rules can close the front around the wrong point. The result is a
-// valid mesh of the cage or a refusal from the final check that names a
-// cage point, never a fault and never a mesh that misses part of the cage.
-TEST(Tetrahedralize, RimPointsBelowSinglePrecisionMeshOrAreRefusedAtTheFinalCheck) {
+// Rim points a ten-billionth of the cage from their corners are below what
+// the mesher resolves: refused before meshing, naming the short edge's
+// first point, wherever the cage lies.
+TEST(Tetrahedralize, CageEdgesBelowWhatTheMesherResolvesAreRefusedFirst) {
   for (const double shift : {0.0, 0.5}) {
     const auto cage = test_fixtures::shifted(test_fixtures::needle_prism(6, 1e-8, 1e-9), 0, shift);
     const auto result = tetrahedralize(cage, {{}, 15.0, {}}, kClear);
-    if (result.has_value()) {
-      EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << shift;
-    } else {
-      EXPECT_EQ(result.error(), TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, 18)) << shift;
-    }
+    ASSERT_FALSE(result.has_value()) << shift;
+    // Triangle 0 runs from the top centre to top corner 6 and on to its rim point.
+    EXPECT_EQ(result.error(), TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, 6)) << shift;
   }
 }
 
@@ -135,8 +131,11 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
   nan_point.positions[3].x = std::nan("");
   auto crossing = cube;  // a corner pushed through the opposite face
   crossing.positions[cube.triangles[0][0]].x += crossing.positions[cube.triangles[0][0]].x == 0.0 ? 1.5 : -1.5;
-  auto far_point = cube;  // beyond what the single-precision size octree holds
+  auto far_point = cube;  // every other edge below what the mesher resolves beside it
   far_point.positions[0].y = -6e303;
+  auto far_apart = cube;  // beyond what the single-precision size octree holds
+  far_apart.positions[0].y = -1e308;
+  far_apart.positions[7].y = 1e308;
   const std::uint32_t stage_edge = static_cast<std::uint32_t>(FailedStage::EdgeLength);
   struct Case {
     const char* name;
@@ -158,7 +157,9 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
       {"h = 0", cube, 0.0, {}, 0, {TetrahedralizeError::MeshingFailed, stage_edge, 0}},
       {"h = -1", cube, -1.0, {}, 0, {TetrahedralizeError::MeshingFailed, stage_edge, 0}},
       {"h = 0.006", cube, 0.006, {}, 0, TetrahedralizeError::EdgeLengthTooSmall},
-      {"a point at y = -6e303", far_point, 0.3, {}, 0,
+      {"a point at y = -6e303: edge (2, 3) of triangle 0 is short", far_point, 0.3, {}, 0,
+       TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, 2)},
+      {"points at y = -1e308 and 1e308", far_apart, 0.3, {}, 0,
        TetrahedralizeFailure::meshing_failed(FailedStage::SizeRange)},
       {"a flag set first", cube, 0.3, {}, 1, TetrahedralizeError::Cancelled},
   };

@@ -8,6 +8,7 @@
 #include "core/collision/tetrahedron_intersection.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
+#include "tests/core/tools/tetrahedralize/needle_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
@@ -220,6 +221,22 @@ TEST(TetrahedralizeSurface, RefusalsComeInTheirOrder) {
   }
   // A NaN h means no limit.
   EXPECT_TRUE(tetrahedralize_surface(cube_points(), cube_triangles(), nan, kClear).has_value());
+}
+
+// Rim points closer to their corners than single precision resolves at the
+// surface's size: the edge swaps meet shells that walk back onto themselves
+// and the rules can close the front around the wrong point. The result is a
+// mesh bounded by the surface or the lost-boundary failure, never a fault and
+// never a mesh that misses part of the volume.
+TEST(TetrahedralizeSurface, RimPointsBelowSinglePrecisionNeverFaultNorLoseTheBoundary) {
+  const auto cage = test_fixtures::needle_prism(6, 1e-8, 1e-9);
+  const auto result = tetrahedralize_surface(cage.positions, cage.triangles, 15.0, kClear);
+  if (result.has_value()) {
+    EXPECT_EQ(result->triangles.size(), cage.triangles.size());
+  } else {
+    EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Internal);
+    EXPECT_EQ(result.error().text(), volume_meshing::kBoundaryLost);
+  }
 }
 
 TEST(TetrahedralizeSurface, NoTrianglesGiveAnEmptyMesh) {
