@@ -20,6 +20,7 @@
 #include <numbers>
 #include <string>
 
+#include "cancellation_latency.hpp"
 #include "core/tools/autocage/autocage.hpp"
 
 using namespace vossic;
@@ -124,5 +125,15 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%s %zu %s %zu %.1f %ld %016llx%s\n", shape.c_str(), mesh.polygon_sizes.size(), argv[3], faces, best,
               usage.ru_maxrss, static_cast<unsigned long long>(hash), status ? " FAILED" : "");
+  // With VOSSIC_BENCH_CANCEL set: the work done after the flag, over a run
+  // of delays until a cage is finished uncancelled.
+  if (std::getenv("VOSSIC_BENCH_CANCEL")) {
+    const auto latency = vossic_bench::cancellation_latency([&](const tools::autocage::CancelFlag& flag) {
+      const auto cage = tools::autocage::autocage(mesh, parameters, flag);
+      return !cage && cage.error().kind() == tools::autocage::AutocageErrorKind::Cancelled;
+    });
+    std::printf("cancelled: worst %.2f ms of processor time (%.2f ms wall) after the flag over %d runs\n",
+                latency.worst_cpu_ms, latency.worst_wall_ms, latency.cancelled_runs);
+  }
   return status;
 }

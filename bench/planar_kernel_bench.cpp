@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "cancellation_latency.hpp"
 #include "command_line.hpp"
 #include "core/tools/planar_triangulation/planar_stages.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
+#include "core/tools/triangulate/triangulate.hpp"
 #include "planar_kernel_bench.hpp"
 
 namespace vossic::bench::planar {
@@ -67,6 +69,30 @@ void BM_Vossic(benchmark::State& state, const PlanarInput& input) {
   state.counters["triangles"] = static_cast<double>(triangles);
 }
 
+// An outline through the whole triangulation tool, as vossic_triangulate
+// runs it: one flat polygon, no area limit, the input's angle.
+void BM_VossicTool(benchmark::State& state, const PlanarInput& input) {
+  PolygonMesh mesh;
+  for (const Point& p : input.points) mesh.positions.push_back({p.x, p.y, 0.0});
+  mesh.polygon_sizes = {static_cast<std::uint32_t>(input.points.size())};
+  for (std::uint32_t i = 0; i < input.points.size(); ++i) mesh.polygon_vertices.push_back(i);
+  tools::triangulate::TriangulateParameters parameters;
+  parameters.max_area = std::nullopt;
+  parameters.min_angle = input.minimum_angle_degrees;
+  parameters.closed = false;
+  std::size_t triangles = 0;
+  for (auto _ : state) {
+    auto result = tools::triangulate::triangulate(mesh, {}, parameters, kernel::never_cancelled());
+    if (!result) {
+      state.SkipWithError("the tool refused the outline");
+      return;
+    }
+    triangles = result->triangles.size();
+    benchmark::DoNotOptimize(result);
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+
 // Keeps each run's time and triangle count for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
@@ -106,6 +132,30 @@ void print_summary(const SummaryReporter& reporter, const std::vector<PlanarInpu
   }
 }
 
+// The work the tool does after its flag is set, over a run of delays, for
+// the outlines that take long enough to be cancelled.
+void print_cancellation_latency(const std::vector<PlanarInput>& inputs, bool large) {
+  std::printf("\n%-18s %14s %14s %6s\n", "cancelled input", "worst cpu ms", "worst wall ms", "runs");
+  for (const PlanarInput& input : inputs) {
+    if (!input.outline || input.points.size() < 20'000 || (input.points.size() >= 100'000 && !large)) continue;
+    PolygonMesh mesh;
+    for (const Point& p : input.points) mesh.positions.push_back({p.x, p.y, 0.0});
+    mesh.polygon_sizes = {static_cast<std::uint32_t>(input.points.size())};
+    for (std::uint32_t i = 0; i < input.points.size(); ++i) mesh.polygon_vertices.push_back(i);
+    tools::triangulate::TriangulateParameters parameters;
+    parameters.max_area = std::nullopt;
+    parameters.min_angle = input.minimum_angle_degrees;
+    parameters.closed = false;
+    const auto latency = vossic_bench::cancellation_latency([&](const kernel::CancelFlag& flag) {
+      const auto result = tools::triangulate::triangulate(mesh, {}, parameters, flag);
+      return !result && result.error() == tools::triangulate::TriangulateError(
+                                              tools::triangulate::TriangulateErrorKind::Cancelled);
+    });
+    std::printf("%-18s %14.2f %14.2f %6d\n", input.name.c_str(), latency.worst_cpu_ms, latency.worst_wall_ms,
+                latency.cancelled_runs);
+  }
+}
+
 }  // namespace
 }  // namespace vossic::bench::planar
 
@@ -123,12 +173,15 @@ int main(int argc, char** argv) {
   inputs.push_back(hilbert_sorted(random_points(100'000)));
   inputs.push_back(disc_with_holes(std::nullopt));
   inputs.push_back(disc_with_holes(kRefinedArea));
+  for (const std::uint32_t n : {5'000u, 10'000u, 20'000u, 100'000u}) inputs.push_back(circle_outline(n));
+  if (auto coastline = coastline_outline()) inputs.push_back(std::move(*coastline));
 
   for (const PlanarInput& input : inputs) {
-    auto* ours = benchmark::RegisterBenchmark(("vossic/" + input.name).c_str(), BM_Vossic, input)
+    auto* ours = benchmark::RegisterBenchmark(("vossic/" + input.name).c_str(), input.outline ? BM_VossicTool : BM_Vossic,
+                                              input)
                      ->UseRealTime()
                      ->Unit(benchmark::kMillisecond);
-    if (input.points.size() >= 100'000) ours->Iterations(1);
+    if (input.points.size() >= 100'000 || (input.outline && input.points.size() >= 20'000)) ours->Iterations(1);
 #ifdef VOSSIC_BENCH_HAVE_CGAL
     register_cgal(input);
 #endif
@@ -138,6 +191,7 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_summary(reporter, inputs);
+  print_cancellation_latency(inputs, large);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 
 namespace vossic::bench::planar {
@@ -85,6 +88,58 @@ PlanarInput disc_with_holes(std::optional<double> maximum_area) {
   }
   input.maximum_area = maximum_area;
   input.minimum_angle_degrees = maximum_area ? 20.0 : 0.0;
+  return input;
+}
+
+PlanarInput circle_outline(std::uint32_t n) {
+  PlanarInput input;
+  input.name = "circle_" + std::to_string(n / 1000) + "k";
+  add_loop(input, {0.0, 0.0}, 1.0, n);
+  input.minimum_angle_degrees = 20.0;
+  input.outline = true;
+  return input;
+}
+
+std::optional<PlanarInput> coastline_outline() {
+  // Read straight out of the package's archive; nothing is copied into the tree.
+  FILE* pipe = popen(
+      "tar -xzOf /usr/share/doc/libcgal-dev/demo.tar.gz demo/Polyline_simplification_2/data/norway.wkt 2>/dev/null",
+      "r");
+  if (!pipe) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+  pclose(pipe);
+  // The rings are the innermost parenthesised lists of "x y" pairs.
+  std::vector<Point> largest;
+  for (std::size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+    const std::size_t close = text.find(')', open);
+    if (close == std::string::npos) break;
+    if (text.find('(', open + 1) < close) continue;
+    std::vector<Point> ring;
+    const char* cursor = text.c_str() + open + 1;
+    const char* end = text.c_str() + close;
+    while (cursor < end) {
+      char* after = nullptr;
+      const double x = std::strtod(cursor, &after);
+      if (after == cursor) break;
+      const double y = std::strtod(after, &after);
+      ring.push_back({x, y});
+      cursor = after;
+      while (cursor < end && (*cursor == ',' || *cursor == ' ')) ++cursor;
+    }
+    if (ring.size() > largest.size()) largest = std::move(ring);
+  }
+  if (largest.size() < 4) return std::nullopt;
+  // The ring repeats its first point at the end.
+  if (largest.front().x == largest.back().x && largest.front().y == largest.back().y) largest.pop_back();
+  PlanarInput input;
+  input.name = "coastline_21k";
+  input.points = std::move(largest);
+  const auto n = static_cast<std::uint32_t>(input.points.size());
+  for (std::uint32_t i = 0; i < n; ++i) input.segments.push_back({i, (i + 1) % n});
+  input.minimum_angle_degrees = 20.0;
+  input.outline = true;
   return input;
 }
 

@@ -21,7 +21,10 @@ struct PlanarInput {
   std::vector<std::array<std::uint32_t, 2>> segments;
   std::vector<Point> holes;              // one point inside each hole
   std::optional<double> maximum_area;    // refine when present
-  double minimum_angle_degrees = 0.0;    // with maximum_area
+  double minimum_angle_degrees = 0.0;    // with maximum_area, or alone for an outline
+  // An outline: the points form one closed polygon in order, meshed by the
+  // whole triangulation tool (ours) and refined to the angle alone (both).
+  bool outline = false;
 };
 
 // n points uniform in the unit square, no segments.
@@ -32,5 +35,11 @@ PlanarInput hilbert_sorted(PlanarInput input);
 // A disc of radius 1 bounded by 1,000 points with 50 polygonal holes; with
 // `maximum_area`, refined to it and a minimum angle of 20 degrees.
 PlanarInput disc_with_holes(std::optional<double> maximum_area);
+// A regular n-gon of radius 1 as an outline, refined to 20 degrees.
+PlanarInput circle_outline(std::uint32_t n);
+// The largest ring (20,981 vertices, longitude and latitude) of the Norway
+// coastline that CGAL's documentation ships (libcgal-dev's demo data), as
+// an outline refined to 20 degrees; absent when the package is missing.
+std::optional<PlanarInput> coastline_outline();
 
 }  // namespace vossic::bench::planar

@@ -5,6 +5,7 @@ Each seed is a list of decoded choices, one byte each (see fuzz/byte_reader.hpp)
 bounded numbers are a mode byte (not a multiple of 8) and a 16-bit grid
 position; the targets' call tables give the meaning of each choice.
 """
+import math
 import os
 import struct
 
@@ -184,6 +185,32 @@ def seeds():
     yield "triangulate", "cube", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 0, 5, 0, 0, 1, 1, 1]) + number(0.5, 0, 4)
     yield "triangulate", "open-square", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 5, 5, 5, 0, 5, 1]) + number(3, 0.1, 10) + number(1, -1, 1) * 3 + bytes([0, 1, 0, 1]) + number(0.2, 0, 4)
 
+    # triangulate, polygon soups (a mode byte 2, positions in [-2, 2]):
+    def soup(points, polygons):
+        out = bytes([2, len(points)])
+        for p in points:
+            out += b"".join(number(c, -2, 2) for c in p)
+        out += bytes([len(polygons)])
+        for corners in polygons:
+            out += bytes([len(corners)] + list(corners))
+        return out + bytes([1, 5, 5, 5])  # no moved position; real arrays
+
+    def settings(holes, angle, closed, area):  # holes, their form, default anisotropies, then the rest
+        out = bytes([len(holes)]) + b"".join(bytes(h) for h in holes) + bytes([5, 0, 0])
+        out += (bytes([0]) + number(angle, -1, 30)) if angle is not None else bytes([1])
+        return out + bytes([closed]) + (bytes([1]) + number(area, 0, 4) if area else bytes([0]))
+
+    # a square with a hole loop beside it (refused as degenerate);
+    outside = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (1.5, 1.5, 0), (1.8, 1.5, 0), (1.5, 1.8, 0)]
+    yield "triangulate", "hole-outside", soup(outside, [range(7)]) + settings([(0, 4, 3)], None, 0, 0.1)
+    # a lone hexagon with one corner of 19.75 degrees, asked for 20;
+    half = math.radians(19.75) / 2
+    hexagon = [(0, 0, 0), (1.0 * math.cos(half), -1.0 * math.sin(half), 0), (1.4, -0.2, 0), (1.6, 0, 0),
+               (1.4, 0.2, 0), (1.0 * math.cos(half), 1.0 * math.sin(half), 0)]
+    yield "triangulate", "hexagon-19.75-degrees", soup([(x - 0.8, y, z) for x, y, z in hexagon], [range(6)]) + settings([], 20, 0, 0.005)
+    # a cube 0.02 across with one corner pulled 2 out: needles under 1 degree (refused at once).
+    yield "triangulate", "needle-cube", bytes([0]) + number(0.01, 0.01, 2) + bytes([1, 0, 7]) + number(2.0, -2, 2) + bytes([5, 5, 5]) + settings([], None, 1, 0.5)
+
     # tetrahedralize: an octahedron, plain and stretched with a density region.
     yield "tetrahedralize", "octahedron", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 0, 0, 2]) + number(0.5, 0, 4) + bytes([0, 5])
     yield "tetrahedralize", "octahedron-stretched", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 1]) + number(2, 0.2, 5) + number(0, -1, 1) + number(1, -1, 1) + number(0, -1, 1) + bytes([0, 2]) + number(0.4, 0, 4) + bytes([1, 4]) + number(0, -2, 2) * 3 + number(1, -2, 2) * 3 + number(0, -2, 2) * 6 + number(2, 0, 8) + bytes([5])
@@ -194,6 +221,13 @@ def seeds():
     # autocage: a cube of quads asking for 100 faces; an open square by volume count.
     yield "autocage", "cube-100-faces", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 101, 0, 1])
     yield "autocage", "square-by-volume", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 5, 5, 5, 0, 9, 1])
+
+    # autocage: a needle quad 2 long and 1e-4 wide, and two polygons of a soup
+    # (a square and a triangle standing on it), by face count.
+    needle = [(-1, 0, 0), (1, 0, 0), (1, 1e-4, 0), (-1, 1e-4, 0)]
+    yield "autocage", "needle-quad", soup(needle, [range(4)]) + bytes([60, 0, 1])
+    pair = [(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0), (0, 0, 0.5), (0.5, 0, 0.5)]
+    yield "autocage", "square-and-triangle", soup(pair, [range(4), (0, 1, 4)]) + bytes([41, 0, 1])
 
     # embed_surface: a cube in a box of 2x2x2 cells, clipped with inner faces
     # and whole; two poses each.

@@ -437,9 +437,9 @@ typedef struct VossicObjectOptions {
  * the toughness so scaled, but with the preset's own value only at 2 and 4.
  * On irregular meshes of one shape (a rounded two-lobed solid 0.6 long, caged
  * and filled by this library's tools, glass, dropped 2 m onto steel), the
- * cracked area per unit of the body's surface after one second is 1.74, 2.35,
- * 2.96 and 4.45 at h = 0.070, 0.057, 0.048 and 0.034: twice the resolution
- * cracks 2.6 times as much surface, alike within a factor of 3 but finer
+ * cracked area per unit of the body's surface after one second is 1.88, 2.35,
+ * 2.73 and 4.6 at h = 0.069, 0.057, 0.049 and 0.034: twice the resolution
+ * cracks 2.4 times as much surface, alike within a factor of 3 but finer
  * meshes crack more. The rule holds from about 4 elements across a body on.
  * A corner impact breaks more easily than a flat one: the contact force goes
  * into one node instead of being shared by the nodes of a face. */
@@ -1087,7 +1087,10 @@ typedef struct VossicAutocageParameters {
 /* Grows a closed, two-manifold, outward, self-intersection-free triangle
  * cage around a polygon surface (polygons of three or more corners are
  * fanned; one or two corners only widen the box), at a gap from it and of
- * about target_face_count faces, in the mesh's coordinates. Deterministic:
+ * about target_face_count faces, in the mesh's coordinates. Thin cage
+ * triangles (a corner below 10 degrees) are mended where the gap allows (an
+ * edge flipped or collapsed, a corner moved outward), so that tetrahedra
+ * filled into the cage are not slivers from the start. Deterministic:
  * the same input gives the same cage, bit for bit. `cancel` may be NULL (the
  * call then runs to completion); it is read after the input checks and
  * before every growth step. Checks, in order: "mesh" (null 1, not aligned to

@@ -79,10 +79,10 @@ void BM_Cgal(benchmark::State& state, const PlanarInput& input) {
   for (auto _ : state) {
     Triangulation cdt;
     insert(cdt, input);
-    if (input.maximum_area) {
+    if (input.maximum_area || input.outline) {
       // The size bound limits edge length: the edge of the equilateral
-      // triangle whose area is the area limit.
-      const double edge = std::sqrt(4.0 * *input.maximum_area / std::sqrt(3.0));
+      // triangle whose area is the area limit (0: no bound, for an outline).
+      const double edge = input.maximum_area ? std::sqrt(4.0 * *input.maximum_area / std::sqrt(3.0)) : 0.0;
       const double sine = std::sin(input.minimum_angle_degrees * kPi / 180.0);
       std::vector<CgalPoint> seeds;
       for (const Point& h : input.holes) seeds.emplace_back(h.x, h.y);
@@ -105,7 +105,7 @@ void register_cgal(const PlanarInput& input) {
   auto* b = benchmark::RegisterBenchmark(("cgal/" + input.name).c_str(), BM_Cgal, input)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
-  if (input.points.size() >= 100'000) b->Iterations(1);
+  if (input.points.size() >= 100'000 || (input.outline && input.points.size() >= 20'000)) b->Iterations(1);
 }
 
 }  // namespace vossic::bench::planar

@@ -6,7 +6,7 @@ namespace vossic::bench::glass_drop {
 
 // A glass ball of radius 0.25 m (0.5 m tall), meshed by the library's own
 // tetrahedralizer from a closed sphere (11,791 tetrahedra, 2,549 nodes,
-// elements of about 2 cm), hits a held steel slab 0.5 m thick at the speed of
+// shortest edges of about 3 cm), hits a held steel slab 0.5 m thick at the speed of
 // a 3 m fall. Its toughness is the glass preset's scaled by the header's rule
 // for its element size, so it shatters into thousands of pieces, many of them
 // single tetrahedra.

@@ -16,6 +16,19 @@ constexpr double kMinimumContactVolume = 1e-10;
 // apart and friction must not hold them.
 constexpr double kStickSeparationSpeed = 0.25;
 
+// A contact that carries a load (the support of a resting body) still rests
+// while its point separates slower than this (length units / s): at rest its
+// speed only jitters about 0, and a contact that read as separating at every
+// other step would drop its friction and its accumulated stick force with it,
+// so a block held on a slope would slip a little at every other step.
+constexpr double kRestingSeparationSpeed = 0.01;
+
+// The fastest separation along the normal at which a contact still rests:
+// none for a contact without a load.
+double resting_separation_speed(double support_impulse) {
+  return support_impulse > 0.0 ? kRestingSeparationSpeed : 0.0;
+}
+
 // Σ w[i]·v[i] in corner order, starting from 0.
 Vector3 weighted_sum(const std::array<double, 4>& weights, const std::array<Vector3, 4>& values) {
   Vector3 sum;
@@ -45,8 +58,9 @@ Contact Contact::create(TetrahedronIndex a, TetrahedronIndex b, bool glue) {
 
 bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
                      const std::array<Vector3, 4>& first_velocities,
-                     const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen) {
-  const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second);
+                     const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen,
+                     const tetrahedron_intersection::ExitFaces& exits) {
+  const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second, exits);
   const bool normal_vanishes = overlap && overlap->normal.x == 0.0 && overlap->normal.y == 0.0 &&
                                overlap->normal.z == 0.0;
   if (!overlap || overlap->volume <= kMinimumContactVolume || normal_vanishes) {
@@ -79,7 +93,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
       // without moving the point it held.
       normal_speed = normal.dot(weighted_sum(barycentric_first, first_velocities) -
                                 weighted_sum(barycentric_second, second_velocities));
-      if (normal_speed > 0.0) {
+      if (normal_speed > resting_separation_speed(support_impulse)) {
         flags &= ~(STICK | STICK_KEPT);
         last_seen = step;
         return true;
@@ -103,7 +117,7 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
   normal_speed = relative.dot(normal);
 
   const Vector3 mean_relative = mean(first_velocities) - mean(second_velocities);
-  if (mean_relative.dot(normal) < kStickSeparationSpeed && normal_speed <= 0.0) {
+  if (mean_relative.dot(normal) < kStickSeparationSpeed && normal_speed <= resting_separation_speed(support_impulse)) {
     flags |= STICK;
   } else {
     flags &= ~(STICK | STICK_KEPT);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/collision/tetrahedron_intersection.hpp"
 #include "core/index/tetrahedron_pair.hpp"
 #include "core/geometry/tetrahedron.hpp"
 #include "core/index/index.hpp"
@@ -14,7 +15,8 @@ namespace vossic::collision::contact {
 // The contact is a glue bond; set by gluing, never changed by an update.
 inline constexpr std::uint32_t GLUE = 0x200u;
 // At the last update friction could hold the contact point: it was approaching
-// or at rest along the normal and the bodies did not separate at 0.25 or faster.
+// or at rest along the normal (a contact carrying a load also while it
+// separated slower than 0.01) and the bodies did not separate at 0.25 or faster.
 inline constexpr std::uint32_t STICK = 0x400000u;
 // The contact already stuck when the current update began, so the
 // accumulated stick force carries over.
@@ -65,9 +67,11 @@ struct Contact {
   // Recomputes the contact from the tetrahedra's current corners and corner
   // velocities at step `step`; true while they overlap. When they no longer
   // overlap only the stick flags, the volume and (with `keep_seen`)
-  // `last_seen` change.
+  // `last_seen` change. `exits` names each tetrahedron's faces on its body's
+  // surface, the way out for a tetrahedron wholly inside the other.
   bool update(const Tetrahedron& first, const Tetrahedron& second, const std::array<Vector3, 4>& first_velocities,
-              const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen);
+              const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen,
+              const tetrahedron_intersection::ExitFaces& exits = tetrahedron_intersection::kAnyExit);
 
   // A glue bond rather than a touching contact.
   bool is_glue() const { return (flags & GLUE) != 0; }

@@ -50,6 +50,14 @@ const element::Element& element_of(std::span<const element::Element> elements, T
 
 // Recomputes a contact from the current corners and corner velocities of its
 // two tetrahedra (each tetrahedron's nodes in element order).
+// The faces of the element that lie on its body's surface, bit f for face f.
+unsigned surface_faces(const element::Element& element) {
+  unsigned faces = 0;
+  for (unsigned f = 0; f < 4; ++f)
+    if (!element.face_neighbours[f]) faces |= 1u << f;
+  return faces;
+}
+
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
                     std::span<const element::Element> elements) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
@@ -59,7 +67,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
                         Tetrahedron{nodes.corner_positions(second.nodes)}, nodes.corner_velocities(first.nodes),
-                        nodes.corner_velocities(second.nodes), step, keep_seen);
+                        nodes.corner_velocities(second.nodes), step, keep_seen,
+                        {surface_faces(first), surface_faces(second)});
 }
 
 }  // namespace

@@ -116,16 +116,66 @@ std::optional<FanSums> FanSums::over(const ClippedFaces& first, const ClippedFac
 }
 
 std::optional<TetrahedronIntersection> TetrahedronIntersection::between(const Tetrahedron& first,
-                                                                        const Tetrahedron& second) {
+                                                                        const Tetrahedron& second,
+                                                                        const ExitFaces& exits) {
   const double longest = std::fmax(longest_edge_squared(first), longest_edge_squared(second));
   const double tolerance = kRelativeTolerance * std::sqrt(longest);
   const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
-  if (!p) return std::nullopt;
   const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
-  if (!q) return std::nullopt;
+  // One surface inside the other and none of the other's reaching into it:
+  // one tetrahedron lies wholly inside the other.
+  if (p && !q) return containment(first, second, exits[1], 1.0);
+  if (q && !p) return containment(second, first, exits[0], -1.0);
+  if (!p || !q) return std::nullopt;
   const std::optional<FanSums> sums = FanSums::over(*p, *q);
   if (!sums || sums->six_fold_volume == 0.0 || std::isnan(sums->six_fold_volume)) return std::nullopt;
   return from_polygons(first, second, *p, *q, *sums);
+}
+
+std::optional<TetrahedronIntersection> TetrahedronIntersection::containment(const Tetrahedron& inner,
+                                                                            const Tetrahedron& outer,
+                                                                            unsigned outer_exits, double sign) {
+  TetrahedronIntersection result;
+  const Vector3 centroid = (((inner[0] + inner[1]) + inner[2]) + inner[3]) * 0.25;
+  // The way out is through the outer exit face nearest to the inner
+  // centroid; the overlap has no boundary of the outer one to take a normal
+  // from, and leaving through an inner face would only lead into the next
+  // element of the same body.
+  const unsigned allowed = (outer_exits & 0xFu) != 0 ? outer_exits : 0xFu;
+  std::size_t exit = 0;
+  double nearest = std::numeric_limits<double>::infinity();
+  Vector3 inward;
+  for (std::size_t f = 0; f < 4; ++f) {
+    const auto& c = mesh::kFaceCorners[f];
+    const Vector3 n = (outer[c[1]] - outer[c[0]]).cross(outer[c[2]] - outer[c[0]]);
+    const double length = n.length();
+    if (!(length > 0.0)) return std::nullopt;  // a flat outer tetrahedron contains nothing
+    const Vector3 unit_inward = n * (1.0 / length);
+    // Every corner strictly inside: faces that merely touch within the clip
+    // band (a shared face, say) are not a containment.
+    for (const Vector3& corner : inner.corners)
+      if (!((corner - outer[c[0]]).dot(unit_inward) > 0.0)) return std::nullopt;
+    const double distance = (centroid - outer[c[0]]).dot(unit_inward);
+    if ((allowed >> f & 1u) != 0 && distance < nearest) {
+      nearest = distance;
+      exit = f;
+      inward = unit_inward;
+    }
+  }
+  result.volume = std::fabs(inner.volume());
+  result.centroid = centroid;
+  // From the second tetrahedron into the first: the inner one leaves along
+  // the outward normal of the exit face, the outer one the other way.
+  result.normal = inward * -sign;
+  const double first_extent = extent_along(inner, centroid, result.normal);
+  const double second_extent = extent_along(outer, centroid, result.normal);
+  result.allowance = std::fmin(0.02, 0.5 * std::fmin(first_extent, second_extent));
+  // As deep as the inner corner farthest behind the exit face.
+  const Vector3& on_exit = outer[mesh::kFaceCorners[exit][0]];
+  double deepest = 0.0;
+  for (const Vector3& corner : inner.corners) deepest = std::fmax(deepest, (corner - on_exit).dot(inward));
+  result.depth = deepest;
+  return result;
 }
 
 TetrahedronIntersection TetrahedronIntersection::from_polygons(const Tetrahedron& first, const Tetrahedron& second,

@@ -38,6 +38,12 @@ struct FanSums {
   static std::optional<FanSums> over(const ClippedFaces& first, const ClippedFaces& second);
 };
 
+// Per tetrahedron, the faces (bit f for face f) through which a tetrahedron
+// wholly inside it may leave: the faces on its body's surface. An empty mask
+// (an element deep inside its body) lets it leave through any face.
+using ExitFaces = std::array<unsigned, 2>;
+inline constexpr ExitFaces kAnyExit{0u, 0u};
+
 // The overlap of two tetrahedra, measured exactly as a polyhedron.
 struct TetrahedronIntersection {
   double volume = 0.0;  // length³
@@ -53,11 +59,22 @@ struct TetrahedronIntersection {
 
   // None when the tetrahedra are apart or the overlap's signed volume is 0 or
   // NaN. Coincident faces count twice (a tetrahedron against itself gives
-  // twice its volume and a zero normal); a tetrahedron wholly inside the other
-  // gives none, since none of the outer one's faces reaches into it.
-  static std::optional<TetrahedronIntersection> between(const Tetrahedron& first, const Tetrahedron& second);
+  // twice its volume and a zero normal). A tetrahedron wholly inside the
+  // other overlaps by its whole volume about its centroid; the normal is the
+  // outward normal of the outer face nearest to that centroid among the
+  // outer one's exit faces (`exits`, first then second; the inner one leaves
+  // that way) and the depth is how far its farthest corner lies behind that
+  // face, so a small piece driven into a large element is still pushed out.
+  static std::optional<TetrahedronIntersection> between(const Tetrahedron& first, const Tetrahedron& second,
+                                                        const ExitFaces& exits = kAnyExit);
 
  private:
+  // `inner` wholly inside `outer`; `sign` is 1 when `inner` is the first
+  // tetrahedron of the pair and -1 when it is the second.
+  // None unless every corner of `inner` lies strictly inside `outer`.
+  static std::optional<TetrahedronIntersection> containment(const Tetrahedron& inner, const Tetrahedron& outer,
+                                                            unsigned outer_exits, double sign);
+
   static TetrahedronIntersection from_polygons(const Tetrahedron& first, const Tetrahedron& second,
                                                const ClippedFaces& first_faces, const ClippedFaces& second_faces,
                                                const FanSums& sums);

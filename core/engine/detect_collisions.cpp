@@ -1,5 +1,8 @@
 #include <utility>
+#include <vector>
 
+#include "core/collision/buried_pairs.hpp"
+#include "core/collision/pair_lists.hpp"
 #include "core/engine/engine.hpp"
 #include "core/error/internal_fault.hpp"
 
@@ -17,6 +20,11 @@ void Engine::detect_collisions(double dt, parallel::WorkerPool& pool) {
   mark_left_world(collision_report.left_world);
   apply_stops(collision_report.stops);
   colliders.test_swept_pairs(collision_report, pool);
+  std::vector<TetrahedronPair> buried =
+      collision::buried_pairs::buried_pairs(colliders.all(), islands, nodes, elements);
+  if (buried.empty()) return;
+  collision_report.pairs.insert(collision_report.pairs.end(), buried.begin(), buried.end());
+  collision::pair_lists::sort_and_drop_repeats(collision_report.pairs);
 }
 
 void Engine::mark_left_world(std::span<const IslandId> escaped) {

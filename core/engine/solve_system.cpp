@@ -15,7 +15,9 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
       system.contacts, context.contacts, context.nodes, context.elements, pool);
   const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
                                                 context.elements, context.materials, extra_blocks,
-                                                context.dt32,     context.gravity};
+                                                context.dt32,     context.gravity,
+                                                response::support::resting_damping(system.contacts, context.contacts,
+                                                                                   context.nodes, system.nodes)};
   solver::assembly::assemble(inputs, scratch, pool);
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};

@@ -10,16 +10,19 @@ namespace vossic::response::support {
 
 namespace {
 
-// Approach speed (length units / s) at which a resting contact settles: the
-// damper keeps this share of the load (a third of the sinking of a damper
-// alone) so that the contact keeps resting and its overlap keeps reaching the
-// allowance, where the position corrections hold it. Measured on piles and
-// stacks: much slower creeps leave bodies rocking on the carried loads, and
-// creeps near the sleep speed (0.001) keep them awake.
-constexpr double creep_speed = 3e-3;
 // Share of the damper's impulse added to the carried one per solve. Lower
 // gains settle more slowly, higher ones overshoot after impacts.
 constexpr double carry_gain = 0.3;
+// Stiffness-proportional damping (s) that the elements of a resting system
+// get at least. A soft body at rest rings in its slow modes after it lands or
+// takes up a load (a unit box of the default material bounces on its own
+// elasticity at about 3 Hz, a box resting off centre on another rocks at
+// about 1.5 Hz), and the implicit step's own damping of such modes shrinks
+// with the substep: at four substeps per frame a box took nine seconds to
+// fall below the sleep speed. This much damps a 1.5 Hz mode at a quarter of
+// its critical damping at any substep count; the fast modes of stiff presets
+// are overdamped, and still decay at 1/β.
+constexpr double resting_damping_time = 0.06;
 // A contact that approached faster than this (length units / s) before the
 // solve is an impact, not a rest: its impulse is not carried, or a landing
 // body would be pushed by its own impact in the next substeps (and brittle
@@ -65,6 +68,21 @@ std::optional<Vector3> support_push(const collision::Contact& contact, double li
   return contact.normal * carried;
 }
 
+double resting_damping(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
+                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes) {
+  // A system with a node as fast as a landing is still taking an impact,
+  // whose stresses (and the cracks they open) must not be damped away.
+  const bool slow = std::ranges::all_of(system_nodes, [&](NodeIndex node) {
+    return nodes.velocities[node.as_size()].length_squared() < landing_speed * landing_speed;
+  });
+  if (!slow) return 0.0;
+  const bool resting = std::ranges::any_of(keys, [&](const TetrahedronPair& key) {
+    const collision::Contact* contact = local.active.find(key);
+    return contact != nullptr && carries_load(*contact);
+  });
+  return resting ? resting_damping_time : 0.0;
+}
+
 void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
                      const ResponseContext& context, std::span<const Vector3> velocities,
                      parallel::WorkerPool* pool) {
@@ -79,7 +97,7 @@ void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMa
       if (contact.is_glue()) continue;
       const double carried = std::clamp(contact.support_impulse, 0.0, limit);
       const double speed = solved_normal_speed(contact, context, velocities);
-      const double delivered = carried - carry_gain * contact.normal_coefficient * (speed + creep_speed);
+      const double delivered = carried - carry_gain * contact.normal_coefficient * speed;
       contact.support_impulse =
           contact.normal_speed < -landing_speed ? 0.0 : std::clamp(delivered, 0.0, limit);
     }

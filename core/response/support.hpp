@@ -18,8 +18,9 @@ namespace vossic::response::support {
 // again. Those two motions never cancel exactly from contact to contact, and
 // a pile jitters above the sleep threshold for ever. The support is a normal impulse
 // a contact carries from one solve to the next as a known push apart, grown
-// by a share of what its damper pushed: at rest it carries most of the load
-// and the damper only the rest, at a third of the sinking speed.
+// by a share of what its damper pushed until the contact stops approaching:
+// at rest it carries the whole load and the damper nothing, so a resting
+// body neither sinks in nor needs the corrections to hold it.
 
 // Whether a contact carries a load from its last solve. Such a contact stays
 // solved while it separates slowly (only along its normal, without
@@ -37,13 +38,20 @@ double support_limit(const ResponseContext& context);
 // nothing.
 std::optional<Vector3> support_push(const collision::Contact& contact, double limit);
 
+// The least stiffness-proportional damping (s) of the elements of a system
+// that rests: one of its contacts `keys` carries a load into the solve and
+// none of its nodes `system_nodes` moves as fast as a landing. 0 for a system
+// in flight or taking an impact, whose elements ring as their materials say.
+double resting_damping(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
+                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes);
+
 // After the solve: every non-glue contact of `keys` in the local map adds to
 // the impulse it carries a share of the impulse its damper delivered at the
-// solved velocities, counting an approach at a small creep speed as rest,
-// bounded to [0, limit]; a contact that was landing fast carries nothing.
-// A contact that separates loses its load that way;
-// one that keeps creeping in gains it. It must keep approaching a little:
-// a contact at exact rest reads as separating half of the time.
+// solved velocities, bounded to [0, limit]; a contact that was landing fast
+// carries nothing. A contact that separates loses its load that way; one
+// that keeps sinking in gains it, until it rests. A loaded contact at rest
+// reads as separating slowly half of the time, so it stays resting up to a
+// small separation speed (see Contact::update).
 // velocities: the solved velocity of every system row. Long key lists are
 // updated on the threads of `pool` when one is given.
 void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,

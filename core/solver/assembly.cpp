@@ -217,7 +217,7 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   const double mu = E / (2.0 * nu + 2.0);
   const double lambda = -nu * E / ((2.0 * nu + 1.0) * nu - 1.0);
   const double dt = inputs.dt;
-  const double kappa = material.damping_factor * dt + dt * dt;
+  const double kappa = std::max(material.damping_factor, inputs.damping_floor) * dt + dt * dt;
 
   const Matrix3& R = element.rotation;
   const Matrix3 Rt = R.transpose();

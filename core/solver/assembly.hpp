@@ -30,13 +30,15 @@ struct AssemblyInputs {
   std::span<const ExtraBlock> extra_blocks;  // sorted by row then column, no duplicates
   double dt = 0.0;                           // substep length as the solve uses it (s)
   Vector3 gravity{};                         // length units / s²
+  double damping_floor = 0.0;                // least β of every element (s); 0: each material's own
 };
 
 // Clears and refills the scratch set's matrix, element blocks and right-hand
 // side with the implicit corotated system
 //   (M + Σ κ R K Rᵀ) v_new = M v + dt (f + M g) − Σ dt R K u + plastic terms
 //                            − κ R K Rᵀ v_known,
-// κ = β·dt + dt², where nodes without a row enter with their known velocity.
+// κ = β·dt + dt², β the larger of the material's damping factor and
+// `damping_floor`, where nodes without a row enter with their known velocity.
 // pool: the threads a large system's element terms may be spread over; none
 // for the calling thread alone. The result is the same for any thread count.
 void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,

@@ -358,7 +358,14 @@ static void settings_that_run(void) {
 typedef struct LongRun {
   VossicCancelFlag* flag;
   VossicStatus status;
+  double seconds_at_return; /* the run's thread's processor time when the call returned */
 } LongRun;
+
+static double clock_seconds(clockid_t clock) {
+  struct timespec now;
+  CHECK(clock_gettime(clock, &now) == 0);
+  return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
 
 static void* run_long(void* arg) {
   LongRun* run = arg;
@@ -367,6 +374,7 @@ static void* run_long(void* arg) {
   VossicTriangleMesh* cage = NULL;
   p.target_face_count = 20000;
   run->status = vossic_autocage(&mesh, &p, run->flag, &cage);
+  run->seconds_at_return = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
   vossic_triangle_mesh_destroy(cage);
   return NULL;
 }
@@ -377,9 +385,10 @@ static void cancellation(void) {
   const VossicAutocageParameters p = defaults();
   VossicPolygonMeshView broken = mesh;
   const uint32_t overshoot[2] = {3, 4000};
+  static const long pauses_ms[] = {2, 50, 200};
   LongRun run;
   pthread_t worker;
-  const struct timespec pause = {0, 50000000};
+  size_t d;
   CHECK(vossic_cancel_flag_create(&flag) == VOSSIC_STATUS_OK);
   CHECK(vossic_cancel_flag_set(flag, 1) == VOSSIC_STATUS_OK);
   expect_failure(&mesh, &p, flag, VOSSIC_STATUS_CANCELLED, "autocage cancelled", 0);
@@ -387,14 +396,27 @@ static void cancellation(void) {
   broken.polygon_size_count = 2;
   expect_failure(&broken, &p, flag, VOSSIC_STATUS_INDEX_OUT_OF_RANGE, "polygon 1 index out of range", 1);
 
-  CHECK(vossic_cancel_flag_set(flag, 0) == VOSSIC_STATUS_OK);
-  run.flag = flag;
-  run.status = VOSSIC_STATUS_OK;
-  pthread_create(&worker, NULL, run_long, &run);
-  nanosleep(&pause, NULL);
-  CHECK(vossic_cancel_flag_set(flag, 1) == VOSSIC_STATUS_OK);
-  pthread_join(worker, NULL);
-  CHECK(run.status == VOSSIC_STATUS_CANCELLED);
+  /* A flag raised while the cage grows (and once while it is being set up)
+   * ends the run after little more work, counted in the run's processor time
+   * so that a busy machine does not stretch it; the bound is generous. */
+  for (d = 0; d < sizeof pauses_ms / sizeof pauses_ms[0]; ++d) {
+    const struct timespec pause = {0, pauses_ms[d] * 1000 * 1000};
+    clockid_t worker_clock;
+    double seconds_at_flag;
+    CHECK(vossic_cancel_flag_set(flag, 0) == VOSSIC_STATUS_OK);
+    run.flag = flag;
+    run.status = VOSSIC_STATUS_OK;
+    pthread_create(&worker, NULL, run_long, &run);
+    CHECK(pthread_getcpuclockid(worker, &worker_clock) == 0);
+    nanosleep(&pause, NULL);
+    seconds_at_flag = clock_seconds(worker_clock);
+    CHECK(vossic_cancel_flag_set(flag, 1) == VOSSIC_STATUS_OK);
+    pthread_join(worker, NULL);
+    CHECK(run.status == VOSSIC_STATUS_CANCELLED);
+    if (run.seconds_at_return - seconds_at_flag >= 0.25)
+      fprintf(stderr, "flag at %ld ms: %.3f s of work after it\n", pauses_ms[d], run.seconds_at_return - seconds_at_flag);
+    CHECK(run.seconds_at_return - seconds_at_flag < 0.25);
+  }
   vossic_cancel_flag_destroy(flag);
 }
 

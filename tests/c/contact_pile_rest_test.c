@@ -1,6 +1,6 @@
 /* A pile of twenty boxes of four presets dropped from 1 to 3 units onto a
  * held floor through the public header: the boxes rest on each other without
- * sinking in, at least nine tenths of the pile are asleep after 10 s, and the
+ * sinking in, at least 95% of the pile is asleep after 10 s, and the
  * pile tumbles in the same bits for 1, 2 and 8 workers. */
 #include "stack_fixture.h"
 
@@ -52,7 +52,7 @@ int main(void) {
   CHECK(memcmp(one.positions, two.positions, sizeof one.positions) == 0);
   CHECK(memcmp(one.positions, eight.positions, sizeof one.positions) == 0);
   CHECK(one.deepest < 0.05);
-  CHECK(one.awake * 10 <= one.tetrahedra);
+  CHECK(one.awake * 20 <= one.tetrahedra);
   printf("pile after 10 s: deepest overlap %.4f, %zu of %zu tetrahedra awake\n", one.deepest, one.awake,
          one.tetrahedra);
   CHECK_DONE();

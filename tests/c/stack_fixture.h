@@ -25,24 +25,35 @@ typedef struct Stack {
   int cells[STACK_MAX_BOXES];
   int count;
   int frame;
+  uint32_t substeps; /* per frame; 1 unless a test sets it */
 } Stack;
 
-/* A scene with a held 16 x 4 x 16 floor and the listed boxes. */
-static inline void stack_make(Stack* stack, const StackBox* boxes, int count, size_t workers) {
+/* A scene with a held 16 x 4 x 16 floor of the default material and the
+ * listed boxes, all turned by `degrees` about the z axis through the origin
+ * (the floor's top then slopes through the origin). */
+static inline void stack_make_turned(Stack* stack, const StackBox* boxes, int count, size_t workers, double degrees) {
   int i;
   stack->scene = scene_with_material();
   stack->count = count;
   stack->frame = 0;
+  stack->substeps = 1;
   CHECK(vossic_scene_set_worker_count(stack->scene, workers) == VOSSIC_STATUS_OK);
   box_make(&stack->floor, vector3(-8, -4, -8), 4.0, 4, 1, 4);
+  if (degrees != 0) box_turn(&stack->floor, degrees);
   hold_box(stack->scene, scene_add_solid_box(stack->scene, &stack->floor), &stack->floor);
   for (i = 0; i < count; ++i) {
     const uint32_t material = boxes[i].preset ? scene_add_preset(stack->scene, boxes[i].preset) : 0;
     box_make(&stack->boxes[i], boxes[i].low, boxes[i].cell, boxes[i].cells, boxes[i].cells, boxes[i].cells);
+    if (degrees != 0) box_turn(&stack->boxes[i], degrees);
     stack->objects[i] = scene_add_solid_box_of(stack->scene, &stack->boxes[i], material);
     stack->cells[i] = boxes[i].cells;
   }
   step_frame(stack->scene, 0, STACK_RATE, 1);
+}
+
+/* A scene with a held 16 x 4 x 16 floor and the listed boxes. */
+static inline void stack_make(Stack* stack, const StackBox* boxes, int count, size_t workers) {
+  stack_make_turned(stack, boxes, count, workers, 0);
 }
 
 static inline void stack_free(Stack* stack) {
@@ -52,8 +63,8 @@ static inline void stack_free(Stack* stack) {
   vossic_scene_destroy(stack->scene);
 }
 
-/* Steps one more frame of 1/60 s in one substep. */
-static inline void stack_step(Stack* stack) { step_frame(stack->scene, ++stack->frame, STACK_RATE, 1); }
+/* Steps one more frame of 1/60 s in the stack's substeps. */
+static inline void stack_step(Stack* stack) { step_frame(stack->scene, ++stack->frame, STACK_RATE, stack->substeps); }
 
 /* Steps on to `seconds` after the start and returns the first time (in
  * frames) at which no tetrahedron was awake, 0 when none was. With

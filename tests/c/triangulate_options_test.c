@@ -2,6 +2,7 @@
  * anisotropy, the minimum angle's clamping, shared edges and determinism. */
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include "triangulation_fixture.h"
@@ -212,6 +213,77 @@ static void cancellation(void) {
   vossic_cancel_flag_destroy(flag);
 }
 
+/* A flag raised from another thread after a delay; it notes how much
+ * processor time the triangulating thread had used at that moment. */
+typedef struct DelayedFlag {
+  VossicCancelFlag* flag;
+  long delay_ms;
+  clockid_t worker_clock;
+  double worker_seconds_at_flag;
+} DelayedFlag;
+
+static double clock_seconds(clockid_t clock) {
+  struct timespec now;
+  CHECK(clock_gettime(clock, &now) == 0);
+  return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
+
+static void* raise_after_delay(void* argument) {
+  DelayedFlag* raised = argument;
+  const struct timespec delay = {raised->delay_ms / 1000, (raised->delay_ms % 1000) * 1000 * 1000};
+  nanosleep(&delay, NULL);
+  raised->worker_seconds_at_flag = clock_seconds(raised->worker_clock);
+  CHECK(vossic_cancel_flag_set(raised->flag, 1) == VOSSIC_STATUS_OK);
+  return NULL;
+}
+
+/* A 40,000-gon meshed at 20 degrees takes seconds; the flag raised at
+ * several moments (preparation, point insertion, refinement) ends the call
+ * with "cancelled" after little more work. The work is counted in the
+ * triangulating thread's processor time, so a busy machine does not stretch
+ * it; the bound is generous (the benchmark gives the figure). */
+static void cancellation_answers_at_once(void) {
+  enum { CORNERS = 40000 };
+  static const long delays_ms[] = {5, 40, 150, 400};
+  VossicVector3* positions = malloc(CORNERS * sizeof *positions);
+  uint32_t* corners = malloc(CORNERS * sizeof *corners);
+  uint32_t size = CORNERS;
+  VossicPolygonMeshView view;
+  VossicTriangulateParameters parameters = parameters_with(0.0, 20.0, 0);
+  DelayedFlag raised;
+  size_t d;
+  uint32_t i;
+  CHECK(positions != NULL && corners != NULL);
+  for (i = 0; i < CORNERS; ++i) {
+    const double angle = 2 * PI * i / CORNERS;
+    positions[i].x = cos(angle), positions[i].y = sin(angle), positions[i].z = 0;
+    corners[i] = i;
+  }
+  view.positions = positions, view.position_count = CORNERS;
+  view.polygon_sizes = &size, view.polygon_size_count = 1;
+  view.polygon_vertices = corners, view.polygon_vertex_count = CORNERS;
+  CHECK(vossic_cancel_flag_create(&raised.flag) == VOSSIC_STATUS_OK);
+  CHECK(pthread_getcpuclockid(pthread_self(), &raised.worker_clock) == 0);
+  for (d = 0; d < sizeof delays_ms / sizeof delays_ms[0]; ++d) {
+    VossicTriangulation* triangulation = UNTOUCHED;
+    pthread_t setter;
+    double work_after_flag;
+    CHECK(vossic_cancel_flag_set(raised.flag, 0) == VOSSIC_STATUS_OK);
+    raised.delay_ms = delays_ms[d];
+    pthread_create(&setter, NULL, raise_after_delay, &raised);
+    CHECK(vossic_triangulate(&view, NULL, 0, &parameters, raised.flag, &triangulation) == VOSSIC_STATUS_CANCELLED);
+    work_after_flag = clock_seconds(raised.worker_clock) - raised.worker_seconds_at_flag;
+    pthread_join(setter, NULL);
+    if (work_after_flag >= 0.25)
+      fprintf(stderr, "flag at %ld ms: %.3f s of work after it\n", delays_ms[d], work_after_flag);
+    CHECK(work_after_flag < 0.25);
+    CHECK(triangulation == UNTOUCHED);
+  }
+  vossic_cancel_flag_destroy(raised.flag);
+  free(positions);
+  free(corners);
+}
+
 int main(void) {
   minimum_angle_is_clamped();
   area_limit_switched_off();
@@ -220,5 +292,6 @@ int main(void) {
   shared_edge_has_one_set_of_vertices();
   lone_polygon_keeps_the_asked_angle();
   cancellation();
+  cancellation_answers_at_once();
   CHECK_DONE();
 }

@@ -58,9 +58,12 @@ bool is_closed(const triangle_mesh::TriangleMesh& mesh) {
   return true;
 }
 
-Engine seeded_engine(const InputSurface& surface, double area, double gap) {
+std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel) {
   Engine warm_up(surface, std::nullopt, area, gap);
-  for (int i = 0; i < kWarmUpSteps; ++i) warm_up.step();
+  for (int i = 0; i < kWarmUpSteps; ++i) {
+    if (cancelled(cancel)) return std::nullopt;
+    warm_up.step();
+  }
   if (warm_up.front.live_faces.empty()) return Engine(surface, std::nullopt, area, gap);
   // The face that hugs the input most closely seeds the real growth.
   std::optional<Triangle> best;
@@ -107,7 +110,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
       marked = false;
       found_open = false;
       const double area = growth.area + restarts * (growth.area / kRestartStep);
-      engine = seeded_engine(surface, area, growth.gap);
+      auto seeded = seeded_engine(surface, area, growth.gap, cancel);
+      if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
+      engine = std::move(*seeded);
       outcome = engine.step();
     }
     if (outcome == StepOutcome::Progress) {
@@ -147,7 +152,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   const double scale = input->scale;
   const Vector3 translation = input->translation;
   const InputSurface surface = InputSurface::create(std::move(*input), first_area);
+  if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
   const SizeEstimate size = estimate(surface);
+  if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
 
   double area = 1.0;
   if (n >= 1) {
@@ -158,7 +165,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   if (edge_length_for_area(area) < kSmallestEdge) return std::unexpected(AutocageErrorKind::TargetFaceCountTooLarge);
   const double gap = std::min(std::max(parameters.gap_multiplier, 0.1), 10.0) * std::sqrt(area) / 10.0;
   const Growth growth{area, gap, step_budget(size.area, area), scale, translation};
-  return grow_cage(surface, seeded_engine(surface, area, gap), growth, cancel);
+  auto seeded = seeded_engine(surface, area, gap, cancel);
+  if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
+  return grow_cage(surface, std::move(*seeded), growth, cancel);
 }
 
 }  // namespace vossic::tools::autocage

@@ -32,8 +32,9 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
                                                                    const CancelFlag& cancel);
 
 // An engine seeded on the face of a 40-step warm-up growth that lies nearest
-// the input (the default seed when the warm-up made no face).
-Engine seeded_engine(const InputSurface& surface, double area, double gap);
+// the input (the default seed when the warm-up made no face); absent when
+// `cancel` is found set during the warm-up.
+std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel);
 
 // The limits and map of one growth: the step budget, the restart area step
 // and the map from normalised units back to input coordinates.

@@ -28,6 +28,10 @@ constexpr double kNewFaceTurn = 0.5;
 // much (degrees), so that changes never undo each other.
 constexpr double kGain = 0.5;
 constexpr int kPasses = 8;
+// A thin triangle whose flips and collapses all fail may move one of its
+// corners: to where it is or to the mean of its neighbours, pushed out
+// along its normal by these multiples of the gap.
+constexpr double kPushes[] = {0.0, 1.0, 2.0, 3.0};
 constexpr std::uint32_t kRemoved = std::numeric_limits<std::uint32_t>::max();
 
 using Corners = std::array<std::uint32_t, 3>;
@@ -65,12 +69,13 @@ struct Change {
   std::vector<std::pair<std::uint32_t, Corners>> faces;
   std::vector<std::array<std::uint32_t, 4>> swept;
   double smallest = 0.0;  // the smallest angle of the rewritten faces
+  std::optional<std::uint32_t> gone, added;  // a vertex the change drops or brings in
 };
 
 class Shaper {
  public:
   Shaper(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap)
-      : cage_(cage), surface_(surface), gap_(gap) {
+      : cage_(cage), surface_(surface), gap_(gap), live_(cage.positions.size(), true) {
     for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) link(f);
   }
 
@@ -90,6 +95,12 @@ class Shaper {
           const Corners& t = cage_.triangles[f];
           offer(collapse(t[i], t[(i + 1) % 3]));
           offer(collapse(t[(i + 1) % 3], t[i]));
+        }
+      }
+      if (!best) {
+        const Corners t = cage_.triangles[f];
+        for (std::uint32_t v : t) {
+          for (const Vector3& p : move_targets(v)) offer(move(v, p));
         }
       }
       if (best) {
@@ -166,7 +177,7 @@ class Shaper {
     if (n1.dot(n2) < kBentPair) return std::nullopt;
     const Vector3 mean = (n1 + n2) / (n1 + n2).length();
     if (normal_of(first).dot(mean) < kNewFaceTurn || normal_of(second).dot(mean) < kNewFaceTurn) return std::nullopt;
-    Change change{{{f, first}, {g, second}}, {{a, b, c, d}}, after};
+    Change change{{{f, first}, {g, second}}, {{a, b, c, d}}, after, std::nullopt, std::nullopt};
     if (!keeps_clear(change)) return std::nullopt;
     return change;
   }
@@ -233,6 +244,7 @@ class Shaper {
       const Corners& t = cage_.triangles[f];
       if (std::find(t.begin(), t.end(), from) == t.end()) change.smallest = std::min(change.smallest, angle_of(t));
     }
+    change.gone = from;
     if (change.smallest < before + kGain || !keeps_clear(change)) return std::nullopt;
     return change;
   }
@@ -270,7 +282,7 @@ class Shaper {
         }
       }
       for (std::uint32_t v = 0; v < cage_.positions.size(); ++v) {
-        if (std::find(ids.begin(), ids.end(), v) == ids.end() && enclosed(at(v))) return false;
+        if (live_[v] && std::find(ids.begin(), ids.end(), v) == ids.end() && enclosed(at(v))) return false;
       }
     }
     return true;
@@ -297,12 +309,74 @@ class Shaper {
       cage_.triangles[f] = t;
       if (t[0] != kRemoved) link(f);
     }
+    if (change.gone) live_[*change.gone] = false;
+    if (change.added) live_[*change.added] = true;
+  }
+
+  // The faces around a vertex, in face order.
+  std::vector<std::uint32_t> faces_around(std::uint32_t v) const {
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
+      const Corners& t = cage_.triangles[f];
+      if (!removed(f) && std::find(t.begin(), t.end(), v) != t.end()) faces.push_back(f);
+    }
+    return faces;
+  }
+
+  // Where a corner may move: where it is and the mean of its neighbours,
+  // each pushed out along the mean normal of its faces.
+  std::vector<Vector3> move_targets(std::uint32_t v) const {
+    Vector3 normal{}, mean{};
+    std::vector<std::uint32_t> neighbours;
+    for (std::uint32_t f : faces_around(v)) {
+      normal = normal + normal_of(cage_.triangles[f]);
+      for (std::uint32_t w : cage_.triangles[f]) {
+        if (w != v && std::find(neighbours.begin(), neighbours.end(), w) == neighbours.end()) neighbours.push_back(w);
+      }
+    }
+    const double length = normal.length();
+    if (!(length > 0.0) || neighbours.empty()) return {};
+    normal = normal / length;
+    for (std::uint32_t w : neighbours) mean = mean + at(w);
+    mean = mean / static_cast<double>(neighbours.size());
+    std::vector<Vector3> targets;
+    for (double push : kPushes) {
+      if (push > 0.0) targets.push_back(at(v) + normal * (push * gap_));
+    }
+    for (double push : kPushes) targets.push_back(mean + normal * (push * gap_));
+    return targets;
+  }
+
+  // Moves corner v to p: a new vertex there takes v's place in its faces.
+  std::optional<Change> move(std::uint32_t v, const Vector3& p) {
+    const std::vector<std::uint32_t> around = faces_around(v);
+    const std::uint32_t w = static_cast<std::uint32_t>(cage_.positions.size());
+    cage_.positions.push_back(p);
+    live_.push_back(false);
+    double before = std::numeric_limits<double>::infinity();
+    Change change;
+    change.smallest = std::numeric_limits<double>::infinity();
+    change.gone = v;
+    change.added = w;
+    for (std::uint32_t f : around) {
+      const Corners& old = cage_.triangles[f];
+      Corners t = old;
+      std::replace(t.begin(), t.end(), v, w);
+      if (normal_of(t).dot(normal_of(old)) < kNewFaceTurn) return std::nullopt;
+      before = std::min(before, angle_of(old));
+      change.smallest = std::min(change.smallest, angle_of(t));
+      change.faces.push_back({f, t});
+      change.swept.push_back({old[0], old[1], old[2], w});
+    }
+    if (around.empty() || change.smallest < before + kGain || !keeps_clear(change)) return std::nullopt;
+    return change;
   }
 
   triangle_mesh::TriangleMesh& cage_;
   const InputSurface& surface_;
   double gap_;
   std::map<EdgeKey, std::vector<std::uint32_t>> faces_of_edge_;
+  std::vector<bool> live_;  // per position: a corner of some face
 };
 
 }  // namespace

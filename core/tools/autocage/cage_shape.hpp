@@ -11,13 +11,15 @@ inline constexpr double kThinTriangleAngle = 10.0;
 
 // Reshapes thin cage triangles: each takes the flip of one of its edges
 // that raises the smallest angle of the two faces on it most, else the
-// collapse of one of its edges onto an end that raises the smallest angle
-// of the faces around most. A change is kept only when every rewritten face
-// keeps the gap from the input, turns at most 60° from what it replaces and
-// crosses no other cage face, and no input or cage corner lies in the
-// tetrahedra the surface sweeps through. Positions never move (a collapse
-// drops a vertex); the cage stays closed and turned the same way. Works in
-// the input surface's normalised units.
+// collapse of one of its edges onto an end, else a move of one of its
+// corners (out along its normal, from where it is or from the mean of its
+// neighbours) that raises the smallest angle of the faces around most. A
+// change is kept only when every rewritten face keeps the gap from the
+// input, turns at most 60° from what it replaces and crosses no other cage
+// face, and no input or cage corner lies in the tetrahedra the surface
+// sweeps through. The cage stays closed and turned the same way; vertices
+// other than those moved or dropped keep their positions and order. Works
+// in the input surface's normalised units.
 void reshape_thin_triangles(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap);
 
 // The smallest corner angle of a triangle, in degrees (0 for a degenerate one).

@@ -7,7 +7,8 @@ using constrained_triangulation::Cavity;
 using constrained_triangulation::Location;
 using constrained_triangulation::VertexKind;
 
-std::vector<std::uint32_t> insert_points(ConstrainedTriangulation& store) {
+std::expected<std::vector<std::uint32_t>, PlanarError> insert_points(ConstrainedTriangulation& store,
+                                                                     const CancelFlag& cancel) {
   std::vector<std::uint32_t> duplicate_of;
   Cavity cavity;
   std::vector<TriangleCorners> fan;
@@ -15,6 +16,7 @@ std::vector<std::uint32_t> insert_points(ConstrainedTriangulation& store) {
   // in spatial order walks only a few steps.
   std::uint32_t start = 0;
   for (std::uint32_t k = 0; k < store.vertices.size() && store.kinds[k].tag == VertexKind::Tag::Input; ++k) {
+    if (cancelled_at(k, cancel)) return std::unexpected(PlanarError::Cancelled);
     const Vector2 p = store.vertices[k];
     const Location location = store.locate(start, false, p);
     if (location.kind == Location::Kind::OnVertex) {

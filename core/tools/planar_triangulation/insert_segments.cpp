@@ -128,8 +128,10 @@ class SegmentInsertion {
 }  // namespace
 
 std::expected<void, PlanarError> insert_segments(ConstrainedTriangulation& store,
-                                                 std::span<const SegmentEnds> mapped_segments) {
+                                                 std::span<const SegmentEnds> mapped_segments,
+                                                 const CancelFlag& cancel) {
   for (std::uint32_t k = 0; k < mapped_segments.size(); ++k) {
+    if (cancelled_at(k, cancel)) return std::unexpected(PlanarError::Cancelled);
     SegmentInsertion insertion(store, k);
     if (auto inserted = insertion.insert(mapped_segments[k]); !inserted) return inserted;
   }

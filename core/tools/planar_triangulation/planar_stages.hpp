@@ -25,13 +25,17 @@ std::expected<void, PlanarError> validate(std::span<const Vector2> points, std::
 ConstrainedTriangulation enclosing_store(std::span<const Vector2> points);
 
 // Inserts the input points in order; returns the duplicate map (for each
-// point, the vertex it became: itself, or the earlier point it repeats).
-std::vector<std::uint32_t> insert_points(ConstrainedTriangulation& store);
+// point, the vertex it became: itself, or the earlier point it repeats), or
+// Cancelled when the flag is found set.
+std::expected<std::vector<std::uint32_t>, PlanarError> insert_points(ConstrainedTriangulation& store,
+                                                                     const CancelFlag& cancel = never_cancelled());
 
 // Inserts the segments in order, ends already mapped through the duplicate
-// map; fails with CrossingSegments when one crosses an earlier one.
+// map; fails with CrossingSegments when one crosses an earlier one and with
+// Cancelled when the flag is found set.
 std::expected<void, PlanarError> insert_segments(ConstrainedTriangulation& store,
-                                                 std::span<const SegmentEnds> mapped_segments);
+                                                 std::span<const SegmentEnds> mapped_segments,
+                                                 const CancelFlag& cancel = never_cancelled());
 
 // Removes what is reachable from the enclosing corners or from a hole point
 // without crossing a constrained edge; rebuilds vertex_triangles and the

@@ -62,10 +62,10 @@ enum class PlanarError : std::uint8_t {
   CrossingSegments = 3,       // a segment crosses an earlier segment
   PointOnVertex = 4,          // refinement would place a new point on an existing vertex
   TooManyTriangles = 5,       // domain area / maximum area exceeds 2^32 - 1, or refinement outgrows its budget
-  Cancelled = 6,              // the cancellation flag was found set during refinement
+  Cancelled = 6,              // the cancellation flag was found set during insertion or refinement
 };
 
-// The byte a host may set from another thread to stop refinement; non-zero
+// The byte a host may set from another thread to stop the kernel; non-zero
 // means cancel. Read with relaxed loads only.
 using CancelFlag = std::atomic<std::uint8_t>;
 
@@ -73,6 +73,16 @@ using CancelFlag = std::atomic<std::uint8_t>;
 inline const CancelFlag& never_cancelled() {
   static const CancelFlag flag{0};
   return flag;
+}
+
+// Long loops read the flag once per this many steps: each step is a few
+// microseconds at most, so a set flag is seen well within a millisecond,
+// and a short run is never interrupted by a flag set before it.
+inline constexpr std::uint32_t kCancelPollInterval = 1024;
+
+// Whether step k of a long loop should read the flag, and found it set.
+inline bool cancelled_at(std::uint32_t k, const CancelFlag& cancel) {
+  return k % kCancelPollInterval == kCancelPollInterval - 1 && cancel.load(std::memory_order_relaxed) != 0;
 }
 
 }  // namespace vossic::tools::planar_triangulation

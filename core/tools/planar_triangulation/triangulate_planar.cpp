@@ -66,12 +66,15 @@ std::expected<PlanarTriangulation, PlanarError> triangulate_planar(std::span<con
   if (options.maximum_area) working_options.maximum_area = std::ldexp(*options.maximum_area, -2 * exponent);
 
   stages::ConstrainedTriangulation store = stages::enclosing_store(working);
-  const std::vector<std::uint32_t> duplicate_of = stages::insert_points(store);
+  const auto duplicate_of = stages::insert_points(store, cancel);
+  if (!duplicate_of) return std::unexpected(duplicate_of.error());
   std::vector<SegmentEnds> mapped(segments.size());
   std::ranges::transform(segments, mapped.begin(), [&](const SegmentEnds& s) {
-    return SegmentEnds{duplicate_of[s[0]], duplicate_of[s[1]]};
+    return SegmentEnds{(*duplicate_of)[s[0]], (*duplicate_of)[s[1]]};
   });
-  if (auto inserted = stages::insert_segments(store, mapped); !inserted) return std::unexpected(inserted.error());
+  if (auto inserted = stages::insert_segments(store, mapped, cancel); !inserted) {
+    return std::unexpected(inserted.error());
+  }
   stages::remove_regions(store, holes);
 
   if (working_options.maximum_area) {

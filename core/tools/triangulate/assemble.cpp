@@ -112,14 +112,22 @@ std::array<Cell, 27> neighbour_cells(const Cell& cell) {
 Assembly assemble(const conforming::ConformingState& state,
                   std::span<const planar_triangulation::PlanarTriangulation> triangulations, bool keep_inputs,
                   std::uint32_t input_count) {
+  return *assemble(state, triangulations, keep_inputs, input_count, planar_triangulation::never_cancelled());
+}
+
+std::optional<Assembly> assemble(const conforming::ConformingState& state,
+                                 std::span<const planar_triangulation::PlanarTriangulation> triangulations,
+                                 bool keep_inputs, std::uint32_t input_count,
+                                 const planar_triangulation::CancelFlag& cancel) {
   Assembly result;
   std::vector<Node> nodes;
   std::vector<std::array<std::uint32_t, 3>> node_triangles;
   const std::size_t pairs = std::min(state.polygons.size(), triangulations.size());
   for (std::size_t i = 0; i < pairs; ++i) {
     const auto offset = static_cast<std::uint32_t>(nodes.size());
-    auto polygon_node_list = polygon_nodes(triangulations[i], state.polygons[i], state.vertices);
-    nodes.insert(nodes.end(), polygon_node_list.begin(), polygon_node_list.end());
+    auto polygon_node_list = polygon_nodes(triangulations[i], state.polygons[i], state.vertices, cancel);
+    if (!polygon_node_list) return std::nullopt;
+    nodes.insert(nodes.end(), polygon_node_list->begin(), polygon_node_list->end());
     for (const auto& [a, b, c] : triangulations[i].triangles) {
       const std::uint32_t na = a + offset, nb = b + offset, nc = c + offset;
       error::ensure(na < nodes.size() && nb < nodes.size() && nc < nodes.size(), "a triangle corner beyond the nodes");
@@ -141,7 +149,9 @@ Assembly assemble(const conforming::ConformingState& state,
     if (grid.active()) grid.add(node.position, vertex);
     return vertex;
   };
-  for (const Node& node : nodes) {
+  for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if (planar_triangulation::cancelled_at(static_cast<std::uint32_t>(n), cancel)) return std::nullopt;
+    const Node& node = nodes[n];
     if (keep_inputs && node.input && *node.input < input_count) {
       const auto found = kept_inputs.find(*node.input);
       if (found != kept_inputs.end()) {

@@ -44,9 +44,12 @@ double interior_height(std::span<const Vector3> flat_positions, double x, double
 
 // One node per planar vertex, in the triangulation's vertex order: input
 // points at their exact state positions, Steiner points lifted from the
-// polygon's frame at the interpolated height.
-std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation& triangulation,
-                                const conforming::ConformingPolygon& polygon, std::span<const Vector3> vertices);
+// polygon's frame at the interpolated height. Absent when `cancel` is found
+// set (a bent polygon of many vertices interpolates for long).
+std::optional<std::vector<Node>> polygon_nodes(
+    const planar_triangulation::PlanarTriangulation& triangulation, const conforming::ConformingPolygon& polygon,
+    std::span<const Vector3> vertices,
+    const planar_triangulation::CancelFlag& cancel = planar_triangulation::never_cancelled());
 
 // The cell and its 26 neighbours.
 std::array<Cell, 27> neighbour_cells(const Cell& cell);
@@ -58,5 +61,10 @@ std::array<Cell, 27> neighbour_cells(const Cell& cell);
 Assembly assemble(const conforming::ConformingState& state,
                   std::span<const planar_triangulation::PlanarTriangulation> triangulations, bool keep_inputs,
                   std::uint32_t input_count);
+// The same, absent when `cancel` is found set.
+std::optional<Assembly> assemble(const conforming::ConformingState& state,
+                                 std::span<const planar_triangulation::PlanarTriangulation> triangulations,
+                                 bool keep_inputs, std::uint32_t input_count,
+                                 const planar_triangulation::CancelFlag& cancel);
 
 }  // namespace vossic::tools::triangulate::assembly

@@ -83,6 +83,9 @@ class FlatShortcut {
     active_ = true;
   }
 
+  // Whether the polygon is flat with tame coordinates.
+  bool applies_everywhere() const { return active_; }
+
   bool applies(double x, double y) const {
     return active_ && tame_coordinate(x) && tame_coordinate(y) && !positions_.contains({x, y});
   }
@@ -113,8 +116,10 @@ Vector3 on_border_edge(const conforming::ConformingPolygon& polygon, std::uint32
 
 }  // namespace
 
-std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation& triangulation,
-                                const conforming::ConformingPolygon& polygon, std::span<const Vector3> vertices) {
+std::optional<std::vector<Node>> polygon_nodes(const planar_triangulation::PlanarTriangulation& triangulation,
+                                               const conforming::ConformingPolygon& polygon,
+                                               std::span<const Vector3> vertices,
+                                               const planar_triangulation::CancelFlag& cancel) {
   using Kind = planar_triangulation::VertexOrigin::Kind;
   std::vector<Node> nodes;
   nodes.reserve(triangulation.vertices.size());
@@ -128,6 +133,9 @@ std::vector<Node> polygon_nodes(const planar_triangulation::PlanarTriangulation&
       nodes.push_back({id, vertices[id]});
       continue;
     }
+    // Each interpolation of a bent polygon visits all its vertices.
+    if (!flat.applies_everywhere() && cancel.load(std::memory_order_relaxed) != 0) return std::nullopt;
+    if (planar_triangulation::cancelled_at(static_cast<std::uint32_t>(j), cancel)) return std::nullopt;
     const Vector2 p = triangulation.vertices[j];
     if (origin.kind == Kind::OnSegment) {
       nodes.push_back({std::nullopt, on_border_edge(polygon, origin.value, p, vertices)});

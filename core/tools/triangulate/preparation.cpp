@@ -73,10 +73,15 @@ Vector3 centre(std::span<const Vector3> vertices, std::span<const PolygonLoops> 
 std::expected<Prepared, TriangulateError> prepare(std::span<const Vector3> vertices,
                                                   std::span<const std::span<const std::uint32_t>> runs,
                                                   std::span<const std::vector<HoleRange>> holes,
-                                                  const std::pair<Anisotropy, Anisotropy>& anisotropy, bool closed) {
+                                                  const std::pair<Anisotropy, Anisotropy>& anisotropy, bool closed,
+                                                  const planar_triangulation::CancelFlag& cancel) {
+  // Each stage is linear or n log n in the corners; the flag is read between
+  // them and between polygons.
+  const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed) != 0; };
   std::vector<PolygonLoops> polygons;
   polygons.reserve(runs.size());
   for (std::uint32_t p = 0; p < runs.size(); ++p) {
+    if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
     auto loops = polygon_loops(p, runs[p], holes[p], vertices);
     if (!loops) return std::unexpected(loops.error());
     polygons.push_back(std::move(*loops));
@@ -88,8 +93,10 @@ std::expected<Prepared, TriangulateError> prepare(std::span<const Vector3> verti
       if (!edge.second) return std::unexpected(TriangulateError::edge_on_one_polygon(edge.key[0], edge.key[1]));
     }
   }
+  if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
   Prepared prepared;
   prepared.centre = centre(vertices, polygons);
+  if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
   const auto [first, second] = Anisotropy::clamped(anisotropy);
   prepared.map = AnisotropicMap::make(first, second);
   auto& state = prepared.state;
@@ -97,6 +104,7 @@ std::expected<Prepared, TriangulateError> prepare(std::span<const Vector3> verti
   for (const Vector3& v : vertices) state.vertices.push_back(to_working(prepared.map, v, prepared.centre));
   state.edges = std::move(table->edges);
   for (std::uint32_t p = 0; p < polygons.size(); ++p) {
+    if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
     PolygonLoops& polygon = polygons[p];
     std::vector<Vector3> outer;
     outer.reserve(polygon.loops[0].size());

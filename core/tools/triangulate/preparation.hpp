@@ -62,9 +62,10 @@ Vector3 centre(std::span<const Vector3> vertices, std::span<const PolygonLoops> 
 // Loops, the shared-edge table (refusing edges used twice by one polygon, by
 // three polygons and, when `closed`, by one), the exact centre, the map of
 // the (clamped) anisotropies, and one conforming polygon per input polygon.
-std::expected<Prepared, TriangulateError> prepare(std::span<const Vector3> vertices,
-                                                  std::span<const std::span<const std::uint32_t>> runs,
-                                                  std::span<const std::vector<HoleRange>> holes,
-                                                  const std::pair<Anisotropy, Anisotropy>& anisotropy, bool closed);
+// "cancelled" when `cancel` is found set between its stages.
+std::expected<Prepared, TriangulateError> prepare(
+    std::span<const Vector3> vertices, std::span<const std::span<const std::uint32_t>> runs,
+    std::span<const std::vector<HoleRange>> holes, const std::pair<Anisotropy, Anisotropy>& anisotropy, bool closed,
+    const planar_triangulation::CancelFlag& cancel = planar_triangulation::never_cancelled());
 
 }  // namespace vossic::tools::triangulate::preparation

@@ -145,7 +145,7 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
     for (const Vector3& p : mesh.positions) scaled.push_back(math::scaled_by_power_of_two(p, exponent));
   }
   auto prepared = preparation::prepare(exponent != 0 ? std::span<const Vector3>(scaled) : mesh.positions, runs->runs,
-                                       runs->holes, parameters.anisotropy, parameters.closed);
+                                       runs->holes, parameters.anisotropy, parameters.closed, cancel);
   if (!prepared) return std::unexpected(prepared.error());
   std::optional<double> area_limit;
   if (parameters.max_area && *parameters.max_area > 0.0) {
@@ -162,9 +162,10 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
   }
   auto converged = retry_quality(prepared->state, starting_quality(parameters.min_angle), area_limit, cancel);
   if (!converged) return std::unexpected(converged.error());
-  return CoreResult{prepared->map, prepared->centre,
-                    assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count),
-                    -exponent};
+  auto assembled =
+      assembly::assemble(converged->state, converged->triangulations, mode == Mode::Cavity, input_count, cancel);
+  if (!assembled) return std::unexpected(TriangulateErrorKind::Cancelled);
+  return CoreResult{prepared->map, prepared->centre, std::move(*assembled), -exponent};
 }
 
 }  // namespace vossic::tools::triangulate

@@ -76,8 +76,6 @@ TEST(TetrahedronIntersection, NoOverlapCases) {
   const Case cases[] = {
       {"disjoint", unit, moved(unit, {3, 0, 0})},
       {"sharing a face from opposite sides", unit, across},
-      {"small inside large", scaled_about(unit, {0.25, 0.25, 0.25}, 0.2), unit},
-      {"large around small", unit, scaled_about(unit, {0.25, 0.25, 0.25}, 0.2)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(TetrahedronIntersection::between(c.first, c.second).has_value()) << c.name;
@@ -86,6 +84,39 @@ TEST(TetrahedronIntersection, NoOverlapCases) {
   ASSERT_LT(across.orientation_value(), -1e-9);
   EXPECT_FALSE(clipped_faces(unit, moved(unit, {3, 0, 0}), 1e-12).has_value());
   EXPECT_FALSE(clipped_faces(unit, scaled_about(unit, {0.25, 0.25, 0.25}, 0.2), 1e-12).has_value());
+}
+
+// A tetrahedron wholly inside another overlaps by all of itself, and leaves
+// through the nearest face it may exit by: (0.25, 0.25, 0.25) lies 0.25 from
+// the three axis planes and 0.25/√3 from the slanted face x + y + z = 1.
+TEST(TetrahedronIntersection, ContainedTetrahedron) {
+  const Tetrahedron small = scaled_about(unit, {0.25, 0.25, 0.25}, 0.2);
+  const double r3 = 1.0 / std::sqrt(3.0);
+  struct Case {
+    const char* name;
+    ExitFaces exits;  // first (small), second (unit)
+    Vector3 normal;   // of between(small, unit)
+    double depth;     // of the farthest small corner behind the exit face
+  };
+  const Case cases[] = {
+      {"any face: the slanted one", kAnyExit, {r3, r3, r3}, 0.4 * r3},
+      {"only y = 0 (face 3) on the surface", {0u, 1u << 3}, {0, -1, 0}, 0.4},
+      {"the outer one's mask decides", {1u << 3, 1u << 1}, {-1, 0, 0}, 0.4},
+  };
+  for (const Case& c : cases) {
+    const auto inner_first = TetrahedronIntersection::between(small, unit, c.exits);
+    const auto outer_first = TetrahedronIntersection::between(unit, small, {c.exits[1], c.exits[0]});
+    ASSERT_TRUE(inner_first && outer_first) << c.name;
+    for (const auto& i : {*inner_first, *outer_first}) {
+      EXPECT_NEAR(i.volume, 0.008 / 6.0, 1e-15) << c.name;
+      expect_near(i.centroid, {0.25, 0.25, 0.25}, 1e-15, c.name);
+      EXPECT_NEAR(i.depth, c.depth, 1e-14) << c.name;
+    }
+    expect_near(inner_first->normal, c.normal, 1e-14, c.name);
+    expect_near(outer_first->normal, -c.normal, 1e-14, c.name);
+  }
+  // The yes/no form keeps answering for overlapping surfaces only.
+  EXPECT_FALSE(tetrahedrons_overlap(small, unit));
 }
 
 // Coincident faces lie in each other's tolerance band, so every face of both

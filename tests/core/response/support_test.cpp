@@ -45,8 +45,8 @@ struct Support {
 };
 
 TEST(UpdateSupports, CarriesAShareOfTheDamperImpulse) {
-  // The damper delivered −k_n·speed; counting an approach of 0.003 as rest,
-  // 0.3 of it is added to what the contact carries.
+  // The damper delivered −k_n·speed; 0.3 of it is added to what the contact
+  // carries, until the contact stops approaching.
   struct Case {
     const char* name;
     double carried;
@@ -54,12 +54,12 @@ TEST(UpdateSupports, CarriesAShareOfTheDamperImpulse) {
     double expected;
   };
   const Case cases[] = {
-      {"creeping in at rest keeps its load", 0.1, -0.003, 0.1},
-      {"sinking in gains load", 0.1, -0.008, 0.1 + 0.3 * 40.0 * 0.005},
-      {"separating sheds load", 0.1, 0.002, 0.1 - 0.3 * 40.0 * 0.005},
+      {"at rest keeps its load", 0.1, 0.0, 0.1},
+      {"sinking in gains load", 0.1, -0.005, 0.1 + 0.3 * 40.0 * 0.005},
+      {"separating sheds load", 0.1, 0.005, 0.1 - 0.3 * 40.0 * 0.005},
       {"never pulls", 0.01, 0.05, 0.0},
       {"a hard push leaves at most the system's weight", 0.0, -2.0, Support::limit},
-      {"a load above the bound is cut first", 1.0, -0.003, Support::limit},
+      {"a load above the bound is cut first", 1.0, 0.0, Support::limit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +108,33 @@ TEST(UpdateSupports, PassiveCornersCountWithTheirOwnVelocities) {
   }
   const std::vector<Vector3> velocities(4, Vector3{});
   update_supports(s.keys, s.local, s.world.context(2.0, 0.01), velocities);
-  EXPECT_NEAR(s.local.active.at(key(0, 1)).support_impulse, 0.3 * 40.0 * 0.01, 1e-12);
+  EXPECT_NEAR(s.local.active.at(key(0, 1)).support_impulse, 0.3 * 40.0 * 0.013, 1e-12);
+}
+
+TEST(RestingDamping, OnlyASlowSystemWithALoadedContactIsDamped) {
+  struct Case {
+    const char* name;
+    double carried;
+    Vector3 corner_velocity;  // of the first tetrahedron's corners
+    double expected;
+  };
+  const Case cases[] = {
+      {"a loaded contact at rest", 0.1, {0, -0.5, 0}, 0.06},
+      {"no load: landing or in flight", 0.0, {0, -0.5, 0}, 0.0},
+      {"a node as fast as a landing", 0.1, {0, -1.0, 0}, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Support s;
+    s.add(c.carried);
+    node::Nodes& nodes = s.world.engine.nodes;
+    for (NodeIndex n : s.world.engine.elements[0].nodes) nodes.velocities[n.as_size()] = c.corner_velocity;
+    std::vector<NodeIndex> system_nodes;
+    for (std::size_t n = 0; n < nodes.velocities.size(); ++n) {
+      system_nodes.push_back(NodeIndex{static_cast<std::uint32_t>(n)});
+    }
+    EXPECT_EQ(resting_damping(s.keys, s.local, nodes, system_nodes), c.expected);
+  }
 }
 
 TEST(ContactTerms, TheCarriedLoadPushesBothSidesApart) {

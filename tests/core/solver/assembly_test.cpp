@@ -55,17 +55,22 @@ TEST(Assembly, ANodeAtRestGetsOnlyGravityOnTheRightHandSide) {
 }
 
 TEST(Assembly, CouplingBlocksAreKappaTimesTheStiffness) {
+  // The larger of the material's damping factor and the system's floor.
   struct Case {
     double damping;
+    double floor;
   };
-  for (const Case c : {Case{0.0}, Case{4000.0}}) {
+  for (const Case c : {Case{0.0, 0.0}, Case{4000.0, 0.0}, Case{0.0, 0.06}, Case{4000.0, 1e-9}}) {
     MaterialParameters parameters;
     parameters.damping = c.damping;
     OneTetrahedron fixture(parameters);
     ScratchMemory scratch;
-    assemble(fixture.inputs(), scratch);
+    AssemblyInputs inputs = fixture.inputs();
+    inputs.damping_floor = c.floor;
+    assemble(inputs, scratch);
     const Material& material = fixture.engine.materials[0];
-    const double kappa = c.damping == 0.0 ? kDt * kDt : material.damping_factor * kDt + kDt * kDt;
+    const double beta = c.floor > material.damping_factor ? c.floor : material.damping_factor;
+    const double kappa = beta == 0.0 ? kDt * kDt : beta * kDt + kDt * kDt;
     const double E = material.youngs_modulus;
     const double nu = material.poisson_ratio;
     const double mu = E / (2.0 * nu + 2.0);

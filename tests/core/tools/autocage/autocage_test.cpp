@@ -104,7 +104,7 @@ std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& 
     StepOutcome outcome = engine.step();
     if (engine.restart_requested && restarts < 7) {
       ++restarts;
-      engine = seeded_engine(surface, growth.area + restarts * (growth.area / 100.0), growth.gap);
+      engine = *seeded_engine(surface, growth.area + restarts * (growth.area / 100.0), growth.gap, never());
       outcome = engine.step();
     }
     if (outcome == StepOutcome::Progress) snapshot = engine.cage(map);
@@ -147,8 +147,8 @@ TEST(Autocage, TheJournalledSnapshotMatchesACopyPerStep) {
     const double area = estimate(surface).area / c.faces;
     const double gap = c.gap_factor * std::sqrt(area) / 10.0;
     const Growth growth{area, gap, 300000, scale, translation};
-    const auto journalled = grow_cage(surface, seeded_engine(surface, area, gap), growth, never());
-    const auto copied = grow_with_copies(surface, seeded_engine(surface, area, gap), growth);
+    const auto journalled = grow_cage(surface, *seeded_engine(surface, area, gap, never()), growth, never());
+    const auto copied = grow_with_copies(surface, *seeded_engine(surface, area, gap, never()), growth);
     ASSERT_EQ(journalled.has_value(), copied.has_value());
     EXPECT_EQ(journalled.has_value(), c.closes);
     if (!journalled) continue;

@@ -48,7 +48,7 @@ TEST(PolygonNodes, FlatPolygonsKeepTheBitsOfTheInterpolation) {
       triangulation.vertices.push_back({corner.x + fraction.x * scale, corner.y + fraction.y * scale});
       triangulation.origins.push_back(planar::VertexOrigin::interior());
     }
-    const auto nodes = polygon_nodes(triangulation, polygon, prepared->state.vertices);
+    const auto nodes = *polygon_nodes(triangulation, polygon, prepared->state.vertices);
     ASSERT_EQ(nodes.size(), triangulation.vertices.size());
     for (std::size_t j = polygon.flat_positions.size(); j < nodes.size(); ++j) {
       const Vector2 p = triangulation.vertices[j];
