@@ -1,6 +1,7 @@
 // Times the library's step on whole scenes through the public C interface:
 // a resting block (solve-bound), a pile of boxes (collision- and
-// contact-bound), a glass wall shattered by a steel ball (fracture), bodies
+// contact-bound), a glass wall shattered by a steel ball (fracture), a glass
+// ball shattered on a held slab beside the same ball unbroken, bodies
 // from the library's tetrahedralizer dropped on a floor (irregular meshes)
 // and the block at three sizes. Every benchmark builds its scene and runs the warm-up
 // outside the timed region, then times a fixed number of steps with 1, 2, 4

@@ -2,9 +2,10 @@
 # Builds every benchmark in Release and runs one of them.
 # Usage: scripts/bench.sh [build-dir] [--cg | --planar | --tetrahedralize] [--large] [Google Benchmark flags...]
 #   (default) the simulation scenes (vossic_bench_simulation): a resting
-#             block, a pile of boxes, a shattered glass wall, irregular
+#             block, a pile of boxes, a shattered glass wall, a glass ball
+#             shattered on a slab beside the same ball unbroken, irregular
 #             tetrahedralized bodies dropped on a floor and the block at
-#             three sizes, with 1, 2, 4 and 8 workers (about 10 minutes).
+#             three sizes, with 1, 2, 4 and 8 workers (about 15 minutes).
 # To time two commits side by side, see scripts/bench-compare.sh.
 #   --cg      the conjugate-gradient solver against Eigen instead
 #             (vossic_bench_conjugate_gradient).

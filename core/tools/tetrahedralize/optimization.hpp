@@ -16,8 +16,13 @@ class ObjectiveFunction {
   // The value at x and its derivative along the direction.
   virtual std::pair<double, double> value_and_derivative(const Vector3& x, const Vector3& direction) const = 0;
   // The minimiser's early stop: whether the gradient norm is small against
-  // the objective's plain sum at x (each objective scales it its own way).
-  virtual bool gradient_is_negligible(const Vector3& x, double gradient_norm) const = 0;
+  // the objective's value at the point (each objective scales it its own
+  // way); the minimiser passes the value it already has.
+  virtual bool gradient_is_negligible(double value, double gradient_norm) const = 0;
+  // True when value_and_derivative gives exactly value_and_gradient's value
+  // and its gradient's dot product with the direction: a line search then
+  // keeps the gradient of its last point instead of evaluating it again.
+  virtual bool derivative_is_gradient_along() const { return false; }
 };
 
 }  // namespace vossic::tools::tetrahedralize::optimization

@@ -21,7 +21,8 @@ class PointBadness final : public optimization::ObjectiveFunction {
   double value(const Vector3& offset) const;
   std::pair<double, Vector3> value_and_gradient(const Vector3& offset) const override;
   std::pair<double, double> value_and_derivative(const Vector3& offset, const Vector3& direction) const override;
-  bool gradient_is_negligible(const Vector3& offset, double gradient_norm) const override;
+  bool gradient_is_negligible(double value, double gradient_norm) const override;
+  bool derivative_is_gradient_along() const override { return true; }
 
  private:
   std::array<Vector3, 4> corner_positions(const VolumeElement& element, const Vector3& moved) const;
@@ -44,7 +45,7 @@ class FacePointFunction final : public optimization::ObjectiveFunction {
   double value(const Vector3& x) const;
   std::pair<double, Vector3> value_and_gradient(const Vector3& x) const override;
   std::pair<double, double> value_and_derivative(const Vector3& x, const Vector3& direction) const override;
-  bool gradient_is_negligible(const Vector3& x, double gradient_norm) const override;
+  bool gradient_is_negligible(double value, double gradient_norm) const override;
 
  private:
   std::vector<Triangle> triangles_;

@@ -127,12 +127,13 @@ TEST(RestingDamping, OnlyASlowSystemWithALoadedContactIsDamped) {
     SCOPED_TRACE(c.name);
     Support s;
     s.add(c.carried);
-    for (NodeIndex n : s.world.engine.elements[0].nodes) s.world.engine.nodes.velocities[n.as_size()] = c.corner_velocity;
+    node::Nodes& nodes = s.world.engine.nodes;
+    for (NodeIndex n : s.world.engine.elements[0].nodes) nodes.velocities[n.as_size()] = c.corner_velocity;
     std::vector<NodeIndex> system_nodes;
-    for (std::size_t n = 0; n < s.world.engine.nodes.velocities.size(); ++n) {
+    for (std::size_t n = 0; n < nodes.velocities.size(); ++n) {
       system_nodes.push_back(NodeIndex{static_cast<std::uint32_t>(n)});
     }
-    EXPECT_EQ(resting_damping(s.keys, s.local, s.world.engine.nodes, system_nodes), c.expected);
+    EXPECT_EQ(resting_damping(s.keys, s.local, nodes, system_nodes), c.expected);
   }
 }
 

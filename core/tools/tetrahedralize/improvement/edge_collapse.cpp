@@ -66,12 +66,13 @@ class EdgeCollapser {
   }
 
   void try_collapse(PointIndex a, PointIndex b) {
+    // Only an inner point may go; the star is not gathered for the others.
+    if (mesh_.point(b).point_type != PointType::Inner) return;
     const EdgeStar star = gather(a, b);
     double old_value = 0.0;
     for (const ElementIndex e : star.survivors) old_value += badness_[e];
     for (const ElementIndex e : star.shell) old_value += badness_[e];
     old_value /= static_cast<double>(star.survivors.size() + star.shell.size());
-    if (mesh_.point(b).point_type != PointType::Inner) return;
     const bool a_moves = mesh_.point(a).point_type == PointType::Inner;
     const Vector3 target = a_moves ? (mesh_.position(a) + mesh_.position(b)) * 0.5 : mesh_.position(a);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace vossic::tools::tetrahedralize::optimization::line_search {
 namespace {
@@ -30,9 +31,18 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
   double value = f0;
   bool failed = false;
   unsigned evaluations = 0;
+  const bool keeps_gradient = objective.derivative_is_gradient_along();
+  Vector3 evaluated_gradient;
   while (true) {
     evaluated_t = t;
-    const auto [ft, st] = objective.value_and_derivative(x + p * t, p);
+    double ft = 0.0;
+    double st = 0.0;
+    if (keeps_gradient) {
+      std::tie(ft, evaluated_gradient) = objective.value_and_gradient(x + p * t);
+      st = evaluated_gradient.dot(p);
+    } else {
+      std::tie(ft, st) = objective.value_and_derivative(x + p * t, p);
+    }
     value = ft;
     ++evaluations;
     if (ft < kFarBelow) break;
@@ -71,7 +81,7 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
     }
   }
   const Vector3 point = x + p * evaluated_t;
-  return {point, value, objective.value_and_gradient(point).second, failed};
+  return {point, value, keeps_gradient ? evaluated_gradient : objective.value_and_gradient(point).second, failed};
 }
 
 }  // namespace vossic::tools::tetrahedralize::optimization::line_search

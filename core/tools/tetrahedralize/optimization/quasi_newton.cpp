@@ -99,7 +99,7 @@ Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned
     for (int i = 0; i < 3; ++i) {
       if (!(std::abs(g[i]) * std::max(h, std::abs(x[i])) <= scale)) converged = false;
     }
-    const bool negligible = objective.gradient_is_negligible(x, g.length());
+    const bool negligible = objective.gradient_is_negligible(step.value, g.length());
     if (negligible || (converged && f - step.value <= 0.1 * std::max(1.0, std::abs(step.value)))) {
       return step.value > f0 || step.failed ? x0 : x;
     }

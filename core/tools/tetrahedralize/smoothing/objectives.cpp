@@ -55,8 +55,8 @@ std::pair<double, double> PointBadness::value_and_derivative(const Vector3& offs
   return {value, gradient.dot(direction)};
 }
 
-bool PointBadness::gradient_is_negligible(const Vector3& offset, double gradient_norm) const {
-  return 0.001 * value(offset) / size_ > gradient_norm;
+bool PointBadness::gradient_is_negligible(double value, double gradient_norm) const {
+  return 0.001 * value / size_ > gradient_norm;
 }
 
 double FacePointFunction::value(const Vector3& x) const {
@@ -88,9 +88,8 @@ std::pair<double, double> FacePointFunction::value_and_derivative(const Vector3&
   return {value(x), length * (forward - backward) / (2.0 * step)};
 }
 
-bool FacePointFunction::gradient_is_negligible(const Vector3& x, double gradient_norm) const {
-  const double sum = value(x);
-  return 1e-8 * sum * sum > gradient_norm;
+bool FacePointFunction::gradient_is_negligible(double value, double gradient_norm) const {
+  return 1e-8 * value * value > gradient_norm;
 }
 
 }  // namespace vossic::tools::tetrahedralize::smoothing

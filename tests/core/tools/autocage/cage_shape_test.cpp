@@ -53,6 +53,32 @@ TriangleMesh cube_with_a_thin_fan() {
   return mesh;
 }
 
+// A three-sided frustum wider at the top (circumradius 6 at z = 2, 4 at
+// z = -2), its top fanned around a point 0.1 inside the middle of one top
+// edge: a cap of 2°. No flip mends it (the edge's faces bend more than 90°,
+// the other two edges would duplicate top edges) and the fan point has only
+// three faces to collapse: the point must move.
+TriangleMesh frustum_with_a_cap() {
+  TriangleMesh mesh;
+  for (double z : {-2.0, 2.0}) {
+    const double r = z < 0.0 ? 4.0 : 6.0;
+    for (int k = 0; k < 3; ++k) {
+      const double a = 2.0 * std::numbers::pi * k / 3.0;
+      mesh.positions.push_back({r * std::cos(a), r * std::sin(a), z});
+    }
+  }
+  const Vector3 middle = (mesh.positions[3] + mesh.positions[4]) * 0.5;
+  const Vector3 inward{middle.x, middle.y, 0.0};
+  mesh.positions.push_back(middle - inward * (0.1 / inward.length()));
+  mesh.triangles = {{0, 2, 1}, {3, 4, 6}, {4, 5, 6}, {5, 3, 6}};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const std::uint32_t j = (i + 1) % 3;
+    mesh.triangles.push_back({i, j, j + 3});
+    mesh.triangles.push_back({i, j + 3, i + 3});
+  }
+  return mesh;
+}
+
 double smallest_angle_of(const TriangleMesh& mesh) {
   double smallest = 180.0;
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
@@ -62,13 +88,14 @@ double smallest_angle_of(const TriangleMesh& mesh) {
   return smallest;
 }
 
-TEST(CageShape, ThinTrianglesAreFlippedOrCollapsedAway) {
+TEST(CageShape, ThinTrianglesAreFlippedCollapsedOrMoved) {
   struct Case {
     const char* name;
     TriangleMesh cage;
-    std::size_t triangles, points;  // after reshaping
-  } cases[] = {{"rhombi flipped to the short diagonal", rhombus_prism(), 12, 8},
-               {"a fan point collapsed onto a corner", cube_with_a_thin_fan(), 12, 8}};
+    std::size_t triangles, points, moved;  // after reshaping; moved: points not where any was
+  } cases[] = {{"rhombi flipped to the short diagonal", rhombus_prism(), 12, 8, 0},
+               {"a fan point collapsed onto a corner", cube_with_a_thin_fan(), 12, 8, 0},
+               {"a cap's point moved off its edge", frustum_with_a_cap(), 10, 7, 1}};
   const InputSurface input = unit_box();
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +103,12 @@ TEST(CageShape, ThinTrianglesAreFlippedOrCollapsedAway) {
     ASSERT_LT(smallest_angle_of(c.cage), kThinTriangleAngle);
     const double volume = signed_volume(c.cage);
     ASSERT_GT(volume, 0.0);
+    const std::vector<Vector3> before = c.cage.positions;
     reshape_thin_triangles(c.cage, input, 0.1);
+    const auto moved = std::count_if(c.cage.positions.begin(), c.cage.positions.end(), [&](const Vector3& p) {
+      return std::find(before.begin(), before.end(), p) == before.end();
+    });
+    EXPECT_EQ(static_cast<std::size_t>(moved), c.moved);
     EXPECT_EQ(manifold_fault(c.cage), "");
     EXPECT_EQ(c.cage.triangles.size(), c.triangles);
     EXPECT_EQ(c.cage.positions.size(), c.points);

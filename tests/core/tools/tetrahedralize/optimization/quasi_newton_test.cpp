@@ -33,7 +33,7 @@ class Quadratic final : public ObjectiveFunction {
     ++evaluations;
     return {value(x), gradient(x).dot(direction)};
   }
-  bool gradient_is_negligible(const Vector3&, double) const override { return false; }
+  bool gradient_is_negligible(double, double) const override { return false; }
 
   const Vector3 centre_{0.5, -1.25, 2.0};
   mutable int evaluations = 0;
