@@ -26,9 +26,11 @@ if [[ ${#targets[@]} -eq 0 ]]; then
            embed_surface)
 fi
 # Fixed runs per target for CI: about three minutes of runs in all, half of
-# that on two cores (two targets at a time).
+# that on two cores (two targets at a time). Tetrahedralization's needle
+# prisms cost many octahedra a run: its 1500 runs take the time 4000 took
+# before and reach more of the mesher.
 declare -A ci_runs=([scene_calls]=30000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
-                    [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
+                    [triangulate]=3000 [tetrahedralize]=1500 [autocage]=200 [embed_surface]=12000)
 
 # FUZZ_CONFIGURED=1 takes the build directory as it is: .ci/run builds the
 # fuzz targets within its clang sanitizer build.
