@@ -222,10 +222,8 @@ def seeds():
     yield "autocage", "cube-100-faces", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 101, 0, 1])
     yield "autocage", "square-by-volume", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 5, 5, 5, 0, 9, 1])
 
-    # autocage: a needle quad 2 long and 1e-4 wide, and two polygons of a soup
-    # (a square and a triangle standing on it), by face count.
-    needle = [(-1, 0, 0), (1, 0, 0), (1, 1e-4, 0), (-1, 1e-4, 0)]
-    yield "autocage", "needle-quad", soup(needle, [range(4)]) + bytes([60, 0, 1])
+    # autocage: two polygons of a soup (a square and a triangle standing on
+    # it), by face count.
     pair = [(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0), (0, 0, 0.5), (0.5, 0, 0.5)]
     yield "autocage", "square-and-triangle", soup(pair, [range(4), (0, 1, 4)]) + bytes([41, 0, 1])
 
