@@ -2,8 +2,10 @@
 // calls it: vossic_autocage at its defaults, then vossic_tetrahedralize at the
 // cage's mean edge length. One line per surface: input triangles, cage faces,
 // caging time, the cage triangles' smallest angles (the smallest, and how
-// many fall below 5°, 10°, 20° and 30°), and the tetrahedra's smallest
-// dihedral angle and largest radius-edge ratio. A surface that fails to load,
+// many fall below 5°, 10°, 20° and 30°), the smallest angle inside the cage
+// between two triangles at an edge (no filling can have a smaller dihedral
+// angle than this), and the tetrahedra's smallest dihedral angle and largest
+// radius-edge ratio. A surface that fails to load,
 // cage or mesh is counted as a failure, and the exit status is their number.
 //
 //   vossic_bench_cage_quality [NAME ...]   (default: every real surface)
@@ -14,8 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tetrahedralize/quality.hpp"
@@ -37,7 +41,50 @@ struct CageShape {
   double smallest = 180.0;
   std::array<std::size_t, 4> below{};  // 5°, 10°, 20°, 30°
   double mean_edge = 0.0;
+  // The smallest angle inside the cage between two triangles at an edge: a
+  // bound on the smallest dihedral angle of any tetrahedra that fill it,
+  // since the tetrahedra at that edge share this angle among them.
+  double smallest_inner_dihedral = 360.0;
 };
+
+VossicVector3 minus(const VossicVector3& p, const VossicVector3& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+double dot3(const VossicVector3& u, const VossicVector3& v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
+VossicVector3 cross3(const VossicVector3& u, const VossicVector3& v) {
+  return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+// The angle inside the closed, outward-oriented cage at each edge shared by
+// two triangles, in degrees (above 180 at a reflex edge); the smallest one.
+double smallest_inner_dihedral(const VossicTriangleMeshView& cage) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::size_t>> edges;
+  for (std::size_t t = 0; t < cage.triangle_count; ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = cage.triangles[3 * t + k], b = cage.triangles[3 * t + (k + 1) % 3];
+      edges[{std::min(a, b), std::max(a, b)}].push_back(t);
+    }
+  }
+  double smallest = 360.0;
+  for (const auto& [edge, triangles] : edges) {
+    if (triangles.size() != 2) continue;
+    const VossicVector3& a = cage.positions[edge.first];
+    const VossicVector3 axis = minus(cage.positions[edge.second], a);
+    const double axis2 = dot3(axis, axis);
+    VossicVector3 towards[2], normal[2];
+    for (int k = 0; k < 2; ++k) {
+      const std::uint32_t* c = cage.triangles + 3 * triangles[k];
+      const std::uint32_t far = c[0] != edge.first && c[0] != edge.second ? c[0] : (c[1] != edge.first && c[1] != edge.second ? c[1] : c[2]);
+      const VossicVector3 v = minus(cage.positions[far], a);
+      const double along = dot3(v, axis) / axis2;
+      towards[k] = {v.x - along * axis.x, v.y - along * axis.y, v.z - along * axis.z};
+      normal[k] = cross3(minus(cage.positions[c[1]], cage.positions[c[0]]), minus(cage.positions[c[2]], cage.positions[c[0]]));
+    }
+    const double c = dot3(towards[0], towards[1]) / std::sqrt(dot3(towards[0], towards[0]) * dot3(towards[1], towards[1]));
+    double angle = std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    if (dot3(towards[1], normal[0]) > 0.0) angle = 360.0 - angle;
+    smallest = std::min(smallest, angle);
+  }
+  return smallest;
+}
 
 CageShape shape_of(const VossicTriangleMeshView& cage) {
   static constexpr double kLimits[4] = {5.0, 10.0, 20.0, 30.0};
@@ -55,6 +102,7 @@ CageShape shape_of(const VossicTriangleMeshView& cage) {
     }
   }
   shape.mean_edge = cage.triangle_count == 0 ? 0.0 : edges / (3.0 * static_cast<double>(cage.triangle_count));
+  shape.smallest_inner_dihedral = smallest_inner_dihedral(cage);
   return shape;
 }
 
@@ -88,9 +136,9 @@ bool run(const vossic_bench::RealSurface& surface) {
   VossicTriangleMeshView cage_view;
   vossic_triangle_mesh_view(cage, &cage_view);
   const CageShape shape = shape_of(cage_view);
-  std::printf("%-13s %7zu %5zu %7.2f %6.2f %3zu %3zu %3zu %3zu", surface.name.c_str(), input.triangles.size(),
+  std::printf("%-13s %7zu %5zu %7.2f %6.2f %3zu %3zu %3zu %3zu %6.2f", surface.name.c_str(), input.triangles.size(),
               cage_view.triangle_count, seconds, shape.smallest, shape.below[0], shape.below[1], shape.below[2],
-              shape.below[3]);
+              shape.below[3], shape.smallest_inner_dihedral);
   VossicTetrahedralizeParameters tetrahedralize{};
   tetrahedralize.maximum_edge_length = shape.mean_edge;
   vossic_anisotropy_default(&tetrahedralize.first_anisotropy);
@@ -116,8 +164,8 @@ bool run(const vossic_bench::RealSurface& surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("%-13s %7s %5s %7s %6s %3s %3s %3s %3s %6s %6s %7s\n", "surface", "input", "cage", "s", "angle", "<5",
-              "<10", "<20", "<30", "tets", "dihed", "r/e");
+  std::printf("%-13s %7s %5s %7s %6s %3s %3s %3s %3s %6s %6s %6s %7s\n", "surface", "input", "cage", "s", "angle", "<5",
+              "<10", "<20", "<30", "cdihed", "tets", "dihed", "r/e");
   int failures = 0;
   for (const vossic_bench::RealSurface& surface : vossic_bench::real_surfaces()) {
     if (argc > 1 && std::find(argv + 1, argv + argc, surface.name) == argv + argc) continue;
