@@ -58,6 +58,7 @@ struct Case {
 struct Outcome {
   std::string error;  // empty when it meshed
   double seconds = 0;
+  double processor_seconds = 0;  // user and system time of the call or program
   double peak_megabytes = 0;
   vossic_bench::Quality quality;
 };
@@ -69,6 +70,7 @@ void report(benchmark::State& state, const Outcome& o) {
   const vossic_bench::Quality& q = o.quality;
   state.counters["tetrahedra"] = double(q.tetrahedra);
   state.counters["tets_per_s"] = double(q.tetrahedra) / o.seconds;
+  state.counters["cpu_s"] = o.processor_seconds;
   state.counters["peak_MB"] = o.peak_megabytes;
   state.counters["min_dihedral_deg"] = q.smallest_dihedral_degrees;
   state.counters["median_radius_edge"] = q.median_radius_edge;
@@ -91,6 +93,13 @@ double own_peak_megabytes() {
   return double(usage.ru_maxrss) / 1024.0;
 }
 
+double own_processor_seconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto in_seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime);
+}
+
 void run_vossic(benchmark::State& state, Case& c) {
   Outcome& o = outcomes[c.name]["vossic"];
   if (!c.cage()) return fail(state, o, c.cage().error());
@@ -105,8 +114,10 @@ void run_vossic(benchmark::State& state, Case& c) {
     vossic_tetrahedralization_destroy(result);
     result = nullptr;
     const auto start = std::chrono::steady_clock::now();
+    const double processor_start = own_processor_seconds();
     const VossicStatus status = vossic_tetrahedralize(&view, &parameters, nullptr, &result);
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.processor_seconds = own_processor_seconds() - processor_start;
     if (status != VOSSIC_STATUS_OK) {
       return fail(state, o, "status " + std::to_string(int(status)) + ": " + vossic_last_error_message());
     }
@@ -133,6 +144,7 @@ void run_peer(benchmark::State& state, const vossic_bench::Peer& peer, const std
     const auto run = vossic_bench::run_timed(arguments, folder.path(), folder.path() / "log.txt");
     if (!run) return fail(state, o, run.error());
     o.seconds = run->seconds;
+    o.processor_seconds = run->processor_seconds;
     o.peak_megabytes = run->peak_megabytes;
     state.SetIterationTime(run->seconds);
   }
@@ -180,12 +192,12 @@ void print_summary(const std::vector<std::string>& tools) {
   auto seconds = [](const Outcome* o) -> std::string {
     if (o == nullptr) return "-";
     if (!o->error.empty()) return "failed";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", o->seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g s (cpu %.3g s)", o->seconds, o->processor_seconds);
     return text;
   };
-  std::printf("\nsummary: seconds (ours: call; peers: whole process), peer / ours, tetrahedra, smallest dihedral (deg), "
-              "share of radius-edge ratio above 2 (%%)\n");
+  std::printf("\nsummary: seconds (ours: call; peers: whole process) and processor seconds, peer / ours of each, "
+              "tetrahedra, peak memory, smallest dihedral (deg), share of radius-edge ratio above 2 (%%)\n");
   for (const std::string& name : case_order) {
     const auto& row = outcomes[name];
     auto find = [&](const std::string& tool) -> const Outcome* {
@@ -198,8 +210,10 @@ void print_summary(const std::vector<std::string>& tools) {
     for (const std::string& tool : tools) {
       const Outcome* o = find(tool);
       if (o == nullptr) continue;
-      std::printf(" | %s %s s", tool.c_str(), seconds(o).c_str());
-      if (tool != "vossic" && o->error.empty() && ours->error.empty()) std::printf(" (%.2fx)", o->seconds / ours->seconds);
+      std::printf(" | %s %s", tool.c_str(), seconds(o).c_str());
+      if (tool != "vossic" && o->error.empty() && ours->error.empty()) {
+        std::printf(" (%.2fx, cpu %.2fx)", o->seconds / ours->seconds, o->processor_seconds / ours->processor_seconds);
+      }
     }
     for (const std::string& tool : tools) {
       const Outcome* o = find(tool);

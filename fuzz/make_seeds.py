@@ -214,15 +214,16 @@ def seeds():
     # tetrahedralize: an octahedron, plain and stretched with a density region.
     yield "tetrahedralize", "octahedron", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 0, 0, 2]) + number(0.5, 0, 4) + bytes([0, 5])
     yield "tetrahedralize", "octahedron-stretched", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 1]) + number(2, 0.2, 5) + number(0, -1, 1) + number(1, -1, 1) + number(0, -1, 1) + bytes([0, 2]) + number(0.4, 0, 4) + bytes([1, 4]) + number(0, -2, 2) * 3 + number(1, -2, 2) * 3 + number(0, -2, 2) * 6 + number(2, 0, 8) + bytes([5])
+    # tetrahedralize: a square prism whose top rim carries needles and caps
+    # beside each corner (gaps of 1e-4 of the radius, bulged as much).
+    yield "tetrahedralize", "needle-prism", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 0, 0, 2]) + number(0.5, 0, 4) + bytes([0, 5]) + bytes([1, 1]) + number(1.0, 0.01, 2) + number(0.6, 0.5, 2) + bytes([3, 1, 0])
 
     # autocage: a cube of quads asking for 100 faces; an open square by volume count.
     yield "autocage", "cube-100-faces", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 101, 0, 1])
     yield "autocage", "square-by-volume", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 5, 5, 5, 0, 9, 1])
 
-    # autocage: a needle quad 2 long and 1e-4 wide, and two polygons of a soup
-    # (a square and a triangle standing on it), by face count.
-    needle = [(-1, 0, 0), (1, 0, 0), (1, 1e-4, 0), (-1, 1e-4, 0)]
-    yield "autocage", "needle-quad", soup(needle, [range(4)]) + bytes([60, 0, 1])
+    # autocage: two polygons of a soup (a square and a triangle standing on
+    # it), by face count.
     pair = [(-1, -1, 0), (1, -1, 0), (1, 1, 0), (-1, 1, 0), (0, 0, 0.5), (0.5, 0, 0.5)]
     yield "autocage", "square-and-triangle", soup(pair, [range(4), (0, 1, 4)]) + bytes([41, 0, 1])
 

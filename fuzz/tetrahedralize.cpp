@@ -2,6 +2,7 @@
 // written on failure, and on success tetrahedra that name existing, finite
 // positions, the cage's used points first and unchanged, and ignored density
 // regions listed in ascending order.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,48 @@ void decode_anisotropy(VossicAnisotropy& a, ByteReader& in, bool& extreme) {
   if (in.below(2) == 0) return;
   a.factor = in.number(0.2, 5, extreme);
   a.direction = {in.number(-1, 1, extreme), in.number(-1, 1, extreme), in.number(-1, 1, extreme)};
+}
+
+// A closed prism of 3 or 4 sides whose top rim edges may each carry a point
+// a tiny gap from their first corner, pushed out by at most as much: needles
+// beside caps along a crease, as CAD exports are full of. The gaps, down to
+// a ten-thousandth of the radius (angles near 0.005 degrees), keep a call
+// about as short as the octahedron's; closer points cost far more a call.
+fuzz::TriangleSurface decode_needle_prism(ByteReader& in, bool& extreme) {
+  fuzz::TriangleSurface s;
+  const std::uint32_t sides = 3 + in.below(2);
+  const double radius = in.number(0.01, 2.0, extreme);
+  // Stout: a tall thin prism is slow to mesh for its shape alone.
+  const double height = radius * in.number(0.5, 2.0, extreme);
+  const double gap = radius * std::pow(10.0, -1.0 - static_cast<double>(in.below(4)));
+  const double bulge = gap * std::array<double, 3>{0.0, 1.0, 0.01}[in.below(3)];
+  const std::uint32_t needles = in.u8();  // bit k: rim edge k carries a point; none set: all do
+  const auto add = [&](double x, double y, double z) {
+    s.positions.push_back({x, y, z});
+    return static_cast<std::uint32_t>(s.positions.size() - 1);
+  };
+  const double pi = 3.141592653589793;
+  for (std::uint32_t i = 0; i < 2 * sides; ++i) {
+    const double angle = 2.0 * pi * (i % sides) / sides;
+    add(radius * std::cos(angle), radius * std::sin(angle), i < sides ? 0.0 : height);
+  }
+  const std::uint32_t top_centre = add(0, 0, height), bottom_centre = add(0, 0, 0);
+  for (std::uint32_t i = 0; i < sides; ++i) {
+    const std::uint32_t j = (i + 1) % sides, bi = i, bj = j, ti = sides + i, tj = sides + j;
+    s.triangles.insert(s.triangles.end(), {bottom_centre, bj, bi, bi, bj, tj});
+    if (needles != 0 && (needles >> (i % 8) & 1) == 0) {
+      s.triangles.insert(s.triangles.end(), {top_centre, ti, tj, bi, tj, ti});
+      continue;
+    }
+    const VossicVector3 a = s.positions[ti], b = s.positions[tj];
+    const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    double x = a.x + gap * dx / length, y = a.y + gap * dy / length;
+    const double r = std::hypot(x, y);
+    x += bulge * x / r, y += bulge * y / r;
+    const std::uint32_t n = add(x, y, height);
+    s.triangles.insert(s.triangles.end(), {top_centre, ti, n, top_centre, n, tj, bi, tj, n, bi, n, ti});
+  }
+  return s;
 }
 
 double span(const std::vector<VossicVector3>& positions) {
@@ -72,6 +115,23 @@ void tetrahedralize(ByteReader& in) {
     regions.push_back({region.empty() && in.below(2) ? nullptr : region.data(), region.size(), in.number(0, 8, extreme)});
   }
   fuzz::lend_as(regions, fuzz::decode_form(in), parameters.density_regions, parameters.density_region_count);
+  // Decoded last so that the earlier seeds keep their meaning.
+  fuzz::TriangleSurface prism;
+  // One input in sixteen: a prism costs many octahedra, and the bounded run
+  // keeps its length.
+  if (in.below(16) == 1) {
+    prism = decode_needle_prism(in, extreme);
+    cage = {prism.positions.data(), prism.positions.size(), prism.triangles.data(), prism.triangles.size() / 3};
+    // Unstretched and without regions: needles under strong stretches or in
+    // refilled cavities take seconds a call, too long for a bounded run; the
+    // other cages keep both.
+    checked(vossic_anisotropy_default(&parameters.first_anisotropy), "anisotropy_default");
+    checked(vossic_anisotropy_default(&parameters.second_anisotropy), "anisotropy_default");
+    parameters.density_region_count = 0;
+    if (parameters.maximum_edge_length > 0) {
+      parameters.maximum_edge_length = std::fmax(parameters.maximum_edge_length, span(prism.positions) / 6.0);
+    }
+  }
 
   VossicTetrahedralization* result = fuzz::sentinel<VossicTetrahedralization>();
   if (checked(vossic_tetrahedralize(&cage, &parameters, nullptr, &result), "tetrahedralize") != VOSSIC_STATUS_OK) {

@@ -962,7 +962,12 @@ typedef struct VossicTetrahedralizationView {
                                                exactly as given (less any dropped by a density
                                                region's re-triangulated cage face) */
   size_t position_count;
-  const uint32_t* tetrahedrons;             /* 4 point indices per tetrahedron, validly oriented */
+  const uint32_t* tetrahedrons;             /* 4 point indices per tetrahedron, validly oriented:
+                                               negative exact orientation, orientation value below
+                                               -1e-9 times the cube of the longest edge when that
+                                               edge is below 1 (else below -1e-9); tiny features
+                                               can leave values above -1e-9, which a scene
+                                               refuses as too small (11) until scaled up */
   size_t tetrahedron_count;
   const uint64_t* ignored_density_regions;  /* indices of the ignored regions, ascending */
   size_t ignored_density_region_count;

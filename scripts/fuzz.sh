@@ -26,9 +26,11 @@ if [[ ${#targets[@]} -eq 0 ]]; then
            embed_surface)
 fi
 # Fixed runs per target for CI: about three minutes of runs in all, half of
-# that on two cores (two targets at a time).
+# that on two cores (two targets at a time). Tetrahedralization's needle
+# prisms cost many octahedra a run: its 1500 runs take the time 4000 took
+# before and reach more of the mesher.
 declare -A ci_runs=([scene_calls]=30000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
-                    [triangulate]=3000 [tetrahedralize]=4000 [autocage]=200 [embed_surface]=12000)
+                    [triangulate]=3000 [tetrahedralize]=1500 [autocage]=200 [embed_surface]=12000)
 
 # FUZZ_CONFIGURED=1 takes the build directory as it is: .ci/run builds the
 # fuzz targets within its clang sanitizer build.
@@ -57,15 +59,17 @@ run_target() {
   # A step of a small scene that takes seconds is a fault too: -timeout.
   local options=(-timeout=20 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1
                  "-artifact_prefix=$build/artifacts/$target-")
-  # The autocage's inputs reach polygon soups only past a few dozen bytes,
-  # which libFuzzer's slowly growing length limit reaches late: no limit.
-  if [[ "$target" == autocage ]]; then options+=(-len_control=0); fi
   if [[ $ci -eq 1 ]]; then
     # A fresh scratch corpus, so every CI run is the same run.
     rm -rf "$scratch" && mkdir -p "$scratch"
     options+=(-seed=1 "-runs=${ci_runs[$target]}")
   else
     options+=("-max_total_time=$seconds")
+    # The autocage's inputs reach polygon soups only past a few dozen bytes,
+    # which libFuzzer's slowly growing length limit reaches late: a campaign
+    # runs without the limit. The bounded run keeps it (long inputs make its
+    # runs ten times slower) and reaches soups from the seeds.
+    if [[ "$target" == autocage ]]; then options+=(-len_control=0); fi
   fi
   "$build/fuzz/fuzz_$target" "${options[@]}" "$scratch" "$seeds"
 }

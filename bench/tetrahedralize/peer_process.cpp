@@ -4,6 +4,7 @@
 #include "tetrahedralize/peer_process.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,10 +61,11 @@ std::expected<ProcessRun, std::string> run_timed(const std::vector<std::string>&
   // process before exec, so the program's own peak (VmHWM, kept per address
   // space) is sampled while it runs; the last sample before exit stands.
   int status = 0;
+  struct rusage usage {};
   double peak_megabytes = 0;
   const std::string status_file = "/proc/" + std::to_string(child) + "/status";
   for (;;) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
     if (done == child) break;
     if (done < 0 && errno != EINTR) return std::unexpected("waitpid failed");
     if (const auto kilobytes = number_after(status_file, "VmHWM:")) peak_megabytes = *kilobytes / 1024.0;
@@ -78,7 +80,8 @@ std::expected<ProcessRun, std::string> run_timed(const std::vector<std::string>&
     return std::unexpected(arguments[0] + " failed (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                            "): " + text);
   }
-  return ProcessRun{seconds, peak_megabytes};
+  const auto in_seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return ProcessRun{seconds, peak_megabytes, in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime)};
 }
 
 std::optional<double> number_after(const std::filesystem::path& file, const std::string& marker) {

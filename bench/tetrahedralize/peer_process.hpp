@@ -30,10 +30,11 @@ class ScratchFolder {
 struct ProcessRun {
   double seconds = 0;         // wall time from start to exit
   double peak_megabytes = 0;  // the program's largest resident set
+  double processor_seconds = 0;  // user and system time: less swayed by a busy machine
 };
 
 // Runs `arguments` (the program first) in `folder` with its standard output
-// and error sent to `log`, and gives its wall time and peak memory; a
+// and error sent to `log`, and gives its wall and processor time and peak memory; a
 // program that could not start or exited other than 0 gives a message
 // instead.
 std::expected<ProcessRun, std::string> run_timed(const std::vector<std::string>& arguments,

@@ -66,6 +66,7 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
     if (!child) {
       Node fresh;
       fresh.split = midpoint(lower[next], upper[next]);
+      fresh.parent = node;
       const auto number = static_cast<std::uint32_t>(nodes_.size());
       nodes_.push_back(fresh);
       if (go_right) {
@@ -91,25 +92,21 @@ void AxisAlignedBoundingBoxSearchTree::remove(std::uint32_t item) {
   if (item >= item_nodes_.size() || !item_nodes_[item].has_value()) {
     error::fault("the box search tree holds no box " + std::to_string(item));
   }
-  const std::uint32_t target = *item_nodes_[item];
-  const FloatBox box = nodes_[target].item_box;
-  nodes_[target].item.reset();
+  std::uint32_t number = *item_nodes_[item];
+  nodes_[number].item.reset();
   item_nodes_[item].reset();
-  // The splits never move, so the box leads down the path it was inserted
-  // along; the unions on it shrink from the node back up to the root.
-  std::vector<std::uint32_t> path{0};
-  for (int coordinate = 0; path.back() != target; coordinate = (coordinate + 1) % kCoordinates) {
-    const Node& node = nodes_[path.back()];
-    const std::optional<std::uint32_t> child = box[coordinate] < node.split ? node.left : node.right;
-    if (!child) error::fault("the box search tree lost the path to box " + std::to_string(item));
-    path.push_back(*child);
-  }
-  for (auto number = path.rbegin(); number != path.rend(); ++number) {
-    Node& node = nodes_[*number];
-    node.held = kNothingHeld;
-    if (node.item) widen(node.held, node.item_box);
-    if (node.left) widen(node.held, nodes_[*node.left].held);
-    if (node.right) widen(node.held, nodes_[*node.right].held);
+  // The unions shrink from the node up; where one stays as it was, those
+  // above it do too.
+  for (;;) {
+    Node& node = nodes_[number];
+    FloatBox held = kNothingHeld;
+    if (node.item) widen(held, node.item_box);
+    if (node.left) widen(held, nodes_[*node.left].held);
+    if (node.right) widen(held, nodes_[*node.right].held);
+    if (held == node.held) return;
+    node.held = held;
+    if (number == 0) return;
+    number = node.parent;
   }
 }
 

@@ -35,6 +35,7 @@ class AxisAlignedBoundingBoxSearchTree {
     // a search skips a subtree whose union misses the query, which finds
     // the same items in the same order. Empty: minimum +inf, maximum -inf.
     FloatBox held = kNothingHeld;
+    std::uint32_t parent = 0;  // the root's is itself
   };
 
   // An empty tree over the domain box (rounded to single precision). The

@@ -51,8 +51,10 @@ class EdgeCollapser {
   }
 
  private:
-  EdgeStar gather(PointIndex a, PointIndex b) const {
-    EdgeStar star;
+  // Fills the reused star (its room stays from one candidate to the next).
+  void gather(PointIndex a, PointIndex b, EdgeStar& star) const {
+    star.survivors.clear();
+    star.shell.clear();
     for (const ElementIndex e : elements_.row(a)) {
       const VolumeElement& element = mesh_.volume_elements[e];
       if (element.deleted) continue;
@@ -62,13 +64,13 @@ class EdgeCollapser {
       const VolumeElement& element = mesh_.volume_elements[e];
       if (!element.deleted && !holds(element.corners, a)) star.survivors.push_back(e);
     }
-    return star;
   }
 
   void try_collapse(PointIndex a, PointIndex b) {
     // Only an inner point may go; the star is not gathered for the others.
     if (mesh_.point(b).point_type != PointType::Inner) return;
-    const EdgeStar star = gather(a, b);
+    EdgeStar& star = star_;
+    gather(a, b, star);
     double old_value = 0.0;
     for (const ElementIndex e : star.survivors) old_value += badness_[e];
     for (const ElementIndex e : star.shell) old_value += badness_[e];
@@ -76,7 +78,8 @@ class EdgeCollapser {
     const bool a_moves = mesh_.point(a).point_type == PointType::Inner;
     const Vector3 target = a_moves ? (mesh_.position(a) + mesh_.position(b)) * 0.5 : mesh_.position(a);
 
-    std::vector<double> new_badness;
+    std::vector<double>& new_badness = new_badness_;
+    new_badness.clear();
     double new_value = 0.0;
     for (const ElementIndex e : star.survivors) {
       std::array<Vector3, 4> corners;
@@ -116,6 +119,9 @@ class EdgeCollapser {
   std::vector<double> badness_;
   Table<ElementIndex> elements_;
   IndexTupleMap<2> tried_;
+  // Per candidate scratch, kept to spare an allocation per edge.
+  EdgeStar star_;
+  std::vector<double> new_badness_;
 };
 
 }  // namespace
