@@ -111,6 +111,53 @@ class Shaper {
     return changed;
   }
 
+  // One pass over the edges of the faces in order: each edge whose inner
+  // angle is thin takes the flip, collapse or corner move that opens the
+  // edges around it most, without making a thin triangle; true when one
+  // was made.
+  bool fold_pass() {
+    bool changed = false;
+    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
+      for (int i = 0; i < 3 && !removed(f); ++i) {
+        const Corners t = cage_.triangles[f];
+        const std::uint32_t a = t[i], b = t[(i + 1) % 3];
+        if (inner_dihedral(a, b) >= kThinFoldAngle) continue;
+        std::optional<Change> best;
+        LocalShape best_shape;
+        const auto offer = [&](std::optional<Change> change) {
+          if (!change) return;
+          const LocalShape before = local_shape(*change);
+          const LocalShape after = tried(*change);
+          if (after.dihedral < before.dihedral + kGain ||
+              after.angle < std::min(before.angle, kThinTriangleAngle)) {
+            return;
+          }
+          if (!best || after.dihedral > best_shape.dihedral) {
+            best = std::move(change);
+            best_shape = after;
+          }
+        };
+        offer(flip(f, i, true));
+        offer(collapse(a, b, true));
+        offer(collapse(b, a, true));
+        std::vector<std::uint32_t> corners{a, b};
+        for (std::uint32_t g : faces_of_edge_.at(key_of(a, b))) {
+          for (std::uint32_t w : cage_.triangles[g]) {
+            if (w != a && w != b) corners.push_back(w);
+          }
+        }
+        for (std::uint32_t v : corners) {
+          for (const Vector3& p : move_targets(v)) offer(move(v, p, true));
+        }
+        if (best) {
+          apply(*best);
+          changed = true;
+        }
+      }
+    }
+    return changed;
+  }
+
   // Drops the removed faces and the vertices no face uses, keeping the order
   // of the rest.
   void compact() {
@@ -156,7 +203,7 @@ class Shaper {
 
   // Flips the edge from corner i of face f: (a, b, c) and its neighbour
   // (b, a, d) become (c, a, d) and (d, b, c).
-  std::optional<Change> flip(std::uint32_t f, int i) const {
+  std::optional<Change> flip(std::uint32_t f, int i, bool fold = false) const {
     const Corners& t = cage_.triangles[f];
     const std::uint32_t a = t[i], b = t[(i + 1) % 3], c = t[(i + 2) % 3];
     const auto on_edge = faces_of_edge_.find(key_of(a, b));
@@ -171,9 +218,17 @@ class Shaper {
     const Corners first{c, a, d};
     const Corners second{d, b, c};
     const double after = std::min(angle_of(first), angle_of(second));
-    if (after < std::min(angle_of(t), angle_of(u)) + kGain) return std::nullopt;
     const Vector3 n1 = normal_of(t);
     const Vector3 n2 = normal_of(u);
+    if (fold) {
+      // Opening a fold cuts the tetrahedron (a, b, c, d) off the inside: each
+      // far corner must lie inside the other face's plane.
+      if ((at(d) - at(a)).dot(n1) >= 0.0 || (at(c) - at(a)).dot(n2) >= 0.0) return std::nullopt;
+      Change change{{{f, first}, {g, second}}, {{a, b, c, d}}, after, std::nullopt, std::nullopt};
+      if (!keeps_clear(change)) return std::nullopt;
+      return change;
+    }
+    if (after < std::min(angle_of(t), angle_of(u)) + kGain) return std::nullopt;
     if (n1.dot(n2) < kBentPair) return std::nullopt;
     const Vector3 mean = (n1 + n2) / (n1 + n2).length();
     if (normal_of(first).dot(mean) < kNewFaceTurn || normal_of(second).dot(mean) < kNewFaceTurn) return std::nullopt;
@@ -184,7 +239,7 @@ class Shaper {
 
   // Moves vertex `from` onto vertex `to` along their edge: the two faces on
   // the edge go, every other face of `from` takes `to` instead.
-  std::optional<Change> collapse(std::uint32_t from, std::uint32_t to) const {
+  std::optional<Change> collapse(std::uint32_t from, std::uint32_t to, bool fold = false) const {
     const auto on_edge = faces_of_edge_.find(key_of(from, to));
     if (on_edge == faces_of_edge_.end() || on_edge->second.size() != 2) return std::nullopt;
     std::vector<std::uint32_t> around_from, around_to;
@@ -245,7 +300,7 @@ class Shaper {
       if (std::find(t.begin(), t.end(), from) == t.end()) change.smallest = std::min(change.smallest, angle_of(t));
     }
     change.gone = from;
-    if (change.smallest < before + kGain || !keeps_clear(change)) return std::nullopt;
+    if ((!fold && change.smallest < before + kGain) || !keeps_clear(change)) return std::nullopt;
     return change;
   }
 
@@ -303,14 +358,69 @@ class Shaper {
     return tested && triangles_intersect(*tested, other).has_value();
   }
 
-  void apply(const Change& change) {
-    for (const auto& [f, t] : change.faces) unlink(f);
+  void set_faces(const Change& change) {
+    for (const auto& [f, t] : change.faces) {
+      if (!removed(f)) unlink(f);
+    }
     for (const auto& [f, t] : change.faces) {
       cage_.triangles[f] = t;
       if (t[0] != kRemoved) link(f);
     }
+  }
+
+  void apply(const Change& change) {
+    set_faces(change);
     if (change.gone) live_[*change.gone] = false;
     if (change.added) live_[*change.added] = true;
+  }
+
+  // The angle inside the cage between the two faces at edge (a, b), in
+  // degrees: above 180 at a reflex edge, 360 unless two faces share it.
+  double inner_dihedral(std::uint32_t a, std::uint32_t b) const {
+    const auto on_edge = faces_of_edge_.find(key_of(a, b));
+    if (on_edge == faces_of_edge_.end() || on_edge->second.size() != 2) return 360.0;
+    const Vector3 axis = at(b) - at(a);
+    const double axis2 = axis.dot(axis);
+    if (!(axis2 > 0.0)) return 0.0;
+    std::array<Vector3, 2> towards, normal;
+    for (int k = 0; k < 2; ++k) {
+      const Corners& t = cage_.triangles[on_edge->second[k]];
+      const std::uint32_t far = t[0] != a && t[0] != b ? t[0] : (t[1] != a && t[1] != b ? t[1] : t[2]);
+      const Vector3 v = at(far) - at(a);
+      towards[k] = v - axis * (v.dot(axis) / axis2);
+      normal[k] = (at(t[1]) - at(t[0])).cross(at(t[2]) - at(t[0]));
+    }
+    const double lengths = std::sqrt(towards[0].dot(towards[0]) * towards[1].dot(towards[1]));
+    if (!(lengths > 0.0)) return 0.0;
+    const double angle = std::acos(std::clamp(towards[0].dot(towards[1]) / lengths, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    return towards[1].dot(normal[0]) > 0.0 ? 360.0 - angle : angle;
+  }
+
+  // The smallest inner angle at the edges of a change's faces and the
+  // smallest angle of those faces, as the cage stands.
+  struct LocalShape {
+    double dihedral = 360.0;
+    double angle = 180.0;
+  };
+  LocalShape local_shape(const Change& change) const {
+    LocalShape shape;
+    for (const auto& [f, t] : change.faces) {
+      const Corners& now = cage_.triangles[f];
+      if (now[0] == kRemoved) continue;
+      shape.angle = std::min(shape.angle, angle_of(now));
+      for (int i = 0; i < 3; ++i) shape.dihedral = std::min(shape.dihedral, inner_dihedral(now[i], now[(i + 1) % 3]));
+    }
+    return shape;
+  }
+
+  // The local shape the cage would have after a change.
+  LocalShape tried(const Change& change) {
+    Change back;
+    for (const auto& [f, t] : change.faces) back.faces.push_back({f, cage_.triangles[f]});
+    set_faces(change);
+    const LocalShape after = local_shape(change);
+    set_faces(back);
+    return after;
   }
 
   // The faces around a vertex, in face order.
@@ -348,7 +458,7 @@ class Shaper {
   }
 
   // Moves corner v to p: a new vertex there takes v's place in its faces.
-  std::optional<Change> move(std::uint32_t v, const Vector3& p) {
+  std::optional<Change> move(std::uint32_t v, const Vector3& p, bool fold = false) {
     const std::vector<std::uint32_t> around = faces_around(v);
     const std::uint32_t w = static_cast<std::uint32_t>(cage_.positions.size());
     cage_.positions.push_back(p);
@@ -368,7 +478,7 @@ class Shaper {
       change.faces.push_back({f, t});
       change.swept.push_back({old[0], old[1], old[2], w});
     }
-    if (around.empty() || change.smallest < before + kGain || !keeps_clear(change)) return std::nullopt;
+    if (around.empty() || (!fold && change.smallest < before + kGain) || !keeps_clear(change)) return std::nullopt;
     return change;
   }
 
@@ -394,7 +504,8 @@ double smallest_angle(const Vector3& a, const Vector3& b, const Vector3& c) {
 void reshape_thin_triangles(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap) {
   Shaper shaper(cage, surface, gap);
   for (int pass = 0; pass < kPasses; ++pass) {
-    if (!shaper.pass()) break;
+    const bool triangles = shaper.pass();
+    if (!shaper.fold_pass() && !triangles) break;
   }
   shaper.compact();
 }

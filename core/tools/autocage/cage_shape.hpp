@@ -8,6 +8,9 @@ namespace vossic::tools::autocage {
 // Triangles of a cage whose smallest angle is below this (degrees) are
 // reshaped: a tetrahedral mesh filled into the cage inherits them as slivers.
 inline constexpr double kThinTriangleAngle = 10.0;
+// Edges where the angle inside the cage between their two triangles is below
+// this (degrees) are opened: every tetrahedron at such an edge is as thin.
+inline constexpr double kThinFoldAngle = 10.0;
 
 // Reshapes thin cage triangles: each takes the flip of one of its edges
 // that raises the smallest angle of the two faces on it most, else the
