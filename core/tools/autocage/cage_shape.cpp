@@ -392,7 +392,8 @@ class Shaper {
     }
     const double lengths = std::sqrt(towards[0].dot(towards[0]) * towards[1].dot(towards[1]));
     if (!(lengths > 0.0)) return 0.0;
-    const double angle = std::acos(std::clamp(towards[0].dot(towards[1]) / lengths, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    const double angle =
+        std::acos(std::clamp(towards[0].dot(towards[1]) / lengths, -1.0, 1.0)) * 180.0 / std::numbers::pi;
     return towards[1].dot(normal[0]) > 0.0 ? 360.0 - angle : angle;
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <numbers>
 #include <vector>
 
 #include "cage_checks.hpp"
@@ -79,6 +82,48 @@ TriangleMesh frustum_with_a_cap() {
   return mesh;
 }
 
+// The cube [-3, 3]³ in triangles with the corner (3, 3, 3) kept to three
+// faces and pulled in to `corner`, just behind the face x = 3: the dent
+// leaves a thin fin of the cube along that face, its two triangles at the
+// edge from (3, 3, -3) to (3, -3, 3) folded onto each other.
+TriangleMesh cube_with_a_folded_corner(const Vector3& corner) {
+  TriangleMesh mesh;
+  for (int k = 0; k < 8; ++k) mesh.positions.push_back({k & 1 ? 3.0 : -3.0, k & 2 ? 3.0 : -3.0, k & 4 ? 3.0 : -3.0});
+  mesh.positions[7] = corner;
+  mesh.triangles = {{0, 2, 3}, {0, 3, 1}, {0, 1, 5}, {0, 5, 4}, {0, 4, 6}, {0, 6, 2},
+                    {4, 5, 6}, {5, 7, 6}, {1, 3, 5}, {3, 7, 5}, {2, 6, 3}, {6, 7, 3}};
+  return mesh;
+}
+
+// The smallest angle inside the mesh between the two triangles at an edge.
+double smallest_inner_dihedral(const TriangleMesh& mesh) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::size_t>> edges;
+  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+    for (int k = 0; k < 3; ++k) {
+      edges[std::minmax(mesh.triangles[t][k], mesh.triangles[t][(k + 1) % 3])].push_back(t);
+    }
+  }
+  double smallest = 360.0;
+  for (const auto& [edge, faces] : edges) {
+    const Vector3& a = mesh.positions[edge.first];
+    const Vector3 axis = mesh.positions[edge.second] - a;
+    std::array<Vector3, 2> towards, normal;
+    for (int k = 0; k < 2; ++k) {
+      const auto& t = mesh.triangles[faces[k]];
+      const std::uint32_t far = t[0] != edge.first && t[0] != edge.second ? t[0]
+                                : t[1] != edge.first && t[1] != edge.second ? t[1] : t[2];
+      const Vector3 v = mesh.positions[far] - a;
+      towards[k] = v - axis * (v.dot(axis) / axis.dot(axis));
+      const Triangle c = corners_of(mesh, faces[k]);
+      normal[k] = (c[1] - c[0]).cross(c[2] - c[0]);
+    }
+    const double angle = std::acos(std::clamp(towards[0].dot(towards[1]) / (towards[0].length() * towards[1].length()),
+                                              -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    smallest = std::min(smallest, towards[1].dot(normal[0]) > 0.0 ? 360.0 - angle : angle);
+  }
+  return smallest;
+}
+
 double smallest_angle_of(const TriangleMesh& mesh) {
   double smallest = 180.0;
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
@@ -88,19 +133,20 @@ double smallest_angle_of(const TriangleMesh& mesh) {
   return smallest;
 }
 
-TEST(CageShape, ThinTrianglesAreFlippedCollapsedOrMoved) {
+TEST(CageShape, ThinTrianglesAndFoldsAreFlippedCollapsedOrMoved) {
   struct Case {
     const char* name;
     TriangleMesh cage;
     std::size_t triangles, points, moved;  // after reshaping; moved: points not where any was
   } cases[] = {{"rhombi flipped to the short diagonal", rhombus_prism(), 12, 8, 0},
                {"a fan point collapsed onto a corner", cube_with_a_thin_fan(), 12, 8, 0},
-               {"a cap's point moved off its edge", frustum_with_a_cap(), 10, 7, 1}};
+               {"a cap's point moved off its edge", frustum_with_a_cap(), 10, 7, 1},
+               {"a fin of 2° flipped open", cube_with_a_folded_corner({2.9, -2.0, -2.0}), 12, 8, 0}};
   const InputSurface input = unit_box();
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(manifold_fault(c.cage), "");
-    ASSERT_LT(smallest_angle_of(c.cage), kThinTriangleAngle);
+    ASSERT_TRUE(smallest_angle_of(c.cage) < kThinTriangleAngle || smallest_inner_dihedral(c.cage) < kThinFoldAngle);
     const double volume = signed_volume(c.cage);
     ASSERT_GT(volume, 0.0);
     const std::vector<Vector3> before = c.cage.positions;
@@ -113,6 +159,7 @@ TEST(CageShape, ThinTrianglesAreFlippedCollapsedOrMoved) {
     EXPECT_EQ(c.cage.triangles.size(), c.triangles);
     EXPECT_EQ(c.cage.positions.size(), c.points);
     EXPECT_GE(smallest_angle_of(c.cage), kThinTriangleAngle);
+    EXPECT_GE(smallest_inner_dihedral(c.cage), kThinFoldAngle);
     // turned outward still, and hardly moved
     EXPECT_NEAR(signed_volume(c.cage), volume, 0.05 * volume);
   }
