@@ -9,8 +9,10 @@ namespace vossic::tools::autocage {
 // reshaped: a tetrahedral mesh filled into the cage inherits them as slivers.
 inline constexpr double kThinTriangleAngle = 10.0;
 // Edges where the angle inside the cage between their two triangles is below
-// this (degrees) are opened: every tetrahedron at such an edge is as thin.
-inline constexpr double kThinFoldAngle = 10.0;
+// this (degrees) are opened: the tetrahedra at such an edge share that
+// angle, and one of 10° to 20° split between two of them still leaves
+// slivers.
+inline constexpr double kThinFoldAngle = 20.0;
 
 // Reshapes thin cage triangles: each takes the flip of one of its edges
 // that raises the smallest angle of the two faces on it most, else the
@@ -21,8 +23,13 @@ inline constexpr double kThinFoldAngle = 10.0;
 // input, turns at most 60° from what it replaces and crosses no other cage
 // face, and no input or cage corner lies in the tetrahedra the surface
 // sweeps through. The cage stays closed and turned the same way; vertices
-// other than those moved or dropped keep their positions and order. Works
-// in the input surface's normalised units.
+// other than those moved or dropped keep their positions and order. Then
+// each thin fold (an edge whose inner angle is below kThinFoldAngle) takes
+// the flip of the edge, the collapse of it or the move of one of its four
+// corners that opens the edges of the rewritten faces most, under the same
+// checks (a flipped fold instead needs each far corner inside the other
+// face's plane: the flip cuts a tetrahedron off) and without making a
+// triangle thin. Works in the input surface's normalised units.
 void reshape_thin_triangles(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap);
 
 // The smallest corner angle of a triangle, in degrees (0 for a degenerate one).

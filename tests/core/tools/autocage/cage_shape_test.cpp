@@ -26,12 +26,15 @@ InputSurface unit_box() {
   return InputSurface::create(std::move(*input), 0.5);
 }
 
-// A prism over the rhombus (±20, 0), (0, ±3), from z = -3 to 3, its two
-// rhombi cut along the long diagonal: four triangles of 8.5°.
-TriangleMesh rhombus_prism() {
+// A frustum over the rhombus (±20, 0), (0, ±3) at z = -3 and the same
+// rhombus halved at z = 3, its two rhombi cut along the long diagonal: four
+// triangles of 8.5°. Its slanted sides keep the edges at the tips open (a
+// prism's would be as thin as the rhombus's 17° corner).
+TriangleMesh rhombus_frustum() {
   TriangleMesh mesh;
   for (double z : {-3.0, 3.0}) {
-    mesh.positions.insert(mesh.positions.end(), {{20, 0, z}, {0, 3, z}, {-20, 0, z}, {0, -3, z}});
+    const double s = z < 0.0 ? 1.0 : 0.5;
+    mesh.positions.insert(mesh.positions.end(), {{20 * s, 0, z}, {0, 3 * s, z}, {-20 * s, 0, z}, {0, -3 * s, z}});
   }
   mesh.triangles = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}};
   for (std::uint32_t i = 0; i < 4; ++i) {
@@ -138,7 +141,7 @@ TEST(CageShape, ThinTrianglesAndFoldsAreFlippedCollapsedOrMoved) {
     const char* name;
     TriangleMesh cage;
     std::size_t triangles, points, moved;  // after reshaping; moved: points not where any was
-  } cases[] = {{"rhombi flipped to the short diagonal", rhombus_prism(), 12, 8, 0},
+  } cases[] = {{"rhombi flipped to the short diagonal", rhombus_frustum(), 12, 8, 0},
                {"a fan point collapsed onto a corner", cube_with_a_thin_fan(), 12, 8, 0},
                {"a cap's point moved off its edge", frustum_with_a_cap(), 10, 7, 1},
                {"a fin of 2° flipped open", cube_with_a_folded_corner({2.9, -2.0, -2.0}), 12, 8, 0}};
@@ -165,9 +168,9 @@ TEST(CageShape, ThinTrianglesAndFoldsAreFlippedCollapsedOrMoved) {
   }
 }
 
-// A thin triangle whose every change would reach into the gap stays.
+// A thin triangle or fold whose every change would reach into the gap stays.
 TEST(CageShape, NoChangeComesWithinTheGap) {
-  TriangleMesh cage = rhombus_prism();
+  TriangleMesh cage = rhombus_frustum();
   const TriangleMesh before = cage;
   reshape_thin_triangles(cage, unit_box(), 2.5);
   EXPECT_EQ(cage.triangles, before.triangles);
