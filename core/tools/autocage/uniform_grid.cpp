@@ -22,10 +22,29 @@ AxisAlignedBoundingBox AxisAlignedBoundingBox::of_points(std::span<const Vector3
   return box;
 }
 
-UniformGrid::UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n)
-    : origin_(box.minimum), cell_size_((box.maximum - box.minimum) / static_cast<double>(n)), n_(n) {
+namespace {
+
+// A thin axis keeps cells at least this many times thinner than those of the
+// longest axis, no finer: boxes of ordinary shapes keep n cells on every axis.
+constexpr double kThinCellRatio = 8.0;
+
+std::size_t cells_on_axis(double extent, double longest, std::size_t n) {
+  const double wanted = std::ceil(kThinCellRatio * static_cast<double>(n) * (extent / longest));
+  if (!(wanted < static_cast<double>(n))) return n;  // NaN (a point or a non-finite box) keeps n
+  return wanted >= 1.0 ? static_cast<std::size_t>(wanted) : 1;
+}
+
+}  // namespace
+
+UniformGrid::UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n) : origin_(box.minimum), n_(n) {
   error::ensure(n >= 1, "a uniform grid needs at least one cell per axis");
-  slot_.assign(n * n * n, kNoList);
+  const Vector3 d = box.maximum - box.minimum;
+  const double longest = std::max({d.x, d.y, d.z});
+  for (int a = 0; a < 3; ++a) {
+    counts_[a] = cells_on_axis(d[a], longest, n);
+    cell_size_[a] = d[a] / static_cast<double>(counts_[a]);
+  }
+  slot_.assign(counts_[0] * counts_[1] * counts_[2], kNoList);
 }
 
 std::size_t UniformGrid::coordinate(double value, int axis) const {
@@ -33,7 +52,7 @@ std::size_t UniformGrid::coordinate(double value, int axis) const {
   // value gives the first cell; beyond the box, the last.
   const double t = std::trunc((value - origin_[axis]) / cell_size_[axis]);
   if (!(t >= 0.0) || t > 2147483647.0) return 0;
-  return std::min(static_cast<std::size_t>(t), n_ - 1);
+  return std::min(static_cast<std::size_t>(t), counts_[axis] - 1);
 }
 
 bool UniformGrid::addresses(const Vector3& point) const {

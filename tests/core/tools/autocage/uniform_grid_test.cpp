@@ -31,6 +31,32 @@ TEST(UniformGrid, PointsClampToTheBorderCells) {
   }
 }
 
+TEST(UniformGrid, ThinAxesGetFewerCells) {
+  struct Case {
+    const char* name;
+    AxisAlignedBoundingBox box;
+    std::size_t n;
+    std::size_t cells[3];
+  } cases[] = {
+      {"an ordinary box keeps n on every axis", kUnitBox, 4, {4, 4, 4}},
+      {"an axis an eighth of the longest keeps n", {{0, 0, 0}, {8, 1, 8}}, 80, {80, 80, 80}},
+      {"a plate 1:20", {{0, 0, 0}, {1, 0.05, 1}}, 80, {80, 32, 80}},
+      {"a needle", {{-1, 3e-5, 3e-5}, {1, 9e-5, 9e-5}}, 80, {80, 1, 1}},
+      {"a flat box", {{0, 0, 0}, {2, 2, 0}}, 80, {80, 80, 1}},
+      {"a point", {{1, 1, 1}, {1, 1, 1}}, 5, {5, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    const UniformGrid grid(c.box, c.n);
+    EXPECT_EQ(grid.cells_per_axis(), c.n) << c.name;
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(grid.cells_on(a), c.cells[a]) << c.name << " axis " << a;
+  }
+  // A needle's triangle fills one cell per slab, and a query finds it once.
+  UniformGrid needle(cases[3].box, 80);
+  needle.insert(0, cases[3].box);
+  EXPECT_EQ(needle.cell(40, 0, 0).size(), 1u);
+  EXPECT_EQ(needle.query({{0, 0, 0}, {0.1, 0.1, 0.1}}), (std::vector<std::size_t>{0}));
+}
+
 TEST(UniformGrid, InsertTwiceThenRemoveOnceLeavesOneCopyPerCell) {
   UniformGrid grid(kUnitBox, 4);
   const AxisAlignedBoundingBox box{{0.1, 0.1, 0.1}, {0.6, 0.6, 0.6}};  // cells 0..2 × 0..1 × 0
