@@ -89,12 +89,20 @@ std::vector<std::size_t>& UniformGrid::list_for_insert(std::size_t cell) {
 
 void UniformGrid::insert(std::size_t index, const AxisAlignedBoundingBox& box) {
   const CellBlock b = cells_overlapping(box);
-  if (index >= met_.size()) met_.resize(std::max(index + 1, 2 * met_.size()), 0);
+  if (index >= met_.size()) {
+    met_.resize(std::max(index + 1, 2 * met_.size()), 0);
+    entries_.resize(met_.size(), 0);
+  }
+  const std::size_t before = entries_[index];
   for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
     for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
-      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) list_for_insert(cell_number(i, j, k)).push_back(index);
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        list_for_insert(cell_number(i, j, k)).push_back(index);
+        ++entries_[index];
+      }
     }
   }
+  if (before == 0 && entries_[index] > 0) ++held_;
 }
 
 void UniformGrid::remove(std::size_t index, const AxisAlignedBoundingBox& box) {
@@ -109,6 +117,7 @@ void UniformGrid::remove(std::size_t index, const AxisAlignedBoundingBox& box) {
           if (list[p] != index) continue;
           list[p] = list.back();
           list.pop_back();
+          if (--entries_[index] == 0) --held_;
           break;
         }
         if (list.empty()) {
@@ -144,6 +153,8 @@ std::vector<std::size_t> UniformGrid::query(const AxisAlignedBoundingBox& box) c
           met_[index] = query;
           found.push_back(index);
         }
+        // Every held index met: the cells left hold nothing new.
+        if (found.size() == held_) return found;
       }
     }
   }

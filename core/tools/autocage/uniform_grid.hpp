@@ -115,6 +115,11 @@ class UniformGrid {
   // skips repeats without a set of its own.
   mutable std::vector<std::uint64_t> met_;
   mutable std::uint64_t queries_ = 0;
+  // Per stored index, how many cell entries hold it, and how many indices
+  // are held at all: a query that has met them all stops scanning cells,
+  // which spares a small input's large boxes most of their cells.
+  std::vector<std::size_t> entries_;
+  std::size_t held_ = 0;
 };
 
 }  // namespace vossic::tools::autocage

@@ -95,6 +95,25 @@ TEST(UniformGrid, QueryReturnsEachIndexOnceInFirstVisitOrder) {
   EXPECT_EQ(grid.query(AxisAlignedBoundingBox::point({0.6, 0.1, 0.1})), (std::vector<std::size_t>{4, 9}));
 }
 
+// A query may stop once it has met every index the grid holds: removals
+// must keep that count right, or a later index would be missed.
+TEST(UniformGrid, QueryAfterRemovalsStillFindsWhatIsLeft) {
+  UniformGrid grid(kUnitBox, 2);
+  const AxisAlignedBoundingBox first{{0, 0, 0}, {0, 0, 0}}, last{{1, 2, 4}, {1, 2, 4}};
+  grid.insert(5, first);
+  grid.insert(5, first);
+  grid.insert(6, kUnitBox);
+  grid.insert(8, last);
+  grid.remove(5, first);                               // 5 stays held once
+  grid.remove(6, kUnitBox);                            // 6 leaves every cell
+  grid.remove(6, kUnitBox);                            // not held: nothing changes
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{5, 8}));
+  grid.remove(5, first);
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{8}));
+  grid.insert(6, first);
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{6, 8}));
+}
+
 TEST(UniformGrid, QueryEnlargesTheBoxByTenPercent) {
   UniformGrid grid({{0, 0, 0}, {10, 10, 10}}, 10);
   grid.insert(1, AxisAlignedBoundingBox::point({5.5, 0.5, 0.5}));
