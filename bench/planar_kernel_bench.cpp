@@ -69,17 +69,29 @@ void BM_Vossic(benchmark::State& state, const PlanarInput& input) {
   state.counters["triangles"] = static_cast<double>(triangles);
 }
 
-// An outline through the whole triangulation tool, as vossic_triangulate
-// runs it: one flat polygon, no area limit, the input's angle.
-void BM_VossicTool(benchmark::State& state, const PlanarInput& input) {
+// An outline as one flat polygon of the triangulation tool.
+PolygonMesh outline_polygon(const PlanarInput& input) {
   PolygonMesh mesh;
   for (const Point& p : input.points) mesh.positions.push_back({p.x, p.y, 0.0});
   mesh.polygon_sizes = {static_cast<std::uint32_t>(input.points.size())};
   for (std::uint32_t i = 0; i < input.points.size(); ++i) mesh.polygon_vertices.push_back(i);
+  return mesh;
+}
+
+// The tool's parameters for an outline: no area limit, the input's angle.
+tools::triangulate::TriangulateParameters outline_parameters(const PlanarInput& input) {
   tools::triangulate::TriangulateParameters parameters;
   parameters.max_area = std::nullopt;
   parameters.min_angle = input.minimum_angle_degrees;
   parameters.closed = false;
+  return parameters;
+}
+
+// An outline through the whole triangulation tool, as vossic_triangulate
+// runs it: one flat polygon, no area limit, the input's angle.
+void BM_VossicTool(benchmark::State& state, const PlanarInput& input) {
+  const PolygonMesh mesh = outline_polygon(input);
+  const tools::triangulate::TriangulateParameters parameters = outline_parameters(input);
   std::size_t triangles = 0;
   for (auto _ : state) {
     auto result = tools::triangulate::triangulate(mesh, {}, parameters, kernel::never_cancelled());
@@ -138,14 +150,8 @@ void print_cancellation_latency(const std::vector<PlanarInput>& inputs, bool lar
   std::printf("\n%-18s %14s %14s %6s\n", "cancelled input", "worst cpu ms", "worst wall ms", "runs");
   for (const PlanarInput& input : inputs) {
     if (!input.outline || input.points.size() < 20'000 || (input.points.size() >= 100'000 && !large)) continue;
-    PolygonMesh mesh;
-    for (const Point& p : input.points) mesh.positions.push_back({p.x, p.y, 0.0});
-    mesh.polygon_sizes = {static_cast<std::uint32_t>(input.points.size())};
-    for (std::uint32_t i = 0; i < input.points.size(); ++i) mesh.polygon_vertices.push_back(i);
-    tools::triangulate::TriangulateParameters parameters;
-    parameters.max_area = std::nullopt;
-    parameters.min_angle = input.minimum_angle_degrees;
-    parameters.closed = false;
+    const PolygonMesh mesh = outline_polygon(input);
+    const tools::triangulate::TriangulateParameters parameters = outline_parameters(input);
     const auto latency = vossic_bench::cancellation_latency([&](const kernel::CancelFlag& flag) {
       const auto result = tools::triangulate::triangulate(mesh, {}, parameters, flag);
       return !result && result.error() == tools::triangulate::TriangulateError(

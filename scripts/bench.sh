@@ -25,55 +25,35 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Eigen is the reference the solver is timed against; the benchmarks run
-# without it, leaving that comparison out.
-if [ ! -f /usr/include/eigen3/Eigen/Core ]; then
-  sudo_cmd=""
+# Installs a Debian package (updating the lists once if the first try fails);
+# a benchmark runs without what cannot be installed and says what it leaves out.
+install_package() {
+  local package="$1" without="$2" sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get install -y -qq libeigen3-dev 2>/dev/null ||
-    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libeigen3-dev; } ||
-    echo "libeigen3-dev could not be installed: running without the Eigen comparison" >&2
-fi
-# Bullet is the peer the block scene is timed against; without it that
-# comparison is left out.
-if [ ! -f /usr/include/bullet/BulletSoftBody/btDeformableMultiBodyDynamicsWorld.h ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get install -y -qq libbullet-dev 2>/dev/null ||
-    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libbullet-dev; } ||
-    echo "libbullet-dev could not be installed: running without the Bullet comparison" >&2
-fi
-# CGAL is the peer the planar kernel is timed against; without it that
-# comparison is left out.
-if [ ! -f /usr/include/CGAL/Constrained_Delaunay_triangulation_2.h ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get install -y -qq libcgal-dev 2>/dev/null ||
-    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq libcgal-dev; } ||
-    echo "libcgal-dev could not be installed: running without the CGAL comparison" >&2
-fi
+  $sudo_cmd apt-get install -y -qq "$package" 2>/dev/null ||
+    { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq "$package"; } ||
+    echo "$package could not be installed: $without" >&2
+}
+# Eigen is the reference the solver is timed against.
+[ -f /usr/include/eigen3/Eigen/Core ] ||
+  install_package libeigen3-dev "running without the Eigen comparison"
+# Bullet is the peer the block scene is timed against.
+[ -f /usr/include/bullet/BulletSoftBody/btDeformableMultiBodyDynamicsWorld.h ] ||
+  install_package libbullet-dev "running without the Bullet comparison"
+# CGAL is the peer the planar kernel is timed against.
+[ -f /usr/include/CGAL/Constrained_Delaunay_triangulation_2.h ] ||
+  install_package libcgal-dev "running without the CGAL comparison"
 # TetGen and gmsh are the peers the tetrahedralization tool is timed
-# against, run as programs; without them those comparisons are left out.
+# against, run as programs.
 for peer in tetgen gmsh; do
-  if ! command -v "$peer" >/dev/null 2>&1; then
-    sudo_cmd=""
-    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get install -y -qq "$peer" 2>/dev/null ||
-      { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq "$peer"; } ||
-      echo "$peer could not be installed: running without the $peer comparison" >&2
-  fi
+  command -v "$peer" >/dev/null 2>&1 || install_package "$peer" "running without the $peer comparison"
 done
 # The real surfaces the tetrahedralization tool meshes come from the sample
 # meshes these packages ship (a geometry library's data, a CAD kernel's
 # samples, a mesher's documentation); without one its surfaces are failed rows.
 for package in libcgal-demo occt-misc gmsh-doc; do
-  if ! dpkg -s "$package" >/dev/null 2>&1; then
-    sudo_cmd=""
-    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get install -y -qq "$package" 2>/dev/null ||
-      { $sudo_cmd apt-get update -qq && $sudo_cmd apt-get install -y -qq "$package"; } ||
-      echo "$package could not be installed: its real surfaces fail in the tetrahedralization benchmark" >&2
-  fi
+  dpkg -s "$package" >/dev/null 2>&1 ||
+    install_package "$package" "its real surfaces fail in the tetrahedralization benchmark"
 done
 build="build-bench"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then

@@ -355,6 +355,57 @@ static void settings_that_run(void) {
   }
 }
 
+/* Needles and flakes: inputs far thinner on one or two axes than on the
+ * longest get closed cages around them. A twisted needle quad 2 long and
+ * 6e-5 across once cost seconds (fuzzing found it). */
+static void thin_inputs_get_cages(void) {
+  static const VossicVector3 needle[4] = {{-0.9999847409781033, 3.0518043793392735e-05, 3.0518043793392735e-05},
+                                          {0.9999847409781033, 3.0518043793392735e-05, 3.0518043793392735e-05},
+                                          {0.9999847409781033, 9.1554131380178205e-05, 3.0518043793392735e-05},
+                                          {-0.9999847409781033, 9.1554131380178205e-05, 9.1554131380178205e-05}};
+  static const VossicVector3 flake[4] = {{-1, -1, 0}, {1, -1, 1e-6}, {1, 1, 0}, {-1, 1, 0}};
+  static const uint32_t sizes[1] = {4}, corners[4] = {0, 1, 2, 3};
+  const struct {
+    const VossicVector3* positions;
+    int32_t faces;
+  } cases[] = {{needle, 59}, {needle, 300}, {flake, 100}};
+  size_t i;
+  int k;
+  for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    VossicAutocageParameters p = defaults();
+    VossicPolygonMeshView input;
+    VossicTriangleMesh* cage = NULL;
+    VossicTriangleMeshView view;
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    size_t v;
+    memset(&input, 0, sizeof input);
+    input.positions = cases[i].positions;
+    input.position_count = 4;
+    input.polygon_sizes = sizes;
+    input.polygon_size_count = 1;
+    input.polygon_vertices = corners;
+    input.polygon_vertex_count = 4;
+    p.target_face_count = cases[i].faces;
+    CHECK(vossic_autocage(&input, &p, NULL, &cage) == VOSSIC_STATUS_OK);
+    if (cage == NULL) {
+      fprintf(stderr, "thin case %zu: %s\n", i, vossic_last_error_message());
+      continue;
+    }
+    CHECK(vossic_triangle_mesh_view(cage, &view) == VOSSIC_STATUS_OK);
+    CHECK(is_closed(&view));
+    CHECK(signed_volume(&view) > 0.0);
+    for (v = 0; v < view.position_count; ++v) {
+      const double c[3] = {view.positions[v].x, view.positions[v].y, view.positions[v].z};
+      for (k = 0; k < 3; ++k) low[k] = c[k] < low[k] ? c[k] : low[k], high[k] = c[k] > high[k] ? c[k] : high[k];
+    }
+    for (v = 0; v < 4; ++v) {
+      const double c[3] = {cases[i].positions[v].x, cases[i].positions[v].y, cases[i].positions[v].z};
+      for (k = 0; k < 3; ++k) CHECK(low[k] < c[k] && c[k] < high[k]);
+    }
+    vossic_triangle_mesh_destroy(cage);
+  }
+}
+
 typedef struct LongRun {
   VossicCancelFlag* flag;
   VossicStatus status;
@@ -428,6 +479,7 @@ int main(void) {
   threads_agree();
   refusals();
   settings_that_run();
+  thin_inputs_get_cages();
   cancellation();
   CHECK_DONE();
 }

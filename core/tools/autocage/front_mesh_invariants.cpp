@@ -32,19 +32,20 @@ std::vector<std::size_t> live_of(const std::vector<Record>& records) {
 std::optional<std::string> check_grid(const UniformGrid& grid, const std::vector<std::size_t>& live,
                                       const std::function<AxisAlignedBoundingBox(std::size_t)>& box_of,
                                       const char* name) {
-  const std::size_t n = grid.cells_per_axis();
-  std::vector<std::vector<std::size_t>> expected(n * n * n);
+  const std::size_t nx = grid.cells_on(0), ny = grid.cells_on(1), nz = grid.cells_on(2);
+  const auto number = [&](std::size_t i, std::size_t j, std::size_t k) { return (i * ny + j) * nz + k; };
+  std::vector<std::vector<std::size_t>> expected(nx * ny * nz);
   for (std::size_t r : live) {
     const CellBlock b = grid.cells_overlapping(box_of(r));
     for (std::size_t i = b.first[0]; i <= b.last[0]; ++i)
       for (std::size_t j = b.first[1]; j <= b.last[1]; ++j)
-        for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) expected[(i * n + j) * n + k].push_back(r);
+        for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) expected[number(i, j, k)].push_back(r);
   }
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j)
-      for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t i = 0; i < nx; ++i)
+    for (std::size_t j = 0; j < ny; ++j)
+      for (std::size_t k = 0; k < nz; ++k) {
         const auto cell = grid.cell(i, j, k);
-        if (sorted({cell.begin(), cell.end()}) != sorted(expected[(i * n + j) * n + k]))
+        if (sorted({cell.begin(), cell.end()}) != sorted(expected[number(i, j, k)]))
           return std::string(name) + " cell (" + std::to_string(i) + ", " + std::to_string(j) + ", " +
                  std::to_string(k) + ") differs from the live records";
       }

@@ -22,10 +22,29 @@ AxisAlignedBoundingBox AxisAlignedBoundingBox::of_points(std::span<const Vector3
   return box;
 }
 
-UniformGrid::UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n)
-    : origin_(box.minimum), cell_size_((box.maximum - box.minimum) / static_cast<double>(n)), n_(n) {
+namespace {
+
+// A thin axis keeps cells at least this many times thinner than those of the
+// longest axis, no finer: boxes of ordinary shapes keep n cells on every axis.
+constexpr double kThinCellRatio = 8.0;
+
+std::size_t cells_on_axis(double extent, double longest, std::size_t n) {
+  const double wanted = std::ceil(kThinCellRatio * static_cast<double>(n) * (extent / longest));
+  if (!(wanted < static_cast<double>(n))) return n;  // NaN (a point or a non-finite box) keeps n
+  return wanted >= 1.0 ? static_cast<std::size_t>(wanted) : 1;
+}
+
+}  // namespace
+
+UniformGrid::UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n) : origin_(box.minimum), n_(n) {
   error::ensure(n >= 1, "a uniform grid needs at least one cell per axis");
-  slot_.assign(n * n * n, kNoList);
+  const Vector3 d = box.maximum - box.minimum;
+  const double longest = std::max({d.x, d.y, d.z});
+  for (int a = 0; a < 3; ++a) {
+    counts_[a] = cells_on_axis(d[a], longest, n);
+    cell_size_[a] = d[a] / static_cast<double>(counts_[a]);
+  }
+  slot_.assign(counts_[0] * counts_[1] * counts_[2], kNoList);
 }
 
 std::size_t UniformGrid::coordinate(double value, int axis) const {
@@ -33,7 +52,7 @@ std::size_t UniformGrid::coordinate(double value, int axis) const {
   // value gives the first cell; beyond the box, the last.
   const double t = std::trunc((value - origin_[axis]) / cell_size_[axis]);
   if (!(t >= 0.0) || t > 2147483647.0) return 0;
-  return std::min(static_cast<std::size_t>(t), n_ - 1);
+  return std::min(static_cast<std::size_t>(t), counts_[axis] - 1);
 }
 
 bool UniformGrid::addresses(const Vector3& point) const {
@@ -70,12 +89,20 @@ std::vector<std::size_t>& UniformGrid::list_for_insert(std::size_t cell) {
 
 void UniformGrid::insert(std::size_t index, const AxisAlignedBoundingBox& box) {
   const CellBlock b = cells_overlapping(box);
-  if (index >= met_.size()) met_.resize(std::max(index + 1, 2 * met_.size()), 0);
+  if (index >= met_.size()) {
+    met_.resize(std::max(index + 1, 2 * met_.size()), 0);
+    entries_.resize(met_.size(), 0);
+  }
+  const std::size_t before = entries_[index];
   for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
     for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
-      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) list_for_insert(cell_number(i, j, k)).push_back(index);
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        list_for_insert(cell_number(i, j, k)).push_back(index);
+        ++entries_[index];
+      }
     }
   }
+  if (before == 0 && entries_[index] > 0) ++held_;
 }
 
 void UniformGrid::remove(std::size_t index, const AxisAlignedBoundingBox& box) {
@@ -90,6 +117,7 @@ void UniformGrid::remove(std::size_t index, const AxisAlignedBoundingBox& box) {
           if (list[p] != index) continue;
           list[p] = list.back();
           list.pop_back();
+          if (--entries_[index] == 0) --held_;
           break;
         }
         if (list.empty()) {
@@ -125,6 +153,8 @@ std::vector<std::size_t> UniformGrid::query(const AxisAlignedBoundingBox& box) c
           met_[index] = query;
           found.push_back(index);
         }
+        // Every held index met: the cells left hold nothing new.
+        if (found.size() == held_) return found;
       }
     }
   }

@@ -52,15 +52,20 @@ struct CellBlock {
   std::size_t last[3];
 };
 
-// n × n × n cells over a box, each holding indices in insertion order. Only
+// Up to n cells per axis over a box, each holding indices in insertion order.
+// An axis far thinner than the longest gets fewer cells, so its cells are no
+// thinner than an eighth of a cell of the longest axis: otherwise a needle or
+// a flake would store each triangle in, and scan per query, up to n² cells
+// per slab of the longest axis for what a handful of cells holds. Only
 // occupied cells own a list, so memory follows the stored entries plus four
 // bytes per cell: grids of 128³ cells stay affordable. A query marks the
 // indices it meets in the grid's own scratch, so one thread at a time may
 // query a grid (the cage tool runs on the calling thread).
 class UniformGrid {
  public:
-  // box: the gridded box; n ≥ 1 cells per axis. A zero extent on an axis
-  // gives cells of size 0 there.
+  // box: the gridded box; n ≥ 1 cells on its longest axis, and on every
+  // axis at least an eighth of its share of the longest. A zero extent on an
+  // axis gives one cell of size 0 there.
   UniformGrid(const AxisAlignedBoundingBox& box, std::size_t n);
 
   // Appends the index to every cell the box covers (x outermost, z innermost).
@@ -86,18 +91,23 @@ class UniformGrid {
 
   const Vector3& origin() const { return origin_; }
   const Vector3& cell_size() const { return cell_size_; }
+  // The cells on the longest axis, and on a given axis (0 x, 1 y, 2 z).
   std::size_t cells_per_axis() const { return n_; }
+  std::size_t cells_on(int axis) const { return counts_[axis]; }
 
  private:
   static constexpr std::uint32_t kNoList = UINT32_MAX;
 
   std::size_t coordinate(double value, int axis) const;
-  std::size_t cell_number(std::size_t i, std::size_t j, std::size_t k) const { return (i * n_ + j) * n_ + k; }
+  std::size_t cell_number(std::size_t i, std::size_t j, std::size_t k) const {
+    return (i * counts_[1] + j) * counts_[2] + k;
+  }
   std::vector<std::size_t>& list_for_insert(std::size_t cell);
 
   Vector3 origin_;
   Vector3 cell_size_;
   std::size_t n_;
+  std::size_t counts_[3];
   std::vector<std::uint32_t> slot_;              // per cell: its list in lists_, or kNoList
   std::vector<std::vector<std::size_t>> lists_;  // the lists of occupied cells
   std::vector<std::uint32_t> free_lists_;        // emptied lists, reused with their capacity
@@ -105,6 +115,11 @@ class UniformGrid {
   // skips repeats without a set of its own.
   mutable std::vector<std::uint64_t> met_;
   mutable std::uint64_t queries_ = 0;
+  // Per stored index, how many cell entries hold it, and how many indices
+  // are held at all: a query that has met them all stops scanning cells,
+  // which spares a small input's large boxes most of their cells.
+  std::vector<std::size_t> entries_;
+  std::size_t held_ = 0;
 };
 
 }  // namespace vossic::tools::autocage

@@ -31,6 +31,32 @@ TEST(UniformGrid, PointsClampToTheBorderCells) {
   }
 }
 
+TEST(UniformGrid, ThinAxesGetFewerCells) {
+  struct Case {
+    const char* name;
+    AxisAlignedBoundingBox box;
+    std::size_t n;
+    std::size_t cells[3];
+  } cases[] = {
+      {"an ordinary box keeps n on every axis", kUnitBox, 4, {4, 4, 4}},
+      {"an axis an eighth of the longest keeps n", {{0, 0, 0}, {8, 1, 8}}, 80, {80, 80, 80}},
+      {"a plate 1:20", {{0, 0, 0}, {1, 0.05, 1}}, 80, {80, 32, 80}},
+      {"a needle", {{-1, 3e-5, 3e-5}, {1, 9e-5, 9e-5}}, 80, {80, 1, 1}},
+      {"a flat box", {{0, 0, 0}, {2, 2, 0}}, 80, {80, 80, 1}},
+      {"a point", {{1, 1, 1}, {1, 1, 1}}, 5, {5, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    const UniformGrid grid(c.box, c.n);
+    EXPECT_EQ(grid.cells_per_axis(), c.n) << c.name;
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(grid.cells_on(a), c.cells[a]) << c.name << " axis " << a;
+  }
+  // A needle's triangle fills one cell per slab, and a query finds it once.
+  UniformGrid needle(cases[3].box, 80);
+  needle.insert(0, cases[3].box);
+  EXPECT_EQ(needle.cell(40, 0, 0).size(), 1u);
+  EXPECT_EQ(needle.query({{0, 0, 0}, {0.1, 0.1, 0.1}}), (std::vector<std::size_t>{0}));
+}
+
 TEST(UniformGrid, InsertTwiceThenRemoveOnceLeavesOneCopyPerCell) {
   UniformGrid grid(kUnitBox, 4);
   const AxisAlignedBoundingBox box{{0.1, 0.1, 0.1}, {0.6, 0.6, 0.6}};  // cells 0..2 × 0..1 × 0
@@ -67,6 +93,25 @@ TEST(UniformGrid, QueryReturnsEachIndexOnceInFirstVisitOrder) {
   EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{9, 2, 4}));
   // A point box searches the point's cell alone.
   EXPECT_EQ(grid.query(AxisAlignedBoundingBox::point({0.6, 0.1, 0.1})), (std::vector<std::size_t>{4, 9}));
+}
+
+// A query may stop once it has met every index the grid holds: removals
+// must keep that count right, or a later index would be missed.
+TEST(UniformGrid, QueryAfterRemovalsStillFindsWhatIsLeft) {
+  UniformGrid grid(kUnitBox, 2);
+  const AxisAlignedBoundingBox first{{0, 0, 0}, {0, 0, 0}}, last{{1, 2, 4}, {1, 2, 4}};
+  grid.insert(5, first);
+  grid.insert(5, first);
+  grid.insert(6, kUnitBox);
+  grid.insert(8, last);
+  grid.remove(5, first);                               // 5 stays held once
+  grid.remove(6, kUnitBox);                            // 6 leaves every cell
+  grid.remove(6, kUnitBox);                            // not held: nothing changes
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{5, 8}));
+  grid.remove(5, first);
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{8}));
+  grid.insert(6, first);
+  EXPECT_EQ(grid.query(kUnitBox), (std::vector<std::size_t>{6, 8}));
 }
 
 TEST(UniformGrid, QueryEnlargesTheBoxByTenPercent) {
