@@ -1,6 +1,7 @@
 #include "core/collision/buried_pairs.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/tetrahedron.hpp"
@@ -46,15 +47,30 @@ std::vector<TetrahedronPair> buried_pairs(const std::map<IslandId, Collider>& co
   }
   std::vector<TetrahedronPair> pairs;
   if (passive.empty()) return pairs;
+  std::vector<Vector3> centroids;
+  std::vector<std::pair<TetrahedronIndex, Tetrahedron>> nearby;
   for (const Side& inner : awake) {
     for (const Side& outer : passive) {
       if (inner.island->piece == outer.island->piece) continue;
       if (!box_within(inner.collider->bounds, outer.collider->bounds)) continue;
+      // Only the body's tetrahedra whose boxes reach the piece's centroids can
+      // hold one: a held container around a piece costs one box test per
+      // tetrahedron, not one per pair.
+      centroids.clear();
       for (TetrahedronIndex a : inner.island->tetrahedra) {
         const Tetrahedron piece = tetrahedron_at(a, nodes, elements);
-        const Vector3 centroid = (((piece[0] + piece[1]) + piece[2]) + piece[3]) * 0.25;
-        for (TetrahedronIndex b : outer.island->tetrahedra) {
-          if (holds(tetrahedron_at(b, nodes, elements), centroid)) pairs.push_back({std::min(a, b), std::max(a, b)});
+        centroids.push_back((((piece[0] + piece[1]) + piece[2]) + piece[3]) * 0.25);
+      }
+      const AxisAlignedBoundingBox reach = AxisAlignedBoundingBox::of_points(centroids);
+      nearby.clear();
+      for (TetrahedronIndex b : outer.island->tetrahedra) {
+        const Tetrahedron body = tetrahedron_at(b, nodes, elements);
+        if (AxisAlignedBoundingBox::of_points(body.corners).overlaps(reach)) nearby.emplace_back(b, body);
+      }
+      for (std::size_t i = 0; i < centroids.size(); ++i) {
+        const TetrahedronIndex a = inner.island->tetrahedra[i];
+        for (const auto& [b, body] : nearby) {
+          if (holds(body, centroids[i])) pairs.push_back({std::min(a, b), std::max(a, b)});
         }
       }
     }
