@@ -115,18 +115,41 @@ std::optional<FanSums> FanSums::over(const ClippedFaces& first, const ClippedFac
   return sums;
 }
 
+namespace {
+
+// Whether every corner of `inner` lies strictly inside `outer` (false for a
+// flat `outer`): the condition for one tetrahedron to contain the other.
+bool corners_strictly_inside(const Tetrahedron& inner, const Tetrahedron& outer) {
+  for (std::size_t f = 0; f < 4; ++f) {
+    const auto& c = mesh::kFaceCorners[f];
+    const Vector3 n = (outer[c[1]] - outer[c[0]]).cross(outer[c[2]] - outer[c[0]]);
+    const double length = n.length();
+    if (!(length > 0.0)) return false;
+    const Vector3 unit_inward = n * (1.0 / length);
+    for (const Vector3& corner : inner.corners)
+      if (!((corner - outer[c[0]]).dot(unit_inward) > 0.0)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<TetrahedronIntersection> TetrahedronIntersection::between(const Tetrahedron& first,
                                                                         const Tetrahedron& second,
                                                                         const ExitFaces& exits) {
   const double longest = std::fmax(longest_edge_squared(first), longest_edge_squared(second));
   const double tolerance = kRelativeTolerance * std::sqrt(longest);
   const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
-  const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
   // One surface inside the other and none of the other's reaching into it:
-  // one tetrahedron lies wholly inside the other.
-  if (p && !q) return containment(first, second, exits[1], 1.0);
-  if (q && !p) return containment(second, first, exits[0], -1.0);
-  if (!p || !q) return std::nullopt;
+  // one tetrahedron lies wholly inside the other. Most pairs touch nowhere;
+  // the corner test spares them the second clip.
+  if (!p) {
+    if (!corners_strictly_inside(second, first)) return std::nullopt;
+    if (!clipped_faces(second, first, tolerance)) return std::nullopt;
+    return containment(second, first, exits[0], -1.0);
+  }
+  const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
+  if (!q) return containment(first, second, exits[1], 1.0);
   const std::optional<FanSums> sums = FanSums::over(*p, *q);
   if (!sums || sums->six_fold_volume == 0.0 || std::isnan(sums->six_fold_volume)) return std::nullopt;
   return from_polygons(first, second, *p, *q, *sums);
