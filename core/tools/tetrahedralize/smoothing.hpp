@@ -23,6 +23,8 @@ class PointBadness final : public optimization::ObjectiveFunction {
   std::pair<double, double> value_and_derivative(const Vector3& offset, const Vector3& direction) const override;
   bool gradient_is_negligible(double value, double gradient_norm) const override;
   bool derivative_is_gradient_along() const override { return true; }
+  double value_at(const Vector3& offset) const override { return value(offset); }
+  Vector3 gradient_at(const Vector3& offset) const override;
 
  private:
   // An element of the star with its corners read once: the minimiser

@@ -60,6 +60,20 @@ std::pair<double, Vector3> PointBadness::value_and_gradient(const Vector3& offse
   return {sum, gradient};
 }
 
+Vector3 PointBadness::gradient_at(const Vector3& offset) const {
+  const Vector3 moved = position_ + offset;
+  Vector3 gradient;
+  for (const StarElement& element : star_) {
+    const auto corners = corner_positions(element, moved);
+    for (int k = 0; k < 4; ++k) {
+      if ((element.moving >> k) & 1u) {
+        gradient += badness::tetrahedron_badness_gradient(corners, k, kPointSizeless).gradient;
+      }
+    }
+  }
+  return gradient;
+}
+
 std::pair<double, double> PointBadness::value_and_derivative(const Vector3& offset, const Vector3& direction) const {
   const auto [value, gradient] = value_and_gradient(offset);
   return {value, gradient.dot(direction)};
