@@ -1,7 +1,6 @@
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "core/error/internal_fault.hpp"
@@ -118,10 +117,11 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
                                                      positions[start[2] - 1], positions[start[3] - 1]);
   if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
 
-  // One run in the given order; nothing when `cavity_budget` cavity cells
-  // were spent before the last point.
+  // One run in the given order. With a budget, nothing when that many
+  // cavity cells were spent before the last point, or one cavity was too
+  // large.
   using Attempt = std::expected<std::optional<Triangulation>, VolumeMeshingError>;
-  const auto attempt = [&](const std::vector<std::uint32_t>& order, std::size_t cavity_budget) -> Attempt {
+  const auto attempt = [&](const std::vector<std::uint32_t>& order, std::optional<std::size_t> cavity_budget) -> Attempt {
     Triangulation t(positions, tree_lower, tree_upper);
     const std::uint32_t first_cell = t.place_cell(start);
     t.finish_cell(first_cell, *centre, (t.position(start[0]) - *centre).length_squared());
@@ -134,7 +134,7 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
       if (!seed) continue;
       if (auto inserted = insert_point(t, point, *seed); !inserted) return std::unexpected(inserted.error());
       spent += t.cavity.size();
-      if (spent > cavity_budget) return std::nullopt;
+      if (cavity_budget && (spent > *cavity_budget || t.cavity.size() > kDegenerateCavity)) return std::nullopt;
     }
     return std::optional<Triangulation>(std::move(t));
   };
@@ -149,7 +149,7 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
   auto run = attempt(order, degenerate_cavity_cells * order.size());
   if (!run) return std::unexpected(run.error());
   if (!*run) {
-    run = attempt(insertion_order(flags, first, true), std::numeric_limits<std::size_t>::max());
+    run = attempt(insertion_order(flags, first, true), std::nullopt);
     if (!run) return std::unexpected(run.error());
   }
   return Run{std::move(**run), start};
