@@ -78,6 +78,7 @@ void report(benchmark::State& state, const Outcome& o) {
   state.counters["worst_radius_edge"] = q.worst_radius_edge;
   state.counters["share_radius_edge_above_2"] = q.share_radius_edge_above_2;
   state.counters["volume"] = q.volume;
+  state.counters["below_1e-9"] = double(q.below_scene_rule);
 }
 
 void fail(benchmark::State& state, Outcome& o, const std::string& why) {

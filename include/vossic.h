@@ -965,9 +965,15 @@ typedef struct VossicTetrahedralizationView {
   const uint32_t* tetrahedrons;             /* 4 point indices per tetrahedron, validly oriented:
                                                negative exact orientation, orientation value below
                                                -1e-9 times the cube of the longest edge when that
-                                               edge is below 1 (else below -1e-9); tiny features
-                                               can leave values above -1e-9, which a scene
-                                               refuses as too small (11) until scaled up */
+                                               edge is below 1 (else below -1e-9). Slivers lying
+                                               flat on a nearly planar part of the cage, and inner
+                                               points placed too close together, are replaced
+                                               (the cage's triangles are kept), so that values
+                                               stay below -1e-9 wherever a local refill finds a
+                                               way; tiny cages and features, and the rare sliver
+                                               no refill removes, can leave values above -1e-9,
+                                               which a scene refuses as too small (11) until
+                                               scaled up */
   size_t tetrahedron_count;
   const uint64_t* ignored_density_regions;  /* indices of the ignored regions, ascending */
   size_t ignored_density_region_count;

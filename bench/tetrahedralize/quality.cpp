@@ -64,7 +64,9 @@ Quality evaluate(std::span<const VossicVector3> points, std::span<const std::uin
       for (int b = a + 1; b < 4; ++b) q.smallest_dihedral_degrees = std::min(q.smallest_dihedral_degrees, angle_between_faces(p, a, b));
     }
     ratios.push_back(radius_edge(p));
-    q.volume += std::abs(dot(sub(p[1], p[0]), cross(sub(p[2], p[0]), sub(p[3], p[0])))) / 6;
+    const double orientation = std::abs(dot(sub(p[1], p[0]), cross(sub(p[2], p[0]), sub(p[3], p[0]))));
+    q.volume += orientation / 6;
+    q.below_scene_rule += orientation > 1e-9 ? 0 : 1;
   }
   if (!ratios.empty()) {
     std::sort(ratios.begin(), ratios.end());

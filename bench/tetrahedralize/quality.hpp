@@ -25,6 +25,10 @@ struct Quality {
   double worst_radius_edge = 0.0;
   double share_radius_edge_above_2 = 0.0;  // fraction of the tetrahedra
   double volume = 0.0;  // sum of the tetrahedra's unsigned volumes: shows that the same domain was filled
+  // Tetrahedra whose orientation value is not beyond 1e-9 in magnitude: a
+  // scene refuses them (either orientation, as the peers' meshes may be
+  // turned the other way).
+  std::size_t below_scene_rule = 0;
 };
 
 Quality evaluate(std::span<const VossicVector3> points, std::span<const std::uint32_t> tetrahedra);

@@ -365,6 +365,46 @@ static void test_refusals_say_where(void) {
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_SIZE_RANGE && d.second_detail == 0);
 }
 
+/* Whether two cage triangles touch is decided exactly: the cube with the
+ * middle of its face x = 0 pushed in until it rests on the middle of the face
+ * x = s (another point at the same place) is refused, at unit size and tiny,
+ * at the origin and shifted; the plain cube meshes in each placement. */
+static void test_touching_is_judged_exactly(void) {
+  static const char* const kCage = "cage not closed, outward and free of self-intersections";
+  static const double scales[] = {1.0, 1e-6};
+  static const double offsets[] = {0.0, 0.5, 1e-7};
+  static Cage cube, changed;
+  size_t s, o, p;
+  for (s = 0; s < 2; ++s) {
+    for (o = 0; o < 3; ++o) {
+      const double scale = scales[s], offset = offsets[o];
+      VossicTetrahedralizeParameters parameters = tetrahedralize_parameters(0.5 * scale);
+      VossicTriangleMeshView view;
+      VossicTetrahedralization* result = NULL;
+      VossicErrorDetails d;
+      uint32_t dent = 0, rest = 0;
+      grid_cube(&cube, 2, 1.0);
+      for (p = 0; p < cube.point_count; ++p) {
+        if (cube.points[p].y == 0.5 && cube.points[p].z == 0.5) *(cube.points[p].x == 0 ? &dent : &rest) = (uint32_t)p;
+        cube.points[p] = vector3(cube.points[p].x * scale + offset, cube.points[p].y * scale + offset,
+                                 cube.points[p].z * scale + offset);
+      }
+      view = view_of(&cube);
+      CHECK(vossic_tetrahedralize(&view, &parameters, NULL, &result) == VOSSIC_STATUS_OK);
+      vossic_tetrahedralization_destroy(result);
+      changed = cube;
+      changed.points[dent] = changed.points[rest];
+      d = refused_details(&changed, 0.5 * scale, VOSSIC_STATUS_INVALID_CAGE, kCage);
+      CHECK(d.first_detail == d.second_detail && d.first_detail < changed.triangle_count);
+      {
+        const uint32_t* named = changed.triangles[d.first_detail];
+        CHECK(named[0] == dent || named[1] == dent || named[2] == dent || named[0] == rest || named[1] == rest ||
+              named[2] == rest);
+      }
+    }
+  }
+}
+
 static void test_pointers_and_regions(void) {
   static Cage cube;
   const VossicVector3 region_points[4] = {{0.1, 0.1, 0.1}, {0.4, 0.1, 0.1}, {0.1, 0.4, 0.1}, {0.1, 0.1, 0.4}};
@@ -553,6 +593,7 @@ int main(void) {
   test_refusals();
   test_refusals_say_where();
   test_pointers_and_regions();
+  test_touching_is_judged_exactly();
   test_coarse_cage_and_its_refinement();
   test_cancellation_and_repeats();
   CHECK_DONE();

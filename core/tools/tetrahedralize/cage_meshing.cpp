@@ -8,6 +8,7 @@
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -216,6 +217,8 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
   result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
+  // In input coordinates, where a scene will judge the tetrahedra.
+  flat_tetrahedra::remove_flat_tetrahedra(result.mesh);
   if (const auto bad = first_invalid(result.mesh)) {
     const auto& t = result.mesh.tetrahedrons[*bad];
     Vector3 centre{};

@@ -35,9 +35,19 @@ struct Mesh {
   std::optional<IndexTupleMap<2>> boundary_edges;
   std::optional<LocalMeshSize> local_mesh_size;
 
-  // The point with the 1-based number k.
-  const MeshPoint& point(PointIndex k) const;
-  MeshPoint& point(PointIndex k);
+  // The internal fault for a point number out of range.
+  [[noreturn]] static void no_point(PointIndex k);
+
+  // The point with the 1-based number k. Inline: every badness, legality
+  // and swap test reads corners through it, so only the fault is out of line.
+  const MeshPoint& point(PointIndex k) const {
+    if (k == 0 || k > points.size()) [[unlikely]] no_point(k);
+    return points[k - 1];
+  }
+  MeshPoint& point(PointIndex k) {
+    if (k == 0 || k > points.size()) [[unlikely]] no_point(k);
+    return points[k - 1];
+  }
   const Vector3& position(PointIndex k) const { return point(k).position; }
   // Appends a free inner point and returns its number.
   PointIndex add_point(const Vector3& position);

@@ -23,6 +23,12 @@ class ObjectiveFunction {
   // and its gradient's dot product with the direction: a line search then
   // keeps the gradient of its last point instead of evaluating it again.
   virtual bool derivative_is_gradient_along() const { return false; }
+  // The value alone and the gradient alone at x, each bit for bit what
+  // value_and_gradient gives: a line search asks for the gradient only where
+  // it needs the slope, since most points it tries are too far and need only
+  // the value.
+  virtual double value_at(const Vector3& x) const { return value_and_gradient(x).first; }
+  virtual Vector3 gradient_at(const Vector3& x) const { return value_and_gradient(x).second; }
 };
 
 }  // namespace vossic::tools::tetrahedralize::optimization

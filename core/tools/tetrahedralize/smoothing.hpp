@@ -23,15 +23,23 @@ class PointBadness final : public optimization::ObjectiveFunction {
   std::pair<double, double> value_and_derivative(const Vector3& offset, const Vector3& direction) const override;
   bool gradient_is_negligible(double value, double gradient_norm) const override;
   bool derivative_is_gradient_along() const override { return true; }
+  double value_at(const Vector3& offset) const override { return value(offset); }
+  Vector3 gradient_at(const Vector3& offset) const override;
 
  private:
-  std::array<Vector3, 4> corner_positions(const VolumeElement& element, const Vector3& moved) const;
+  // An element of the star with its corners read once: the minimiser
+  // evaluates the star tens of times, and only the point itself moves.
+  struct StarElement {
+    std::array<Vector3, 4> corners;
+    // Bit k is set when corner k is the moving point.
+    unsigned moving;
+  };
 
-  const Mesh& mesh_;
-  std::span<const ElementIndex> elements_;
+  std::array<Vector3, 4> corner_positions(const StarElement& element, const Vector3& moved) const;
+
+  std::vector<StarElement> star_;
   Vector3 position_;
   double size_;
-  PointIndex point_;
 };
 
 // The summed shape badness of the tetrahedra that a point x closes over a

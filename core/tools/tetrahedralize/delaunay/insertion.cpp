@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
@@ -72,8 +73,29 @@ std::uint32_t order_prime(std::uint32_t n) {
   error::fault("no point count is a multiple of every order prime");
 }
 
+namespace {
+
+// The 0-based points to insert in stride order; with `inner_first`, the
+// points from `first` on go before the front's, each part in stride order.
+std::vector<std::uint32_t> insertion_order(const std::vector<bool>& flags, std::uint32_t first, bool inner_first) {
+  const auto n = static_cast<std::uint32_t>(flags.size());
+  const std::uint32_t p = order_prime(n);
+  std::vector<std::uint32_t> order;
+  for (int part = inner_first ? 0 : 1; part < 2; ++part) {
+    for (std::uint64_t k = 1; k <= n; ++k) {
+      const std::uint32_t i = candidate(k, p, n);
+      if (!flags[i]) continue;
+      if (inner_first && (part == 0) != (i >= first)) continue;
+      order.push_back(i);
+    }
+  }
+  return order;
+}
+
+}  // namespace
+
 std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
-                                                   const CancelFlag& cancel) {
+                                                   const CancelFlag& cancel, std::size_t degenerate_cavity_cells) {
   const auto n = static_cast<std::uint32_t>(mesh.points.size());
   if (first > n) error::fault("the first inner point lies beyond the mesh points");
   const std::vector<bool> flags = points_to_insert(mesh, front, first, n);
@@ -91,30 +113,51 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
   for (const MeshPoint& p : mesh.points) positions.push_back(p.position);
   const Vector3 tree_lower = lo - (hi - lo) * kTreeMargin;
   const Vector3 tree_upper = hi + (hi - tree_lower) * kTreeMargin;
-  Triangulation t(std::move(positions), tree_lower, tree_upper);
-
-  const std::uint32_t first_cell = t.place_cell(start);
-  const auto centre = geometric_tests::sphere_centre(t.position(start[0]), t.position(start[1]), t.position(start[2]),
-                                                     t.position(start[3]));
+  const auto centre = geometric_tests::sphere_centre(positions[start[0] - 1], positions[start[1] - 1],
+                                                     positions[start[2] - 1], positions[start[3] - 1]);
   if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
-  t.finish_cell(first_cell, *centre, (t.position(start[0]) - *centre).length_squared());
 
-  const std::uint32_t p = order_prime(n);
-  for (std::uint64_t k = 1; k <= n; ++k) {
+  // One run in the given order. With a budget, nothing when that many
+  // cavity cells were spent before the last point, or one cavity was too
+  // large.
+  using Attempt = std::expected<std::optional<Triangulation>, VolumeMeshingError>;
+  const auto attempt = [&](const std::vector<std::uint32_t>& order, std::optional<std::size_t> cavity_budget) -> Attempt {
+    Triangulation t(positions, tree_lower, tree_upper);
+    const std::uint32_t first_cell = t.place_cell(start);
+    t.finish_cell(first_cell, *centre, (t.position(start[0]) - *centre).length_squared());
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
-    const std::uint32_t i = candidate(k, p, n);
-    if (!flags[i]) continue;
-    const PointIndex point = i + 1;
-    const auto seed = seed_cell(t, t.position(point));
-    if (!seed) continue;
-    if (auto inserted = insert_point(t, point, *seed); !inserted) return std::unexpected(inserted.error());
+    std::size_t spent = 0;
+    for (const std::uint32_t i : order) {
+      if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+      const PointIndex point = i + 1;
+      const auto seed = seed_cell(t, t.position(point));
+      if (!seed) continue;
+      if (auto inserted = insert_point(t, point, *seed); !inserted) return std::unexpected(inserted.error());
+      spent += t.cavity.size();
+      if (cavity_budget && (spent > *cavity_budget || t.cavity.size() > kDegenerateCavity)) return std::nullopt;
+    }
+    return std::optional<Triangulation>(std::move(t));
+  };
+
+  // Front points on one sphere (a sphere cage, or co-spherical patches of a
+  // scan) inserted before any inner point make cells that all share that
+  // sphere; every later point on it then takes all of them into its cavity,
+  // and the run turns quadratic. Inner points first leave no such cells:
+  // their sphere would hold the inner points. The restart keeps the usual
+  // order, and so the same mesh, for every cage that does not need it.
+  const std::vector<std::uint32_t> order = insertion_order(flags, first, false);
+  auto run = attempt(order, degenerate_cavity_cells * order.size());
+  if (!run) return std::unexpected(run.error());
+  if (!*run) {
+    run = attempt(insertion_order(flags, first, true), std::nullopt);
+    if (!run) return std::unexpected(run.error());
   }
-  return Run{std::move(t), start};
+  return Run{std::move(**run), start};
 }
 
 std::expected<Insertion, VolumeMeshingError> insert_points(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
-                                                           const CancelFlag& cancel) {
-  auto run = triangulate(mesh, front, first, cancel);
+                                                           const CancelFlag& cancel, std::size_t degenerate_cavity_cells) {
+  auto run = triangulate(mesh, front, first, cancel, degenerate_cavity_cells);
   if (!run) return std::unexpected(run.error());
   Triangulation& t = run->triangulation;
   // Deleted slots go, each filled by the current last slot.

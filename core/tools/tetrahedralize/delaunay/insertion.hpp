@@ -91,15 +91,29 @@ struct Run {
   Triangulation triangulation;
   std::array<PointIndex, 4> start_corners{};
 };
+// Cavity cells per point to insert past which a run counts as degenerate:
+// a cavity holds about 20 to 30 cells on average.
+inline constexpr std::size_t kDegenerateCavityCells = 100;
+// A single cavity of more cells counts as degenerate too: it costs the
+// square of its size (each new cell looks for a shared sphere among the
+// touched cells), and the largest met on cages without one shared sphere
+// hold a few hundred cells (about 2,000 on a 20,480-triangle sphere cage).
+inline constexpr std::size_t kDegenerateCavity = 4096;
+
 std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
-                                                   const CancelFlag& cancel);
+                                                   const CancelFlag& cancel,
+                                                   std::size_t degenerate_cavity_cells = kDegenerateCavityCells);
 
 // Joins the live front corners, the locked points and every point from
 // `first` on into a Delaunay tetrahedralization of a start tetrahedron around
 // them, whose four corners are appended to the mesh. Polls the flag before
-// each candidate point.
+// each candidate point. The points go in steps of a prime through the list;
+// a run whose cavities reach `degenerate_cavity_cells` per point in all, or
+// `kDegenerateCavity` in one, is started again with the points from `first`
+// on before the others.
 std::expected<Insertion, VolumeMeshingError> insert_points(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
-                                                           const CancelFlag& cancel);
+                                                           const CancelFlag& cancel,
+                                                           std::size_t degenerate_cavity_cells = kDegenerateCavityCells);
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion
 

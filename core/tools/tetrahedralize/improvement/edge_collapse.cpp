@@ -81,19 +81,27 @@ class EdgeCollapser {
     std::vector<double>& new_badness = new_badness_;
     new_badness.clear();
     double new_value = 0.0;
+    // The legality tests below build the boundary edges, which fixes the
+    // front's corners; build them here, before any early refusal, so that
+    // the points' types change at the same candidate as they always did.
+    if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
+    const auto survivors = static_cast<double>(star.survivors.size());
     for (const ElementIndex e : star.survivors) {
       std::array<Vector3, 4> corners;
       const Corners& c = mesh_.volume_elements[e].corners;
       for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
       new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
       new_value += new_badness.back();
+      // Badness and penalties are never negative, so the mean only grows:
+      // once it reaches the old mean the collapse is refused.
+      if (!(old_value > new_value / survivors)) return;
     }
     if (!a_moves) {
       for (const ElementIndex e : star.survivors) {
         if (!candidate_is_legal(mesh_, replaced(mesh_.volume_elements[e].corners, b, a))) new_value += kIllegalPenalty;
       }
     }
-    new_value /= static_cast<double>(star.survivors.size());
+    new_value /= survivors;
     if (!(old_value > new_value)) return;
 
     mesh_.point(a).position = target;

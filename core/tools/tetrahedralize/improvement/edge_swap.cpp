@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
@@ -72,7 +73,8 @@ class Sweep {
     const std::array<Corners, 3> before{{{a, b, r0, r1}, {a, b, r1, r2}, {a, b, r2, r0}}};
     const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
     double old_value = configuration_value(mesh_, before);
-    const double new_value = configuration_value(mesh_, swapped);
+    const double new_value = recovering() ? configuration_value(mesh_, swapped)
+                                          : swap_values::configuration_value_below(mesh_, swapped, old_value);
     // Recovering a missing boundary face is worth a rise in badness.
     if (recovering() && new_value < kRecoveryLimit && swapper_.is_open_face(r0, r1, r2)) old_value = 2.0 * new_value;
     if (!(old_value > new_value)) return {};
@@ -96,9 +98,12 @@ class Sweep {
     double value_a = 0.0;
     double value_b = 0.0;
     if (!recovering()) {
+      // Diagonal a is taken below the old value and below b; b, when a is
+      // not, below the old value: each value is needed only below its bound.
       old_value = configuration_value(mesh_, before);
-      value_a = configuration_value(mesh_, diagonal_a);
-      value_b = configuration_value(mesh_, diagonal_b);
+      value_a = swap_values::configuration_value_below(mesh_, diagonal_a, old_value);
+      const double bound_b = old_value > value_a ? std::nextafter(value_a, INFINITY) : old_value;
+      value_b = swap_values::configuration_value_below(mesh_, diagonal_b, bound_b);
     } else {
       for (const Corners& t : before) old_value += shape_badness(mesh_, t);
       for (const Corners& t : diagonal_a) value_a += shape_badness(mesh_, t);
@@ -158,6 +163,9 @@ class Sweep {
       double value = 0.0;
       for (const Corners& t : fans(r, a, b, j)) {
         value += shape_badness(mesh_, t);
+        // Outside recovery a fan counts only below the best so far, and its
+        // value only grows: stop it as soon as it reaches that.
+        if (!recovering() && !(value < best_value)) break;
         if (!swap_values::candidate_is_legal(mesh_, t)) value += kIllegalPenalty;
       }
       if (value < best_value) {

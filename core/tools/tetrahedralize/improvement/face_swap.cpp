@@ -49,9 +49,10 @@ class FaceSwapper {
   // Tries the neighbours across face (p, q, r) of element k, whose corner d
   // lies opposite, until one swap is made.
   void swap_face(ElementIndex k, PointIndex p, PointIndex q, PointIndex r, PointIndex d) {
-    const auto row = elements_.row(p);
-    const std::vector<ElementIndex> candidates(row.begin(), row.end());
-    for (const ElementIndex other : candidates) {
+    // The row is read afresh by position: only a swap adds to it, and the
+    // first swap ends the search.
+    for (std::size_t i = 0; i < elements_.row(p).size(); ++i) {
+      const ElementIndex other = elements_.row(p)[i];
       const VolumeElement& neighbour = mesh_.volume_elements[other];
       if (other == k || neighbour.deleted) continue;
       if (!holds(neighbour.corners, p) || !holds(neighbour.corners, q) || !holds(neighbour.corners, r)) continue;
@@ -72,9 +73,13 @@ class FaceSwapper {
     const bool illegal = !mesh_.is_legal(element) || !mesh_.is_legal(neighbour);
     if (illegal) old_value += kIllegalPenalty;
     const std::array<Corners, 3> swapped{{{p, q, far, d}, {q, r, far, d}, {r, p, far, d}}};
-    const double new_value = configuration_value(mesh_, swapped);
-    const bool forced = (new_value < kBoundaryEdgeLimit || new_value < kBoundaryEdgeFactor * old_value) &&
-                        mesh_.is_boundary_edge(d, far);
+    // Only a swap that creates a boundary edge needs the exact new value; any
+    // other is made only below the old one.
+    const bool boundary_diagonal = mesh_.is_boundary_edge(d, far);
+    const double new_value = boundary_diagonal ? configuration_value(mesh_, swapped)
+                                               : swap_values::configuration_value_below(mesh_, swapped, old_value);
+    const bool forced =
+        boundary_diagonal && (new_value < kBoundaryEdgeLimit || new_value < kBoundaryEdgeFactor * old_value);
     if (!forced && !(old_value > new_value)) return false;
     const std::uint32_t domain = element.domain;
     swap_values::write_element(mesh_, elements_, k, swapped[0], domain);

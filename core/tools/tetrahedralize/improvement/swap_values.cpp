@@ -1,5 +1,7 @@
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
+#include <limits>
+
 #include "core/tools/tetrahedralize/badness.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::swap_values {
@@ -22,6 +24,16 @@ double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra) {
     if (!candidate_is_legal(mesh, t)) any_illegal = true;
   }
   return any_illegal ? value + kIllegalPenalty : value;
+}
+
+double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
+  double value = 0.0;
+  for (const Corners& t : tetrahedra) value += shape_badness(mesh, t);
+  if (!(value < bound)) return std::numeric_limits<double>::infinity();
+  for (const Corners& t : tetrahedra) {
+    if (!candidate_is_legal(mesh, t)) return value + kIllegalPenalty;
+  }
+  return value;
 }
 
 double orientation(const Mesh& mesh, const Corners& corners) {

@@ -24,6 +24,11 @@ double shape_badness(const Mesh& mesh, const Corners& corners);
 bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 // The summed badness, with the penalty added once when any is illegal.
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
+// The same value where it may lie below `bound`, else +infinity: when the
+// badness alone reaches the bound the legality tests are skipped, since the
+// penalty can only add. A caller that only asks "below the bound?" gets the
+// answer configuration_value would give.
+double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
 // The orientation value (p1 − p0) · ((p2 − p0) × (p3 − p0)); valid elements
 // have it negative.
 double orientation(const Mesh& mesh, const Corners& corners);

@@ -3,6 +3,7 @@
 
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+#include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
@@ -39,7 +40,12 @@ std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
     const AxisAlignedBoundingBox box = box_of(triangles[i]);
     tree.intersecting(box.minimum, box.maximum, found);
     for (const std::uint32_t j : found) {
-      if (geometric_tests::intersect_triangle_triangle(triangles[i], triangles[j])) return static_cast<std::uint32_t>(i);
+      // Exact: a surface that only rounding makes look crossed is kept, and
+      // one that crosses at any scale is refused.
+      if (exact_triangle_intersection::triangles_cross(triangles[i], surface_elements[i].corners, triangles[j],
+                                                       surface_elements[j].corners)) {
+        return static_cast<std::uint32_t>(i);
+      }
     }
   }
   return std::nullopt;

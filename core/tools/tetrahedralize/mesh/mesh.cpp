@@ -18,15 +18,7 @@ void insert_edges(IndexTupleMap<2>& edges, const std::array<PointIndex, 3>& corn
 
 }  // namespace
 
-const MeshPoint& Mesh::point(PointIndex k) const {
-  if (k == 0 || k > points.size()) error::fault("the mesh has no point " + std::to_string(k));
-  return points[k - 1];
-}
-
-MeshPoint& Mesh::point(PointIndex k) {
-  if (k == 0 || k > points.size()) error::fault("the mesh has no point " + std::to_string(k));
-  return points[k - 1];
-}
+void Mesh::no_point(PointIndex k) { error::fault("the mesh has no point " + std::to_string(k)); }
 
 PointIndex Mesh::add_point(const Vector3& position) {
   points.push_back({position, PointType::Inner});

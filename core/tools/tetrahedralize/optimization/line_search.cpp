@@ -33,13 +33,22 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
   unsigned evaluations = 0;
   const bool keeps_gradient = objective.derivative_is_gradient_along();
   Vector3 evaluated_gradient;
+  // Whether evaluated_gradient belongs to the last point tried.
+  bool has_gradient = false;
+  // The slope at the last point; such objectives compute it on demand.
+  const auto slope = [&](double st) {
+    if (!keeps_gradient) return st;
+    evaluated_gradient = objective.gradient_at(x + p * evaluated_t);
+    has_gradient = true;
+    return evaluated_gradient.dot(p);
+  };
   while (true) {
     evaluated_t = t;
     double ft = 0.0;
     double st = 0.0;
     if (keeps_gradient) {
-      std::tie(ft, evaluated_gradient) = objective.value_and_gradient(x + p * t);
-      st = evaluated_gradient.dot(p);
+      ft = objective.value_at(x + p * t);
+      has_gradient = false;
     } else {
       std::tie(ft, st) = objective.value_and_derivative(x + p * t, p);
     }
@@ -63,7 +72,7 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
       upper_t = t;
       expanding = false;
       t = next;
-    } else if (st >= 1.000000000000001 * kDecrease * s0) {
+    } else if ((st = slope(st)) >= 1.000000000000001 * kDecrease * s0) {
       break;
     } else {
       // Too short: extrapolate the slope's zero, bounded by the bracket.
@@ -81,7 +90,10 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
     }
   }
   const Vector3 point = x + p * evaluated_t;
-  return {point, value, keeps_gradient ? evaluated_gradient : objective.value_and_gradient(point).second, failed};
+  const Vector3 gradient = !keeps_gradient ? objective.value_and_gradient(point).second
+                           : has_gradient  ? evaluated_gradient
+                                           : objective.gradient_at(point);
+  return {point, value, gradient, failed};
 }
 
 }  // namespace vossic::tools::tetrahedralize::optimization::line_search

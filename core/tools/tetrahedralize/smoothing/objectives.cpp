@@ -14,12 +14,23 @@ constexpr double kDifferenceStep = 1e-6;
 }  // namespace
 
 PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size)
-    : mesh_(mesh), elements_(elements), position_(mesh.position(point)), size_(size), point_(point) {}
+    : position_(mesh.position(point)), size_(size) {
+  star_.reserve(elements.size());
+  for (const ElementIndex e : elements) {
+    const VolumeElement& element = mesh.volume_elements[e];
+    StarElement& cached = star_.emplace_back();
+    cached.moving = 0;
+    for (int k = 0; k < 4; ++k) {
+      cached.corners[k] = mesh.position(element.corners[k]);
+      if (element.corners[k] == point) cached.moving |= 1u << k;
+    }
+  }
+}
 
-std::array<Vector3, 4> PointBadness::corner_positions(const VolumeElement& element, const Vector3& moved) const {
-  std::array<Vector3, 4> corners;
+std::array<Vector3, 4> PointBadness::corner_positions(const StarElement& element, const Vector3& moved) const {
+  std::array<Vector3, 4> corners = element.corners;
   for (int k = 0; k < 4; ++k) {
-    corners[k] = element.corners[k] == point_ ? moved : mesh_.position(element.corners[k]);
+    if ((element.moving >> k) & 1u) corners[k] = moved;
   }
   return corners;
 }
@@ -27,8 +38,8 @@ std::array<Vector3, 4> PointBadness::corner_positions(const VolumeElement& eleme
 double PointBadness::value(const Vector3& offset) const {
   const Vector3 moved = position_ + offset;
   double sum = 0.0;
-  for (const ElementIndex e : elements_) {
-    sum += badness::tetrahedron_badness(corner_positions(mesh_.volume_elements[e], moved), kPointSizeless);
+  for (const StarElement& element : star_) {
+    sum += badness::tetrahedron_badness(corner_positions(element, moved), kPointSizeless);
   }
   return sum;
 }
@@ -37,17 +48,30 @@ std::pair<double, Vector3> PointBadness::value_and_gradient(const Vector3& offse
   const Vector3 moved = position_ + offset;
   double sum = 0.0;
   Vector3 gradient;
-  for (const ElementIndex e : elements_) {
-    const VolumeElement& element = mesh_.volume_elements[e];
+  for (const StarElement& element : star_) {
     const auto corners = corner_positions(element, moved);
     sum += badness::tetrahedron_badness(corners, kPointSizeless);
     for (int k = 0; k < 4; ++k) {
-      if (element.corners[k] == point_) {
+      if ((element.moving >> k) & 1u) {
         gradient += badness::tetrahedron_badness_gradient(corners, k, kPointSizeless).gradient;
       }
     }
   }
   return {sum, gradient};
+}
+
+Vector3 PointBadness::gradient_at(const Vector3& offset) const {
+  const Vector3 moved = position_ + offset;
+  Vector3 gradient;
+  for (const StarElement& element : star_) {
+    const auto corners = corner_positions(element, moved);
+    for (int k = 0; k < 4; ++k) {
+      if ((element.moving >> k) & 1u) {
+        gradient += badness::tetrahedron_badness_gradient(corners, k, kPointSizeless).gradient;
+      }
+    }
+  }
+  return gradient;
 }
 
 std::pair<double, double> PointBadness::value_and_derivative(const Vector3& offset, const Vector3& direction) const {

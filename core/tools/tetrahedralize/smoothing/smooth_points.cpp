@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/tools/tetrahedralize/containers.hpp"
@@ -66,15 +67,15 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     const auto row = elements.row(b);
     const double size = sizes[b - 1];
-    const double start = PointBadness(mesh, row, b, size).value({});
-    if (!(start < kBrokenStar)) {
+    std::optional<PointBadness> objective(std::in_place, mesh, row, b, size);
+    if (!(objective->value({}) < kBrokenStar)) {
       const auto faces = star_faces(mesh, row, b);
       const auto inside = inner_point::find_inner_point(faces);
       if (!inside) continue;
       mesh.point(b).position = *inside;
+      objective.emplace(mesh, row, b, size);
     }
-    const PointBadness objective(mesh, row, b, size);
-    const Vector3 offset = optimization::quasi_newton::minimize(objective, {}, kLineSearchCap, size);
+    const Vector3 offset = optimization::quasi_newton::minimize(*objective, {}, kLineSearchCap, size);
     mesh.point(b).position += offset;
   }
   return {};

@@ -19,7 +19,7 @@ TEST(BoundaryIsConsistent, ClosedOutwardFacesBalanceEveryEdge) {
   EXPECT_FALSE(mesh.boundary_is_consistent());
 }
 
-TEST(BoundaryOverlaps, OnlyTrianglesWithoutCommonCornersCount) {
+TEST(BoundaryOverlaps, CrossingTrianglesCountWhateverPositionsTheyShare) {
   struct Case {
     const char* name;
     std::vector<Vector3> extra_points;  // points 9, 10, 11, one more triangle
@@ -34,8 +34,9 @@ TEST(BoundaryOverlaps, OnlyTrianglesWithoutCommonCornersCount) {
       {"a triangle inside", {{0.25, 0.25, 0.5}, {0.5, 0.375, 0.5}, {0.375, 0.5, 0.75}}, 0, {}, false},
       {"through the top face from an unrelated corner", {{0, 0, 0}, {0.5, 0.375, 0.5}, {0.375, 0.5, 1.5}}, 0, {},
        true},
-      // Crossing the top face at one of its corners is never seen.
-      {"through the top face from its own corner", {{0, 0, 1}, {0.5, 0.375, 1.5}, {0.375, 0.5, 0.5}}, 0, {}, false},
+      // A corner at the same place as one of the face's, under another
+      // number, does not hide the crossing.
+      {"through the top face from its own corner", {{0, 0, 1}, {0.5, 0.375, 1.5}, {0.375, 0.5, 0.5}}, 0, {}, true},
   };
   for (const Case& c : cases) {
     Mesh mesh = test_fixtures::cube_surface();

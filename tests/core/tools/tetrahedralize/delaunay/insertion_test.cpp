@@ -151,6 +151,38 @@ TEST(DelaunayInsertion, RandomPointsGiveADelaunayTriangulationOfTheStartTetrahed
   for (const PointIndex p : inserted) EXPECT_TRUE(used[p]) << p;
 }
 
+// Points on one sphere (locked, so they are inserted) with points inside:
+// cells on sphere points alone all share the sphere. The run at the usual
+// budget, and one forced to start again with the inner points first, both
+// end Delaunay with every point used and the start corners added once.
+TEST(DelaunayInsertion, PointsOnOneSphereMeshInEitherOrder) {
+  for (const std::size_t budget : {kDegenerateCavityCells, std::size_t{0}}) {
+    Mesh mesh;
+    constexpr int kOnSphere = 400;
+    for (int i = 0; i < kOnSphere; ++i) {
+      // A Fibonacci spiral, each point scaled onto the unit sphere.
+      const double z = 1.0 - (2.0 * i + 1.0) / kOnSphere;
+      const double angle = 2.399963229728653 * i;
+      const double r = std::sqrt(1.0 - z * z);
+      const Vector3 p{r * std::cos(angle), r * std::sin(angle), z};
+      mesh.locked_points.push_back(mesh.add_point(p / p.length()));
+    }
+    for (int i = 0; i < 40; ++i) mesh.add_point({0.5 * std::sin(1.7 * i), 0.5 * std::cos(2.3 * i), 0.02 * i - 0.4});
+    const AdvancingFront front;
+    const auto result = insert_points(mesh, front, kOnSphere, kClear, budget);
+    ASSERT_TRUE(result.has_value()) << budget;
+    EXPECT_EQ(mesh.points.size(), kOnSphere + 44u);
+    std::vector<PointIndex> inserted;
+    for (PointIndex p = 1; p <= kOnSphere + 40; ++p) inserted.push_back(p);
+    expect_delaunay(mesh, *result, inserted);
+    std::vector<bool> used(mesh.points.size() + 1, false);
+    for (const auto& t : result->tetrahedra) {
+      for (const PointIndex p : t) used[p] = true;
+    }
+    for (const PointIndex p : inserted) EXPECT_TRUE(used[p]) << p << " at budget " << budget;
+  }
+}
+
 TEST(DelaunayInsertion, PointsOffTheFrontBeforeFirstAreLeftOut) {
   Mesh mesh = cube_with_inner_points(20);
   // Points 9 to 18 come before `first` and are no front corners.

@@ -1,0 +1,150 @@
+#include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
+
+#include <algorithm>
+
+#include "core/math/vector2.hpp"
+#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
+
+namespace vossic::tools::tetrahedralize::exact_triangle_intersection {
+namespace {
+
+using math::Vector2;
+
+int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
+  return exact_orientation::orientation_sign(a, b, c, d);
+}
+
+int orientation(Vector2 a, Vector2 b, Vector2 c) {
+  const double v = planar_triangulation::predicates::orientation_value(a, b, c);
+  return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0);
+}
+
+// The point seen along an axis: points of one plane keep their exact
+// orientations (up to one sign for the whole plane) in any view in which
+// that plane is not seen edge-on.
+Vector2 along(const Vector3& p, int axis) {
+  switch (axis) {
+    case 0: return {p.y, p.z};
+    case 1: return {p.z, p.x};
+    default: return {p.x, p.y};
+  }
+}
+
+// An axis along which the triangle is not seen edge-on; −1 for collinear corners.
+int view_axis(const Triangle& t) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (orientation(along(t[0], axis), along(t[1], axis), along(t[2], axis)) != 0) return axis;
+  }
+  return -1;
+}
+
+// Whether p, collinear with a and b, lies on the closed segment between them.
+bool within(Vector2 p, Vector2 a, Vector2 b) {
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
+}
+
+bool segments_meet(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
+  const int o1 = orientation(a, b, c);
+  const int o2 = orientation(a, b, d);
+  const int o3 = orientation(c, d, a);
+  const int o4 = orientation(c, d, b);
+  if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+  return (o1 == 0 && within(c, a, b)) || (o2 == 0 && within(d, a, b)) || (o3 == 0 && within(a, c, d)) ||
+         (o4 == 0 && within(b, c, d));
+}
+
+bool inside(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
+  const int o1 = orientation(a, b, p);
+  const int o2 = orientation(b, c, p);
+  const int o3 = orientation(c, a, p);
+  const bool positive = o1 > 0 || o2 > 0 || o3 > 0;
+  const bool negative = o1 < 0 || o2 < 0 || o3 < 0;
+  return !(positive && negative);
+}
+
+// The segment and the triangle in the triangle's plane.
+bool meets_in_plane(const Vector3& p, const Vector3& q, const Triangle& t, int axis) {
+  const Vector2 a = along(t[0], axis);
+  const Vector2 b = along(t[1], axis);
+  const Vector2 c = along(t[2], axis);
+  const Vector2 p2 = along(p, axis);
+  const Vector2 q2 = along(q, axis);
+  return inside(p2, a, b, c) || inside(q2, a, b, c) || segments_meet(p2, q2, a, b) || segments_meet(p2, q2, b, c) ||
+         segments_meet(p2, q2, c, a);
+}
+
+bool triangles_meet(const Triangle& first, const Triangle& second) {
+  for (int i = 0; i < 3; ++i) {
+    if (segment_meets_triangle(first[i], first[(i + 1) % 3], second)) return true;
+    if (segment_meets_triangle(second[i], second[(i + 1) % 3], first)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& t) {
+  const int op = orientation(t[0], t[1], t[2], p);
+  const int oq = orientation(t[0], t[1], t[2], q);
+  if (op == oq && op != 0) return false;
+  if (op == 0 && oq == 0) {
+    const int axis = view_axis(t);
+    return axis >= 0 && meets_in_plane(p, q, t, axis);
+  }
+  if (view_axis(t) < 0) return false;
+  // The line crosses the plane once, within the segment; it passes through
+  // the closed triangle when it turns the same way (or not at all) about
+  // each edge.
+  const int s1 = orientation(p, q, t[0], t[1]);
+  const int s2 = orientation(p, q, t[1], t[2]);
+  const int s3 = orientation(p, q, t[2], t[0]);
+  const bool positive = s1 > 0 || s2 > 0 || s3 > 0;
+  const bool negative = s1 < 0 || s2 < 0 || s3 < 0;
+  return !(positive && negative);
+}
+
+bool triangles_cross(const Triangle& first, const Corners& first_corners, const Triangle& second,
+                     const Corners& second_corners) {
+  // Positions in `second` of the corners of `first` (−1: not shared).
+  std::array<int, 3> shared{-1, -1, -1};
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (first_corners[i] == second_corners[j]) {
+        shared[i] = j;
+        ++count;
+      }
+    }
+  }
+  if (count == 0) return triangles_meet(first, second);
+  if (count == 3) return false;
+  if (count == 1) {
+    // Both lie on lines through the common corner, or in one plane around
+    // it: they overlap beyond it exactly when the edge facing the common
+    // corner of one of them meets the other.
+    const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
+                                   shared.begin());
+    const int j = shared[i];
+    return segment_meets_triangle(first[(i + 1) % 3], first[(i + 2) % 3], second) ||
+           segment_meets_triangle(second[(j + 1) % 3], second[(j + 2) % 3], first);
+  }
+  // A common edge (u, w): the triangles meet only along it unless they lie in
+  // one plane with their third corners on the same side of it.
+  const int third_first = static_cast<int>(std::find(shared.begin(), shared.end(), -1) - shared.begin());
+  int third_second = 0;
+  while (std::find(shared.begin(), shared.end(), third_second) != shared.end()) ++third_second;
+  const Vector3& u = first[(third_first + 1) % 3];
+  const Vector3& w = first[(third_first + 2) % 3];
+  const Vector3& a = first[third_first];
+  const Vector3& b = second[third_second];
+  if (orientation(u, w, a, b) != 0) return false;
+  const int axis = view_axis(first);
+  if (axis < 0) return false;
+  const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
+  const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
+  return side_a != 0 && side_a == side_b;
+}
+
+}  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/math/vector3.hpp"
+
+// Exact tests of whether two triangles of a surface meet where they should
+// not: every decision is the sign of an exact orientation, so a surface is
+// judged the same whatever the rounding of its coordinates would suggest.
+namespace vossic::tools::tetrahedralize::exact_triangle_intersection {
+
+using Triangle = std::array<Vector3, 3>;
+using Corners = std::array<std::uint32_t, 3>;
+
+// Whether the closed segment from p to q meets the closed triangle (touching
+// counts). A triangle whose corners are collinear meets nothing.
+bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& triangle);
+
+// Whether two triangles of a surface, with their point numbers, share more
+// than the corners they have in common: triangles with no common corner must
+// not touch at all; with one, they may meet only there; with a common edge,
+// they may not fold onto each other in one plane. Identical corner sets never
+// cross (a doubled triangle is a fault of its edges).
+bool triangles_cross(const Triangle& first, const Corners& first_corners, const Triangle& second,
+                     const Corners& second_corners);
+
+}  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

@@ -1,0 +1,627 @@
+#include "core/tools/tetrahedralize/flat_tetrahedra.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "core/mesh/orientation.hpp"
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
+
+namespace vossic::tools::tetrahedralize::flat_tetrahedra {
+namespace {
+
+using Corners = std::array<std::uint32_t, 4>;
+using FaceKey = std::array<std::uint32_t, 3>;
+
+constexpr double kValidBelow = ::vossic::mesh::orientation::kValidBelow;
+// A tetrahedron is flat when its orientation value is above the rule and
+// below this share of its longest edge cubed (a regular one has about 0.71):
+// small but well shaped tetrahedra of a tiny cage are not slivers and no
+// refill would raise their value.
+constexpr double kFlatShape = 1e-3;
+// Small tetrahedra are repaired only where the median orientation value is
+// below this, a thousand times the rule.
+constexpr double kTypicalBelow = 1e3 * kValidBelow;
+// A refill that removes tetrahedra below the rule may be worse shaped than
+// what it replaces down to this.
+constexpr double kFairShape = 0.02;
+// Times the hole takes in the tetrahedra beyond the faces its point does not see.
+constexpr int kGrowthSteps = 8;
+// Rounds of closing a grown hole around the edges where it pinches.
+constexpr int kClosingRounds = 4;
+// Rings of face neighbours tried around the tetrahedra of a cluster's points.
+constexpr int kLayers = 2;
+// Moves of the compass search for the new point.
+constexpr int kSearchMoves = 60;
+// Moves of each stage of the ascent towards the deepest point.
+constexpr int kAscentMoves = 200;
+// Sweeps over the mesh while repairs still succeed.
+constexpr int kSweeps = 3;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+double value(const std::array<Vector3, 4>& p) {
+  return ::vossic::mesh::orientation::orientation_value(p[0], p[1], p[2], p[3]);
+}
+
+double longest_cubed(const std::array<Vector3, 4>& p) {
+  double longest = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
+  }
+  return longest * std::sqrt(longest);
+}
+
+// The orientation value over the cube of the longest edge: scale-free, 0 for
+// a flat tetrahedron, negative for an inverted one.
+double shape(const std::array<Vector3, 4>& p) {
+  const double cubed = longest_cubed(p);
+  return cubed > 0.0 ? -value(p) / cubed : -std::numeric_limits<double>::infinity();
+}
+
+// The face of the corners without corner i, sorted.
+FaceKey face_key(const Corners& c, int i) {
+  FaceKey key{};
+  int n = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (k != i) key[n++] = c[k];
+  }
+  std::sort(key.begin(), key.end());
+  return key;
+}
+
+// An opening's plane: the depth of a point is its distance from the plane,
+// positive on the side from which the opening's new tetrahedron is validly
+// oriented.
+struct Plane {
+  Vector3 anchor;
+  Vector3 outward;  // unit
+  double depth(const Vector3& p) const { return (anchor - p).dot(outward); }
+};
+
+struct Opening {
+  std::uint32_t tetrahedron;  // the carved tetrahedron the face belongs to
+  int corner;                 // its corner opposite the face, replaced by the new point
+};
+
+class Refill {
+ public:
+  explicit Refill(TetrahedralMesh& mesh)
+      : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
+        on_surface_(mesh.positions.size(), false) {
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) link(t);
+    for (const auto& [face, slot] : faces_) {
+      if (slot[1] != kNone) continue;
+      for (const std::uint32_t c : face) on_surface_[c] = true;
+    }
+    std::vector<double> values;
+    values.reserve(mesh_.tetrahedrons.size());
+    for (const Corners& c : mesh_.tetrahedrons) values.push_back(value(corners_of(c)));
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    small_ones_go_ = !values.empty() && *middle < kTypicalBelow;
+  }
+
+  void run() {
+    // A repair can open the way for a sliver met earlier in the sweep.
+    bool changed = true;
+    for (int sweep = 0; sweep < kSweeps && changed; ++sweep) {
+      changed = false;
+      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+        if (alive_[t] && is_target(t)) changed = repair(t) || changed;
+      }
+    }
+    std::vector<Corners> kept;
+    kept.reserve(mesh_.tetrahedrons.size());
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+      if (alive_[t]) kept.push_back(mesh_.tetrahedrons[t]);
+    }
+    mesh_.tetrahedrons = std::move(kept);
+    drop_unused_points();
+  }
+
+  // Renumbers the points after the interior ones a refill dropped; the
+  // others keep their order, so the cage points stay first.
+  void drop_unused_points() {
+    std::vector<std::uint32_t> number(mesh_.positions.size(), kNone);
+    for (const Corners& t : mesh_.tetrahedrons) {
+      for (const std::uint32_t c : t) number[c] = 0;
+    }
+    if (std::find(number.begin(), number.end(), kNone) == number.end()) return;
+    std::vector<Vector3> kept;
+    for (std::size_t k = 0; k < number.size(); ++k) {
+      if (number[k] == kNone) continue;
+      number[k] = static_cast<std::uint32_t>(kept.size());
+      kept.push_back(mesh_.positions[k]);
+    }
+    mesh_.positions = std::move(kept);
+    for (Corners& t : mesh_.tetrahedrons) {
+      for (std::uint32_t& c : t) c = number[c];
+    }
+  }
+
+  std::array<Vector3, 4> corners_of(const Corners& c) const {
+    return {mesh_.positions[c[0]], mesh_.positions[c[1]], mesh_.positions[c[2]], mesh_.positions[c[3]]};
+  }
+
+  static bool is_flat(const std::array<Vector3, 4>& p) {
+    return !(value(p) < kValidBelow) && !(shape(p) >= kFlatShape);
+  }
+
+  // A sliver, or a tetrahedron below the rule only for its size with an
+  // interior corner, where the mesh's elements are far above the rule
+  // elsewhere: points placed too close together inside, which can go.
+  bool is_target(std::uint32_t t) const {
+    const auto p = corners_of(mesh_.tetrahedrons[t]);
+    if (value(p) < kValidBelow) return false;
+    if (is_flat(p)) return true;
+    if (!small_ones_go_) return false;
+    const auto& c = mesh_.tetrahedrons[t];
+    return std::any_of(c.begin(), c.end(), [&](std::uint32_t k) { return !on_surface_[k]; });
+  }
+
+ private:
+  void link(std::uint32_t t) {
+    for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
+    for (int i = 0; i < 4; ++i) {
+      auto [slot, created] = faces_.try_emplace(face_key(mesh_.tetrahedrons[t], i), std::array{kNone, kNone});
+      (slot->second[0] == kNone ? slot->second[0] : slot->second[1]) = t;
+    }
+  }
+
+  void unlink(std::uint32_t t) {
+    for (int i = 0; i < 4; ++i) {
+      auto& slot = faces_.at(face_key(mesh_.tetrahedrons[t], i));
+      (slot[0] == t ? slot[0] : slot[1]) = kNone;
+    }
+  }
+
+  std::uint32_t neighbour(std::uint32_t t, int i) const {
+    const auto& slot = faces_.at(face_key(mesh_.tetrahedrons[t], i));
+    return slot[0] == t ? slot[1] : slot[0];
+  }
+
+  // The tetrahedron with corner i moved to p.
+  std::array<Vector3, 4> with_point(const Opening& o, const Vector3& p) const {
+    auto corners = corners_of(mesh_.tetrahedrons[o.tetrahedron]);
+    corners[o.corner] = p;
+    return corners;
+  }
+
+  // The worst shape of the refill from p, negative while p does not see
+  // every opening from inside, so the search climbs towards where it does.
+  double worst_shape(const std::vector<Opening>& openings, const Vector3& p) const {
+    double worst = std::numeric_limits<double>::infinity();
+    for (const Opening& o : openings) worst = std::min(worst, shape(with_point(o, p)));
+    return worst;
+  }
+
+  // The tetrahedra around the inner edge (a, b) of tetrahedron t and the
+  // ring of their other corners, ordered so that each (a, b, r_i, r_i+1) is
+  // an even reordering of its tetrahedron; none when the edge lies on the
+  // surface or its shell repeats a point.
+  std::optional<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> shell(std::uint32_t t,
+                                                                                          std::uint32_t a,
+                                                                                          std::uint32_t b) const {
+    const Corners& c = mesh_.tetrahedrons[t];
+    std::array<std::uint32_t, 2> rest{};
+    int n = 0;
+    for (const std::uint32_t x : c) {
+      if (x != a && x != b) rest[n++] = x;
+    }
+    // Parity of the reordering (a, b, rest) of c.
+    std::array<std::uint32_t, 4> order{a, b, rest[0], rest[1]};
+    int swaps = 0;
+    std::array<std::uint32_t, 4> work = c;
+    for (int i = 0; i < 4; ++i) {
+      const int at = static_cast<int>(std::find(work.begin() + i, work.end(), order[i]) - work.begin());
+      if (at != i) {
+        std::swap(work[i], work[at]);
+        ++swaps;
+      }
+    }
+    if (swaps % 2 != 0) std::swap(rest[0], rest[1]);
+    std::vector<std::uint32_t> tetrahedra{t};
+    std::vector<std::uint32_t> ring{rest[0], rest[1]};
+    std::uint32_t current = t;
+    while (true) {
+      // Across the face (a, b, last) from the current tetrahedron.
+      const Corners& cc = mesh_.tetrahedrons[current];
+      int opposite = 0;
+      while (cc[opposite] == a || cc[opposite] == b || cc[opposite] == ring.back()) ++opposite;
+      const std::uint32_t next = neighbour(current, opposite);
+      if (next == kNone) return std::nullopt;
+      if (next == t) break;
+      std::uint32_t other = kNone;
+      for (const std::uint32_t x : mesh_.tetrahedrons[next]) {
+        if (x != a && x != b && x != ring.back()) other = x;
+      }
+      if (std::find(ring.begin(), ring.end(), other) != ring.end()) {
+        if (other != ring.front()) return std::nullopt;
+      }
+      tetrahedra.push_back(next);
+      current = next;
+      if (other == ring.front()) break;
+      ring.push_back(other);
+    }
+    if (tetrahedra.size() != ring.size()) return std::nullopt;
+    return std::pair{std::move(tetrahedra), std::move(ring)};
+  }
+
+  // Removes an inner edge of the sliver: its shell is replaced by the two
+  // fans from one ring point, over the ring's triangles, towards each end of
+  // the edge (the best shaped of the fans that pass the refill's test).
+  bool remove_an_edge(std::uint32_t flat) {
+    static constexpr std::array<std::array<int, 2>, 6> kEdges{{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
+    std::optional<std::vector<std::uint32_t>> best_shell;
+    std::vector<Corners> best_fans;
+    double best_worst = -std::numeric_limits<double>::infinity();
+    for (const auto& [i, j] : kEdges) {
+      const std::uint32_t a = mesh_.tetrahedrons[flat][i];
+      const std::uint32_t b = mesh_.tetrahedrons[flat][j];
+      const auto found = shell(flat, a, b);
+      if (!found) continue;
+      const auto& [tetrahedra, ring] = *found;
+      int old_invalid = 0;
+      double old_worst = std::numeric_limits<double>::infinity();
+      for (const std::uint32_t t : tetrahedra) {
+        const auto p = corners_of(mesh_.tetrahedrons[t]);
+        old_invalid += value(p) < kValidBelow ? 0 : 1;
+        old_worst = std::min(old_worst, shape(p));
+      }
+      const std::size_t n = ring.size();
+      for (std::size_t from = 0; from < n; ++from) {
+        std::vector<Corners> fans;
+        for (std::size_t k = from + 1; k + 1 < from + n; ++k) {
+          const std::uint32_t r0 = ring[from];
+          const std::uint32_t r1 = ring[k % n];
+          const std::uint32_t r2 = ring[(k + 1) % n];
+          fans.push_back({r0, r1, r2, b});
+          fans.push_back({r0, r2, r1, a});
+        }
+        int new_invalid = 0;
+        double new_worst = std::numeric_limits<double>::infinity();
+        bool valid = true;
+        for (const Corners& t : fans) {
+          const auto p = corners_of(t);
+          if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) {
+            valid = false;
+            break;
+          }
+          new_invalid += value(p) < kValidBelow ? 0 : 1;
+          new_worst = std::min(new_worst, shape(p));
+        }
+        if (!valid || !(new_invalid < old_invalid && new_worst > std::min(old_worst, kFairShape))) continue;
+        if (!(new_worst > best_worst)) continue;
+        best_shell = tetrahedra;
+        best_fans = std::move(fans);
+        best_worst = new_worst;
+      }
+    }
+    if (!best_shell) return false;
+    for (const std::uint32_t t : *best_shell) {
+      unlink(t);
+      alive_[t] = false;
+    }
+    for (const Corners& t : best_fans) add(t);
+    return true;
+  }
+
+  void add(const Corners& t) {
+    mesh_.tetrahedrons.push_back(t);
+    alive_.push_back(true);
+    link(static_cast<std::uint32_t>(mesh_.tetrahedrons.size() - 1));
+  }
+
+  // Takes in every tetrahedron around an edge that the hole's faces meet
+  // other than twice, so that its boundary closes around it again.
+  void close_around_edges(std::vector<std::uint32_t>& hole, std::set<std::uint32_t>& carved) const {
+    for (int round = 0; round < kClosingRounds; ++round) {
+      std::map<std::array<std::uint32_t, 2>, int> edges;
+      for (const std::uint32_t t : hole) {
+        for (int i = 0; i < 4; ++i) {
+          if (carved.contains(neighbour(t, i))) continue;
+          const FaceKey f = face_key(mesh_.tetrahedrons[t], i);
+          for (int e = 0; e < 3; ++e) ++edges[{std::min(f[e], f[(e + 1) % 3]), std::max(f[e], f[(e + 1) % 3])}];
+        }
+      }
+      bool grown = false;
+      for (const auto& [edge, count] : edges) {
+        if (count == 2) continue;
+        for (const std::uint32_t t : around_[edge[0]]) {
+          const auto& c = mesh_.tetrahedrons[t];
+          if (!alive_[t] || std::find(c.begin(), c.end(), edge[1]) == c.end()) continue;
+          if (carved.insert(t).second) {
+            hole.push_back(t);
+            grown = true;
+          }
+        }
+      }
+      if (!grown) return;
+    }
+  }
+
+  // Grows the hole by the tetrahedra across its faces; false when none is left.
+  bool grow_by_faces(std::vector<std::uint32_t>& hole, std::set<std::uint32_t>& carved) const {
+    const std::size_t count = hole.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      for (int i = 0; i < 4; ++i) {
+        const std::uint32_t n = neighbour(hole[k], i);
+        if (n != kNone && carved.insert(n).second) hole.push_back(n);
+      }
+    }
+    return hole.size() > count;
+  }
+
+  bool repair(std::uint32_t flat) {
+    if (remove_an_edge(flat)) return true;
+    // Slivers that share faces lie in one plane, whose faces point both ways:
+    // no single point sees them all unless the whole cluster is carved.
+    std::vector<std::uint32_t> cluster{flat};
+    std::set<std::uint32_t> in_cluster{flat};
+    for (std::size_t k = 0; k < cluster.size(); ++k) {
+      for (int i = 0; i < 4; ++i) {
+        const std::uint32_t n = neighbour(cluster[k], i);
+        if (n != kNone && !in_cluster.contains(n) && is_target(n)) {
+          in_cluster.insert(n);
+          cluster.push_back(n);
+        }
+      }
+    }
+    // First the cluster with the tetrahedra on its faces: enough where one
+    // tetrahedron covers each side of a sliver.
+    {
+      std::vector<std::uint32_t> hole = cluster;
+      std::set<std::uint32_t> carved = in_cluster;
+      if (!grow_by_faces(hole, carved)) return false;
+      // Then, like a Delaunay cavity, the hole takes in what lies beyond
+      // each face its best point does not see, until the point sees all.
+      for (int step = 0; step <= kGrowthSteps; ++step) {
+        std::vector<std::uint32_t> blockers;
+        if (try_refill(hole, carved, &blockers)) return true;
+        bool grown = false;
+        for (const std::uint32_t t : blockers) {
+          if (carved.insert(t).second) {
+            hole.push_back(t);
+            grown = true;
+          }
+        }
+        if (!grown) break;
+        close_around_edges(hole, carved);
+      }
+    }
+    // Where several cover it, their apexes see the plane from different
+    // places: carve every tetrahedron around the cluster's points, whose
+    // outer faces lie farther away, then wider. Interior points of the
+    // cluster go with their tetrahedra, the new point replaces them all.
+    std::vector<std::uint32_t> hole = cluster;
+    std::set<std::uint32_t> carved = in_cluster;
+    std::set<std::uint32_t> corners;
+    for (const std::uint32_t t : cluster) corners.insert(mesh_.tetrahedrons[t].begin(), mesh_.tetrahedrons[t].end());
+    for (const std::uint32_t c : corners) {
+      for (const std::uint32_t t : around_[c]) {
+        if (alive_[t] && carved.insert(t).second) hole.push_back(t);
+      }
+    }
+    for (int layer = 0; layer < kLayers; ++layer) {
+      if (try_refill(hole, carved)) return true;
+      if (!grow_by_faces(hole, carved)) return false;
+    }
+    return false;
+  }
+
+  // The hole's faces towards the rest of the mesh or the outside, when they
+  // close around it (each edge on exactly two) and reach every surface point
+  // of the hole, so the refill loses no cage point (interior points it does
+  // not reach are dropped).
+  std::optional<std::vector<Opening>> openings_of(const std::vector<std::uint32_t>& hole,
+                                                  const std::set<std::uint32_t>& carved) const {
+    std::vector<Opening> openings;
+    std::map<std::array<std::uint32_t, 2>, int> edges;
+    std::set<std::uint32_t> reached;
+    for (const std::uint32_t t : hole) {
+      for (int i = 0; i < 4; ++i) {
+        if (carved.contains(neighbour(t, i))) continue;
+        openings.push_back({t, i});
+        const FaceKey f = face_key(mesh_.tetrahedrons[t], i);
+        for (int e = 0; e < 3; ++e) {
+          ++edges[{std::min(f[e], f[(e + 1) % 3]), std::max(f[e], f[(e + 1) % 3])}];
+          reached.insert(f[e]);
+        }
+      }
+    }
+    for (const auto& [edge, count] : edges) {
+      if (count != 2) return std::nullopt;
+    }
+    for (const std::uint32_t t : hole) {
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        if (on_surface_[c] && !reached.contains(c)) return std::nullopt;
+      }
+    }
+    return openings;
+  }
+
+  std::vector<Plane> planes_of(const std::vector<Opening>& openings, double spread) const {
+    std::vector<Plane> planes;
+    for (const Opening& o : openings) {
+      const auto corners = corners_of(mesh_.tetrahedrons[o.tetrahedron]);
+      const Vector3& a = corners[(o.corner + 1) % 4];
+      const Vector3 n = (corners[(o.corner + 2) % 4] - a).cross(corners[(o.corner + 3) % 4] - a);
+      const double length = n.length();
+      if (!(length > 0.0)) continue;
+      Vector3 unit = n * (1.0 / length);
+      // The orientation value grows outward; probed a hole's width away.
+      if (value(with_point(o, a + unit * spread)) < 0.0) unit = unit * -1.0;
+      planes.push_back({a, unit});
+    }
+    return planes;
+  }
+
+  // The point farthest inside every opening's plane, by gradient ascent on
+  // a smoothed minimum of the distances (concave, so the ascent cannot stall
+  // short of the kernel of the hole when it has one), sharpened in stages.
+  static Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
+    const auto smoothed = [&](const Vector3& q, double sharpness, Vector3* gradient) {
+      double lowest = std::numeric_limits<double>::infinity();
+      for (const Plane& f : planes) lowest = std::min(lowest, f.depth(q));
+      double sum = 0.0;
+      Vector3 g{};
+      for (const Plane& f : planes) {
+        const double w = std::exp(-sharpness * (f.depth(q) - lowest));
+        sum += w;
+        g = g - f.outward * w;
+      }
+      if (gradient != nullptr) *gradient = g * (1.0 / sum);
+      return lowest - std::log(sum) / sharpness;
+    };
+    for (double share = 0.05; share > 1e-9; share *= 0.2) {
+      const double sharpness = 1.0 / (share * spread);
+      double step = share * spread;
+      Vector3 gradient{};
+      double current = smoothed(p, sharpness, &gradient);
+      for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
+        const Vector3 trial = p + gradient * step;
+        const double next = smoothed(trial, sharpness, nullptr);
+        if (next > current) {
+          p = trial;
+          current = smoothed(p, sharpness, &gradient);
+          step *= 1.5;
+        } else {
+          step *= 0.5;
+        }
+      }
+    }
+    return p;
+  }
+
+  // The interior point that sees every opening best: the best of a few
+  // centres of the hole, moved by a compass search on the worst shape.
+  Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings) const {
+    std::vector<Vector3> starts;
+    Vector3 corner_mean{};
+    Vector3 weighted{};
+    double weight = 0.0;
+    double spread = 0.0;
+    std::set<std::uint32_t> corners;
+    for (const std::uint32_t t : hole) {
+      const auto p = corners_of(mesh_.tetrahedrons[t]);
+      const Vector3 centre = (p[0] + p[1] + p[2] + p[3]) * 0.25;
+      starts.push_back(centre);
+      const double volume = std::max(0.0, -value(p));
+      weighted = weighted + centre * volume;
+      weight += volume;
+      spread = std::max(spread, std::cbrt(longest_cubed(p)));
+      corners.insert(mesh_.tetrahedrons[t].begin(), mesh_.tetrahedrons[t].end());
+    }
+    for (const std::uint32_t c : corners) corner_mean = corner_mean + mesh_.positions[c];
+    starts.push_back(corner_mean * (1.0 / double(corners.size())));
+    if (weight > 0.0) starts.push_back(weighted * (1.0 / weight));
+
+    starts.push_back(deepest_point(planes_of(openings, spread), corner_mean * (1.0 / double(corners.size())), spread));
+
+    Vector3 best = starts.front();
+    double best_value = -std::numeric_limits<double>::infinity();
+    for (const Vector3& s : starts) {
+      const double v = worst_shape(openings, s);
+      if (v > best_value) {
+        best = s;
+        best_value = v;
+      }
+    }
+    double step = 0.125 * spread;
+    for (int move = 0; move < kSearchMoves && step > 0.0; ++move) {
+      bool moved = false;
+      for (int axis = 0; axis < 3 && !moved; ++axis) {
+        for (const double sign : {1.0, -1.0}) {
+          Vector3 trial = best;
+          trial[axis] += sign * step;
+          const double v = worst_shape(openings, trial);
+          if (v > best_value) {
+            best = trial;
+            best_value = v;
+            moved = true;
+            break;
+          }
+        }
+      }
+      if (!moved) step *= 0.5;
+    }
+    return best;
+  }
+
+  // Refills the hole from its best point when that passes; otherwise, when
+  // asked, lists the tetrahedra beyond the openings that the point does not
+  // see well enough.
+  bool try_refill(const std::vector<std::uint32_t>& hole, const std::set<std::uint32_t>& carved,
+                  std::vector<std::uint32_t>* blockers = nullptr) {
+    const auto openings = openings_of(hole, carved);
+    if (!openings) return false;
+    int old_invalid = 0;
+    double old_worst = std::numeric_limits<double>::infinity();
+    for (const std::uint32_t t : hole) {
+      const auto p = corners_of(mesh_.tetrahedrons[t]);
+      old_invalid += value(p) < kValidBelow ? 0 : 1;
+      old_worst = std::min(old_worst, shape(p));
+    }
+    const Vector3 point = best_point(hole, *openings);
+    if (blockers != nullptr) {
+      for (const Opening& o : *openings) {
+        const std::uint32_t beyond = neighbour(o.tetrahedron, o.corner);
+        if (beyond != kNone && !(value(with_point(o, point)) < kValidBelow)) blockers->push_back(beyond);
+      }
+    }
+    int new_invalid = 0;
+    double new_worst = std::numeric_limits<double>::infinity();
+    for (const Opening& o : *openings) {
+      const auto p = with_point(o, point);
+      if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
+      new_invalid += value(p) < kValidBelow ? 0 : 1;
+      new_worst = std::min(new_worst, shape(p));
+    }
+    if (!(new_invalid < old_invalid && new_worst > std::min(old_worst, kFairShape))) return false;
+
+    const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
+    mesh_.positions.push_back(point);
+    around_.emplace_back();
+    on_surface_.push_back(false);
+    for (const std::uint32_t t : hole) {
+      unlink(t);
+      alive_[t] = false;
+    }
+    for (const Opening& o : *openings) {
+      Corners c = mesh_.tetrahedrons[o.tetrahedron];
+      c[o.corner] = index;
+      add(c);
+    }
+    return true;
+  }
+
+  TetrahedralMesh& mesh_;
+  std::vector<bool> alive_;
+  std::map<FaceKey, std::array<std::uint32_t, 2>> faces_;
+  // The tetrahedra each point was ever a corner of (dead ones included).
+  std::vector<std::vector<std::uint32_t>> around_;
+  std::vector<bool> on_surface_;
+  // Whether the median tetrahedron lies far below the rule, so that small
+  // tetrahedra are local faults rather than the scale of the whole cage.
+  bool small_ones_go_ = false;
+};
+
+}  // namespace
+
+void remove_flat_tetrahedra(TetrahedralMesh& mesh) {
+  const auto any_below = std::any_of(mesh.tetrahedrons.begin(), mesh.tetrahedrons.end(), [&](const Corners& c) {
+    return !(value({mesh.positions[c[0]], mesh.positions[c[1]], mesh.positions[c[2]], mesh.positions[c[3]]}) <
+             kValidBelow);
+  });
+  if (!any_below) return;
+  Refill refill(mesh);
+  refill.run();
+}
+
+}  // namespace vossic::tools::tetrahedralize::flat_tetrahedra
