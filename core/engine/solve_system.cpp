@@ -1,3 +1,4 @@
+#include "core/engine/substep.hpp"
 #include "core/engine/system.hpp"
 #include "core/response/contact_blocks.hpp"
 #include "core/response/support.hpp"
@@ -17,7 +18,8 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
                                                 context.elements, context.materials, extra_blocks,
                                                 context.dt32,     context.gravity,
                                                 response::support::resting_damping(system.contacts, context.contacts,
-                                                                                   context.nodes, system.nodes)};
+                                                                                   context.nodes, system.nodes,
+                                                                                   kRestingSpeed / 2)};
   solver::assembly::assemble(inputs, scratch, pool);
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};

@@ -9,6 +9,7 @@
 #include "core/response/contact_terms_in_parts.hpp"
 #include "core/response/friction.hpp"
 #include "core/response/glue.hpp"
+#include "core/response/landing.hpp"
 #include "core/response/scatter_contact_blocks.hpp"
 #include "core/response/support.hpp"
 
@@ -113,15 +114,17 @@ struct TermScales {
 
 // One contact's terms; writes its coefficients and stick fields. Touches no
 // other contact and nothing of the system.
+// least_stiffness: the contact's least normal stiffness per unit volume (see
+// landing::least_stiffness).
 contact_terms_in_parts::ContactTerms contact_terms(collision::Contact& contact, const ResponseContext& context,
-                                                   const TermScales& scales) {
+                                                   const TermScales& scales, double least_stiffness) {
   if (contact.is_glue()) {
     const glue::GlueTerms terms = glue::glue_terms(contact, context);
     return {&contact, terms.block, terms.restoring, std::nullopt};
   }
   const double dt = context.dt;
   const double friction = contact_friction(contact, context);
-  const double normal_stiffness = contact.volume * scales.normal;
+  const double normal_stiffness = contact.volume * std::max(scales.normal, least_stiffness);
   contact.normal_coefficient = normal_stiffness;
 
   // Slow sliding gets a stiffer tangential response, up to 30 times.
@@ -200,9 +203,11 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
   scales.gravity_length = std::sqrt(scales.gravity_squared);
   scales.support_limit = support::support_limit(context);
 
+  const std::vector<double> least = landing::least_stiffness(contacts, context);
   if (contacts.size() < kParallelContacts || pool == nullptr || pool->threads_for(SIZE_MAX) < 2) {
-    for (collision::Contact* contact : contacts) {
-      const contact_terms_in_parts::ContactTerms terms = contact_terms(*contact, context, scales);
+    for (std::size_t k = 0; k < contacts.size(); ++k) {
+      collision::Contact* const contact = contacts[k];
+      const contact_terms_in_parts::ContactTerms terms = contact_terms(*contact, context, scales, least[k]);
       scatter_contact_blocks(*contact, context.nodes, context.elements, terms.block, terms.vector, scratch.matrix,
                              scratch.right_hand_side);
       if (!contact->is_glue()) {
@@ -222,7 +227,7 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
   spread.resize(contacts.size());
   parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      terms[k] = contact_terms(*contacts[k], context, scales);
+      terms[k] = contact_terms(*contacts[k], context, scales, least[k]);
       spread[k] = contact_terms_in_parts::spread_of(*contacts[k], context.nodes, context.elements,
                                                     scratch.right_hand_side.size());
     }

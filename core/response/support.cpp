@@ -69,13 +69,14 @@ std::optional<Vector3> support_push(const collision::Contact& contact, double li
 }
 
 double resting_damping(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
-                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes) {
+                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes, double calm_speed) {
   // A system with a node as fast as a landing is still taking an impact,
-  // whose stresses (and the cracks they open) must not be damped away.
-  const bool slow = std::ranges::all_of(system_nodes, [&](NodeIndex node) {
-    return nodes.velocities[node.as_size()].length_squared() < landing_speed * landing_speed;
-  });
-  if (!slow) return 0.0;
+  // whose stresses (and the cracks they open) must not be damped away. One
+  // whose every node is calm has no motion left to damp: undamped, its
+  // substep's own damping keeps it decaying, and its solve is the cheaper.
+  double fastest = 0.0;
+  for (NodeIndex node : system_nodes) fastest = std::max(fastest, nodes.velocities[node.as_size()].length_squared());
+  if (!(fastest < landing_speed * landing_speed) || fastest < calm_speed * calm_speed) return 0.0;
   const bool resting = std::ranges::any_of(keys, [&](const TetrahedronPair& key) {
     const collision::Contact* contact = local.active.find(key);
     return contact != nullptr && carries_load(*contact);

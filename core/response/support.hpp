@@ -39,11 +39,14 @@ double support_limit(const ResponseContext& context);
 std::optional<Vector3> support_push(const collision::Contact& contact, double limit);
 
 // The least stiffness-proportional damping (s) of the elements of a system
-// that rests: one of its contacts `keys` carries a load into the solve and
-// none of its nodes `system_nodes` moves as fast as a landing. 0 for a system
-// in flight or taking an impact, whose elements ring as their materials say.
+// that settles: one of its contacts `keys` carries a load into the solve,
+// none of its nodes `system_nodes` moves as fast as a landing and one still
+// moves at `calm_speed` (length units / s, the sleep test's) or faster. 0 for
+// a system in flight or taking an impact, whose elements ring as their
+// materials say, and for one already calm, which the damping would only make
+// dearer to solve (a body kept awake at rest pays it every substep).
 double resting_damping(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
-                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes);
+                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes, double calm_speed);
 
 // After the solve: every non-glue contact of `keys` in the local map adds to
 // the impulse it carries a share of the impulse its damper delivered at the

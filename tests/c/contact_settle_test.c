@@ -4,7 +4,7 @@
  * fall asleep within 3 s of landing and then stay where they are. */
 #include "settle_fixture.h"
 
-int main(void) {
+int main(int argc, char** argv) {
   Settling cases[3];
   memset(cases, 0, sizeof cases);
   cases[0].name = "box dropped on the floor";
@@ -22,6 +22,6 @@ int main(void) {
   cases[2].boxes[0] = settling_box(-0.5, 0.005, 1.0);
   cases[2].boxes[1] = settling_box(-0.5, 1.01, 1.0);
   cases[2].sideways = 0.05;
-  settle_all(cases, 3);
+  settle_all(cases, 3, argc, argv);
   CHECK_DONE();
 }

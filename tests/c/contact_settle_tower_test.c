@@ -3,7 +3,7 @@
  * falls asleep within 3 s of landing and then stays where it is. */
 #include "settle_fixture.h"
 
-int main(void) {
+int main(int argc, char** argv) {
   Settling tower;
   int k;
   memset(&tower, 0, sizeof tower);
@@ -13,6 +13,6 @@ int main(void) {
   /* A rubber column this tall is near its buckling height and leans a little. */
   tower.sideways = 0.1;
   tower.needs_stiff = 1;
-  settle_all(&tower, 1);
+  settle_all(&tower, 1, argc, argv);
   CHECK_DONE();
 }

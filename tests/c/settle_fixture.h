@@ -72,14 +72,28 @@ static inline void settles(const Settling* s, const char* preset, uint32_t subst
   stack_free(&stack);
 }
 
-/* Every case at every preset (the default material first) and substep count. */
-static inline void settle_all(const Settling* cases, size_t count) {
-  static const char* const presets[] = {NULL, "wood", "rubber", "steel"};
+/* Every case at every substep count, for the preset the command line names
+ * ("default", "wood", "rubber" or "steel") or, without one, for every preset
+ * (the default material first). ctest runs each preset as a test of its own,
+ * so that the tables run side by side. */
+static inline void settle_all(const Settling* cases, size_t count, int argc, char** argv) {
+  enum { SETTLE_PRESETS = 4 };
+  static const char* const presets[SETTLE_PRESETS] = {NULL, "wood", "rubber", "steel"};
+  static const char* const names[SETTLE_PRESETS] = {"default", "wood", "rubber", "steel"};
   static const uint32_t substeps[] = {1, 2, 4};
-  size_t c, p, k;
+  int named = -1, p;
+  size_t c, k;
+  for (p = 0; argc > 1 && p < SETTLE_PRESETS; ++p) {
+    if (strcmp(argv[1], names[p]) == 0) named = p;
+  }
+  if (argc > 1 && named < 0) {
+    fprintf(stderr, "unknown preset %s\n", argv[1]);
+    CHECK(0);
+    return;
+  }
   for (c = 0; c < count; ++c) {
-    for (p = 0; p < sizeof presets / sizeof presets[0]; ++p) {
-      if (cases[c].needs_stiff && presets[p] == NULL) continue;
+    for (p = 0; p < SETTLE_PRESETS; ++p) {
+      if ((named >= 0 && p != named) || (cases[c].needs_stiff && presets[p] == NULL)) continue;
       for (k = 0; k < sizeof substeps / sizeof substeps[0]; ++k) settles(&cases[c], presets[p], substeps[k]);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/response/contact_blocks.hpp"
@@ -111,7 +112,7 @@ TEST(UpdateSupports, PassiveCornersCountWithTheirOwnVelocities) {
   EXPECT_NEAR(s.local.active.at(key(0, 1)).support_impulse, 0.3 * 40.0 * 0.013, 1e-12);
 }
 
-TEST(RestingDamping, OnlyASlowSystemWithALoadedContactIsDamped) {
+TEST(RestingDamping, OnlyASettlingSystemWithALoadedContactIsDamped) {
   struct Case {
     const char* name;
     double carried;
@@ -122,6 +123,9 @@ TEST(RestingDamping, OnlyASlowSystemWithALoadedContactIsDamped) {
       {"a loaded contact at rest", 0.1, {0, -0.5, 0}, 0.06},
       {"no load: landing or in flight", 0.0, {0, -0.5, 0}, 0.0},
       {"a node as fast as a landing", 0.1, {0, -1.0, 0}, 0.0},
+      {"settling: a node still as fast as the calm speed", 0.1, {0, -0.001, 0}, 0.06},
+      {"calm: every node slower than the calm speed", 0.1, {0, -0.0009, 0}, 0.0},
+      {"not a number", 0.1, {0, std::nan(""), 0}, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +137,7 @@ TEST(RestingDamping, OnlyASlowSystemWithALoadedContactIsDamped) {
     for (std::size_t n = 0; n < nodes.velocities.size(); ++n) {
       system_nodes.push_back(NodeIndex{static_cast<std::uint32_t>(n)});
     }
-    EXPECT_EQ(resting_damping(s.keys, s.local, nodes, system_nodes), c.expected);
+    EXPECT_EQ(resting_damping(s.keys, s.local, nodes, system_nodes, 0.001), c.expected);
   }
 }
 

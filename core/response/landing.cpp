@@ -1,0 +1,60 @@
+#include "core/response/landing.hpp"
+
+#include <map>
+#include <optional>
+
+#include "core/error/internal_fault.hpp"
+
+namespace vossic::response::landing {
+
+namespace {
+
+// A contact approaching this fast (length units / s) or faster lands, as for
+// the waking of impacts; resting contacts keep the system's share.
+constexpr double landing_speed = 1.0;
+// As the system's stiffness: standard gravity and the factor per unit of
+// volume share, multiplied in the same order, so that a body alone on a held
+// floor gets the very same stiffness either way.
+constexpr double standard_gravity = 9.81;
+constexpr double normal_stiffness_factor = 100.0;
+
+bool has_passive_corner(TetrahedronIndex tetrahedron, const ResponseContext& context) {
+  error::ensure(tetrahedron.as_size() < context.elements.size(), "a contact names existing tetrahedra");
+  for (NodeIndex node : context.elements[tetrahedron.as_size()].nodes) {
+    if (context.nodes.passive(node)) return true;
+  }
+  return false;
+}
+
+// The island position of the free side of a contact with a passive body.
+std::optional<std::size_t> free_island(const collision::Contact& contact, const ResponseContext& context) {
+  if (contact.is_glue()) return std::nullopt;
+  const bool first_passive = has_passive_corner(contact.tetrahedrons[0], context);
+  const bool second_passive = has_passive_corner(contact.tetrahedrons[1], context);
+  if (first_passive == second_passive) return std::nullopt;
+  return context.islands.tetrahedron_island(contact.tetrahedrons[first_passive ? 1 : 0]);
+}
+
+}  // namespace
+
+std::vector<double> least_stiffness(std::span<const collision::Contact* const> contacts,
+                                    const ResponseContext& context) {
+  std::vector<double> least(contacts.size(), 0.0);
+  std::vector<std::optional<std::size_t>> islands(contacts.size());
+  std::map<std::size_t, double> passive_volumes;  // by island position, summed in contact order
+  for (std::size_t k = 0; k < contacts.size(); ++k) {
+    islands[k] = free_island(*contacts[k], context);
+    if (islands[k]) passive_volumes[*islands[k]] += contacts[k]->volume;
+  }
+  for (std::size_t k = 0; k < contacts.size(); ++k) {
+    if (!islands[k] || !(contacts[k]->normal_speed <= -landing_speed)) continue;
+    const double volume = passive_volumes[*islands[k]];
+    if (volume == 0.0) continue;
+    error::ensure(*islands[k] < context.islands.islands.size(), "a contact's island is listed");
+    const double mass = context.islands.islands[*islands[k]].mass;
+    least[k] = context.dt * mass * standard_gravity * normal_stiffness_factor * (1.0 / volume);
+  }
+  return least;
+}
+
+}  // namespace vossic::response::landing
