@@ -175,6 +175,9 @@ std::vector<std::shared_ptr<Case>> cases(bool large) {
   // Every cage point on one sphere: the case the Delaunay point location
   // finds hardest. n = 100 is the 200,000-triangle cage.
   auto icosphere = [&](int n) { add("IcoSphere/" + std::to_string(20 * n * n), [n] { return vossic_bench::icosphere(n); }, 0); };
+  // A bent, twisted blade thinner than its triangles are long: the front
+  // passes leave flat cavities in it as on Turbine's blades (612 triangles).
+  add("Blade/612", [] { return vossic_bench::blade(2.0, 0.4, 0.05, {3, 24, 3}, 1.0, 1.5); }, 0);
   cube(14), cube(30);
   sphere(4), sphere(5);
   prism(7), prism(16);

@@ -188,3 +188,56 @@ Cage icosphere(int n) {
 }
 
 }  // namespace vossic_bench
+
+namespace vossic_bench {
+
+// Points are numbered in the order the faces first use them: axis by axis,
+// the lower side first, each square's two triangles in turn.
+Cage blade(double length, double width, double thickness, std::array<int, 3> steps, double radius, double twist) {
+  const std::array<double, 3> lower{0, -width / 2, -thickness / 2};
+  const std::array<double, 3> upper{length, width / 2, thickness / 2};
+  Cage cage;
+  std::map<std::array<int, 3>, std::uint32_t> numbers;
+  auto point = [&](const std::array<int, 3>& g) {
+    auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) {
+      std::array<double, 3> p{};
+      for (int axis = 0; axis < 3; ++axis) p[axis] = lower[axis] + (upper[axis] - lower[axis]) * g[axis] / steps[axis];
+      const double turn = twist * p[0];
+      const double y = p[1] * std::cos(turn) - p[2] * std::sin(turn);
+      const double z = p[1] * std::sin(turn) + p[2] * std::cos(turn);
+      const double bend = p[0] / radius;
+      cage.points.push_back(v3((radius + z) * std::sin(bend), y, (radius + z) * std::cos(bend)));
+    }
+    return it->second;
+  };
+  for (int axis = 0; axis < 3; ++axis) {
+    const int a = axis == 0 ? 1 : 0;
+    const int b = axis == 2 ? 1 : 2;
+    // The triangles below turn about +a × +b; flipped where that points inward.
+    const bool cyclic = (a == 0 && b == 1) || (a == 1 && b == 2);
+    for (const int side : {0, 1}) {
+      const bool flip = cyclic != (side == 1);
+      for (int u = 0; u < steps[a]; ++u) {
+        for (int v = 0; v < steps[b]; ++v) {
+          std::array<std::array<int, 3>, 4> q{};
+          const int du[4] = {0, 1, 1, 0}, dv[4] = {0, 0, 1, 1};
+          for (int c = 0; c < 4; ++c) {
+            q[c][axis] = side * steps[axis];
+            q[c][a] = u + du[c];
+            q[c][b] = v + dv[c];
+          }
+          for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+            const std::uint32_t p0 = point(q[t[0]]);
+            const std::uint32_t p1 = point(q[flip ? t[2] : t[1]]);
+            const std::uint32_t p2 = point(q[flip ? t[1] : t[2]]);
+            cage.triangles.push_back({p0, p1, p2});
+          }
+        }
+      }
+    }
+  }
+  return cage;
+}
+
+}  // namespace vossic_bench

@@ -35,4 +35,11 @@ Cage l_prism(int n);
 // two triangles (2·around·across triangles).
 Cage torus(int around, int across, double tube);
 
+// A thin blade: the box [0, length] × [−width/2, width/2] ×
+// [−thickness/2, thickness/2] on a grid of `steps` squares per axis, each
+// split into two triangles, twisted about its length by `twist` radians per
+// unit and bent about the y axis onto `radius`: long narrow triangles on two
+// close, curved walls, as on a turbine's blades.
+Cage blade(double length, double width, double thickness, std::array<int, 3> steps, double radius, double twist);
+
 }  // namespace vossic_bench

@@ -75,7 +75,17 @@ bool meets_in_plane(const Vector3& p, const Vector3& q, const Triangle& t, int a
          segments_meet(p2, q2, c, a);
 }
 
+// Whether the triangle's corners all lie strictly on one side of the plane
+// of `plane` (most pairs a box search yields are decided by this).
+bool strictly_beside(const Triangle& triangle, const Triangle& plane) {
+  const int a = orientation(plane[0], plane[1], plane[2], triangle[0]);
+  if (a == 0) return false;
+  return orientation(plane[0], plane[1], plane[2], triangle[1]) == a &&
+         orientation(plane[0], plane[1], plane[2], triangle[2]) == a;
+}
+
 bool triangles_meet(const Triangle& first, const Triangle& second) {
+  if (strictly_beside(second, first) || strictly_beside(first, second)) return false;
   for (int i = 0; i < 3; ++i) {
     if (segment_meets_triangle(first[i], first[(i + 1) % 3], second)) return true;
     if (segment_meets_triangle(second[i], second[(i + 1) % 3], first)) return true;
@@ -127,6 +137,13 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
     const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
                                    shared.begin());
     const int j = shared[i];
+    // One's other corners strictly on one side of the other's plane: they
+    // meet at the common corner alone.
+    const auto apart = [](const Triangle& t, int corner, const Triangle& plane) {
+      const int a = orientation(plane[0], plane[1], plane[2], t[(corner + 1) % 3]);
+      return a != 0 && orientation(plane[0], plane[1], plane[2], t[(corner + 2) % 3]) == a;
+    };
+    if (apart(second, j, first) || apart(first, i, second)) return false;
     return segment_meets_triangle(first[(i + 1) % 3], first[(i + 2) % 3], second) ||
            segment_meets_triangle(second[(j + 1) % 3], second[(j + 2) % 3], first);
   }

@@ -10,8 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "core/mesh/orientation.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 
 namespace vossic::tools::tetrahedralize::flat_tetrahedra {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 using Corners = std::array<std::uint32_t, 4>;
 using FaceKey = std::array<std::uint32_t, 3>;
 
-constexpr double kValidBelow = ::vossic::mesh::orientation::kValidBelow;
 // A tetrahedron is flat when its orientation value is above the rule and
 // below this share of its longest edge cubed (a regular one has about 0.71):
 // small but well shaped tetrahedra of a tiny cage are not slivers and no
@@ -37,32 +37,9 @@ constexpr int kGrowthSteps = 8;
 constexpr int kClosingRounds = 4;
 // Rings of face neighbours tried around the tetrahedra of a cluster's points.
 constexpr int kLayers = 2;
-// Moves of the compass search for the new point.
-constexpr int kSearchMoves = 60;
-// Moves of each stage of the ascent towards the deepest point.
-constexpr int kAscentMoves = 200;
 // Sweeps over the mesh while repairs still succeed.
 constexpr int kSweeps = 3;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-double value(const std::array<Vector3, 4>& p) {
-  return ::vossic::mesh::orientation::orientation_value(p[0], p[1], p[2], p[3]);
-}
-
-double longest_cubed(const std::array<Vector3, 4>& p) {
-  double longest = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
-  }
-  return longest * std::sqrt(longest);
-}
-
-// The orientation value over the cube of the longest edge: scale-free, 0 for
-// a flat tetrahedron, negative for an inverted one.
-double shape(const std::array<Vector3, 4>& p) {
-  const double cubed = longest_cubed(p);
-  return cubed > 0.0 ? -value(p) / cubed : -std::numeric_limits<double>::infinity();
-}
 
 // The face of the corners without corner i, sorted.
 FaceKey face_key(const Corners& c, int i) {
@@ -74,15 +51,6 @@ FaceKey face_key(const Corners& c, int i) {
   std::sort(key.begin(), key.end());
   return key;
 }
-
-// An opening's plane: the depth of a point is its distance from the plane,
-// positive on the side from which the opening's new tetrahedron is validly
-// oriented.
-struct Plane {
-  Vector3 anchor;
-  Vector3 outward;  // unit
-  double depth(const Vector3& p) const { return (anchor - p).dot(outward); }
-};
 
 struct Opening {
   std::uint32_t tetrahedron;  // the carved tetrahedron the face belongs to
@@ -191,14 +159,6 @@ class Refill {
     auto corners = corners_of(mesh_.tetrahedrons[o.tetrahedron]);
     corners[o.corner] = p;
     return corners;
-  }
-
-  // The worst shape of the refill from p, negative while p does not see
-  // every opening from inside, so the search climbs towards where it does.
-  double worst_shape(const std::vector<Opening>& openings, const Vector3& p) const {
-    double worst = std::numeric_limits<double>::infinity();
-    for (const Opening& o : openings) worst = std::min(worst, shape(with_point(o, p)));
-    return worst;
   }
 
   // The tetrahedra around the inner edge (a, b) of tetrahedron t and the
@@ -446,61 +406,8 @@ class Refill {
     return openings;
   }
 
-  std::vector<Plane> planes_of(const std::vector<Opening>& openings, double spread) const {
-    std::vector<Plane> planes;
-    for (const Opening& o : openings) {
-      const auto corners = corners_of(mesh_.tetrahedrons[o.tetrahedron]);
-      const Vector3& a = corners[(o.corner + 1) % 4];
-      const Vector3 n = (corners[(o.corner + 2) % 4] - a).cross(corners[(o.corner + 3) % 4] - a);
-      const double length = n.length();
-      if (!(length > 0.0)) continue;
-      Vector3 unit = n * (1.0 / length);
-      // The orientation value grows outward; probed a hole's width away.
-      if (value(with_point(o, a + unit * spread)) < 0.0) unit = unit * -1.0;
-      planes.push_back({a, unit});
-    }
-    return planes;
-  }
-
-  // The point farthest inside every opening's plane, by gradient ascent on
-  // a smoothed minimum of the distances (concave, so the ascent cannot stall
-  // short of the kernel of the hole when it has one), sharpened in stages.
-  static Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
-    const auto smoothed = [&](const Vector3& q, double sharpness, Vector3* gradient) {
-      double lowest = std::numeric_limits<double>::infinity();
-      for (const Plane& f : planes) lowest = std::min(lowest, f.depth(q));
-      double sum = 0.0;
-      Vector3 g{};
-      for (const Plane& f : planes) {
-        const double w = std::exp(-sharpness * (f.depth(q) - lowest));
-        sum += w;
-        g = g - f.outward * w;
-      }
-      if (gradient != nullptr) *gradient = g * (1.0 / sum);
-      return lowest - std::log(sum) / sharpness;
-    };
-    for (double share = 0.05; share > 1e-9; share *= 0.2) {
-      const double sharpness = 1.0 / (share * spread);
-      double step = share * spread;
-      Vector3 gradient{};
-      double current = smoothed(p, sharpness, &gradient);
-      for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
-        const Vector3 trial = p + gradient * step;
-        const double next = smoothed(trial, sharpness, nullptr);
-        if (next > current) {
-          p = trial;
-          current = smoothed(p, sharpness, &gradient);
-          step *= 1.5;
-        } else {
-          step *= 0.5;
-        }
-      }
-    }
-    return p;
-  }
-
-  // The interior point that sees every opening best: the best of a few
-  // centres of the hole, moved by a compass search on the worst shape.
+  // The new point for the hole: see refill_point, started from the centres
+  // of the carved tetrahedra, of their corners and of their volume.
   Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings) const {
     std::vector<Vector3> starts;
     Vector3 corner_mean{};
@@ -521,37 +428,10 @@ class Refill {
     for (const std::uint32_t c : corners) corner_mean = corner_mean + mesh_.positions[c];
     starts.push_back(corner_mean * (1.0 / double(corners.size())));
     if (weight > 0.0) starts.push_back(weighted * (1.0 / weight));
-
-    starts.push_back(deepest_point(planes_of(openings, spread), corner_mean * (1.0 / double(corners.size())), spread));
-
-    Vector3 best = starts.front();
-    double best_value = -std::numeric_limits<double>::infinity();
-    for (const Vector3& s : starts) {
-      const double v = worst_shape(openings, s);
-      if (v > best_value) {
-        best = s;
-        best_value = v;
-      }
-    }
-    double step = 0.125 * spread;
-    for (int move = 0; move < kSearchMoves && step > 0.0; ++move) {
-      bool moved = false;
-      for (int axis = 0; axis < 3 && !moved; ++axis) {
-        for (const double sign : {1.0, -1.0}) {
-          Vector3 trial = best;
-          trial[axis] += sign * step;
-          const double v = worst_shape(openings, trial);
-          if (v > best_value) {
-            best = trial;
-            best_value = v;
-            moved = true;
-            break;
-          }
-        }
-      }
-      if (!moved) step *= 0.5;
-    }
-    return best;
+    std::vector<Fan> fans;
+    fans.reserve(openings.size());
+    for (const Opening& o : openings) fans.push_back({corners_of(mesh_.tetrahedrons[o.tetrahedron]), o.corner});
+    return refill_point(fans, std::move(starts), corner_mean * (1.0 / double(corners.size())), spread);
   }
 
   // Refills the hole from its best point when that passes; otherwise, when

@@ -23,6 +23,12 @@ class Table {
 
   void push(std::uint32_t point, T value) { rows_[row_position(point)].push_back(std::move(value)); }
 
+  // Gives every row room for the given number of values (entry k − 1 for
+  // point k): a row grown by pushes alone is moved each time it doubles.
+  void reserve(const std::vector<std::uint32_t>& lengths) {
+    for (std::size_t k = 0; k < rows_.size() && k < lengths.size(); ++k) rows_[k].reserve(lengths[k]);
+  }
+
   std::span<const T> row(std::uint32_t point) const { return rows_[row_position(point)]; }
 
  private:

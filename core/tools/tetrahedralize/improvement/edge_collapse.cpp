@@ -28,6 +28,7 @@ struct EdgeStar {
 class EdgeCollapser {
  public:
   explicit EdgeCollapser(Mesh& mesh) : mesh_(mesh), elements_(mesh.points.size()) {
+    elements_.reserve(swap_values::corner_counts(mesh, true));
     badness_.reserve(mesh.volume_elements.size());
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const VolumeElement& element = mesh.volume_elements[e];

@@ -41,8 +41,21 @@ double orientation(const Mesh& mesh, const Corners& corners) {
   return (mesh.position(corners[1]) - p0).dot((mesh.position(corners[2]) - p0).cross(mesh.position(corners[3]) - p0));
 }
 
+std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only) {
+  std::vector<std::uint32_t> counts(mesh.points.size(), 0);
+  for (const VolumeElement& element : mesh.volume_elements) {
+    if (live_only && element.deleted) continue;
+    for (const PointIndex corner : element.corners) {
+      mesh.point(corner);  // a number out of range is the same internal fault as in the table
+      ++counts[corner - 1];
+    }
+  }
+  return counts;
+}
+
 Table<ElementIndex> element_table(const Mesh& mesh) {
   Table<ElementIndex> table(mesh.points.size());
+  table.reserve(corner_counts(mesh, false));
   for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) record(table, mesh, static_cast<ElementIndex>(e));
   return table;
 }

@@ -33,6 +33,9 @@ double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra
 // have it negative.
 double orientation(const Mesh& mesh, const Corners& corners);
 
+// Per point (entry k − 1 for point k), how many elements (live ones only,
+// or all) hold it: the lengths the element tables' rows start with.
+std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only);
 // Per point, the positions of the elements at it, in element order.
 Table<ElementIndex> element_table(const Mesh& mesh);
 // Pushes the element to the rows of its four corners.

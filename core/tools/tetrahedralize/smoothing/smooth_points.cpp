@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/inner_point.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
@@ -58,6 +59,7 @@ std::vector<double> point_sizes(const Mesh& mesh) {
 
 std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel) {
   Table<ElementIndex> elements(mesh.points.size());
+  elements.reserve(improvement::swap_values::corner_counts(mesh, false));
   for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
     for (const PointIndex corner : mesh.volume_elements[e].corners) elements.push(corner, static_cast<ElementIndex>(e));
   }

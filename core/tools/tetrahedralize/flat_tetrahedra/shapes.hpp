@@ -1,0 +1,35 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "core/math/vector3.hpp"
+#include "core/mesh/orientation.hpp"
+
+// The measures by which the sliver repair judges a tetrahedron.
+namespace vossic::tools::tetrahedralize::flat_tetrahedra {
+
+inline constexpr double kValidBelow = ::vossic::mesh::orientation::kValidBelow;
+
+inline double value(const std::array<Vector3, 4>& p) {
+  return ::vossic::mesh::orientation::orientation_value(p[0], p[1], p[2], p[3]);
+}
+
+inline double longest_cubed(const std::array<Vector3, 4>& p) {
+  double longest = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
+  }
+  return longest * std::sqrt(longest);
+}
+
+// The orientation value over the cube of the longest edge: scale-free, 0 for
+// a flat tetrahedron, negative for an inverted one.
+inline double shape(const std::array<Vector3, 4>& p) {
+  const double cubed = longest_cubed(p);
+  return cubed > 0.0 ? -value(p) / cubed : -std::numeric_limits<double>::infinity();
+}
+
+}  // namespace vossic::tools::tetrahedralize::flat_tetrahedra
