@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/collision/held_surface.hpp"
 #include "core/collision/tetrahedron_intersection.hpp"
 
 namespace vossic::collision::contact {
@@ -59,8 +60,8 @@ Contact Contact::create(TetrahedronIndex a, TetrahedronIndex b, bool glue) {
 bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
                      const std::array<Vector3, 4>& first_velocities,
                      const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen,
-                     const tetrahedron_intersection::ExitFaces& exits) {
-  const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second, exits);
+                     const tetrahedron_intersection::ExitFaces& exits, const HeldSurfaces& held) {
+  auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(first, second, exits);
   const bool normal_vanishes = overlap && overlap->normal.x == 0.0 && overlap->normal.y == 0.0 &&
                                overlap->normal.z == 0.0;
   if (!overlap || overlap->volume <= kMinimumContactVolume || normal_vanishes) {
@@ -69,6 +70,12 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
     support_impulse = 0.0;
     if (keep_seen) last_seen = step;
     return false;
+  }
+
+  if ((flags & GLUE) == 0 && (held[0] == nullptr) != (held[1] == nullptr)) {
+    const bool held_is_first = held[0] != nullptr;
+    held_surface::leave_through_surface(*overlap, held_is_first ? second : first, held_is_first ? first : second,
+                                        *held[held_is_first ? 0 : 1], held_is_first);
   }
 
   volume = overlap->volume;

@@ -9,7 +9,15 @@
 #include "core/index/index.hpp"
 #include "core/math/vector3.hpp"
 
+namespace vossic::collision::held_surface {
+struct HeldSurface;
+}  // namespace vossic::collision::held_surface
+
 namespace vossic::collision::contact {
+
+// Per tetrahedron of a contact, the surface of its body near it when that
+// body is held or asleep and the other one is free; none otherwise.
+using HeldSurfaces = std::array<const held_surface::HeldSurface*, 2>;
 
 // Contact flag bits (Contact::flags); every other bit stays 0.
 // The contact is a glue bond; set by gluing, never changed by an update.
@@ -68,10 +76,14 @@ struct Contact {
   // velocities at step `step`; true while they overlap. When they no longer
   // overlap only the stick flags, the volume and (with `keep_seen`)
   // `last_seen` change. `exits` names each tetrahedron's faces on its body's
-  // surface, the way out for a tetrahedron wholly inside the other.
+  // surface, the way out for a tetrahedron wholly inside the other. `held`
+  // gives the surface of a held or sleeping body near its tetrahedron: a
+  // free tetrahedron sunk deeper than the allowance below it leaves through
+  // it (held_surface::leave_through_surface).
   bool update(const Tetrahedron& first, const Tetrahedron& second, const std::array<Vector3, 4>& first_velocities,
               const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen,
-              const tetrahedron_intersection::ExitFaces& exits = tetrahedron_intersection::kAnyExit);
+              const tetrahedron_intersection::ExitFaces& exits = tetrahedron_intersection::kAnyExit,
+              const HeldSurfaces& held = {nullptr, nullptr});
 
   // A glue bond rather than a touching contact.
   bool is_glue() const { return (flags & GLUE) != 0; }

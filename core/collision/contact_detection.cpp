@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "core/collision/held_surface.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/parallel/for_each_chunk.hpp"
 
@@ -58,17 +60,36 @@ unsigned surface_faces(const element::Element& element) {
   return faces;
 }
 
+bool has_passive_corner(const element::Element& element, const node::Nodes& nodes) {
+  for (NodeIndex node : element.nodes) {
+    if (nodes.passive(node)) return true;
+  }
+  return false;
+}
+
+// glued: per tetrahedron, whether it holds a glue bond; a tetrahedron glued
+// into a held body is meant to stay inside it.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
-                    std::span<const element::Element> elements) {
+                    std::span<const element::Element> elements, std::span<const std::uint8_t> glued) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
     for (NodeIndex node : element->nodes) error::ensure(node.as_size() < nodes.size(), "a contact's nodes exist");
   }
+  // The surface of a held or sleeping body matters only to a free tetrahedron.
+  const bool first_passive = has_passive_corner(first, nodes);
+  const bool second_passive = has_passive_corner(second, nodes);
+  std::optional<held_surface::HeldSurface> surface;
+  contact::HeldSurfaces held{nullptr, nullptr};
+  const TetrahedronIndex free = contact.tetrahedrons[first_passive ? 1 : 0];
+  if (first_passive != second_passive && glued[free.as_size()] == 0) {
+    surface = held_surface::near(first_passive ? first : second, nodes, elements);
+    held[first_passive ? 0 : 1] = &*surface;
+  }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
                         Tetrahedron{nodes.corner_positions(second.nodes)}, nodes.corner_velocities(first.nodes),
                         nodes.corner_velocities(second.nodes), step, keep_seen,
-                        {surface_faces(first), surface_faces(second)});
+                        {surface_faces(first), surface_faces(second)}, held);
 }
 
 }  // namespace
@@ -119,6 +140,15 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     return k < created.size() ? created_pairs[k] : active_pairs[k - created.size()];
   };
 
+  std::vector<std::uint8_t> glued(elements.size(), 0);
+  for (const Contact& contact : active_contacts) {
+    if (!contact.is_glue()) continue;
+    for (TetrahedronIndex t : contact.tetrahedrons) {
+      error::ensure(t.as_size() < glued.size(), "a contact names existing tetrahedra");
+      glued[t.as_size()] = 1;
+    }
+  }
+
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
   std::vector<std::uint8_t> touching(pending, 0);
@@ -127,7 +157,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements) ? 1 : 0;
+      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued) ? 1 : 0;
     }
   });
 

@@ -1,9 +1,10 @@
 /* Fragments never pass through a held slab: a small piece that finds itself
  * wholly inside the slab (as a fragment split off where a body had sunk into
- * it does) is pushed back out through the top instead of falling through,
- * and a glass body dropped hard onto the slab shatters without any node
- * getting more than 0.05 below the top. Both with the same bits at 1 and 4
- * workers. */
+ * it does) is pushed back out through the top instead of falling through, a
+ * single tetrahedron falling onto the slab where four of its cells meet
+ * stops at the top, and a glass body dropped hard onto the slab shatters
+ * without any node getting more than 0.05 below the top. All with the same
+ * bits at 1 and 4 workers. */
 #include "contact_fixture.h"
 
 enum { RATE = 60, FRAMES = 60, SHATTER_FRAMES = 20 };
@@ -112,14 +113,97 @@ static uint64_t shatter(size_t workers) {
   return hash;
 }
 
+typedef struct {
+  double size;  /* edge length of the tetrahedron */
+  double speed; /* when let go, 2 cm above the slab */
+} Drop;
+
+/* One small tetrahedron dropped onto a slab of cells of 0.25 where four
+ * cells meet. Within one substep it is wholly under the top, between slab
+ * elements that reach the top only along an edge: their overlaps with it
+ * are bounded by the slab's inner faces alone, and their normals, level and
+ * opposite, used to let it fall through the slab. Returns the hash of its
+ * final positions. */
+static uint64_t drop_one(const Drop* d, size_t workers) {
+  const double top = 0.02 + d->speed / RATE;
+  VossicVector3 corners[4];
+  uint32_t tetrahedron[4] = {0, 1, 2, 3};
+  VossicDrivenVertex thrown[4];
+  VossicMaterialParameters glass, steel;
+  VossicTetrahedralMeshView view;
+  VossicMaterialAssignment materials;
+  VossicObjectOptions options;
+  VossicScene* scene;
+  Box slab;
+  uint32_t object = 0, material = 0;
+  const VossicVector3* positions = NULL;
+  size_t count = 0, i;
+  int frame;
+  uint64_t hash = HASH_START;
+
+  CHECK(vossic_material_preset_find("glass", &glass) == VOSSIC_STATUS_OK);
+  CHECK(vossic_material_preset_find("steel", &steel) == VOSSIC_STATUS_OK);
+  glass.toughness = 0;
+  scene = scene_with_parameters(&steel);
+  CHECK(vossic_scene_set_worker_count(scene, workers) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_material(scene, &glass, &material) == VOSSIC_STATUS_OK);
+  box_make(&slab, vector3(-1, -0.5, -1), 0.25, 8, 2, 8);
+  hold_box(scene, scene_add_solid_box(scene, &slab), &slab);
+  corners[0] = vector3(-0.245, top, 0.005);
+  corners[1] = vector3(-0.245 + d->size, top + 0.3 * d->size, 0.005);
+  corners[2] = vector3(-0.245, top + 0.2 * d->size, 0.005 + d->size);
+  corners[3] = vector3(-0.245 + 0.3 * d->size, top + d->size, 0.005 + 0.3 * d->size);
+  if (box_orientation(corners, tetrahedron) > 0) {
+    const VossicVector3 swap = corners[2];
+    corners[2] = corners[3];
+    corners[3] = swap;
+  }
+  memset(&view, 0, sizeof view);
+  view.positions = corners;
+  view.position_count = 4;
+  view.tetrahedrons = tetrahedron;
+  view.tetrahedron_count = 1;
+  materials = material_all(material);
+  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+
+  /* Thrown down at its speed for one frame, then let go. */
+  step_frame(scene, 0, RATE, 4);
+  for (i = 0; i < 4; ++i) {
+    thrown[i].vertex = (uint32_t)i;
+    thrown[i].target = vector3(corners[i].x, corners[i].y - d->speed / RATE, corners[i].z);
+  }
+  CHECK(vossic_scene_drive(scene, object, thrown, 4) == VOSSIC_STATUS_OK);
+  step_frame(scene, 1, RATE, 4);
+  CHECK(vossic_scene_drive(scene, object, NULL, 0) == VOSSIC_STATUS_OK);
+  for (frame = 2; frame <= FRAMES; ++frame) {
+    step_frame(scene, frame, RATE, 4);
+    if (lowest_y(scene, object) < -0.05) {
+      fprintf(stderr, "tetrahedron of %g at %g: %g below the slab's top at frame %d\n", d->size, d->speed,
+              -lowest_y(scene, object), frame);
+      CHECK(0);
+      break;
+    }
+  }
+  CHECK(vossic_scene_node_positions(scene, object, &positions, &count) == VOSSIC_STATUS_OK);
+  hash = hash_bytes(hash, positions, count * sizeof *positions);
+  box_free(&slab);
+  vossic_scene_destroy(scene);
+  return hash;
+}
+
 int main(void) {
   static const Case cases[] = {
       {"just below the top", 0.03, 0.02, 0.3, 0.2},
       {"a tenth deep", 0.1, 0.05, 0.3, 0.2},
       {"near the slab's middle", 0.3, 0.02, -0.6, 0.45},
   };
+  static const Drop drops[] = {
+      {0.005, 3.0}, {0.01, 3.0}, {0.02, 3.0}, {0.005, 7.67}, {0.01, 7.67}, {0.02, 7.67},
+  };
   size_t i;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) CHECK(run(&cases[i], 1) == run(&cases[i], 4));
+  for (i = 0; i < sizeof drops / sizeof drops[0]; ++i) CHECK(drop_one(&drops[i], 1) == drop_one(&drops[i], 4));
   CHECK(shatter(1) == shatter(4));
   CHECK_DONE();
 }
