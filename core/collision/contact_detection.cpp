@@ -60,13 +60,6 @@ unsigned surface_faces(const element::Element& element) {
   return faces;
 }
 
-bool has_passive_corner(const element::Element& element, const node::Nodes& nodes) {
-  for (NodeIndex node : element.nodes) {
-    if (nodes.passive(node)) return true;
-  }
-  return false;
-}
-
 // glued: per tetrahedron, whether it holds a glue bond; a tetrahedron glued
 // into a held body is meant to stay inside it.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
@@ -77,8 +70,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
     for (NodeIndex node : element->nodes) error::ensure(node.as_size() < nodes.size(), "a contact's nodes exist");
   }
   // The surface of a held or sleeping body matters only to a free tetrahedron.
-  const bool first_passive = has_passive_corner(first, nodes);
-  const bool second_passive = has_passive_corner(second, nodes);
+  const bool first_passive = nodes.any_passive(first.nodes);
+  const bool second_passive = nodes.any_passive(second.nodes);
   std::optional<held_surface::HeldSurface> surface;
   contact::HeldSurfaces held{nullptr, nullptr};
   const TetrahedronIndex free = contact.tetrahedrons[first_passive ? 1 : 0];

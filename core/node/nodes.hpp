@@ -95,6 +95,14 @@ struct Nodes {
 
   // Passive nodes (driven or asleep) are not moved by their island's solve.
   bool passive(NodeIndex node) const { return has(node, DRIVEN | ASLEEP); }
+  // Whether any of an element's corners is driven or asleep: the element then
+  // belongs to a body that contacts treat as fixed.
+  bool any_passive(const std::array<NodeIndex, 4>& corners) const {
+    for (NodeIndex node : corners) {
+      if (passive(node)) return true;
+    }
+    return false;
+  }
   // STATE_DRIVEN when driven, STATE_ASLEEP when only asleep, else STATE_AWAKE.
   std::uint8_t island_state(NodeIndex node) const;
 };

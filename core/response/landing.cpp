@@ -20,10 +20,7 @@ constexpr double normal_stiffness_factor = 100.0;
 
 bool has_passive_corner(TetrahedronIndex tetrahedron, const ResponseContext& context) {
   error::ensure(tetrahedron.as_size() < context.elements.size(), "a contact names existing tetrahedra");
-  for (NodeIndex node : context.elements[tetrahedron.as_size()].nodes) {
-    if (context.nodes.passive(node)) return true;
-  }
-  return false;
+  return context.nodes.any_passive(context.elements[tetrahedron.as_size()].nodes);
 }
 
 // The island position of the free side of a contact with a passive body.
