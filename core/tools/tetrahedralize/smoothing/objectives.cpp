@@ -13,8 +13,14 @@ constexpr double kDifferenceStep = 1e-6;
 
 }  // namespace
 
-PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size)
-    : position_(mesh.position(point)), size_(size) {
+PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size) {
+  assign(mesh, elements, point, size);
+}
+
+void PointBadness::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size) {
+  position_ = mesh.position(point);
+  size_ = size;
+  star_.clear();
   star_.reserve(elements.size());
   for (const ElementIndex e : elements) {
     const VolumeElement& element = mesh.volume_elements[e];
