@@ -37,6 +37,11 @@ class PointBadness final : public optimization::ObjectiveFunction {
     std::array<Vector3, 4> corners;
     // Bit k is set when corner k is the moving point.
     unsigned moving;
+    // The squared lengths of the edges between fixed corners (bit i of
+    // fixed_edges set), read once; the moving point's edges are measured
+    // at each evaluation.
+    double squared_edges[6];
+    unsigned fixed_edges;
   };
 
   std::array<Vector3, 4> corner_positions(const StarElement& element, const Vector3& moved) const;
