@@ -37,6 +37,12 @@ constexpr int kGrowthSteps = 8;
 constexpr int kClosingRounds = 4;
 // Rings of face neighbours tried around the tetrahedra of a cluster's points.
 constexpr int kLayers = 2;
+// Heights, as shares of the cluster's size, at which a point above the
+// cluster's surface faces is tried when no other refill passes.
+constexpr std::array kAboveShares{0.05, 0.1, 0.2, 0.35, 0.5};
+// Bounds on growing a hole until a fixed point sees all its faces.
+constexpr int kSeeingSteps = 40;
+constexpr std::size_t kLargestHole = 400;
 // Sweeps over the mesh while repairs still succeed.
 constexpr int kSweeps = 3;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -76,14 +82,10 @@ class Refill {
   }
 
   void run() {
-    // A repair can open the way for a sliver met earlier in the sweep.
-    bool changed = true;
-    for (int sweep = 0; sweep < kSweeps && changed; ++sweep) {
-      changed = false;
-      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-        if (alive_[t] && is_target(t)) changed = repair(t) || changed;
-      }
-    }
+    // The refill above the cage, which carves far more, is kept for the
+    // slivers the other repairs leave.
+    sweep(false);
+    sweep(true);
     std::vector<Corners> kept;
     kept.reserve(mesh_.tetrahedrons.size());
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
@@ -91,6 +93,17 @@ class Refill {
     }
     mesh_.tetrahedrons = std::move(kept);
     drop_unused_points();
+  }
+
+  void sweep(bool above_surface) {
+    // A repair can open the way for a sliver met earlier in the sweep.
+    bool changed = true;
+    for (int round = 0; round < kSweeps && changed; ++round) {
+      changed = false;
+      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+        if (alive_[t] && is_target(t)) changed = repair(t, above_surface) || changed;
+      }
+    }
   }
 
   // Renumbers the points after the interior ones a refill dropped; the
@@ -318,7 +331,7 @@ class Refill {
     return hole.size() > count;
   }
 
-  bool repair(std::uint32_t flat) {
+  bool repair(std::uint32_t flat, bool above_surface) {
     if (remove_an_edge(flat)) return true;
     // Slivers that share faces lie in one plane, whose faces point both ways:
     // no single point sees them all unless the whole cluster is carved.
@@ -370,7 +383,76 @@ class Refill {
     }
     for (int layer = 0; layer < kLayers; ++layer) {
       if (try_refill(hole, carved)) return true;
-      if (!grow_by_faces(hole, carved)) return false;
+      if (!grow_by_faces(hole, carved)) break;
+    }
+    return above_surface && refill_above_surface(cluster, in_cluster);
+  }
+
+  // A cluster lying flat on the cage between two triangulations of the same
+  // nearly planar points (a zigzag strip of thin triangles on an end cap)
+  // sits under tetrahedra reaching away in many directions, so a point
+  // chosen anew as the hole grows wanders and never sees every face. Here
+  // the point stays fixed just above the cluster's cage faces, and the hole
+  // takes in whatever lies beyond a face it does not see until it sees all;
+  // the refill's point then starts from there.
+  bool refill_above_surface(const std::vector<std::uint32_t>& cluster, const std::set<std::uint32_t>& in_cluster) {
+    Vector3 weighted{};
+    Vector3 inward{};
+    double area = 0.0;
+    double size = 0.0;
+    for (const std::uint32_t t : cluster) {
+      size = std::max(size, std::cbrt(longest_cubed(corners_of(mesh_.tetrahedrons[t]))));
+    }
+    for (const std::uint32_t t : cluster) {
+      const auto p = corners_of(mesh_.tetrahedrons[t]);
+      for (int i = 0; i < 4; ++i) {
+        if (neighbour(t, i) != kNone) continue;
+        const Vector3& a = p[(i + 1) % 4];
+        const Vector3& b = p[(i + 2) % 4];
+        const Vector3& c = p[(i + 3) % 4];
+        Vector3 normal = (b - a).cross(c - a);
+        const double twice_area = normal.length();
+        if (!(twice_area > 0.0)) continue;
+        // Turned inward: the side from which the face's fan is valid.
+        if (!(value(with_point({t, i}, a + normal * (size / twice_area))) < 0.0)) normal = normal * -1.0;
+        weighted = weighted + (a + b + c) * (twice_area / 6.0);
+        inward = inward + normal * 0.5;
+        area += 0.5 * twice_area;
+      }
+    }
+    if (!(area > 0.0) || !(inward.length() > 0.0)) return false;
+    const Vector3 centre = weighted * (1.0 / area);
+    const Vector3 up = inward * (1.0 / inward.length());
+    for (const double share : kAboveShares) {
+      const Vector3 point = centre + up * (share * size);
+      std::vector<std::uint32_t> hole = cluster;
+      std::set<std::uint32_t> carved = in_cluster;
+      if (grow_until_seen(point, hole, carved) && try_refill(hole, carved, nullptr, &point)) return true;
+    }
+    return false;
+  }
+
+  // Grows the hole by the tetrahedra beyond the faces from which `point`
+  // makes no tetrahedron below the rule; false when a cage face is one of
+  // them or the hole grows too large.
+  bool grow_until_seen(const Vector3& point, std::vector<std::uint32_t>& hole, std::set<std::uint32_t>& carved) const {
+    for (int step = 0; step < kSeeingSteps && hole.size() < kLargestHole; ++step) {
+      std::vector<std::uint32_t> blockers;
+      for (const std::uint32_t t : hole) {
+        for (int i = 0; i < 4; ++i) {
+          const std::uint32_t beyond = neighbour(t, i);
+          if (carved.contains(beyond)) continue;
+          const auto p = with_point({t, i}, point);
+          if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) < 0 && value(p) < kValidBelow) continue;
+          if (beyond == kNone) return false;
+          blockers.push_back(beyond);
+        }
+      }
+      if (blockers.empty()) return true;
+      for (const std::uint32_t t : blockers) {
+        if (carved.insert(t).second) hole.push_back(t);
+      }
+      close_around_edges(hole, carved);
     }
     return false;
   }
@@ -407,9 +489,12 @@ class Refill {
   }
 
   // The new point for the hole: see refill_point, started from the centres
-  // of the carved tetrahedra, of their corners and of their volume.
-  Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings) const {
+  // of the carved tetrahedra, of their corners and of their volume, and
+  // from `start` when given.
+  Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings,
+                     const Vector3* start) const {
     std::vector<Vector3> starts;
+    if (start != nullptr) starts.push_back(*start);
     Vector3 corner_mean{};
     Vector3 weighted{};
     double weight = 0.0;
@@ -434,11 +519,11 @@ class Refill {
     return refill_point(fans, std::move(starts), corner_mean * (1.0 / double(corners.size())), spread);
   }
 
-  // Refills the hole from its best point when that passes; otherwise, when
-  // asked, lists the tetrahedra beyond the openings that the point does not
-  // see well enough.
+  // Refills the hole from its best point (searched from `start` too, when
+  // given) when that passes; otherwise, when asked, lists the tetrahedra
+  // beyond the openings that the point does not see well enough.
   bool try_refill(const std::vector<std::uint32_t>& hole, const std::set<std::uint32_t>& carved,
-                  std::vector<std::uint32_t>* blockers = nullptr) {
+                  std::vector<std::uint32_t>* blockers = nullptr, const Vector3* start = nullptr) {
     const auto openings = openings_of(hole, carved);
     if (!openings) return false;
     int old_invalid = 0;
@@ -448,7 +533,7 @@ class Refill {
       old_invalid += value(p) < kValidBelow ? 0 : 1;
       old_worst = std::min(old_worst, shape(p));
     }
-    const Vector3 point = best_point(hole, *openings);
+    const Vector3 point = best_point(hole, *openings, start);
     if (blockers != nullptr) {
       for (const Opening& o : *openings) {
         const std::uint32_t beyond = neighbour(o.tetrahedron, o.corner);

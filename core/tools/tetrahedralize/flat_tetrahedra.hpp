@@ -15,6 +15,8 @@ namespace vossic::tools::tetrahedralize::flat_tetrahedra {
 // ring around it), else by carving it with its neighbours (growing where the
 // new point does not see the hole's faces) and refilling the hole from one
 // new inner point, which also takes the place of the inner points carved out.
+// Slivers no such change removes are tried last with a point held just above
+// their cage faces, the hole taking in whatever that point does not see.
 // A change is made only when every new tetrahedron is exactly validly
 // oriented, fewer of them are above −1e-9 than before and the worst shape
 // stays fair. Small, well shaped tetrahedra are left alone when the whole

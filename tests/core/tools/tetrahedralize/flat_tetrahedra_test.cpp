@@ -129,6 +129,61 @@ TEST(RemoveFlatTetrahedra, SliversAreRemovedKeepingTheSurfaceAndTheCagePoints) {
   }
 }
 
+// The tetrahedra around two slivers on an end cap triangulated as a zigzag
+// strip of thin triangles (CGAL's anchor.off shifted by 1e-9 along y, as
+// meshed): the slivers lie flat between the cap's triangles (points 11 to
+// 15, coplanar up to the file's rounding) and the faces of tetrahedra that
+// reach away from the cap to far points in many directions, so neither an
+// edge removal nor a refill from one point placed anew passes.
+TetrahedralMesh zigzag_cap() {
+  TetrahedralMesh mesh;
+  mesh.positions = {
+      Vector3{-0.229951, 0.141139001, 0.0217069},
+      Vector3{-0.209871, 0.154540001, 0.0217069},
+      Vector3{-0.158518, -0.177919999, 0.0217069},
+      Vector3{-0.185069, -0.167415999, 0.0217069},
+      Vector3{-0.196211, -0.161455999, 0.0217069},
+      Vector3{-0.21607, -0.150831999, 0.0217069},
+      Vector3{-0.229857, -0.141086999, 0.0217069},
+      Vector3{-0.243562, -0.131399999, 0.0217069},
+      Vector3{-0.258665, -0.117295999, 0.0217069},
+      Vector3{-0.267027, -0.109485999, 0.0217069},
+      Vector3{-0.1962, 0.16142600099999999, 0.0217069},
+      Vector3{-0.00672688, -0.033347099, 0.17488},
+      Vector3{-0.0108847, -9.9e-08, 0.179038},
+      Vector3{-0.00164795, -0.048750099, 0.169802},
+      Vector3{0.00524502, -0.062671899, 0.162909},
+      Vector3{-0.00672688, 0.033346801, 0.17488},
+      Vector3{-0.011378433156131079, -0.08221918125710237, 0.19813032975711364},
+      Vector3{-0.1173853726797805, 0.006364314610527237, 0.07810343712538499}};
+  mesh.tetrahedrons = {
+      Corners{14, 3, 11, 13}, Corners{15, 2, 11, 14}, Corners{11, 3, 17, 12}, Corners{17, 3, 11, 2},
+      Corners{17, 10, 15, 12}, Corners{17, 1, 10, 12}, Corners{14, 3, 2, 11}, Corners{17, 15, 11, 12},
+      Corners{12, 14, 15, 11}, Corners{15, 2, 17, 11}, Corners{12, 13, 14, 11}, Corners{17, 1, 12, 5},
+      Corners{5, 0, 1, 12}, Corners{3, 16, 4, 11}, Corners{5, 6, 11, 16}, Corners{11, 6, 7, 16},
+      Corners{4, 16, 5, 11}, Corners{7, 8, 11, 16}, Corners{8, 11, 16, 9}, Corners{9, 11, 12, 8},
+      Corners{8, 0, 7, 12}, Corners{0, 5, 6, 12}, Corners{6, 7, 0, 12}, Corners{9, 12, 0, 8}};
+  return mesh;
+}
+
+TEST(RemoveFlatTetrahedra, SliversOnAZigzagCapGoByARefillFromJustAboveTheCap) {
+  TetrahedralMesh mesh = zigzag_cap();
+  const TetrahedralMesh before = mesh;
+  ASSERT_EQ(std::count_if(mesh.tetrahedrons.begin(), mesh.tetrahedrons.end(),
+                          [&](const Corners& t) { return !(value(mesh, t) < -1e-9); }),
+            2);
+  remove_flat_tetrahedra(mesh);
+  ASSERT_EQ(mesh.positions.size(), before.positions.size() + 1);
+  EXPECT_TRUE(std::equal(before.positions.begin(), before.positions.end(), mesh.positions.begin()));
+  for (const Corners& t : mesh.tetrahedrons) {
+    const auto& p = mesh.positions;
+    EXPECT_LT(value(mesh, t), -1e-9);
+    EXPECT_LT(exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0);
+  }
+  EXPECT_EQ(surface(mesh), surface(before));
+  EXPECT_NEAR(volume(mesh), volume(before), 1e-15);
+}
+
 TEST(RemoveFlatTetrahedra, MeshesWithoutSliversAndSmallWellShapedOnesAreLeftAlone) {
   for (const double scale : {1.0, 1e-4}) {
     TetrahedralMesh mesh;
