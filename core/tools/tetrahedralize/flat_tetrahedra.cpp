@@ -31,13 +31,17 @@ constexpr double kTypicalBelow = 1e3 * kValidBelow;
 // A refill that removes tetrahedra below the rule may be worse shaped than
 // what it replaces down to this.
 constexpr double kFairShape = 0.02;
+// As a last resort, a refill that leaves no tetrahedron below the rule may
+// fall to this share of the fair shape above, as long as the mesh's smallest
+// dihedral angle does not fall.
+constexpr double kLastResortShare = 0.1;
 // Times the hole takes in the tetrahedra beyond the faces its point does not see.
 constexpr int kGrowthSteps = 8;
 // Rounds of closing a grown hole around the edges where it pinches.
 constexpr int kClosingRounds = 4;
 // Rings of face neighbours tried around the tetrahedra of a cluster's points.
 constexpr int kLayers = 2;
-// Heights, as shares of the cluster's size, at which a point above the
+// Heights, as shares of the cluster's size, at which a point held above the
 // cluster's surface faces is tried when no other refill passes.
 constexpr std::array kAboveShares{0.05, 0.1, 0.2, 0.35, 0.5};
 // Bounds on growing a hole until a fixed point sees all its faces.
@@ -82,10 +86,19 @@ class Refill {
   }
 
   void run() {
-    // The refill above the cage, which carves far more, is kept for the
-    // slivers the other repairs leave.
-    sweep(false);
-    sweep(true);
+    // The last resort (a refill from a held point, which carves far more, and
+    // refills that cost some shape) is kept for what the other repairs leave.
+    sweep();
+    bool left = false;
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size() && !left; ++t) left = alive_[t] && is_target(t);
+    if (left) {
+      last_resort_ = true;
+      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+        if (!alive_[t]) continue;
+        smallest_angle_ = std::min(smallest_angle_, smallest_dihedral(corners_of(mesh_.tetrahedrons[t])));
+      }
+      sweep();
+    }
     std::vector<Corners> kept;
     kept.reserve(mesh_.tetrahedrons.size());
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
@@ -95,13 +108,13 @@ class Refill {
     drop_unused_points();
   }
 
-  void sweep(bool above_surface) {
+  void sweep() {
     // A repair can open the way for a sliver met earlier in the sweep.
     bool changed = true;
     for (int round = 0; round < kSweeps && changed; ++round) {
       changed = false;
       for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-        if (alive_[t] && is_target(t)) changed = repair(t, above_surface) || changed;
+        if (alive_[t] && is_target(t)) changed = repair(t) || changed;
       }
     }
   }
@@ -331,7 +344,7 @@ class Refill {
     return hole.size() > count;
   }
 
-  bool repair(std::uint32_t flat, bool above_surface) {
+  bool repair(std::uint32_t flat) {
     if (remove_an_edge(flat)) return true;
     // Slivers that share faces lie in one plane, whose faces point both ways:
     // no single point sees them all unless the whole cluster is carved.
@@ -385,23 +398,40 @@ class Refill {
       if (try_refill(hole, carved)) return true;
       if (!grow_by_faces(hole, carved)) break;
     }
-    return above_surface && refill_above_surface(cluster, in_cluster);
+    return last_resort_ && refill_from_held_point(cluster, in_cluster);
   }
 
   // A cluster lying flat on the cage between two triangulations of the same
   // nearly planar points (a zigzag strip of thin triangles on an end cap)
-  // sits under tetrahedra reaching away in many directions, so a point
-  // chosen anew as the hole grows wanders and never sees every face. Here
-  // the point stays fixed just above the cluster's cage faces, and the hole
-  // takes in whatever lies beyond a face it does not see until it sees all;
-  // the refill's point then starts from there.
-  bool refill_above_surface(const std::vector<std::uint32_t>& cluster, const std::set<std::uint32_t>& in_cluster) {
+  // sits under tetrahedra reaching away in many directions, and inner points
+  // placed close together near the cage can sit among such tetrahedra too,
+  // so a point chosen anew as the hole grows wanders and never sees every
+  // face. Here the point is held where it belongs (just above the cluster's
+  // cage faces, else amid its inner points), and the hole takes in whatever
+  // lies beyond a face it does not see until it sees all; the refill's point
+  // is then searched from there.
+  bool refill_from_held_point(const std::vector<std::uint32_t>& cluster, const std::set<std::uint32_t>& in_cluster) {
+    for (const Vector3& point : held_points(cluster)) {
+      std::vector<std::uint32_t> hole = cluster;
+      std::set<std::uint32_t> carved = in_cluster;
+      if (grow_until_seen(point, hole, carved) && try_refill(hole, carved, nullptr, &point)) return true;
+    }
+    return false;
+  }
+
+  // Points at a few heights above the centre of the cluster's cage faces,
+  // or, when it has none, the centre of its inner corners.
+  std::vector<Vector3> held_points(const std::vector<std::uint32_t>& cluster) const {
     Vector3 weighted{};
     Vector3 inward{};
     double area = 0.0;
     double size = 0.0;
+    std::set<std::uint32_t> inner;
     for (const std::uint32_t t : cluster) {
       size = std::max(size, std::cbrt(longest_cubed(corners_of(mesh_.tetrahedrons[t]))));
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        if (!on_surface_[c]) inner.insert(c);
+      }
     }
     for (const std::uint32_t t : cluster) {
       const auto p = corners_of(mesh_.tetrahedrons[t]);
@@ -420,16 +450,17 @@ class Refill {
         area += 0.5 * twice_area;
       }
     }
-    if (!(area > 0.0) || !(inward.length() > 0.0)) return false;
-    const Vector3 centre = weighted * (1.0 / area);
-    const Vector3 up = inward * (1.0 / inward.length());
-    for (const double share : kAboveShares) {
-      const Vector3 point = centre + up * (share * size);
-      std::vector<std::uint32_t> hole = cluster;
-      std::set<std::uint32_t> carved = in_cluster;
-      if (grow_until_seen(point, hole, carved) && try_refill(hole, carved, nullptr, &point)) return true;
+    std::vector<Vector3> points;
+    if (area > 0.0 && inward.length() > 0.0) {
+      const Vector3 centre = weighted * (1.0 / area);
+      const Vector3 up = inward * (1.0 / inward.length());
+      for (const double share : kAboveShares) points.push_back(centre + up * (share * size));
+    } else if (!inner.empty()) {
+      Vector3 centre{};
+      for (const std::uint32_t c : inner) centre = centre + mesh_.positions[c];
+      points.push_back(centre * (1.0 / double(inner.size())));
     }
-    return false;
+    return points;
   }
 
   // Grows the hole by the tetrahedra beyond the faces from which `point`
@@ -542,13 +573,19 @@ class Refill {
     }
     int new_invalid = 0;
     double new_worst = std::numeric_limits<double>::infinity();
+    double new_angle = std::numeric_limits<double>::infinity();
     for (const Opening& o : *openings) {
       const auto p = with_point(o, point);
+      new_angle = std::min(new_angle, smallest_dihedral(p));
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       new_invalid += value(p) < kValidBelow ? 0 : 1;
       new_worst = std::min(new_worst, shape(p));
     }
-    if (!(new_invalid < old_invalid && new_worst > std::min(old_worst, kFairShape))) return false;
+    const double fair = std::min(old_worst, kFairShape);
+    const bool better = new_invalid < old_invalid && new_worst > fair;
+    const bool clears = last_resort_ && new_invalid == 0 && old_invalid > 0 && new_worst > kLastResortShare * fair &&
+                        new_angle >= smallest_angle_;
+    if (!better && !clears) return false;
 
     const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
     mesh_.positions.push_back(point);
@@ -572,6 +609,10 @@ class Refill {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
+  // Whether the repairs of the last sweeps are open, and the mesh's smallest
+  // dihedral angle when they start, which their refills keep.
+  bool last_resort_ = false;
+  double smallest_angle_ = std::numeric_limits<double>::infinity();
   // Whether the median tetrahedron lies far below the rule, so that small
   // tetrahedra are local faults rather than the scale of the whole cage.
   bool small_ones_go_ = false;
