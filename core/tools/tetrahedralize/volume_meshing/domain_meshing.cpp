@@ -10,6 +10,7 @@
 #include "core/tools/tetrahedralize/improvement/face_swap.hpp"
 #include "core/tools/tetrahedralize/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/volume_meshing/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
@@ -180,6 +181,11 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
       return r;
     }
     if (mesh.open_elements.empty()) return {};
+    if (pass == kPasses) {
+      refill_cavities(mesh, domain);
+      if (mesh.open_elements.empty()) return {};
+      continue;
+    }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
     mesh.find_open_elements(domain);
