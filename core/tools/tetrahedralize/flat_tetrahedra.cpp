@@ -31,12 +31,22 @@ constexpr double kTypicalBelow = 1e3 * kValidBelow;
 // A refill that removes tetrahedra below the rule may be worse shaped than
 // what it replaces down to this.
 constexpr double kFairShape = 0.02;
+// As a last resort, a refill that leaves no tetrahedron below the rule may
+// fall to this share of the fair shape above, as long as the mesh's smallest
+// dihedral angle does not fall.
+constexpr double kLastResortShare = 0.1;
 // Times the hole takes in the tetrahedra beyond the faces its point does not see.
 constexpr int kGrowthSteps = 8;
 // Rounds of closing a grown hole around the edges where it pinches.
 constexpr int kClosingRounds = 4;
 // Rings of face neighbours tried around the tetrahedra of a cluster's points.
 constexpr int kLayers = 2;
+// Heights, as shares of the cluster's size, at which a point held above the
+// cluster's surface faces is tried when no other refill passes.
+constexpr std::array kAboveShares{0.05, 0.1, 0.2, 0.35, 0.5};
+// Bounds on growing a hole until a fixed point sees all its faces.
+constexpr int kSeeingSteps = 40;
+constexpr std::size_t kLargestHole = 400;
 // Sweeps over the mesh while repairs still succeed.
 constexpr int kSweeps = 3;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -76,13 +86,18 @@ class Refill {
   }
 
   void run() {
-    // A repair can open the way for a sliver met earlier in the sweep.
-    bool changed = true;
-    for (int sweep = 0; sweep < kSweeps && changed; ++sweep) {
-      changed = false;
+    // The last resort (a refill from a held point, which carves far more, and
+    // refills that cost some shape) is kept for what the other repairs leave.
+    sweep();
+    bool left = false;
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size() && !left; ++t) left = alive_[t] && is_target(t);
+    if (left) {
+      last_resort_ = true;
       for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-        if (alive_[t] && is_target(t)) changed = repair(t) || changed;
+        if (!alive_[t]) continue;
+        smallest_angle_ = std::min(smallest_angle_, smallest_dihedral(corners_of(mesh_.tetrahedrons[t])));
       }
+      sweep();
     }
     std::vector<Corners> kept;
     kept.reserve(mesh_.tetrahedrons.size());
@@ -91,6 +106,17 @@ class Refill {
     }
     mesh_.tetrahedrons = std::move(kept);
     drop_unused_points();
+  }
+
+  void sweep() {
+    // A repair can open the way for a sliver met earlier in the sweep.
+    bool changed = true;
+    for (int round = 0; round < kSweeps && changed; ++round) {
+      changed = false;
+      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+        if (alive_[t] && is_target(t)) changed = repair(t) || changed;
+      }
+    }
   }
 
   // Renumbers the points after the interior ones a refill dropped; the
@@ -370,7 +396,94 @@ class Refill {
     }
     for (int layer = 0; layer < kLayers; ++layer) {
       if (try_refill(hole, carved)) return true;
-      if (!grow_by_faces(hole, carved)) return false;
+      if (!grow_by_faces(hole, carved)) break;
+    }
+    return last_resort_ && refill_from_held_point(cluster, in_cluster);
+  }
+
+  // A cluster lying flat on the cage between two triangulations of the same
+  // nearly planar points (a zigzag strip of thin triangles on an end cap)
+  // sits under tetrahedra reaching away in many directions, and inner points
+  // placed close together near the cage can sit among such tetrahedra too,
+  // so a point chosen anew as the hole grows wanders and never sees every
+  // face. Here the point is held where it belongs (just above the cluster's
+  // cage faces, else amid its inner points), and the hole takes in whatever
+  // lies beyond a face it does not see until it sees all; the refill's point
+  // is then searched from there.
+  bool refill_from_held_point(const std::vector<std::uint32_t>& cluster, const std::set<std::uint32_t>& in_cluster) {
+    for (const Vector3& point : held_points(cluster)) {
+      std::vector<std::uint32_t> hole = cluster;
+      std::set<std::uint32_t> carved = in_cluster;
+      if (grow_until_seen(point, hole, carved) && try_refill(hole, carved, nullptr, &point)) return true;
+    }
+    return false;
+  }
+
+  // Points at a few heights above the centre of the cluster's cage faces,
+  // or, when it has none, the centre of its inner corners.
+  std::vector<Vector3> held_points(const std::vector<std::uint32_t>& cluster) const {
+    Vector3 weighted{};
+    Vector3 inward{};
+    double area = 0.0;
+    double size = 0.0;
+    std::set<std::uint32_t> inner;
+    for (const std::uint32_t t : cluster) {
+      size = std::max(size, std::cbrt(longest_cubed(corners_of(mesh_.tetrahedrons[t]))));
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        if (!on_surface_[c]) inner.insert(c);
+      }
+    }
+    for (const std::uint32_t t : cluster) {
+      const auto p = corners_of(mesh_.tetrahedrons[t]);
+      for (int i = 0; i < 4; ++i) {
+        if (neighbour(t, i) != kNone) continue;
+        const Vector3& a = p[(i + 1) % 4];
+        const Vector3& b = p[(i + 2) % 4];
+        const Vector3& c = p[(i + 3) % 4];
+        Vector3 normal = (b - a).cross(c - a);
+        const double twice_area = normal.length();
+        if (!(twice_area > 0.0)) continue;
+        // Turned inward: the side from which the face's fan is valid.
+        if (!(value(with_point({t, i}, a + normal * (size / twice_area))) < 0.0)) normal = normal * -1.0;
+        weighted = weighted + (a + b + c) * (twice_area / 6.0);
+        inward = inward + normal * 0.5;
+        area += 0.5 * twice_area;
+      }
+    }
+    std::vector<Vector3> points;
+    if (area > 0.0 && inward.length() > 0.0) {
+      const Vector3 centre = weighted * (1.0 / area);
+      const Vector3 up = inward * (1.0 / inward.length());
+      for (const double share : kAboveShares) points.push_back(centre + up * (share * size));
+    } else if (!inner.empty()) {
+      Vector3 centre{};
+      for (const std::uint32_t c : inner) centre = centre + mesh_.positions[c];
+      points.push_back(centre * (1.0 / double(inner.size())));
+    }
+    return points;
+  }
+
+  // Grows the hole by the tetrahedra beyond the faces from which `point`
+  // makes no tetrahedron below the rule; false when a cage face is one of
+  // them or the hole grows too large.
+  bool grow_until_seen(const Vector3& point, std::vector<std::uint32_t>& hole, std::set<std::uint32_t>& carved) const {
+    for (int step = 0; step < kSeeingSteps && hole.size() < kLargestHole; ++step) {
+      std::vector<std::uint32_t> blockers;
+      for (const std::uint32_t t : hole) {
+        for (int i = 0; i < 4; ++i) {
+          const std::uint32_t beyond = neighbour(t, i);
+          if (carved.contains(beyond)) continue;
+          const auto p = with_point({t, i}, point);
+          if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) < 0 && value(p) < kValidBelow) continue;
+          if (beyond == kNone) return false;
+          blockers.push_back(beyond);
+        }
+      }
+      if (blockers.empty()) return true;
+      for (const std::uint32_t t : blockers) {
+        if (carved.insert(t).second) hole.push_back(t);
+      }
+      close_around_edges(hole, carved);
     }
     return false;
   }
@@ -407,9 +520,12 @@ class Refill {
   }
 
   // The new point for the hole: see refill_point, started from the centres
-  // of the carved tetrahedra, of their corners and of their volume.
-  Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings) const {
+  // of the carved tetrahedra, of their corners and of their volume, and
+  // from `start` when given.
+  Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings,
+                     const Vector3* start) const {
     std::vector<Vector3> starts;
+    if (start != nullptr) starts.push_back(*start);
     Vector3 corner_mean{};
     Vector3 weighted{};
     double weight = 0.0;
@@ -434,11 +550,11 @@ class Refill {
     return refill_point(fans, std::move(starts), corner_mean * (1.0 / double(corners.size())), spread);
   }
 
-  // Refills the hole from its best point when that passes; otherwise, when
-  // asked, lists the tetrahedra beyond the openings that the point does not
-  // see well enough.
+  // Refills the hole from its best point (searched from `start` too, when
+  // given) when that passes; otherwise, when asked, lists the tetrahedra
+  // beyond the openings that the point does not see well enough.
   bool try_refill(const std::vector<std::uint32_t>& hole, const std::set<std::uint32_t>& carved,
-                  std::vector<std::uint32_t>* blockers = nullptr) {
+                  std::vector<std::uint32_t>* blockers = nullptr, const Vector3* start = nullptr) {
     const auto openings = openings_of(hole, carved);
     if (!openings) return false;
     int old_invalid = 0;
@@ -448,7 +564,7 @@ class Refill {
       old_invalid += value(p) < kValidBelow ? 0 : 1;
       old_worst = std::min(old_worst, shape(p));
     }
-    const Vector3 point = best_point(hole, *openings);
+    const Vector3 point = best_point(hole, *openings, start);
     if (blockers != nullptr) {
       for (const Opening& o : *openings) {
         const std::uint32_t beyond = neighbour(o.tetrahedron, o.corner);
@@ -457,13 +573,19 @@ class Refill {
     }
     int new_invalid = 0;
     double new_worst = std::numeric_limits<double>::infinity();
+    double new_angle = std::numeric_limits<double>::infinity();
     for (const Opening& o : *openings) {
       const auto p = with_point(o, point);
+      new_angle = std::min(new_angle, smallest_dihedral(p));
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       new_invalid += value(p) < kValidBelow ? 0 : 1;
       new_worst = std::min(new_worst, shape(p));
     }
-    if (!(new_invalid < old_invalid && new_worst > std::min(old_worst, kFairShape))) return false;
+    const double fair = std::min(old_worst, kFairShape);
+    const bool better = new_invalid < old_invalid && new_worst > fair;
+    const bool clears = last_resort_ && new_invalid == 0 && old_invalid > 0 && new_worst > kLastResortShare * fair &&
+                        new_angle >= smallest_angle_;
+    if (!better && !clears) return false;
 
     const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
     mesh_.positions.push_back(point);
@@ -487,6 +609,10 @@ class Refill {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
+  // Whether the repairs of the last sweeps are open, and the mesh's smallest
+  // dihedral angle when they start, which their refills keep.
+  bool last_resort_ = false;
+  double smallest_angle_ = std::numeric_limits<double>::infinity();
   // Whether the median tetrahedron lies far below the rule, so that small
   // tetrahedra are local faults rather than the scale of the whole cage.
   bool small_ones_go_ = false;

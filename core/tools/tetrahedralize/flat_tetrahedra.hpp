@@ -17,7 +17,11 @@ namespace vossic::tools::tetrahedralize::flat_tetrahedra {
 // new inner point, which also takes the place of the inner points carved out.
 // A change is made only when every new tetrahedron is exactly validly
 // oriented, fewer of them are above −1e-9 than before and the worst shape
-// stays fair. Small, well shaped tetrahedra are left alone when the whole
+// stays fair. What these leave is tried last with a point held just above
+// the cluster's cage faces (or amid its inner points), the hole taking in
+// whatever that point does not see, and with refills that clear every
+// tetrahedron above −1e-9 at some cost in shape but none in the mesh's
+// smallest dihedral angle. Small, well shaped tetrahedra are left alone when the whole
 // mesh is that small. The cage points keep their places at the front and the
 // kept tetrahedra their order; new points and tetrahedra follow. A mesh with
 // every value below −1e-9 is left untouched.

@@ -32,4 +32,19 @@ inline double shape(const std::array<Vector3, 4>& p) {
   return cubed > 0.0 ? -value(p) / cubed : -std::numeric_limits<double>::infinity();
 }
 
+// The smallest angle between two faces at an edge, inside the tetrahedron,
+// in radians.
+inline double smallest_dihedral(const std::array<Vector3, 4>& p) {
+  static constexpr std::array<std::array<int, 4>, 6> kEdges{
+      {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}, {1, 2, 0, 3}, {1, 3, 0, 2}, {2, 3, 0, 1}}};
+  double smallest = std::numeric_limits<double>::infinity();
+  for (const auto& [i, j, k, l] : kEdges) {
+    const Vector3 axis = p[j] - p[i];
+    const Vector3 a = axis.cross(p[k] - p[i]);
+    const Vector3 b = axis.cross(p[l] - p[i]);
+    smallest = std::min(smallest, std::atan2(a.cross(b).length(), a.dot(b)));
+  }
+  return smallest;
+}
+
 }  // namespace vossic::tools::tetrahedralize::flat_tetrahedra
