@@ -110,7 +110,8 @@ class FaceSwapper {
         for (const PointIndex c : neighbour.corners) {
           if (c != fp && c != q && c != r) far = c;
         }
-        found[f].push_back({other, far});
+        // A neighbour that repeats a corner has none off the face: no swap.
+        if (far != 0) found[f].push_back({other, far});
       }
     }
   }
