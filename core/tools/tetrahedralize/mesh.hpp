@@ -69,6 +69,14 @@ struct Mesh {
   // survivors' order is not kept) and unused points, renumbers, and ends with
   // calculate_surfaces_of_node.
   void compress();
+  // Renumbers the points after the first `kept` and reorders the volume
+  // elements along a space-filling curve, so that the passes over elements
+  // and their corners' rows touch memory that lies together; the first
+  // `kept` points keep their numbers.
+  void order_spatially(PointIndex kept);
+  // Replaces every point number k in the elements and locked points by
+  // renumbered[k].
+  void rewrite_point_numbers(const std::vector<PointIndex>& renumbered);
   // The first surface element, in element order, that crosses another one
   // with which it shares no corner position.
   std::optional<std::uint32_t> first_overlapping_element() const;

@@ -38,6 +38,19 @@ void Mesh::compress() {
     if (renumbered[k] != 0) renumbered[k] = ++next;
   }
 
+  rewrite_point_numbers(renumbered);
+
+  std::vector<MeshPoint> kept;
+  kept.reserve(next);
+  for (std::size_t k = 1; k < renumbered.size(); ++k) {
+    if (renumbered[k] != 0) kept.push_back(points[k - 1]);
+  }
+  points = std::move(kept);
+
+  calculate_surfaces_of_node();
+}
+
+void Mesh::rewrite_point_numbers(const std::vector<PointIndex>& renumbered) {
   auto rewrite = [&](PointIndex& k) { k = renumbered[k]; };
   for (VolumeElement& element : volume_elements) {
     for (PointIndex& k : element.corners) rewrite(k);
@@ -49,15 +62,6 @@ void Mesh::compress() {
     for (PointIndex& k : element.corners) rewrite(k);
   }
   for (PointIndex& k : locked_points) rewrite(k);
-
-  std::vector<MeshPoint> kept;
-  kept.reserve(next);
-  for (std::size_t k = 1; k < renumbered.size(); ++k) {
-    if (renumbered[k] != 0) kept.push_back(points[k - 1]);
-  }
-  points = std::move(kept);
-
-  calculate_surfaces_of_node();
 }
 
 }  // namespace vossic::tools::tetrahedralize::mesh

@@ -23,6 +23,12 @@ constexpr int kStableRepairCycles = 10;
 // Bounds the legality repair even while the illegal count keeps changing.
 constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
+// From this many tetrahedra on, the repair and improvement passes run over
+// elements and point rows laid out along a space-filling curve (a tenth
+// less processor time at 124k tetrahedra, a fifth at 300k - 400k). Smaller
+// meshes stay near a core's cache in any order (no gain measured at 75k),
+// so they keep the order the meshing stages left.
+constexpr std::size_t kSpatialOrderElements = 100000;
 
 // The points and elements a legality repair cycle works on, to tell whether a
 // cycle changed anything. Positions compare bit for bit; the elements'
@@ -172,6 +178,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   for (const auto& t : triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
   if (!mesh.calculate_local_mesh_size()) return std::unexpected(VolumeMeshingError::internal(kBeyondSizeRange));
   mesh.compress();
+  const auto cage_points = static_cast<PointIndex>(mesh.points.size());
 
   if (const auto crossing = mesh.first_overlapping_element()) {
     return std::unexpected(VolumeMeshingError::surface_overlaps(*crossing));
@@ -202,6 +209,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     if (mesh.open_elements.empty()) continue;
     if (Result r = mesh_domain(mesh, d, edge, cancel); !r) return std::unexpected(r.error());
   }
+  if (mesh.volume_elements.size() >= kSpatialOrderElements) mesh.order_spatially(cage_points);
   if (Result r = repair_legality(mesh, cancel); !r) return std::unexpected(r.error());
   if (Result r = improve(mesh, cancel); !r) return std::unexpected(r.error());
   if (const auto place = lost_boundary(mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));

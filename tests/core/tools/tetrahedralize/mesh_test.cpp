@@ -109,6 +109,51 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   EXPECT_FALSE(mesh.boundary_edges.has_value());
 }
 
+TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
+  // Three kept points, then four inner points placed against their order.
+  Mesh mesh = test_fixtures::mesh_with_points(
+      {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {6, 6, 6}, {4, 4, 4}, {2, 2, 2}, {0, 0, 0}});
+  mesh.face_descriptors.push_back({1, 0});
+  VolumeElement high{.frozen = true, .corners = {1, 2, 4, 5}, .domain = 1};
+  VolumeElement low{.corners = {3, 1, 6, 7}, .domain = 2};
+  mesh.volume_elements = {high, low};
+  mesh.add_surface_element({{1, 2, 3}, 1});
+  mesh.open_elements.push_back({{2, 5, 7}, 1});
+  mesh.locked_points = {6};
+  mesh.calculate_surfaces_of_node();
+  mesh.build_boundary_edges();
+  const Mesh before = mesh;
+  const auto corner_positions = [](const Mesh& m, const VolumeElement& e) {
+    std::vector<Vector3> result;
+    for (const PointIndex k : e.corners) result.push_back(m.position(k));
+    return result;
+  };
+
+  mesh.order_spatially(3);
+
+  ASSERT_EQ(mesh.points.size(), 7u);
+  for (PointIndex k = 1; k <= 3; ++k) EXPECT_EQ(mesh.position(k), before.position(k));
+  // Along the diagonal the curve's order is the order of the coordinates.
+  for (PointIndex k = 4; k <= 7; ++k) {
+    EXPECT_EQ(mesh.point(k).position, before.point(11 - k).position);
+    EXPECT_EQ(mesh.point(k).point_type, before.point(11 - k).point_type);
+  }
+  // Elements by centroid, each with its corners in their old cyclic order.
+  ASSERT_EQ(mesh.volume_elements.size(), 2u);
+  EXPECT_EQ(corner_positions(mesh, mesh.volume_elements[0]), corner_positions(before, low));
+  EXPECT_EQ(corner_positions(mesh, mesh.volume_elements[1]), corner_positions(before, high));
+  EXPECT_TRUE(mesh.volume_elements[1].frozen);
+  EXPECT_EQ(mesh.volume_elements[0].domain, 2u);
+  EXPECT_EQ(mesh.surface_elements[0].corners, (std::array<PointIndex, 3>{1, 2, 3}));
+  EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{2, 6, 4}));
+  EXPECT_EQ(mesh.locked_points, (std::vector<PointIndex>{5}));
+  EXPECT_TRUE(mesh.surface_faces.contains_key({1, 2, 3}));
+  ASSERT_TRUE(mesh.boundary_edges.has_value());
+  EXPECT_TRUE(mesh.boundary_edges->contains_key({4, 6}));
+  EXPECT_TRUE(mesh.boundary_edges->contains_key({2, 6}));
+  EXPECT_FALSE(mesh.boundary_edges->contains_key({5, 7}));
+}
+
 TEST(Mesh, NumbersOutOfRangeAreInternalFaults) {
   Mesh mesh = seven_points();
   EXPECT_THROW(mesh.point(0), error::InternalFault);
