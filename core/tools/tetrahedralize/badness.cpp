@@ -18,8 +18,7 @@ constexpr double kShapeFactor = 0.0080187537;
 constexpr double kShapeDerivativeFactor = 0.012028130550000002;
 // Below this fraction of L^1.5 the volume counts as flat or inverted.
 constexpr double kFlatVolumeRatio = 1e-24;
-// The six edges of a tetrahedron as corner pairs.
-constexpr int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+constexpr auto& kEdges = kEdgeCorners;
 
 double triple_product(const std::array<Vector3, 4>& p) { return (p[1] - p[0]).dot((p[2] - p[0]).cross(p[3] - p[0])); }
 
@@ -39,11 +38,13 @@ double shape_term(double l, double e, double v, const double (&squared_edges)[6]
 
 double tetrahedron_badness(std::array<Vector3, 4> corners, double h) {
   double squared_edges[6];
+  for (int i = 0; i < 6; ++i) squared_edges[i] = (corners[kEdges[i][1]] - corners[kEdges[i][0]]).length_squared();
+  return tetrahedron_badness(corners, squared_edges, h);
+}
+
+double tetrahedron_badness(const std::array<Vector3, 4>& corners, const double (&squared_edges)[6], double h) {
   double l = 0.0;
-  for (int i = 0; i < 6; ++i) {
-    squared_edges[i] = (corners[kEdges[i][1]] - corners[kEdges[i][0]]).length_squared();
-    l += squared_edges[i];
-  }
+  for (const double squared : squared_edges) l += squared;
   const double e = std::sqrt(l) * l;
   const double v = triple_product(corners) * kVolumeFactor;
   if (v <= kFlatVolumeRatio * e) return kFlatBadness;

@@ -21,6 +21,15 @@ inline constexpr double kFlatBadness = 1e24;
 // h; 1e24 for a flat or inverted tetrahedron.
 double tetrahedron_badness(std::array<Vector3, 4> corners, double h);
 
+// The six edges of a tetrahedron as corner pairs, in the order of the
+// squared lengths below.
+inline constexpr int kEdgeCorners[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+
+// The same from the squared edge lengths already known, in kEdgeCorners
+// order: bit for bit the value above, for a caller that keeps the lengths
+// of edges that do not change.
+double tetrahedron_badness(const std::array<Vector3, 4>& corners, const double (&squared_edges)[6], double h);
+
 struct BadnessGradient {
   double value = 0.0;
   // The derivative of the value with respect to the position of one corner.

@@ -126,24 +126,14 @@ TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::v
 
 Vector3 multiply(const math::Matrix3& m, const Vector3& v) { return m * v; }
 
-// The first tetrahedron that is not validly oriented: its exact orientation
-// not negative, or its orientation value not below −1e-9, the library's rule
-// for a valid tetrahedron, scaled by the cube of its longest edge where that
-// is below 1: an element is judged as if the mesh were scaled until the
-// element had unit size, so small features of a surface are kept and only
-// flat elements are refused.
+// The first tetrahedron that is not validly oriented by the library's rule.
 std::optional<std::size_t> first_invalid(const TetrahedralMesh& mesh) {
   for (std::size_t k = 0; k < mesh.tetrahedrons.size(); ++k) {
     const auto& t = mesh.tetrahedrons[k];
-    const std::array<Vector3, 4> p{mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]], mesh.positions[t[3]]};
-    double longest = 0.0;
-    for (int i = 0; i < 4; ++i) {
-      for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
+    if (!exact_orientation::is_validly_oriented(mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]],
+                                                mesh.positions[t[3]])) {
+      return k;
     }
-    const double scale = std::min(1.0, longest * std::sqrt(longest));
-    const double v = (p[1] - p[0]).dot((p[2] - p[0]).cross(p[3] - p[0]));
-    if (!(v < -1e-9 * scale)) return k;
-    if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return k;
   }
   return std::nullopt;
 }

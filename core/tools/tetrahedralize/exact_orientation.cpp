@@ -1,5 +1,7 @@
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/tools/planar_triangulation/predicates.hpp"
@@ -42,6 +44,18 @@ int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, co
                            std::fabs(a.z) * (std::fabs(b.x * c.y) + std::fabs(b.y * c.x));
   if (std::fabs(value) > permanent * kBound) return sign_of(value);
   return exact_sign(p0, p1, p2, p3);
+}
+
+bool is_validly_oriented(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
+  const std::array<Vector3, 4> p{p0, p1, p2, p3};
+  double longest = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
+  }
+  const double scale = std::min(1.0, longest * std::sqrt(longest));
+  const double v = (p1 - p0).dot((p2 - p0).cross(p3 - p0));
+  if (!(v < -1e-9 * scale)) return false;
+  return orientation_sign(p0, p1, p2, p3) < 0;
 }
 
 }  // namespace vossic::tools::tetrahedralize::exact_orientation

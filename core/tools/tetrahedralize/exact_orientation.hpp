@@ -10,4 +10,11 @@ namespace vossic::tools::tetrahedralize::exact_orientation {
 // determinant is evaluated without rounding. Inputs finite.
 int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
 
+// The library's rule for a valid tetrahedron: a negative exact orientation
+// and an orientation value below −1e-9, scaled by the cube of the longest
+// edge where that is below 1, so an element is judged as if the mesh were
+// scaled until it had unit size: small features are kept, flat elements are
+// not.
+bool is_validly_oriented(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
+
 }  // namespace vossic::tools::tetrahedralize::exact_orientation

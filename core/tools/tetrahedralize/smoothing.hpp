@@ -18,6 +18,10 @@ class PointBadness final : public optimization::ObjectiveFunction {
  public:
   PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size);
 
+  // Takes another point's star in place, reusing the storage: smoothing
+  // makes one objective per point, tens of thousands per sweep.
+  void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size);
+
   double value(const Vector3& offset) const;
   std::pair<double, Vector3> value_and_gradient(const Vector3& offset) const override;
   std::pair<double, double> value_and_derivative(const Vector3& offset, const Vector3& direction) const override;
@@ -33,13 +37,18 @@ class PointBadness final : public optimization::ObjectiveFunction {
     std::array<Vector3, 4> corners;
     // Bit k is set when corner k is the moving point.
     unsigned moving;
+    // The squared lengths of the edges between fixed corners (bit i of
+    // fixed_edges set), read once; the moving point's edges are measured
+    // at each evaluation.
+    double squared_edges[6];
+    unsigned fixed_edges;
   };
 
   std::array<Vector3, 4> corner_positions(const StarElement& element, const Vector3& moved) const;
 
   std::vector<StarElement> star_;
   Vector3 position_;
-  double size_;
+  double size_ = 0.0;
 };
 
 // The summed shape badness of the tetrahedra that a point x closes over a
@@ -57,7 +66,7 @@ class FacePointFunction final : public optimization::ObjectiveFunction {
 
  private:
   std::vector<Triangle> triangles_;
-  double size_;
+  double size_ = 0.0;
 };
 
 // One size per point: the local mesh size at the point (at most 1e10) when

@@ -10,10 +10,6 @@ namespace {
 
 using Error = std::expected<void, VolumeMeshingError>;
 
-// A seed this deep inside its sphere ends the search at once.
-constexpr double kDeepSeedRatio = 0.917632;
-// A later cell must be this much deeper to replace the seed.
-constexpr double kSeedImprovement = 0.99;
 // Spheres that almost hold the point are touched (they may share a sphere
 // with the new cells); spheres that hold it within rounding join the cavity.
 constexpr double kTouchedFactor = 1.00000001;
@@ -23,9 +19,6 @@ constexpr double kVisibilityTolerance = -1e-10;
 // Absolute tolerances on squared lengths and centres for co-spherical cells.
 constexpr double kCosphericalTolerance = 1e-8;
 constexpr double kSameSphereTolerance = 1e-10;
-
-// Faces with orientation, face k opposite corner k.
-constexpr std::array<std::array<int, 3>, 4> kFaceTable{{{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}}};
 
 // Whether x is not clearly on the cell's side of its face k.
 bool sees_face(const Triangulation& t, const Cell& c, int k, const Vector3& x) {
@@ -52,35 +45,6 @@ Error walk_cycle(Triangulation& t, std::uint32_t start) {
     if (!t.cell(next).deleted) t.cavity.add(next);
     current = next;
   }
-}
-
-// Grows the cavity from the seed in waves of newly added cells.
-Error grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed) {
-  t.cavity.clear();
-  t.touched.clear();
-  t.cavity.add(seed);
-  std::size_t wave_start = 0;
-  while (wave_start < t.cavity.size()) {
-    const std::size_t wave_end = t.cavity.size();
-    for (std::size_t i = wave_start; i < wave_end; ++i) t.touched.add(t.cavity.members()[i]);
-    for (std::size_t i = wave_start; i < wave_end; ++i) {
-      if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
-    }
-    for (std::size_t i = wave_start; i < wave_end; ++i) {
-      const std::uint32_t number = t.cavity.members()[i];
-      for (int k = 0; k < 4; ++k) {
-        const std::uint32_t other = t.cell(number).neighbours[k];
-        if (other == 0 || t.cavity.contains(other)) continue;
-        const Cell& neighbour = t.cell(other);
-        const double d2 = (x - neighbour.centre).length_squared();
-        const double r2 = neighbour.radius_squared;
-        if (r2 * kTouchedFactor > d2) t.touched.add(other);
-        if (r2 * kCavityFactor > d2 || sees_face(t, t.cell(number), k, x)) t.cavity.add(other);
-      }
-    }
-    wave_start = wave_end;
-  }
-  return {};
 }
 
 // Whether a touched cell outside the cavity has the point on its sphere
@@ -115,55 +79,62 @@ void join_sphere(Triangulation& t, std::uint32_t number) {
 
 }  // namespace
 
-std::optional<std::uint32_t> seed_cell(const Triangulation& t, const Vector3& x) {
-  std::optional<std::uint32_t> seed;
-  double seed_ratio = 0.0;
-  t.search_tree.visit_intersecting(x, x, [&](std::uint32_t number) {
-    const Cell& c = t.cells[number - 1];
-    const double ratio = (x - c.centre).length_squared() / c.radius_squared;
-    const bool better = !seed ? ratio < 1.0 : (ratio < kSeedImprovement * seed_ratio && ratio < 1.0);
-    if (!better) return true;
-    seed = number;
-    seed_ratio = ratio;
-    return ratio >= kDeepSeedRatio;
-  });
-  return seed;
+std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed) {
+  t.cavity.clear();
+  t.touched.clear();
+  t.cavity.add(seed);
+  std::size_t wave_start = 0;
+  while (wave_start < t.cavity.size()) {
+    const std::size_t wave_end = t.cavity.size();
+    for (std::size_t i = wave_start; i < wave_end; ++i) t.touched.add(t.cavity.members()[i]);
+    for (std::size_t i = wave_start; i < wave_end; ++i) {
+      if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
+    }
+    for (std::size_t i = wave_start; i < wave_end; ++i) {
+      const std::uint32_t number = t.cavity.members()[i];
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t other = t.cell(number).neighbours[k];
+        if (other == 0 || t.cavity.contains(other)) continue;
+        const Cell& neighbour = t.cell(other);
+        const double d2 = (x - neighbour.centre).length_squared();
+        const double r2 = neighbour.radius_squared;
+        if (r2 * kTouchedFactor > d2) t.touched.add(other);
+        if (r2 * kCavityFactor > d2 || sees_face(t, t.cell(number), k, x)) t.cavity.add(other);
+      }
+    }
+    wave_start = wave_end;
+  }
+  return {};
 }
 
-std::expected<void, VolumeMeshingError> insert_point(Triangulation& t, PointIndex point, std::uint32_t seed) {
+std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex point) {
   const Vector3 x = t.position(point);
-  if (Error grown = grow_cavity(t, x, seed); !grown) return grown;
 
-  std::vector<std::array<PointIndex, 4>> boundary;
+  // Each boundary face remembers the cell across it, which the new cell on
+  // it will meet.
+  std::vector<BoundaryFace>& boundary = t.boundary;
+  boundary.clear();
   for (const std::uint32_t number : t.cavity.members()) {
     const Cell& c = t.cell(number);
     for (int k = 0; k < 4; ++k) {
       if (c.neighbours[k] != 0 && t.cavity.contains(c.neighbours[k])) continue;
       const auto& face = kFaceTable[k];
-      boundary.push_back({c.corners[face[0]], c.corners[face[1]], c.corners[face[2]], point});
+      boundary.push_back({{c.corners[face[0]], c.corners[face[1]], c.corners[face[2]], point}, c.neighbours[k]});
     }
   }
 
-  // The cavity leaves; each face remembers the cell across it, so the new
-  // cells on the cavity's boundary find their outer neighbours.
-  t.face_links.clear();
   for (const std::uint32_t number : t.cavity.members()) {
     Cell& c = t.cell(number);
-    for (int k = 0; k < 4; ++k) {
-      const auto& face = kFaceTable[k];
-      std::array<PointIndex, 3> key{c.corners[face[0]], c.corners[face[1]], c.corners[face[2]]};
-      std::sort(key.begin(), key.end());
-      t.face_links.insert(key, c.neighbours[k]);
-    }
     t.links[number - 1] = 0;
     c.deleted = true;
-    t.search_tree.remove(number);
+    t.box_order.remove(number);
     t.free_cells.push_back(number);
   }
 
   const bool check_spheres = cospherical(t, x);
-  for (const auto& corners : boundary) {
-    const std::uint32_t number = t.place_cell(corners);
+  t.edge_links.reset(3 * boundary.size());
+  for (const auto& [corners, outer] : boundary) {
+    const std::uint32_t number = t.place_cavity_cell(corners, outer);
     const auto centre = geometric_tests::sphere_centre(t.position(corners[0]), t.position(corners[1]),
                                                        t.position(corners[2]), t.position(corners[3]));
     if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));

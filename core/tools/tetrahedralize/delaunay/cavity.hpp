@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <optional>
 
@@ -7,17 +8,22 @@
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 
+// Faces with orientation, face k opposite corner k: each seen from its
+// corner k with the same sign, the opposite of the cell's.
+inline constexpr std::array<std::array<int, 3>, 4> kFaceTable{{{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}}};
+
 // The text of a new cell without circumcentre.
 inline constexpr const char* kFlatCellText = "Delaunay: New tet is flat";
 
-// The cell whose sphere contains the position most deeply among the cells
-// whose boxes hold it, or none when no sphere contains it.
-std::optional<std::uint32_t> seed_cell(const Triangulation& triangulation, const Vector3& x);
+// Grows the cavity of the cells whose spheres hold the position from the
+// seed, in waves of newly added cells, with the cells that share a sphere
+// with a member; `touched` gathers the cells whose spheres nearly hold it.
+std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& triangulation, const Vector3& x,
+                                                    std::uint32_t seed);
 
-// Inserts one point: grows the cavity of cells whose spheres hold it from the
-// seed, replaces the cavity by the cells joining its boundary faces to the
-// point and keeps co-spherical cells on one cycle.
-std::expected<void, VolumeMeshingError> insert_point(Triangulation& triangulation, PointIndex point,
-                                                     std::uint32_t seed);
+// Inserts the point into its grown cavity: replaces the cavity by the cells
+// joining its boundary faces to the point and keeps co-spherical cells on
+// one cycle.
+std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& triangulation, PointIndex point);
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

@@ -6,6 +6,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/delaunay/cavity.hpp"
+#include "core/tools/tetrahedralize/delaunay/point_location.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
@@ -14,7 +15,7 @@ namespace {
 // The start tetrahedron's box reaches 8·√3 times the points' extent beyond
 // their box on every side, so its inscribed sphere holds them with room.
 constexpr double kStartMargin = 13.856406460551018;
-// The cell tree's domain reaches a tenth of the start box beyond it.
+// The cell box order's domain reaches a tenth of the start box beyond it.
 constexpr double kTreeMargin = 0.1;
 // Visiting the points in steps of a prime spreads consecutive insertions
 // over the point list.
@@ -130,9 +131,10 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
     for (const std::uint32_t i : order) {
       if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
       const PointIndex point = i + 1;
-      const auto seed = seed_cell(t, t.position(point));
-      if (!seed) continue;
-      if (auto inserted = insert_point(t, point, *seed); !inserted) return std::unexpected(inserted.error());
+      const auto grown = grow_seed_cavity(t, t.position(point));
+      if (!grown) return std::unexpected(grown.error());
+      if (!*grown) continue;
+      if (auto filled = fill_cavity(t, point); !filled) return std::unexpected(filled.error());
       spent += t.cavity.size();
       if (cavity_budget && (spent > *cavity_budget || t.cavity.size() > kDegenerateCavity)) return std::nullopt;
     }

@@ -10,8 +10,9 @@
 
 #include "core/math/vector3.hpp"
 #include "core/tools/tetrahedralize/advancing_front.hpp"
-#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
+#include "core/tools/tetrahedralize/delaunay/edge_links.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
@@ -32,22 +33,39 @@ struct Cell {
   bool deleted = false;
 };
 
-// The working state of one insertion run: the cells with their spheres, a
-// box tree of the live cells for point location, and the cycles that join
-// cells sharing one circumsphere so that they leave a cavity together.
+// A boundary face of a cavity with the new point, and the cell across it.
+struct BoundaryFace {
+  std::array<PointIndex, 4> corners{};
+  std::uint32_t outer = 0;
+};
+
+// The working state of one insertion run: the cells with their spheres and
+// neighbours, the order a box tree of the live cells would find them in,
+// and the cycles that join cells sharing one circumsphere so that they leave
+// a cavity together.
 struct Triangulation {
   // Every mesh point position, including the start corners.
   std::vector<Vector3> points;
   std::vector<Cell> cells;
-  AxisAlignedBoundingBoxSearchTree search_tree;
+  CellBoxOrder box_order;
+  // The most recently finished cell, where the next point location starts.
+  std::uint32_t recent_cell = 0;
+  // The state of the walk's turning face order.
+  std::uint32_t walk_turn = 0;
   // Per cell slot, the next cell of its cycle (itself when alone); 0 once deleted.
   std::vector<std::uint32_t> links;
   // Deleted cell numbers, reused last in, first out.
   std::vector<std::uint32_t> free_cells;
-  // Sorted face triple → cell, only for linking the cells of one insertion.
+  // Sorted face triple → cell, for linking cells placed one by one.
   IndexTupleMap<3, std::uint32_t> face_links;
+  // Boundary edge → new cell, for linking the new cells of one insertion.
+  EdgeLinks edge_links;
   IndexSet cavity;
   IndexSet touched;
+  // Scratch of one insertion: the cavity's boundary faces.
+  std::vector<BoundaryFace> boundary;
+  // Scratch of the seed search: the cavity cells that could be the seed.
+  std::vector<std::uint32_t> seed_candidates;
 
   Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper);
 
@@ -56,8 +74,14 @@ struct Triangulation {
   // Stores a new cell on the corners (in a freed slot first), links it to
   // its neighbours through `face_links` and starts its own cycle.
   std::uint32_t place_cell(const std::array<PointIndex, 4>& corners);
-  // Stores the sphere, marks the cell touched and enters its corner box,
-  // with the upper corner moved out by 1% of the extent, in the tree.
+  // Stores a new cell of an insertion on a boundary face (a, b, c) of the
+  // cavity and the point, in a freed slot first: its face opposite the point
+  // meets `outer` (the cell across the boundary face, 0 on the hull), its
+  // other faces the new cells on the same boundary edges (`edge_links`),
+  // and each neighbour points back; it starts its own cycle.
+  std::uint32_t place_cavity_cell(const std::array<PointIndex, 4>& corners, std::uint32_t outer);
+  // Stores the sphere, marks the cell touched, enters its box in the box
+  // order and makes it the start of the next point location.
   void finish_cell(std::uint32_t number, const Vector3& centre, double radius_squared);
   // Finds the neighbour of each face in `face_links` (registering the face
   // when new) and points the neighbour back at the new cell.

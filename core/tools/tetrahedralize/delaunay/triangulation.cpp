@@ -2,19 +2,16 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
-#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 
-// The cell store of the Delaunay insertion: slots, spheres, the box tree and
-// the linking of new cells to their neighbours.
+// The cell store of the Delaunay insertion: slots, spheres and the linking
+// of new cells to their neighbours.
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {
 
 // The faces as linking enters them, face k opposite corner k; only the
 // sorted triple is used, so their orientation does not matter here.
 constexpr std::array<std::array<int, 3>, 4> kLinkFaces{{{1, 2, 3}, {0, 2, 3}, {1, 3, 0}, {0, 2, 1}}};
-// A cell's box reaches this fraction of its extent beyond its upper corner.
-constexpr double kCellBoxGrowth = 0.01;
 
 std::array<PointIndex, 3> sorted_face(const Cell& cell, const std::array<int, 3>& face) {
   std::array<PointIndex, 3> key{cell.corners[face[0]], cell.corners[face[1]], cell.corners[face[2]]};
@@ -25,7 +22,7 @@ std::array<PointIndex, 3> sorted_face(const Cell& cell, const std::array<int, 3>
 }  // namespace
 
 Triangulation::Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper)
-    : points(std::move(positions)), search_tree(tree_lower, tree_upper) {}
+    : points(std::move(positions)), box_order(tree_lower, tree_upper) {}
 
 Cell& Triangulation::cell(std::uint32_t number) {
   if (number == 0 || number > cells.size()) error::fault("the triangulation has no cell " + std::to_string(number));
@@ -35,6 +32,47 @@ Cell& Triangulation::cell(std::uint32_t number) {
 const Vector3& Triangulation::position(PointIndex point) const {
   if (point == 0 || point > points.size()) error::fault("the triangulation has no point " + std::to_string(point));
   return points[point - 1];
+}
+
+namespace {
+
+// The face of the cell on the points a, b and c: the one
+// opposite the first of its corners 0 to 2 that is none of them, else 3.
+int face_on(const Cell& cell, PointIndex a, PointIndex b, PointIndex c) {
+  for (int f = 0; f < 3; ++f) {
+    const PointIndex p = cell.corners[f];
+    if (p != a && p != b && p != c) return f;
+  }
+  return 3;
+}
+
+}  // namespace
+
+std::uint32_t Triangulation::place_cavity_cell(const std::array<PointIndex, 4>& corners, std::uint32_t outer) {
+  std::uint32_t number = 0;
+  if (!free_cells.empty()) {
+    number = free_cells.back();
+    free_cells.pop_back();
+  } else {
+    cells.emplace_back();
+    number = static_cast<std::uint32_t>(cells.size());
+  }
+  Cell& fresh = cells[number - 1];
+  fresh = Cell{};
+  fresh.corners = corners;
+  const auto [a, b, c, p] = corners;
+  // Faces 0, 1 and 2 hold the point with the edges (b, c), (a, c), (a, b).
+  const std::array<std::array<PointIndex, 2>, 3> edges{{{b, c}, {a, c}, {a, b}}};
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t other = edge_links.find_or_record(edges[k][0], edges[k][1], number);
+    fresh.neighbours[k] = other;
+    if (other != 0) cells[other - 1].neighbours[face_on(cells[other - 1], edges[k][0], edges[k][1], p)] = number;
+  }
+  fresh.neighbours[3] = outer;
+  if (outer != 0) cell(outer).neighbours[face_on(cell(outer), a, b, c)] = number;
+  if (links.size() < number) links.resize(number, 0);
+  links[number - 1] = number;
+  return number;
 }
 
 std::uint32_t Triangulation::place_cell(const std::array<PointIndex, 4>& corners) {
@@ -59,10 +97,9 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   c.centre = centre;
   c.radius_squared = radius_squared;
   touched.add(number);
-  const std::array<Vector3, 4> corners{position(c.corners[0]), position(c.corners[1]), position(c.corners[2]),
-                                       position(c.corners[3])};
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
-  search_tree.insert(box.minimum, box.maximum + (box.maximum - box.minimum) * kCellBoxGrowth, number);
+  box_order.insert(cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3])),
+                   number);
+  recent_cell = number;
 }
 
 void Triangulation::link_neighbours(std::uint32_t number) {

@@ -47,24 +47,86 @@ class FaceSwapper {
   }
 
   // Tries the neighbours across face (p, q, r) of element k, whose corner d
-  // lies opposite, until one swap is made.
-  void swap_face(ElementIndex k, PointIndex p, PointIndex q, PointIndex r, PointIndex d) {
-    // The row is read afresh by position: only a swap adds to it, and the
-    // first swap ends the search.
-    for (std::size_t i = 0; i < elements_.row(p).size(); ++i) {
-      const ElementIndex other = elements_.row(p)[i];
-      const VolumeElement& neighbour = mesh_.volume_elements[other];
-      if (other == k || neighbour.deleted) continue;
-      if (!holds(neighbour.corners, p) || !holds(neighbour.corners, q) || !holds(neighbour.corners, r)) continue;
-      PointIndex far = 0;
-      for (const PointIndex c : neighbour.corners) {
-        if (c != p && c != q && c != r) far = c;
+  // lies opposite, until one swap is made; whether one was.
+  bool swap_face(ElementIndex k, PointIndex p, PointIndex q, PointIndex r, PointIndex d) {
+    const std::array<PointIndex, 3> face{p, q, r};
+    gather_neighbours(k, &face, 1, &found_[0]);
+    return try_neighbours(k, found_[0], face, d);
+  }
+
+  // The same for the first three faces of element k, which all start at its
+  // first corner: one pass over that corner's row finds the neighbours of
+  // all three, as long as no swap changes the rows in between.
+  void swap_first_corner_faces(ElementIndex k) {
+    if (mesh_.volume_elements[k].deleted) return;
+    const Corners corners = mesh_.volume_elements[k].corners;
+    std::array<std::array<PointIndex, 3>, 3> faces;
+    for (int f = 0; f < 3; ++f) faces[f] = {corners[kFaceOrder[f][0]], corners[kFaceOrder[f][1]], corners[kFaceOrder[f][2]]};
+    gather_neighbours(k, faces.data(), 3, found_.data());
+    for (int f = 0; f < 3; ++f) {
+      const PointIndex d = corners[kFaceOrder[f][3]];
+      if (on_surface(faces[f][0], faces[f][1], faces[f][2])) continue;
+      if (try_neighbours(k, found_[f], faces[f], d)) {
+        // Element k now holds T1: the later faces are read afresh.
+        for (int g = f + 1; g < 3; ++g) swap_face_afresh(k, g);
+        return;
       }
-      if (try_swap(k, other, {p, q, r}, d, far)) return;
     }
   }
 
+  // Face number f of element k as it stands now.
+  void swap_face_afresh(ElementIndex k, int f) {
+    const VolumeElement& element = mesh_.volume_elements[k];
+    if (element.deleted) return;
+    const Corners corners = element.corners;
+    const auto& face = kFaceOrder[f];
+    const PointIndex p = corners[face[0]];
+    const PointIndex q = corners[face[1]];
+    const PointIndex r = corners[face[2]];
+    if (on_surface(p, q, r)) return;
+    swap_face(k, p, q, r, corners[face[3]]);
+  }
+
  private:
+  // A neighbour across a face and its corner off the face.
+  struct Neighbour {
+    ElementIndex element;
+    PointIndex far;
+  };
+
+  // For each of the faces (all starting at the same point p), the elements of
+  // p's row other than k and not deleted that hold the face, in row order.
+  void gather_neighbours(ElementIndex k, const std::array<PointIndex, 3>* faces, int count,
+                         std::vector<Neighbour>* found) {
+    for (int f = 0; f < count; ++f) found[f].clear();
+    const PointIndex p = faces[0][0];
+    for (const ElementIndex other : elements_.row(p)) {
+      const VolumeElement& neighbour = mesh_.volume_elements[other];
+      if (other == k || neighbour.deleted || !holds(neighbour.corners, p)) continue;
+      for (int f = 0; f < count; ++f) {
+        const auto [fp, q, r] = faces[f];
+        if (!holds(neighbour.corners, q) || !holds(neighbour.corners, r)) continue;
+        PointIndex far = 0;
+        for (const PointIndex c : neighbour.corners) {
+          if (c != fp && c != q && c != r) far = c;
+        }
+        // A neighbour that repeats a corner has none off the face: no swap.
+        if (far != 0) found[f].push_back({other, far});
+      }
+    }
+  }
+
+  bool try_neighbours(ElementIndex k, const std::vector<Neighbour>& found, const std::array<PointIndex, 3>& face,
+                      PointIndex d) {
+    for (const Neighbour& n : found) {
+      // A neighbour on the same four corners (a doubled element) would
+      // give the three new elements a repeated corner.
+      if (n.far == d) continue;
+      if (try_swap(k, n.element, face, d, n.far)) return true;
+    }
+    return false;
+  }
+
   bool try_swap(ElementIndex k, ElementIndex other, const std::array<PointIndex, 3>& face, PointIndex d, PointIndex far) {
     const auto [p, q, r] = face;
     VolumeElement& element = mesh_.volume_elements[k];
@@ -91,6 +153,8 @@ class FaceSwapper {
   Mesh& mesh_;
   Table<ElementIndex> elements_;
   Table<std::uint32_t> surface_;
+  // Neighbour lists per face, kept to spare an allocation per element.
+  std::array<std::vector<Neighbour>, 3> found_;
 };
 
 }  // namespace
@@ -109,17 +173,8 @@ std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal g
         continue;
       }
     }
-    for (const auto& face : kFaceOrder) {
-      // Read afresh: the element holds T1 after a swap.
-      const VolumeElement& element = mesh.volume_elements[k];
-      if (element.deleted) continue;
-      const Corners corners = element.corners;
-      const PointIndex p = corners[face[0]];
-      const PointIndex q = corners[face[1]];
-      const PointIndex r = corners[face[2]];
-      if (swapper.on_surface(p, q, r)) continue;
-      swapper.swap_face(static_cast<ElementIndex>(k), p, q, r, corners[face[3]]);
-    }
+    swapper.swap_first_corner_faces(static_cast<ElementIndex>(k));
+    swapper.swap_face_afresh(static_cast<ElementIndex>(k), 3);
   }
   return {};
 }

@@ -13,8 +13,14 @@ constexpr double kDifferenceStep = 1e-6;
 
 }  // namespace
 
-PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size)
-    : position_(mesh.position(point)), size_(size) {
+PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size) {
+  assign(mesh, elements, point, size);
+}
+
+void PointBadness::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size) {
+  position_ = mesh.position(point);
+  size_ = size;
+  star_.clear();
   star_.reserve(elements.size());
   for (const ElementIndex e : elements) {
     const VolumeElement& element = mesh.volume_elements[e];
@@ -23,6 +29,14 @@ PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> eleme
     for (int k = 0; k < 4; ++k) {
       cached.corners[k] = mesh.position(element.corners[k]);
       if (element.corners[k] == point) cached.moving |= 1u << k;
+    }
+    cached.fixed_edges = 0;
+    for (int i = 0; i < 6; ++i) {
+      const auto [from, to] = badness::kEdgeCorners[i];
+      cached.squared_edges[i] = 0.0;
+      if (((cached.moving >> from) & 1u) != 0 || ((cached.moving >> to) & 1u) != 0) continue;
+      cached.squared_edges[i] = (cached.corners[to] - cached.corners[from]).length_squared();
+      cached.fixed_edges |= 1u << i;
     }
   }
 }
@@ -39,7 +53,14 @@ double PointBadness::value(const Vector3& offset) const {
   const Vector3 moved = position_ + offset;
   double sum = 0.0;
   for (const StarElement& element : star_) {
-    sum += badness::tetrahedron_badness(corner_positions(element, moved), kPointSizeless);
+    const auto corners = corner_positions(element, moved);
+    double squared_edges[6];
+    for (int i = 0; i < 6; ++i) {
+      const auto [from, to] = badness::kEdgeCorners[i];
+      squared_edges[i] = ((element.fixed_edges >> i) & 1u) != 0 ? element.squared_edges[i]
+                                                                 : (corners[to] - corners[from]).length_squared();
+    }
+    sum += badness::tetrahedron_badness(corners, squared_edges, kPointSizeless);
   }
   return sum;
 }

@@ -64,18 +64,23 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
     for (const PointIndex corner : mesh.volume_elements[e].corners) elements.push(corner, static_cast<ElementIndex>(e));
   }
   const std::vector<double> sizes = point_sizes(mesh);
+  std::optional<PointBadness> objective;
   for (PointIndex b = 1; b <= mesh.points.size(); ++b) {
     if (mesh.point(b).point_type != PointType::Inner) continue;
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     const auto row = elements.row(b);
     const double size = sizes[b - 1];
-    std::optional<PointBadness> objective(std::in_place, mesh, row, b, size);
+    if (objective) {
+      objective->assign(mesh, row, b, size);
+    } else {
+      objective.emplace(mesh, row, b, size);
+    }
     if (!(objective->value({}) < kBrokenStar)) {
       const auto faces = star_faces(mesh, row, b);
       const auto inside = inner_point::find_inner_point(faces);
       if (!inside) continue;
       mesh.point(b).position = *inside;
-      objective.emplace(mesh, row, b, size);
+      objective->assign(mesh, row, b, size);
     }
     const Vector3 offset = optimization::quasi_newton::minimize(*objective, {}, kLineSearchCap, size);
     mesh.point(b).position += offset;

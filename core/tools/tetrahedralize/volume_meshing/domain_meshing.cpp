@@ -3,12 +3,14 @@
 
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+#include "core/tools/tetrahedralize/delaunay/face_recovery.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 #include "core/tools/tetrahedralize/improvement/face_swap.hpp"
 #include "core/tools/tetrahedralize/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/volume_meshing/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
@@ -17,6 +19,17 @@ namespace {
 using Result = std::expected<void, VolumeMeshingError>;
 
 constexpr std::uint32_t kPasses = 10;
+// From this pass on, the cavities a pass leaves are refilled from inner
+// points before the repair: the front closes most surfaces in fewer passes,
+// and those keep their mesh; between thin walls it leaves flat cavities that
+// no pass closes.
+constexpr std::uint32_t kFirstRefillPass = 5;
+
+// How the Delaunay tetrahedra are brought to the front before the cleanup:
+// the edge swaps alone, or also the recovery of the front's missing edges
+// and triangles, which the retry of a domain the passes left open uses (the
+// first attempt keeps the output of every domain that closes without it).
+enum class Recovery { Swaps, Faces };
 
 struct Box {
   Vector3 lower;
@@ -92,7 +105,8 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
 
 // Delaunay insertion of the front and block points, boundary recovery and
 // cleanup; the surviving tetrahedra join the mesh in the domain.
-Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel, Box& grown) {
+Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery recovery, const CancelFlag& cancel,
+                         Box& grown) {
   const Box box = domain_box(mesh, domain);
   const double margin = 0.01 * (box.upper - box.lower).length();
   mesh.find_open_elements(domain);
@@ -117,6 +131,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, const Cance
   auto tetrahedra = delaunay::swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, cancel);
   if (!tetrahedra) return std::unexpected(tetrahedra.error());
   std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
+  if (recovery == Recovery::Faces) delaunay::face_recovery::recover_open_elements(mesh, kept);
   delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
   const std::vector<std::uint32_t> uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept);
   delaunay::cleanup::remove_crossed_quadrilaterals(mesh, kept, uncovered);
@@ -157,11 +172,9 @@ Result repair(Mesh& mesh, const CancelFlag& cancel) {
   return {};
 }
 
-}  // namespace
-
-Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
+Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery recovery, const CancelFlag& cancel) {
   Box grown;
-  if (Result r = fill_by_insertion(mesh, domain, h, cancel, grown); !r) return r;
+  if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown); !r) return r;
   if (mesh.open_elements.empty()) return {};
   if (Result r = cancel_point(cancel); !r) return r;
   for (std::uint32_t pass = 1;; ++pass) {
@@ -173,11 +186,33 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
       return r;
     }
     if (mesh.open_elements.empty()) return {};
+    if (pass >= kFirstRefillPass) {
+      refill_cavities(mesh, domain);
+      if (mesh.open_elements.empty()) return {};
+      if (pass == kPasses) continue;
+    }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
     mesh.find_open_elements(domain);
     if (Result r = cancel_point(cancel); !r) return r;
   }
+}
+
+}  // namespace
+
+// A domain whose front stays open, or whose passes stop on a state they
+// cannot go on from, is meshed again from where it started, with its missing
+// front triangles recovered among the Delaunay tetrahedra: in thin walls and
+// blades the front cannot build the inside from triangles many times longer
+// than the part is thick.
+Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
+  Mesh start = mesh;
+  Result result = mesh_domain_with(mesh, domain, h, Recovery::Swaps, cancel);
+  if (result) return result;
+  const VolumeMeshingErrorCode code = result.error().code();
+  if (code != VolumeMeshingErrorCode::OpenElementsRemain && code != VolumeMeshingErrorCode::Internal) return result;
+  mesh = std::move(start);
+  return mesh_domain_with(mesh, domain, h, Recovery::Faces, cancel);
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_split.hpp"
@@ -22,6 +24,27 @@ constexpr int kStableRepairCycles = 10;
 constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
 
+// The points and elements a legality repair cycle works on, to tell whether a
+// cycle changed anything. Positions compare bit for bit; the elements'
+// legality caches are left out, as they follow from corners and point types.
+struct RepairState {
+  std::vector<MeshPoint> points;
+  std::vector<VolumeElement> elements;
+
+  explicit RepairState(const Mesh& mesh) : points(mesh.points), elements(mesh.volume_elements) {}
+
+  bool matches(const Mesh& mesh) const {
+    const auto same_point = [](const MeshPoint& a, const MeshPoint& b) {
+      return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 && a.point_type == b.point_type;
+    };
+    const auto same_element = [](const VolumeElement& a, const VolumeElement& b) {
+      return a.corners == b.corners && a.deleted == b.deleted && a.frozen == b.frozen && a.domain == b.domain;
+    };
+    return std::ranges::equal(points, mesh.points, same_point) &&
+           std::ranges::equal(elements, mesh.volume_elements, same_element);
+  }
+};
+
 std::size_t illegal_count(Mesh& mesh) {
   std::size_t count = 0;
   for (VolumeElement& element : mesh.volume_elements) count += mesh.is_legal(element) ? 0 : 1;
@@ -29,7 +52,9 @@ std::size_t illegal_count(Mesh& mesh) {
 }
 
 // Splits, swaps and face swaps aimed at illegal elements until none is left
-// or the count stops changing.
+// or the count stops changing. A cycle that leaves the mesh as it found it
+// ends the repair at once: every further cycle would start from the same mesh
+// and change nothing either, down to the same end.
 Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   mesh.calculate_surfaces_of_node();
   std::size_t count = illegal_count(mesh);
@@ -37,6 +62,7 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   int stable = kStableRepairCycles;
   for (int cycle = 0; cycle < kRepairCycleLimit && stable != 0; ++cycle) {
     if (Result r = cancel_point(cancel); !r) return r;
+    const RepairState before(mesh);
     if (Result r = improvement::edge_split::split_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
     illegal_count(mesh);
     if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
@@ -47,7 +73,7 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
     const std::size_t next = illegal_count(mesh);
     if (next != count) stable = kStableRepairCycles;
     count = next;
-    if (count == 0) return {};
+    if (count == 0 || before.matches(mesh)) return {};
   }
   return {};
 }

@@ -48,9 +48,7 @@ TEST(DelaunayInsertion, CellsLinkAcrossSharedFacesAndReuseFreedSlots) {
   EXPECT_EQ(t.cell(second).neighbours, (std::array<std::uint32_t, 4>{first, 0, 0, 0}));
   EXPECT_EQ(t.links, (std::vector<std::uint32_t>{1, 2}));
   t.finish_cell(second, {0.5, 0.5, 0.5}, 0.75);
-  std::vector<std::uint32_t> found;
-  t.search_tree.intersecting({1, 1, 1}, {1, 1, 1}, found);
-  EXPECT_EQ(found, std::vector<std::uint32_t>{second});
+  EXPECT_EQ(t.recent_cell, second);
   EXPECT_TRUE(t.touched.contains(second));
 
   t.cell(first).deleted = true;

@@ -61,6 +61,27 @@ TEST(SmoothPoints, APulledInnerPointMovesBackAndNoBadnessRises) {
   for (const double b : after) EXPECT_LE(b, *std::max_element(before.begin(), before.end()));
 }
 
+// The objective keeps the squared lengths of the edges that do not move;
+// its value must stay the star's badness sum bit for bit, or smoothing
+// would move points differently.
+TEST(PointBadness, ValueIsTheStarsBadnessSumBitForBit) {
+  const Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
+  std::vector<ElementIndex> star(mesh.volume_elements.size());
+  for (std::size_t e = 0; e < star.size(); ++e) star[e] = static_cast<ElementIndex>(e);
+  const PointBadness objective(mesh, star, kCentre, 1.0);
+  for (const Vector3& offset : {Vector3{}, Vector3{-0.45, -0.3, 0.2}, Vector3{0.1, -1e-7, 0.3}, Vector3{3, 0, 0}}) {
+    double sum = 0.0;
+    for (const VolumeElement& e : mesh.volume_elements) {
+      std::array<Vector3, 4> corners;
+      for (int k = 0; k < 4; ++k) {
+        corners[k] = e.corners[k] == kCentre ? mesh.position(kCentre) + offset : mesh.position(e.corners[k]);
+      }
+      sum += badness::tetrahedron_badness(corners, -1.0);
+    }
+    EXPECT_EQ(objective.value(offset), sum);
+  }
+}
+
 TEST(SmoothPoints, APointOutsideItsStarIsBroughtIntoTheKernel) {
   Mesh mesh = octahedron_star({1.5, 0.2, 0.1});
   ASSERT_TRUE(smooth_points(mesh, kClear).has_value());

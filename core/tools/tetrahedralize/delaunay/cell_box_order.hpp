@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+
+namespace vossic::tools::tetrahedralize::delaunay::insertion {
+
+using axis_aligned_bounding_box_search_tree::FloatBox;
+
+// The order in which the box search tree would visit the cells' boxes, kept
+// without the boxes themselves: the seed of a point is the first good cell
+// in that order, so the cavity, and with it the mesh, does not depend on how
+// the cells around the point were found. Boxes are placed exactly as the
+// tree places them (midpoint splits of a k-d tree over six coordinates, an
+// item in the first free node of its path), each node only knows its
+// children, parent, item and depth.
+class CellBoxOrder {
+ public:
+  CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_maximum);
+
+  void insert(const FloatBox& box, std::uint32_t item);
+  // Frees the item's node for a later box on the same path.
+  void remove(std::uint32_t item);
+  // Whether the tree's search meets item a before item b: the node before
+  // its subtrees, the right subtree before the left one.
+  bool precedes(std::uint32_t a, std::uint32_t b) const;
+
+ private:
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  struct Node {
+    std::uint32_t left = kNone;
+    std::uint32_t right = kNone;
+    std::uint32_t item = kNone;
+    std::uint32_t parent = 0;
+    std::uint32_t depth = 0;
+    float split = 0.0f;
+  };
+  // One step of the last insertion's path: the split met, the side taken
+  // and the node reached.
+  struct Step {
+    float split = 0.0f;
+    bool right = false;
+    std::uint32_t child = 0;
+  };
+  std::vector<Node> nodes_;
+  // Nodes only fill between two removals, so the next insertion follows
+  // the last one's path without reading its nodes as long as it takes the
+  // same sides (the new cells of one cavity have nearly the same boxes).
+  std::vector<Step> last_path_;
+  bool last_path_valid_ = false;
+  // Per item number, its node (kNone when the tree does not hold it).
+  std::vector<std::uint32_t> item_nodes_;
+  FloatBox domain_box_{};
+};
+
+// The box the tree keeps for a cell: its corners' box with the upper corner
+// moved out by 1% of the extent, in single precision.
+FloatBox cell_box(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
+
+}  // namespace vossic::tools::tetrahedralize::delaunay::insertion

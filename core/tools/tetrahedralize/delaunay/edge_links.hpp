@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace vossic::tools::tetrahedralize::delaunay::insertion {
+
+// The new cells of one insertion meet across the faces through the new
+// point, one such face per edge of the cavity's boundary: a small table from
+// that edge to the first new cell on it. Open addressing with a
+// multiplicative hash; clearing frees only the slots in use.
+class EdgeLinks {
+ public:
+  // Empties the table and makes room for that many edges.
+  void reset(std::size_t edges) {
+    for (const std::uint32_t slot : used_) slots_[slot] = Slot{};
+    used_.clear();
+    std::size_t size = 64;
+    while (size < 2 * edges) size *= 2;
+    if (size > slots_.size()) slots_.assign(size, Slot{});
+    mask_ = slots_.size() - 1;
+  }
+
+  // The cell already on the edge, or 0 after recording `cell` for it.
+  std::uint32_t find_or_record(std::uint32_t a, std::uint32_t b, std::uint32_t cell) {
+    const std::uint64_t key = a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a);
+    std::size_t slot = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 40) & mask_;
+    while (slots_[slot].cell != 0) {
+      if (slots_[slot].key == key) return slots_[slot].cell;
+      slot = (slot + 1) & mask_;
+    }
+    slots_[slot] = Slot{key, cell};
+    used_.push_back(static_cast<std::uint32_t>(slot));
+    return 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t cell = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> used_;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace vossic::tools::tetrahedralize::delaunay::insertion

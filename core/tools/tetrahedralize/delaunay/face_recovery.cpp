@@ -1,0 +1,553 @@
+#include "core/tools/tetrahedralize/delaunay/face_recovery.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+
+#include "core/error/internal_fault.hpp"
+#include "core/mesh/orientation.hpp"
+#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
+
+namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
+namespace {
+
+using Key = std::array<std::uint32_t, 3>;
+using exact_triangle_intersection::segment_meets_triangle;
+using exact_triangle_intersection::triangles_cross;
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// A cavity larger than this is not a local repair any more.
+constexpr std::size_t kMostCavityTetrahedra = 1024;
+// Sweeps over the missing open elements; a recovery can open the way for
+// one met earlier.
+constexpr int kSweeps = 3;
+// A patch around a triangle with missing edges grows this many times by the
+// open elements across them, and stays below this size.
+constexpr int kPatchWidenings = 3;
+constexpr std::size_t kMostPatchTriangles = 16;
+
+// The faces of a validly oriented tetrahedron, face f opposite corner f, each
+// turned so that the opposite corner lies on its positive side.
+constexpr std::array<std::array<int, 3>, 4> kInwardFaces{{{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}}};
+
+Key sorted(Key k) {
+  std::sort(k.begin(), k.end());
+  return k;
+}
+
+struct BoundaryFace {
+  Key corners;            // inward: the cavity lies on its positive side
+  std::uint32_t outside;  // the tetrahedron beyond it, or kNone
+};
+
+class Recovery {
+ public:
+  explicit Recovery(Mesh& mesh) : mesh_(mesh), around_(mesh.points.size() + 1) {
+    for (std::uint32_t k = 0; k < mesh.open_elements.size(); ++k) {
+      const Key& c = mesh.open_elements[k].corners;
+      open_elements_.insert(sorted(c));
+      for (int e = 0; e < 3; ++e) {
+        auto [list, fresh] = open_edges_.get_or_insert_with(
+            {std::min(c[e], c[(e + 1) % 3]), std::max(c[e], c[(e + 1) % 3])}, [] { return std::vector<std::uint32_t>{}; });
+        list->push_back(k);
+      }
+    }
+  }
+
+  // False when the tetrahedra do not form a face-to-face mesh (a face shared
+  // by three); nothing is recovered then.
+  bool load(const std::vector<Tetrahedron>& tetrahedra) {
+    for (Tetrahedron t : tetrahedra) {
+      const int sign = orientation(t);
+      if (sign > 0) std::swap(t[2], t[3]);
+      if (!add(t, sign != 0)) return false;
+    }
+    return true;
+  }
+
+  std::vector<Tetrahedron> result() const {
+    std::vector<Tetrahedron> kept;
+    for (std::size_t k = 0; k < tetrahedra_.size(); ++k) {
+      if (alive_[k]) kept.push_back(tetrahedra_[k]);
+    }
+    return kept;
+  }
+
+  std::size_t recover_all() {
+    std::size_t recovered = 0;
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+      std::size_t now = 0;
+      for (const OpenElement& open : mesh_.open_elements) {
+        if (face_present(sorted(open.corners))) continue;
+        if (recover_face(open.corners)) ++now;
+      }
+      recovered += now;
+      if (now == 0) break;
+    }
+    return recovered;
+  }
+
+ private:
+  int orientation(const Tetrahedron& t) const {
+    return exact_orientation::orientation_sign(mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
+                                               mesh_.position(t[3]));
+  }
+
+  bool valid(const Tetrahedron& t) const {
+    return valid_at({mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]), mesh_.position(t[3])});
+  }
+
+  // Validly oriented and below the library's rule for its size.
+  static bool valid_at(const std::array<Vector3, 4>& p) {
+    if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
+    double longest = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
+    }
+    const double scale = std::min(1.0, longest * std::sqrt(longest));
+    return ::vossic::mesh::orientation::orientation_value(p[0], p[1], p[2], p[3]) <
+           ::vossic::mesh::orientation::kValidBelow * scale;
+  }
+
+  static Key inward_face(const Tetrahedron& t, int f) {
+    return {t[kInwardFaces[f][0]], t[kInwardFaces[f][1]], t[kInwardFaces[f][2]]};
+  }
+
+  bool add(const Tetrahedron& t, bool oriented) {
+    const auto k = static_cast<std::uint32_t>(tetrahedra_.size());
+    tetrahedra_.push_back(t);
+    alive_.push_back(true);
+    oriented_.push_back(oriented);
+    mark_.push_back(0);
+    for (int f = 0; f < 4; ++f) {
+      auto [slots, fresh] = faces_.get_or_insert_with(sorted(inward_face(t, f)), [] {
+        return std::array<std::uint32_t, 2>{kNone, kNone};
+      });
+      if ((*slots)[0] == kNone) {
+        (*slots)[0] = k;
+      } else if ((*slots)[1] == kNone) {
+        (*slots)[1] = k;
+      } else {
+        return false;
+      }
+    }
+    for (const PointIndex c : t) around_[c].push_back(k);
+    return true;
+  }
+
+  void remove(std::uint32_t k) {
+    alive_[k] = false;
+    for (int f = 0; f < 4; ++f) {
+      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(sorted(inward_face(tetrahedra_[k], f)));
+      if (slots[0] == k) slots[0] = kNone;
+      if (slots[1] == k) slots[1] = kNone;
+    }
+  }
+
+  std::uint32_t across(std::uint32_t k, const Key& face) const {
+    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(face));
+    if (slots == nullptr) return kNone;
+    return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
+  }
+
+  bool face_present(const Key& key) const {
+    const std::array<std::uint32_t, 2>* slots = faces_.get(key);
+    return slots != nullptr && ((*slots)[0] != kNone || (*slots)[1] != kNone);
+  }
+
+  bool edge_present(PointIndex a, PointIndex b) const {
+    for (const std::uint32_t k : around_[a]) {
+      if (alive_[k] && std::ranges::find(tetrahedra_[k], b) != tetrahedra_[k].end()) return true;
+    }
+    return false;
+  }
+
+  std::array<Vector3, 3> positions(const Key& corners) const {
+    return {mesh_.position(corners[0]), mesh_.position(corners[1]), mesh_.position(corners[2])};
+  }
+
+  // The live tetrahedra that `enters` accepts, found by a flood from the
+  // tetrahedra at the given points; empty when they are too many.
+  template <typename Enters>
+  std::vector<std::uint32_t> crossed(const std::vector<PointIndex>& starts, Enters&& enters) {
+    ++stamp_;
+    std::vector<std::uint32_t> found;
+    std::vector<std::uint32_t> stack;
+    for (const PointIndex p : starts) {
+      for (const std::uint32_t k : around_[p]) {
+        if (alive_[k] && mark_[k] != stamp_) {
+          mark_[k] = stamp_;
+          stack.push_back(k);
+        }
+      }
+    }
+    while (!stack.empty()) {
+      const std::uint32_t k = stack.back();
+      stack.pop_back();
+      if (!enters(tetrahedra_[k])) continue;
+      found.push_back(k);
+      if (found.size() > kMostCavityTetrahedra) return {};
+      for (int f = 0; f < 4; ++f) {
+        const std::uint32_t n = across(k, inward_face(tetrahedra_[k], f));
+        if (n != kNone && mark_[n] != stamp_) {
+          mark_[n] = stamp_;
+          stack.push_back(n);
+        }
+      }
+    }
+    std::ranges::sort(found);
+    return found;
+  }
+
+  bool recover_edge(PointIndex a, PointIndex b) {
+    const Vector3& pa = mesh_.position(a);
+    const Vector3& pb = mesh_.position(b);
+    const std::vector<std::uint32_t> cavity = crossed({a}, [&](const Tetrahedron& t) {
+      for (int f = 0; f < 4; ++f) {
+        const Key face = inward_face(t, f);
+        if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
+        if (segment_meets_triangle(pa, pb, positions(face))) return true;
+      }
+      return false;
+    });
+    if (cavity.empty()) return false;
+    for (const PointIndex apex : {a, b}) {
+      if (refill(cavity, apex, [&] { return edge_present(a, b); })) return true;
+    }
+    return false;
+  }
+
+  bool recover_face(const Key& corners) {
+    bool edges = true;
+    for (int e = 0; e < 3; ++e) {
+      const PointIndex a = corners[e];
+      const PointIndex b = corners[(e + 1) % 3];
+      if (!edge_present(a, b) && !recover_edge(a, b)) edges = false;
+    }
+    // Recovering an edge can bring the whole triangle.
+    const Key key = sorted(corners);
+    if (face_present(key)) return true;
+    if (!edges) return recover_patch(corners);
+    const std::vector<std::uint32_t> cavity = crossing_patch({corners});
+    if (cavity.empty()) return false;
+    if (refill_halves(cavity, {corners})) return true;
+    for (const PointIndex apex : corners) {
+      if (refill(cavity, apex, [&] { return face_present(key); })) return true;
+    }
+    return false;
+  }
+
+  // The live tetrahedra that cross one of the triangles.
+  std::vector<std::uint32_t> crossing_patch(const std::vector<Key>& patch) {
+    std::vector<PointIndex> starts;
+    std::vector<std::array<Vector3, 3>> triangles;
+    for (const Key& t : patch) {
+      starts.insert(starts.end(), t.begin(), t.end());
+      triangles.push_back(positions(t));
+    }
+    return crossed(starts, [&](const Tetrahedron& t) {
+      for (int f = 0; f < 4; ++f) {
+        const Key face = inward_face(t, f);
+        const std::array<Vector3, 3> p = positions(face);
+        for (std::size_t k = 0; k < patch.size(); ++k) {
+          if (triangles_cross(p, face, triangles[k], patch[k])) return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  // An edge no cone from its ends brings: the triangle is taken together
+  // with the open elements across its missing edges (and theirs), until the
+  // patch's rim is made of edges present; the patch then cuts the
+  // tetrahedra it crosses in two, each side filled by one cone.
+  bool recover_patch(const Key& corners) {
+    std::vector<Key> patch{corners};
+    for (int widening = 0;; ++widening) {
+      std::vector<std::array<PointIndex, 2>> missing;
+      for (const auto& [edge, count] : rim(patch)) {
+        if (!edge_present(edge[0], edge[1])) missing.push_back(edge);
+      }
+      if (missing.empty()) break;
+      if (widening == kPatchWidenings) return false;
+      for (const auto& edge : missing) {
+        const std::vector<std::uint32_t>* across = open_edges_.get(edge);
+        if (across == nullptr) return false;
+        for (const std::uint32_t open : *across) {
+          const Key& t = mesh_.open_elements[open].corners;
+          if (std::ranges::find(patch, t) == patch.end()) patch.push_back(t);
+        }
+      }
+      if (patch.size() > kMostPatchTriangles) return false;
+    }
+    const std::vector<std::uint32_t> cavity = crossing_patch(patch);
+    if (cavity.empty()) return false;
+    if (!refill_halves(cavity, patch)) return false;
+    for (const Key& t : patch) {
+      if (!face_present(sorted(t))) error::fault("a recovered patch lost one of its triangles");
+    }
+    return true;
+  }
+
+  // The edges of the patch that only one of its triangles has (sorted).
+  static std::map<std::array<PointIndex, 2>, int> rim(const std::vector<Key>& patch) {
+    std::map<std::array<PointIndex, 2>, int> uses;
+    for (const Key& t : patch) {
+      for (int e = 0; e < 3; ++e) ++uses[{std::min(t[e], t[(e + 1) % 3]), std::max(t[e], t[(e + 1) % 3])}];
+    }
+    std::erase_if(uses, [](const auto& entry) { return entry.second != 1; });
+    return uses;
+  }
+
+  // The cavity's faces toward the rest, or nothing when an open element lies
+  // inside it (it would be lost) or a cavity tetrahedron is flat.
+  std::optional<std::vector<BoundaryFace>> boundary(const std::vector<std::uint32_t>& cavity) {
+    ++stamp_;
+    for (const std::uint32_t k : cavity) mark_[k] = stamp_;
+    std::vector<BoundaryFace> faces;
+    for (const std::uint32_t k : cavity) {
+      if (!oriented_[k]) return std::nullopt;
+      for (int f = 0; f < 4; ++f) {
+        const Key face = inward_face(tetrahedra_[k], f);
+        const std::uint32_t n = across(k, face);
+        if (n != kNone && mark_[n] == stamp_) {
+          if (open_elements_.contains_key(sorted(face))) return std::nullopt;
+          continue;
+        }
+        faces.push_back({face, n});
+      }
+    }
+    return faces;
+  }
+
+  // Replaces the cavity, grown where the apex does not see a face, by the
+  // cone from the apex; undone unless `done` holds afterwards.
+  template <typename Done>
+  bool refill(std::vector<std::uint32_t> cavity, PointIndex apex, Done&& done) {
+    std::vector<Tetrahedron> cone;
+    for (;;) {
+      const std::optional<std::vector<BoundaryFace>> faces = boundary(cavity);
+      if (!faces) return false;
+      cone.clear();
+      std::vector<std::uint32_t> grow;
+      for (const BoundaryFace& face : *faces) {
+        const Key& c = face.corners;
+        if (std::ranges::find(c, apex) != c.end()) continue;
+        const Tetrahedron t{c[0], c[2], c[1], apex};
+        if (valid(t)) {
+          cone.push_back(t);
+          continue;
+        }
+        if (face.outside == kNone || open_elements_.contains_key(sorted(c))) return false;
+        grow.push_back(face.outside);
+      }
+      if (grow.empty()) break;
+      std::ranges::sort(grow);
+      const auto last = std::unique(grow.begin(), grow.end());
+      cavity.insert(cavity.end(), grow.begin(), last);
+      if (cavity.size() > kMostCavityTetrahedra) return false;
+    }
+    const std::optional<std::vector<BoundaryFace>> rest = boundary(cavity);
+    std::vector<Key> faces;
+    for (const BoundaryFace& face : *rest) faces.push_back(face.corners);
+    if (!closes(faces, cone)) return false;
+    for (const std::uint32_t k : cavity) remove(k);
+    const std::size_t first = tetrahedra_.size();
+    for (const Tetrahedron& t : cone) add(t, true);
+    if (done()) return true;
+    for (std::size_t k = first; k < tetrahedra_.size(); ++k) remove(static_cast<std::uint32_t>(k));
+    for (const std::uint32_t k : cavity) {
+      alive_[k] = true;
+      restore(k);
+    }
+    return false;
+  }
+
+  // The cone from the first of its corners that sees all its faces, or
+  // nothing.
+  std::optional<std::vector<Tetrahedron>> cone_of(const std::vector<Key>& faces) const {
+    std::vector<PointIndex> apexes;
+    for (const Key& face : faces) apexes.insert(apexes.end(), face.begin(), face.end());
+    std::ranges::sort(apexes);
+    apexes.erase(std::unique(apexes.begin(), apexes.end()), apexes.end());
+    for (const PointIndex apex : apexes) {
+      std::vector<Tetrahedron> cone;
+      bool sees = true;
+      for (const Key& c : faces) {
+        if (std::ranges::find(c, apex) != c.end()) continue;
+        const Tetrahedron t{c[0], c[2], c[1], apex};
+        if (!valid(t)) {
+          sees = false;
+          break;
+        }
+        cone.push_back(t);
+      }
+      if (sees) return cone;
+    }
+    return std::nullopt;
+  }
+
+  // Where no corner of a side inside the domain sees all its faces, the mean
+  // of its corners may; it is added as a new inner point only when it sees
+  // every face, so it lies strictly inside the side, off the cage.
+  std::optional<std::vector<Tetrahedron>> cone_from_inner_point(const std::vector<Key>& faces) {
+    std::vector<PointIndex> corners;
+    for (const Key& face : faces) corners.insert(corners.end(), face.begin(), face.end());
+    std::ranges::sort(corners);
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    Vector3 all{};
+    for (const PointIndex c : corners) all = all + mesh_.position(c);
+    all = all * (1.0 / static_cast<double>(corners.size()));
+    for (const Key& c : faces) {
+      if (!valid_at({mesh_.position(c[0]), mesh_.position(c[2]), mesh_.position(c[1]), all})) return std::nullopt;
+    }
+    const PointIndex added = mesh_.add_point(all);
+    around_.resize(mesh_.points.size() + 1);
+    std::vector<Tetrahedron> cone;
+    for (const Key& c : faces) cone.push_back({c[0], c[2], c[1], added});
+    return cone;
+  }
+
+  // The patch, its rim made of edges present, cuts the cavity in two; each
+  // side is filled by a cone from one of its own corners.
+  bool refill_halves(const std::vector<std::uint32_t>& cavity, const std::vector<Key>& patch) {
+    const std::optional<std::vector<BoundaryFace>> faces = boundary(cavity);
+    if (!faces) return false;
+    const std::map<std::array<PointIndex, 2>, int> cut = rim(patch);
+    std::map<std::array<PointIndex, 2>, std::vector<std::size_t>> at_edge;
+    for (std::size_t i = 0; i < faces->size(); ++i) {
+      const Key& c = (*faces)[i].corners;
+      for (int e = 0; e < 3; ++e) at_edge[{std::min(c[e], c[(e + 1) % 3]), std::max(c[e], c[(e + 1) % 3])}].push_back(i);
+    }
+    for (const auto& [edge, list] : at_edge) {
+      if (list.size() != 2) return false;
+    }
+    std::vector<int> side(faces->size(), -1);
+    int sides = 0;
+    for (std::size_t seed = 0; seed < faces->size(); ++seed) {
+      if (side[seed] >= 0) continue;
+      if (sides == 2) return false;
+      std::vector<std::size_t> stack{seed};
+      side[seed] = sides;
+      while (!stack.empty()) {
+        const Key c = (*faces)[stack.back()].corners;
+        stack.pop_back();
+        for (int e = 0; e < 3; ++e) {
+          const std::array<PointIndex, 2> edge{std::min(c[e], c[(e + 1) % 3]), std::max(c[e], c[(e + 1) % 3])};
+          if (cut.contains(edge)) continue;
+          for (const std::size_t j : at_edge[edge]) {
+            if (side[j] < 0) {
+              side[j] = sides;
+              stack.push_back(j);
+            }
+          }
+        }
+      }
+      ++sides;
+    }
+    if (sides != 2) return false;
+    // The patch closes a side turned against that side's own faces along
+    // the rim, so that each side is consistently oriented.
+    const Key& first = patch.front();
+    std::array<PointIndex, 2> directed{};
+    for (int e = 0; e < 3; ++e) {
+      const std::array<PointIndex, 2> edge{first[e], first[(e + 1) % 3]};
+      if (cut.contains({std::min(edge[0], edge[1]), std::max(edge[0], edge[1])})) directed = edge;
+    }
+    if (directed[0] == directed[1]) return false;
+    std::vector<Tetrahedron> cone;
+    std::vector<Key> filled_faces;
+    bool open_side = false;
+    for (int s = 0; s < 2; ++s) {
+      std::vector<Key> half;
+      bool turned = false;
+      for (std::size_t i = 0; i < faces->size(); ++i) {
+        if (side[i] != s) continue;
+        const Key& c = (*faces)[i].corners;
+        half.push_back(c);
+        for (int e = 0; e < 3; ++e) {
+          if (c[e] == directed[0] && c[(e + 1) % 3] == directed[1]) turned = true;
+        }
+      }
+      const std::size_t own = half.size();
+      for (const Key& t : patch) half.push_back(turned ? Key{t[1], t[0], t[2]} : t);
+      const std::optional<std::vector<Tetrahedron>> filled = cone_of(half);
+      if (!filled) {
+        // The domain lies behind the open elements as the front holds them,
+        // so the side they face is outside: the cleanup drops whatever fills
+        // it, and it may stay a hole.
+        if (!turned) {
+          open_side = true;
+          continue;
+        }
+        const std::optional<std::vector<Tetrahedron>> inner = cone_from_inner_point(half);
+        if (!inner) return false;
+        cone.insert(cone.end(), inner->begin(), inner->end());
+        filled_faces.insert(filled_faces.end(), half.begin(), half.begin() + static_cast<std::ptrdiff_t>(own));
+        continue;
+      }
+      cone.insert(cone.end(), filled->begin(), filled->end());
+      filled_faces.insert(filled_faces.end(), half.begin(), half.begin() + static_cast<std::ptrdiff_t>(own));
+    }
+    std::vector<Key> once = filled_faces;
+    // With one side left open the patch is met once.
+    if (open_side) once.insert(once.end(), patch.begin(), patch.end());
+    if (!closes(once, cone)) return false;
+    for (const std::uint32_t k : cavity) remove(k);
+    for (const Tetrahedron& t : cone) add(t, true);
+    return true;
+  }
+
+  void restore(std::uint32_t k) {
+    for (int f = 0; f < 4; ++f) {
+      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(sorted(inward_face(tetrahedra_[k], f)));
+      (slots[0] == kNone ? slots[0] : slots[1]) = k;
+    }
+  }
+
+  // The cone meets the cavity's faces once each and its own inner faces
+  // twice, so it fills the cavity face to face.
+  static bool closes(const std::vector<Key>& faces, const std::vector<Tetrahedron>& cone) {
+    containers::IndexTupleMap<3, int> uses;
+    for (const Key& face : faces) uses.insert(sorted(face), -1);
+    for (const Tetrahedron& t : cone) {
+      for (int f = 0; f < 4; ++f) {
+        auto [count, fresh] = uses.get_or_insert_with(sorted(inward_face(t, f)), [] { return 0; });
+        *count += 1;
+      }
+    }
+    for (const auto& entry : uses.entries()) {
+      if (entry.value != 0 && entry.value != 2) return false;
+    }
+    return true;
+  }
+
+  Mesh& mesh_;
+  std::vector<Tetrahedron> tetrahedra_;
+  std::vector<bool> alive_;
+  std::vector<bool> oriented_;
+  std::vector<std::uint32_t> mark_;
+  std::uint32_t stamp_ = 0;
+  containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
+  std::vector<std::vector<std::uint32_t>> around_;
+  containers::IndexTupleMap<3> open_elements_;
+  containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
+};
+
+}  // namespace
+
+std::size_t recover_open_elements(Mesh& mesh, std::vector<Tetrahedron>& tetrahedra) {
+  Recovery recovery(mesh);
+  if (!recovery.load(tetrahedra)) return 0;
+  const std::size_t recovered = recovery.recover_all();
+  if (recovered > 0) tetrahedra = recovery.result();
+  return recovered;
+}
+
+}  // namespace vossic::tools::tetrahedralize::delaunay::face_recovery

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::volume_meshing {
+
+// Closes what the front passes leave open: between the close walls of thin
+// parts they end in flat cavities that no rule fits. Each cavity (open
+// elements joined by shared corners) is grown by the tetrahedra behind the
+// faces a new inner point does not see, never across a surface element,
+// until one point sees every face; the cone of tetrahedra from that point
+// then fills the grown cavity. Leaves the open elements of the domain
+// rebuilt; a cavity no point fills within the growth bound stays open.
+void refill_cavities(Mesh& mesh, std::uint32_t domain);
+
+}  // namespace vossic::tools::tetrahedralize::volume_meshing

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+#include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
+
+namespace vossic::tools::tetrahedralize::delaunay::insertion {
+namespace {
+
+// The order kept without boxes is the order in which the box tree finds the
+// same boxes, after insertions, removals and insertions into freed nodes:
+// the Delaunay seed, and so the mesh, depends on it.
+TEST(CellBoxOrder, SortsTheBoxesAsTheBoxTreeFindsThem) {
+  const Vector3 lower{-3, -3, -3};
+  const Vector3 upper{4, 4, 4};
+  AxisAlignedBoundingBoxSearchTree tree(lower, upper);
+  CellBoxOrder order(lower, upper);
+  std::uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) & 0xffff) / 65536.0;
+  };
+  std::vector<std::uint32_t> live;
+  for (std::uint32_t item = 1; item <= 600; ++item) {
+    const Vector3 p0{next(), next(), next()};
+    const Vector3 p1 = p0 + Vector3{next(), next(), next()} * 0.4;
+    const Vector3 p2 = p0 + Vector3{next(), next(), next()} * 0.4;
+    const Vector3 p3 = p0 + Vector3{next(), next(), next()} * 0.4;
+    const FloatBox box = cell_box(p0, p1, p2, p3);
+    tree.insert({box[0], box[1], box[2]}, {box[3], box[4], box[5]}, item);
+    order.insert(box, item);
+    live.push_back(item);
+    // Every third step frees an earlier box, so later boxes reuse nodes.
+    if (item % 3 == 0) {
+      const std::size_t gone = static_cast<std::size_t>(next() * static_cast<double>(live.size()));
+      tree.remove(live[gone]);
+      order.remove(live[gone]);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
+  }
+  int queries_with_several = 0;
+  for (int q = 0; q < 200; ++q) {
+    const Vector3 x{next() * 1.1, next() * 1.1, next() * 1.1};
+    std::vector<std::uint32_t> found;
+    tree.intersecting(x, x, found);
+    std::vector<std::uint32_t> sorted = found;
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return order.precedes(a, b); });
+    EXPECT_EQ(sorted, found) << "query " << q;
+    queries_with_several += found.size() > 2 ? 1 : 0;
+  }
+  EXPECT_GT(queries_with_several, 150);
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::delaunay::insertion
