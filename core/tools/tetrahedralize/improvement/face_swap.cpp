@@ -110,7 +110,8 @@ class FaceSwapper {
         for (const PointIndex c : neighbour.corners) {
           if (c != fp && c != q && c != r) far = c;
         }
-        found[f].push_back({other, far});
+        // A neighbour that repeats a corner has none off the face: no swap.
+        if (far != 0) found[f].push_back({other, far});
       }
     }
   }
@@ -118,6 +119,9 @@ class FaceSwapper {
   bool try_neighbours(ElementIndex k, const std::vector<Neighbour>& found, const std::array<PointIndex, 3>& face,
                       PointIndex d) {
     for (const Neighbour& n : found) {
+      // A neighbour on the same four corners (a doubled element) would
+      // give the three new elements a repeated corner.
+      if (n.far == d) continue;
       if (try_swap(k, n.element, face, d, n.far)) return true;
     }
     return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 
 // Why the cone fills the grown cavity exactly: the cavity is the part of the
@@ -30,10 +31,16 @@ using mesh::elements::kFaces;
 
 // Times a cavity takes in the elements behind the faces its point does not see.
 constexpr int kGrowthRounds = 12;
+// Partial fills of one cavity before it is left open.
+constexpr int kPartRounds = 8;
 // Times a cavity grows towards one point.
 constexpr int kGrowthSteps = 16;
 // A grown cavity beyond this many removed elements is given up.
 constexpr std::size_t kMostRemoved = 20000;
+// A cavity of more faces is left to the passes: a front still wide open,
+// not a cavity they cannot close, and the partial fills' clearance tests
+// grow with the square of the faces.
+constexpr std::size_t kMostFaces = 2000;
 
 Face sorted(Face f) {
   std::sort(f.begin(), f.end());
@@ -186,29 +193,109 @@ bool grow_towards(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
   return false;
 }
 
-// Grows the cavity until one point sees all its faces and fills it from that
-// point; false, with the mesh unchanged, when no point found within the
-// rounds does, or the elements taken in overlap. Each round moves the point
-// to where it sees the grown cavity's faces best and grows towards it.
-bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vector<Face>& open) {
-  GrownCavity cavity;
-  for (const Face& f : open) cavity.toggle(f);
+// Grows the cavity until one point sees all its faces; the point, or none
+// when no point found within the rounds does or the elements taken in
+// overlap. Each round moves the point to where it sees the grown cavity's
+// faces best and grows towards it.
+std::optional<Vector3> grow_until_seen(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity) {
   for (int round = 0; round < kGrowthRounds && !cavity.overlapping; ++round) {
     const Vector3 p = cone_point(mesh, cavity);
-    const bool seen = grow_towards(mesh, index, cavity, p);
-    if (!seen || cavity.overlapping) continue;
-    for (const ElementIndex e : cavity.taken) mesh.volume_elements[e].deleted = true;
-    const PointIndex apex = mesh.add_point(p);
-    for (const auto& [key, face] : cavity.faces) {
-      VolumeElement element;
-      element.corners = {face[0], face[1], face[2], apex};
-      element.domain = domain;
-      mesh.volume_elements.push_back(element);
-      index.add(element, static_cast<ElementIndex>(mesh.volume_elements.size() - 1));
-    }
-    return true;
+    if (grow_towards(mesh, index, cavity, p) && !cavity.overlapping) return p;
+  }
+  return std::nullopt;
+}
+
+// Whether q lies in the closed tetrahedron: no corner replaced by q turns
+// its orientation over.
+bool in_closed_tetrahedron(const std::array<Vector3, 4>& t, const Vector3& q) {
+  for (int i = 0; i < 4; ++i) {
+    std::array<Vector3, 4> c = t;
+    c[i] = q;
+    if (exact_orientation::orientation_sign(c[0], c[1], c[2], c[3]) > 0) return false;
+  }
+  return true;
+}
+
+// Whether the tetrahedron from face f to the new point p (number `apex`)
+// meets face g of the cavity anywhere but at their common corners: a side of
+// it crosses or touches g, or a corner of g lies in it. Exact throughout.
+bool meets(const Mesh& mesh, const Face& f, const Vector3& p, PointIndex apex, const Face& g) {
+  using exact_triangle_intersection::triangles_cross;
+  const std::array<Vector3, 4> t{mesh.position(f[0]), mesh.position(f[1]), mesh.position(f[2]), p};
+  for (const PointIndex v : g) {
+    if (v != f[0] && v != f[1] && v != f[2] && in_closed_tetrahedron(t, mesh.position(v))) return true;
+  }
+  const std::array<Vector3, 3> other{mesh.position(g[0]), mesh.position(g[1]), mesh.position(g[2])};
+  for (int k = 0; k < 3; ++k) {
+    const PointIndex a = f[k];
+    const PointIndex b = f[(k + 1) % 3];
+    if (triangles_cross({p, mesh.position(a), mesh.position(b)}, {apex, a, b}, other, g)) return true;
   }
   return false;
+}
+
+// The faces from which p makes a valid tetrahedron that meets no other face
+// of the cavity. Such tetrahedra lie inside the cavity and apart from each
+// other: one that overlapped another would meet the nearer one's face.
+std::vector<Face> clear_cone(const Mesh& mesh, const GrownCavity& cavity, const Vector3& p) {
+  const auto apex = static_cast<PointIndex>(mesh.points.size() + 1);
+  std::vector<Face> cone;
+  for (const auto& [key, face] : cavity.faces) {
+    if (!sees(mesh, face, p)) continue;
+    bool clear = true;
+    for (const auto& [other_key, other] : cavity.faces) {
+      if (other_key != key && meets(mesh, face, p, apex, other)) {
+        clear = false;
+        break;
+      }
+    }
+    if (clear) cone.push_back(face);
+  }
+  return cone;
+}
+
+// Deletes the elements the cavity took in and fills the faces of the cone
+// from the new point p; the cavity keeps the faces still open.
+void fill_cone(Mesh& mesh, std::uint32_t domain, FaceIndex& index, GrownCavity& cavity, const Vector3& p,
+               const std::vector<Face>& cone) {
+  for (const ElementIndex e : cavity.taken) mesh.volume_elements[e].deleted = true;
+  cavity.taken.clear();
+  const PointIndex apex = mesh.add_point(p);
+  for (const Face& face : cone) {
+    VolumeElement element;
+    element.corners = {face[0], face[1], face[2], apex};
+    element.domain = domain;
+    mesh.volume_elements.push_back(element);
+    index.add(element, static_cast<ElementIndex>(mesh.volume_elements.size() - 1));
+    for (const auto& k : kFaces) cavity.toggle({element.corners[k[0]], element.corners[k[1]], element.corners[k[2]]});
+  }
+}
+
+// Fills the cavity from one point when growth finds one that sees it whole.
+// Where none does (a wall curved round a hole, a twisted blade), the best
+// point of the cavity as it is fills the part it sees clear of every other
+// face, and what is left is taken up again; each round keeps what it filled,
+// so the mesh stays valid whenever the rounds run out. True when the cavity
+// closed.
+bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vector<Face>& open) {
+  if (open.size() > kMostFaces) return false;
+  GrownCavity cavity;
+  for (const Face& f : open) cavity.toggle(f);
+  if (cavity.overlapping) return false;
+  for (int round = 0; round < kPartRounds && !cavity.faces.empty(); ++round) {
+    GrownCavity grown = cavity;
+    if (const auto p = grow_until_seen(mesh, index, grown)) {
+      std::vector<Face> all;
+      for (const auto& [key, face] : grown.faces) all.push_back(face);
+      fill_cone(mesh, domain, index, grown, *p, all);
+      return true;
+    }
+    const Vector3 p = cone_point(mesh, cavity);
+    const std::vector<Face> cone = clear_cone(mesh, cavity, p);
+    if (cone.empty()) return false;
+    fill_cone(mesh, domain, index, cavity, p, cone);
+  }
+  return cavity.faces.empty();
 }
 
 // Deletes the domain's elements that a cone could not replace soundly:

@@ -19,6 +19,11 @@ namespace {
 using Result = std::expected<void, VolumeMeshingError>;
 
 constexpr std::uint32_t kPasses = 10;
+// From this pass on, the cavities a pass leaves are refilled from inner
+// points before the repair: the front closes most surfaces in fewer passes,
+// and those keep their mesh; between thin walls it leaves flat cavities that
+// no pass closes.
+constexpr std::uint32_t kFirstRefillPass = 5;
 
 // How the Delaunay tetrahedra are brought to the front before the cleanup:
 // the edge swaps alone, or also the recovery of the front's missing edges
@@ -181,10 +186,10 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
       return r;
     }
     if (mesh.open_elements.empty()) return {};
-    if (pass == kPasses) {
+    if (pass >= kFirstRefillPass) {
       refill_cavities(mesh, domain);
       if (mesh.open_elements.empty()) return {};
-      continue;
+      if (pass == kPasses) continue;
     }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);

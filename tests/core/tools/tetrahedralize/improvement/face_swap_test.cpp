@@ -62,6 +62,17 @@ TEST(FaceSwap, Table) {
   }
 }
 
+// A degenerate neighbour (a corner repeated) has no corner off the shared
+// face: the face is left as it is rather than swapped towards point 0.
+TEST(FaceSwap, ANeighbourThatRepeatsACornerOffersNoSwap) {
+  Mesh mesh = swap_fixtures::ring_points(3, 0.3);
+  swap_fixtures::add_element(mesh, {3, 4, 5, 2});
+  swap_fixtures::add_element(mesh, {5, 4, 3, 3});
+  const auto before = element_corners(mesh);
+  ASSERT_TRUE(swap_faces(mesh, ImprovementGoal::FinalImprovement, kClear).has_value());
+  EXPECT_EQ(element_corners(mesh), before);
+}
+
 TEST(FaceSwap, ASetFlagStopsBeforeAnyChange) {
   Mesh mesh = two_on_a_face(0.3);
   const auto before = element_corners(mesh);
