@@ -30,6 +30,16 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   GeometricSearch search;
   // Scratch of renumber_locally, one entry per front point (0: none).
   std::vector<std::uint32_t> local_numbers;
+  // Scratch of the pass's regrouping, one entry per front point and 0.
+  std::vector<std::uint32_t> group_roots;
+  // Scratch of the star-shaped hole fill: a flag per front point (all 0
+  // between fills), the flagged points, the hole's faces, and a stamp per
+  // face that marks it gathered by the current fill.
+  std::vector<std::uint8_t> hole_flags;
+  std::vector<std::uint32_t> hole_points;
+  std::vector<std::uint32_t> hole_faces;
+  std::vector<std::uint32_t> hole_stamps;
+  std::uint32_t hole_stamp = 0;
   // Enlarged face boxes keyed by face number, built by create_trees.
   std::optional<AxisAlignedBoundingBoxSearchTree> face_tree;
   std::uint32_t live_faces = 0;

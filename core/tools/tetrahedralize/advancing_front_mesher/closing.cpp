@@ -37,47 +37,70 @@ double capped_mesh_size(const Mesh& mesh, const Vector3& point) {
 }
 
 bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_face, std::uint32_t face_class) {
-  std::vector<std::uint8_t> flagged(front.points.size() + 1, 0);
-  for (const std::uint32_t c : front.face(base_face).corners) flagged[c] = 1;
-  auto flagged_corners = [&](const FrontFace& face) {
-    return flagged[face.corners[0]] + flagged[face.corners[1]] + flagged[face.corners[2]];
+  // The hole: from the base face's corners, every face with two flagged
+  // corners flags its third, until none is left with two. Such a closure
+  // spreads over the whole connected front unless the hole is closed, so
+  // it stops as soon as it holds more faces than a fill may have. A point's
+  // faces are those of its grid cell (a face sits in every cell its box
+  // meets), or all faces without a grid.
+  const std::size_t most_faces = 2 * static_cast<std::size_t>(face_class) + 20;
+  std::vector<std::uint8_t>& flagged = front.hole_flags;
+  if (flagged.size() < front.points.size() + 1) flagged.resize(front.points.size() + 1, 0);
+  std::vector<std::uint32_t>& points = front.hole_points;
+  std::vector<std::uint32_t>& face_numbers = front.hole_faces;
+  points.clear();
+  face_numbers.clear();
+  const bool grid = front.grid_allowed && front.grid_built && front.search.grid.has_value();
+  if (front.hole_stamps.size() < front.faces.size()) front.hole_stamps.resize(front.faces.size(), 0);
+  const std::uint32_t stamp = ++front.hole_stamp;
+  const auto flag = [&](std::uint32_t c) {
+    if (flagged[c] != 0) return;
+    flagged[c] = 1;
+    points.push_back(c);
   };
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const FrontFace& face : front.faces) {
-      if (face.deleted || flagged_corners(face) < 2 || flagged_corners(face) == 3) continue;
-      for (const std::uint32_t c : face.corners) flagged[c] = 1;
-      grew = true;
+  for (const std::uint32_t c : front.face(base_face).corners) flag(c);
+  bool too_many = false;
+  const auto visit = [&](std::uint32_t f, std::uint32_t at) {
+    const FrontFace& face = front.faces[f - 1];
+    if (face.deleted || front.hole_stamps[f - 1] == stamp) return;
+    const auto& c = face.corners;
+    if (c[0] != at && c[1] != at && c[2] != at) return;
+    if (flagged[c[0]] + flagged[c[1]] + flagged[c[2]] < 2) return;
+    front.hole_stamps[f - 1] = stamp;
+    face_numbers.push_back(f);
+    for (const std::uint32_t k : c) flag(k);
+    too_many = face_numbers.size() > most_faces;
+  };
+  for (std::size_t next = 0; next < points.size() && !too_many; ++next) {
+    const std::uint32_t at = points[next];
+    if (grid) {
+      auto& cells = *front.search.grid;
+      const Vector3& position = front.point(at).position;
+      const std::uint32_t i = cells.cell_range(0, position, position).first;
+      const std::uint32_t j = cells.cell_range(1, position, position).first;
+      const std::uint32_t k = cells.cell_range(2, position, position).first;
+      for (const std::uint32_t f : cells.cell(i, j, k)) {
+        visit(f, at);
+        if (too_many) break;
+      }
+    } else {
+      for (std::uint32_t f = 1; f <= front.faces.size() && !too_many; ++f) visit(f, at);
     }
   }
-  FaceGroup group;
-  std::vector<std::uint32_t> local(front.points.size() + 1, 0);
-  for (std::uint32_t p = 1; p <= front.points.size(); ++p) {
-    if (front.point(p).face_count < 0) continue;
-    group.points.push_back(front.point(p).position);
-    group.front_points.push_back(p);
-    local[p] = static_cast<std::uint32_t>(group.points.size());
-  }
-  for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
-    const FrontFace& face = front.face(f);
-    if (face.deleted || flagged_corners(face) < 2) continue;
-    group.triangles.push_back({local[face.corners[0]], local[face.corners[1]], local[face.corners[2]]});
-    group.face_numbers.push_back(f);
-  }
-  if (group.triangles.size() > 2 * static_cast<std::size_t>(face_class) + 20) return false;
+  for (const std::uint32_t c : points) flagged[c] = 0;
+  if (too_many) return false;
+  std::sort(face_numbers.begin(), face_numbers.end());
   std::vector<inner_point::Triangle> triangles;
-  for (const auto& t : group.triangles) {
-    triangles.push_back({group.points[t[0] - 1], group.points[t[1] - 1], group.points[t[2] - 1]});
-  }
+  for (const std::uint32_t f : face_numbers) triangles.push_back(front.triangle(front.face(f).corners));
   const auto inside = inner_point::find_inner_point(triangles);
   if (!inside) return false;
   // The mesh points of the faces, read before deletion can free their slots.
   std::vector<std::array<PointIndex, 3>> corners;
-  for (const std::uint32_t f : group.face_numbers) {
+  for (const std::uint32_t f : face_numbers) {
     const auto& c = front.face(f).corners;
     corners.push_back({front.point(c[0]).point, front.point(c[1]).point, front.point(c[2]).point});
   }
-  for (const std::uint32_t f : group.face_numbers) front.delete_face(f);
+  for (const std::uint32_t f : face_numbers) front.delete_face(f);
   const PointIndex centre = mesh.add_point(*inside);
   for (const auto& c : corners) {
     VolumeElement element;

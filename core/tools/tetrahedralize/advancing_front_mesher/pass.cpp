@@ -31,21 +31,29 @@ std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
 // any group encloses a negative volume) and refills the grid.
 void regroup(AdvancingFront& front) {
   std::erase_if(front.faces, [](const FrontFace& face) { return face.deleted; });
-  for (std::uint32_t p = 1; p <= front.points.size(); ++p) front.point(p).group = p;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const FrontFace& face : front.faces) {
-      std::uint32_t least = front.point(face.corners[0]).group;
-      bool equal = true;
-      for (const std::uint32_t c : face.corners) {
-        equal = equal && front.point(c).group == least;
-        least = std::min(least, front.point(c).group);
-      }
-      if (equal) continue;
-      for (const std::uint32_t c : face.corners) front.point(c).group = least;
-      changed = true;
+  // Each point takes the least point number of the points joined to it by
+  // faces (its own when on none): what spreading the least number over
+  // each face until nothing changes gives, in one pass of a union-find whose
+  // roots are the least numbers.
+  std::vector<std::uint32_t>& root = front.group_roots;
+  root.resize(front.points.size() + 1);
+  for (std::uint32_t p = 0; p < root.size(); ++p) root[p] = p;
+  const auto find = [&root](std::uint32_t p) {
+    while (root[p] != p) {
+      root[p] = root[root[p]];
+      p = root[p];
+    }
+    return p;
+  };
+  for (const FrontFace& face : front.faces) {
+    for (int k = 1; k < 3; ++k) {
+      const std::uint32_t a = find(face.corners[0]);
+      const std::uint32_t b = find(face.corners[k]);
+      if (a < b) root[b] = a;
+      if (b < a) root[a] = b;
     }
   }
+  for (std::uint32_t p = 1; p <= front.points.size(); ++p) front.point(p).group = find(p);
   std::map<std::uint32_t, double> volumes;
   for (FrontFace& face : front.faces) {
     face.group = front.point(face.corners[0]).group;

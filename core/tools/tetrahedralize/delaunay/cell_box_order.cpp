@@ -44,6 +44,18 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
   }
   std::uint32_t node = 0;
   int coordinate = 0;
+  std::size_t level = 0;
+  if (last_path_valid_) {
+    for (; level < last_path_.size(); ++level) {
+      const Step& step = last_path_[level];
+      const bool go_right = !(box[coordinate] < step.split);
+      if (go_right != step.right) break;
+      (go_right ? lower : upper)[coordinate] = step.split;
+      coordinate = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
+      node = step.child;
+    }
+  }
+  last_path_.resize(level);
   while (nodes_[node].item != kNone) {
     const float split = nodes_[node].split;
     const bool go_right = !(box[coordinate] < split);
@@ -53,21 +65,23 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
       upper[coordinate] = split;
     }
     const int next = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
-    const std::uint32_t child = go_right ? nodes_[node].right : nodes_[node].left;
-    if (child == kNone) {
+    std::uint32_t child = go_right ? nodes_[node].right : nodes_[node].left;
+    const bool fresh_child = child == kNone;
+    if (fresh_child) {
       Node fresh;
       fresh.split = midpoint(lower[next], upper[next]);
       fresh.parent = node;
       fresh.depth = nodes_[node].depth + 1;
-      const auto number = static_cast<std::uint32_t>(nodes_.size());
+      child = static_cast<std::uint32_t>(nodes_.size());
       nodes_.push_back(fresh);
-      (go_right ? nodes_[node].right : nodes_[node].left) = number;
-      node = number;
-      break;
+      (go_right ? nodes_[node].right : nodes_[node].left) = child;
     }
+    last_path_.push_back(Step{split, go_right, child});
     node = child;
     coordinate = next;
+    if (fresh_child) break;
   }
+  last_path_valid_ = true;
   nodes_[node].item = item;
   if (item_nodes_.size() <= item) item_nodes_.resize(static_cast<std::size_t>(item) + 1, kNone);
   item_nodes_[item] = node;
@@ -79,6 +93,7 @@ void CellBoxOrder::remove(std::uint32_t item) {
   }
   nodes_[item_nodes_[item]].item = kNone;
   item_nodes_[item] = kNone;
+  last_path_valid_ = false;
 }
 
 bool CellBoxOrder::precedes(std::uint32_t a, std::uint32_t b) const {

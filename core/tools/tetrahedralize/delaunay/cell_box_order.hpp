@@ -38,7 +38,19 @@ class CellBoxOrder {
     std::uint32_t depth = 0;
     float split = 0.0f;
   };
+  // One step of the last insertion's path: the split met, the side taken
+  // and the node reached.
+  struct Step {
+    float split = 0.0f;
+    bool right = false;
+    std::uint32_t child = 0;
+  };
   std::vector<Node> nodes_;
+  // Nodes only fill between two removals, so the next insertion follows
+  // the last one's path without reading its nodes as long as it takes the
+  // same sides (the new cells of one cavity have nearly the same boxes).
+  std::vector<Step> last_path_;
+  bool last_path_valid_ = false;
   // Per item number, its node (kNone when the tree does not hold it).
   std::vector<std::uint32_t> item_nodes_;
   FloatBox domain_box_{};

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "core/error/internal_fault.hpp"
 #include "core/mesh/orientation.hpp"
 #include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
@@ -15,6 +16,7 @@
 
 namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {
+
 using Key = std::array<std::uint32_t, 3>;
 using exact_triangle_intersection::segment_meets_triangle;
 using exact_triangle_intersection::triangles_cross;
@@ -25,6 +27,10 @@ constexpr std::size_t kMostCavityTetrahedra = 1024;
 // Sweeps over the missing open elements; a recovery can open the way for
 // one met earlier.
 constexpr int kSweeps = 3;
+// A patch around a triangle with missing edges grows this many times by the
+// open elements across them, and stays below this size.
+constexpr int kPatchWidenings = 3;
+constexpr std::size_t kMostPatchTriangles = 16;
 
 // The faces of a validly oriented tetrahedron, face f opposite corner f, each
 // turned so that the opposite corner lies on its positive side.
@@ -42,8 +48,16 @@ struct BoundaryFace {
 
 class Recovery {
  public:
-  explicit Recovery(const Mesh& mesh) : mesh_(mesh), around_(mesh.points.size() + 1) {
-    for (const OpenElement& open : mesh.open_elements) open_elements_.insert(sorted(open.corners));
+  explicit Recovery(Mesh& mesh) : mesh_(mesh), around_(mesh.points.size() + 1) {
+    for (std::uint32_t k = 0; k < mesh.open_elements.size(); ++k) {
+      const Key& c = mesh.open_elements[k].corners;
+      open_elements_.insert(sorted(c));
+      for (int e = 0; e < 3; ++e) {
+        auto [list, fresh] = open_edges_.get_or_insert_with(
+            {std::min(c[e], c[(e + 1) % 3]), std::max(c[e], c[(e + 1) % 3])}, [] { return std::vector<std::uint32_t>{}; });
+        list->push_back(k);
+      }
+    }
   }
 
   // False when the tetrahedra do not form a face-to-face mesh (a face shared
@@ -85,11 +99,13 @@ class Recovery {
                                                mesh_.position(t[3]));
   }
 
-  // Validly oriented and below the library's rule for its size.
   bool valid(const Tetrahedron& t) const {
-    if (orientation(t) >= 0) return false;
-    std::array<Vector3, 4> p;
-    for (int i = 0; i < 4; ++i) p[i] = mesh_.position(t[i]);
+    return valid_at({mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]), mesh_.position(t[3])});
+  }
+
+  // Validly oriented and below the library's rule for its size.
+  static bool valid_at(const std::array<Vector3, 4>& p) {
+    if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
     double longest = 0.0;
     for (int i = 0; i < 4; ++i) {
       for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());
@@ -159,7 +175,7 @@ class Recovery {
   // The live tetrahedra that `enters` accepts, found by a flood from the
   // tetrahedra at the given points; empty when they are too many.
   template <typename Enters>
-  std::vector<std::uint32_t> crossed(std::initializer_list<PointIndex> starts, Enters&& enters) {
+  std::vector<std::uint32_t> crossed(const std::vector<PointIndex>& starts, Enters&& enters) {
     ++stamp_;
     std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> stack;
@@ -208,29 +224,85 @@ class Recovery {
   }
 
   bool recover_face(const Key& corners) {
+    bool edges = true;
     for (int e = 0; e < 3; ++e) {
       const PointIndex a = corners[e];
       const PointIndex b = corners[(e + 1) % 3];
-      if (!edge_present(a, b) && !recover_edge(a, b)) return false;
+      if (!edge_present(a, b) && !recover_edge(a, b)) edges = false;
     }
     // Recovering an edge can bring the whole triangle.
     const Key key = sorted(corners);
     if (face_present(key)) return true;
-    const std::array<Vector3, 3> triangle = positions(corners);
-    const std::vector<std::uint32_t> cavity =
-        crossed({corners[0], corners[1], corners[2]}, [&](const Tetrahedron& t) {
-          for (int f = 0; f < 4; ++f) {
-            const Key face = inward_face(t, f);
-            if (triangles_cross(positions(face), face, triangle, corners)) return true;
-          }
-          return false;
-        });
+    if (!edges) return recover_patch(corners);
+    const std::vector<std::uint32_t> cavity = crossing_patch({corners});
     if (cavity.empty()) return false;
-    if (refill_halves(cavity, corners)) return true;
+    if (refill_halves(cavity, {corners})) return true;
     for (const PointIndex apex : corners) {
       if (refill(cavity, apex, [&] { return face_present(key); })) return true;
     }
     return false;
+  }
+
+  // The live tetrahedra that cross one of the triangles.
+  std::vector<std::uint32_t> crossing_patch(const std::vector<Key>& patch) {
+    std::vector<PointIndex> starts;
+    std::vector<std::array<Vector3, 3>> triangles;
+    for (const Key& t : patch) {
+      starts.insert(starts.end(), t.begin(), t.end());
+      triangles.push_back(positions(t));
+    }
+    return crossed(starts, [&](const Tetrahedron& t) {
+      for (int f = 0; f < 4; ++f) {
+        const Key face = inward_face(t, f);
+        const std::array<Vector3, 3> p = positions(face);
+        for (std::size_t k = 0; k < patch.size(); ++k) {
+          if (triangles_cross(p, face, triangles[k], patch[k])) return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  // An edge no cone from its ends brings: the triangle is taken together
+  // with the open elements across its missing edges (and theirs), until the
+  // patch's rim is made of edges present; the patch then cuts the
+  // tetrahedra it crosses in two, each side filled by one cone.
+  bool recover_patch(const Key& corners) {
+    std::vector<Key> patch{corners};
+    for (int widening = 0;; ++widening) {
+      std::vector<std::array<PointIndex, 2>> missing;
+      for (const auto& [edge, count] : rim(patch)) {
+        if (!edge_present(edge[0], edge[1])) missing.push_back(edge);
+      }
+      if (missing.empty()) break;
+      if (widening == kPatchWidenings) return false;
+      for (const auto& edge : missing) {
+        const std::vector<std::uint32_t>* across = open_edges_.get(edge);
+        if (across == nullptr) return false;
+        for (const std::uint32_t open : *across) {
+          const Key& t = mesh_.open_elements[open].corners;
+          if (std::ranges::find(patch, t) == patch.end()) patch.push_back(t);
+        }
+      }
+      if (patch.size() > kMostPatchTriangles) return false;
+    }
+    const std::vector<std::uint32_t> cavity = crossing_patch(patch);
+    if (cavity.empty()) return false;
+    if (!refill_halves(cavity, patch)) return false;
+    for (const Key& t : patch) {
+      if (!face_present(sorted(t))) error::fault("a recovered patch lost one of its triangles");
+    }
+    return true;
+  }
+
+  // The edges of the patch that only one of its triangles has (sorted).
+  static std::map<std::array<PointIndex, 2>, int> rim(const std::vector<Key>& patch) {
+    std::map<std::array<PointIndex, 2>, int> uses;
+    for (const Key& t : patch) {
+      for (int e = 0; e < 3; ++e) ++uses[{std::min(t[e], t[(e + 1) % 3]), std::max(t[e], t[(e + 1) % 3])}];
+    }
+    std::erase_if(uses, [](const auto& entry) { return entry.second != 1; });
+    return uses;
   }
 
   // The cavity's faces toward the rest, or nothing when an open element lies
@@ -281,7 +353,10 @@ class Recovery {
       cavity.insert(cavity.end(), grow.begin(), last);
       if (cavity.size() > kMostCavityTetrahedra) return false;
     }
-    if (!closes(*boundary(cavity), cone)) return false;
+    const std::optional<std::vector<BoundaryFace>> rest = boundary(cavity);
+    std::vector<Key> faces;
+    for (const BoundaryFace& face : *rest) faces.push_back(face.corners);
+    if (!closes(faces, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
@@ -318,14 +393,33 @@ class Recovery {
     return std::nullopt;
   }
 
-  // The triangle, its edges present, cuts the cavity in two; each side is
-  // filled by a cone from one of its own corners.
-  bool refill_halves(const std::vector<std::uint32_t>& cavity, const Key& triangle) {
+  // Where no corner of a side inside the domain sees all its faces, the mean
+  // of its corners may; it is added as a new inner point only when it sees
+  // every face, so it lies strictly inside the side, off the cage.
+  std::optional<std::vector<Tetrahedron>> cone_from_inner_point(const std::vector<Key>& faces) {
+    std::vector<PointIndex> corners;
+    for (const Key& face : faces) corners.insert(corners.end(), face.begin(), face.end());
+    std::ranges::sort(corners);
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    Vector3 all{};
+    for (const PointIndex c : corners) all = all + mesh_.position(c);
+    all = all * (1.0 / static_cast<double>(corners.size()));
+    for (const Key& c : faces) {
+      if (!valid_at({mesh_.position(c[0]), mesh_.position(c[2]), mesh_.position(c[1]), all})) return std::nullopt;
+    }
+    const PointIndex added = mesh_.add_point(all);
+    around_.resize(mesh_.points.size() + 1);
+    std::vector<Tetrahedron> cone;
+    for (const Key& c : faces) cone.push_back({c[0], c[2], c[1], added});
+    return cone;
+  }
+
+  // The patch, its rim made of edges present, cuts the cavity in two; each
+  // side is filled by a cone from one of its own corners.
+  bool refill_halves(const std::vector<std::uint32_t>& cavity, const std::vector<Key>& patch) {
     const std::optional<std::vector<BoundaryFace>> faces = boundary(cavity);
     if (!faces) return false;
-    const auto is_cut = [&](const std::array<PointIndex, 2>& e) {
-      return std::ranges::find(triangle, e[0]) != triangle.end() && std::ranges::find(triangle, e[1]) != triangle.end();
-    };
+    const std::map<std::array<PointIndex, 2>, int> cut = rim(patch);
     std::map<std::array<PointIndex, 2>, std::vector<std::size_t>> at_edge;
     for (std::size_t i = 0; i < faces->size(); ++i) {
       const Key& c = (*faces)[i].corners;
@@ -346,7 +440,7 @@ class Recovery {
         stack.pop_back();
         for (int e = 0; e < 3; ++e) {
           const std::array<PointIndex, 2> edge{std::min(c[e], c[(e + 1) % 3]), std::max(c[e], c[(e + 1) % 3])};
-          if (is_cut(edge)) continue;
+          if (cut.contains(edge)) continue;
           for (const std::size_t j : at_edge[edge]) {
             if (side[j] < 0) {
               side[j] = sides;
@@ -358,26 +452,53 @@ class Recovery {
       ++sides;
     }
     if (sides != 2) return false;
+    // The patch closes a side turned against that side's own faces along
+    // the rim, so that each side is consistently oriented.
+    const Key& first = patch.front();
+    std::array<PointIndex, 2> directed{};
+    for (int e = 0; e < 3; ++e) {
+      const std::array<PointIndex, 2> edge{first[e], first[(e + 1) % 3]};
+      if (cut.contains({std::min(edge[0], edge[1]), std::max(edge[0], edge[1])})) directed = edge;
+    }
+    if (directed[0] == directed[1]) return false;
     std::vector<Tetrahedron> cone;
+    std::vector<Key> filled_faces;
+    bool open_side = false;
     for (int s = 0; s < 2; ++s) {
       std::vector<Key> half;
+      bool turned = false;
       for (std::size_t i = 0; i < faces->size(); ++i) {
-        if (side[i] == s) half.push_back((*faces)[i].corners);
-      }
-      // The triangle closes the half turned against the half's own face at
-      // its first edge, so that the half is consistently oriented.
-      Key closing = triangle;
-      for (const Key& c : half) {
+        if (side[i] != s) continue;
+        const Key& c = (*faces)[i].corners;
+        half.push_back(c);
         for (int e = 0; e < 3; ++e) {
-          if (c[e] == triangle[0] && c[(e + 1) % 3] == triangle[1]) closing = {triangle[1], triangle[0], triangle[2]};
+          if (c[e] == directed[0] && c[(e + 1) % 3] == directed[1]) turned = true;
         }
       }
-      half.push_back(closing);
+      const std::size_t own = half.size();
+      for (const Key& t : patch) half.push_back(turned ? Key{t[1], t[0], t[2]} : t);
       const std::optional<std::vector<Tetrahedron>> filled = cone_of(half);
-      if (!filled) return false;
+      if (!filled) {
+        // The domain lies behind the open elements as the front holds them,
+        // so the side they face is outside: the cleanup drops whatever fills
+        // it, and it may stay a hole.
+        if (!turned) {
+          open_side = true;
+          continue;
+        }
+        const std::optional<std::vector<Tetrahedron>> inner = cone_from_inner_point(half);
+        if (!inner) return false;
+        cone.insert(cone.end(), inner->begin(), inner->end());
+        filled_faces.insert(filled_faces.end(), half.begin(), half.begin() + static_cast<std::ptrdiff_t>(own));
+        continue;
+      }
       cone.insert(cone.end(), filled->begin(), filled->end());
+      filled_faces.insert(filled_faces.end(), half.begin(), half.begin() + static_cast<std::ptrdiff_t>(own));
     }
-    if (!closes(*faces, cone)) return false;
+    std::vector<Key> once = filled_faces;
+    // With one side left open the patch is met once.
+    if (open_side) once.insert(once.end(), patch.begin(), patch.end());
+    if (!closes(once, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     for (const Tetrahedron& t : cone) add(t, true);
     return true;
@@ -392,9 +513,9 @@ class Recovery {
 
   // The cone meets the cavity's faces once each and its own inner faces
   // twice, so it fills the cavity face to face.
-  static bool closes(const std::vector<BoundaryFace>& faces, const std::vector<Tetrahedron>& cone) {
+  static bool closes(const std::vector<Key>& faces, const std::vector<Tetrahedron>& cone) {
     containers::IndexTupleMap<3, int> uses;
-    for (const BoundaryFace& face : faces) uses.insert(sorted(face.corners), -1);
+    for (const Key& face : faces) uses.insert(sorted(face), -1);
     for (const Tetrahedron& t : cone) {
       for (int f = 0; f < 4; ++f) {
         auto [count, fresh] = uses.get_or_insert_with(sorted(inward_face(t, f)), [] { return 0; });
@@ -407,7 +528,7 @@ class Recovery {
     return true;
   }
 
-  const Mesh& mesh_;
+  Mesh& mesh_;
   std::vector<Tetrahedron> tetrahedra_;
   std::vector<bool> alive_;
   std::vector<bool> oriented_;
@@ -416,11 +537,12 @@ class Recovery {
   containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
   std::vector<std::vector<std::uint32_t>> around_;
   containers::IndexTupleMap<3> open_elements_;
+  containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
 };
 
 }  // namespace
 
-std::size_t recover_open_elements(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra) {
+std::size_t recover_open_elements(Mesh& mesh, std::vector<Tetrahedron>& tetrahedra) {
   Recovery recovery(mesh);
   if (!recovery.load(tetrahedra)) return 0;
   const std::size_t recovered = recovery.recover_all();
