@@ -9,6 +9,7 @@
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra.hpp"
+#include "core/tools/tetrahedralize/short_edges.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -209,6 +210,8 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
   // In input coordinates, where a scene will judge the tetrahedra.
   flat_tetrahedra::remove_flat_tetrahedra(result.mesh);
+  // The ratio is judged where the shapes were made: without a stretch only.
+  if (!map) short_edges::collapse_short_edges(result.mesh);
   if (const auto bad = first_invalid(result.mesh)) {
     const auto& t = result.mesh.tetrahedrons[*bad];
     Vector3 centre{};

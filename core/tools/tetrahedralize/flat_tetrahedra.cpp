@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/unused_points.hpp"
 
 namespace vossic::tools::tetrahedralize::flat_tetrahedra {
 namespace {
-
-using Corners = std::array<std::uint32_t, 4>;
-using FaceKey = std::array<std::uint32_t, 3>;
 
 // A tetrahedron is flat when its orientation value is above the rule and
 // below this share of its longest edge cubed (a regular one has about 0.71):
@@ -50,17 +49,6 @@ constexpr std::size_t kLargestHole = 400;
 // Sweeps over the mesh while repairs still succeed.
 constexpr int kSweeps = 3;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// The face of the corners without corner i, sorted.
-FaceKey face_key(const Corners& c, int i) {
-  FaceKey key{};
-  int n = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (k != i) key[n++] = c[k];
-  }
-  std::sort(key.begin(), key.end());
-  return key;
-}
 
 struct Opening {
   std::uint32_t tetrahedron;  // the carved tetrahedron the face belongs to
@@ -105,7 +93,8 @@ class Refill {
       if (alive_[t]) kept.push_back(mesh_.tetrahedrons[t]);
     }
     mesh_.tetrahedrons = std::move(kept);
-    drop_unused_points();
+    // The inner points a refill took the place of go.
+    drop_unused_points(mesh_);
   }
 
   void sweep() {
@@ -116,26 +105,6 @@ class Refill {
       for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
         if (alive_[t] && is_target(t)) changed = repair(t) || changed;
       }
-    }
-  }
-
-  // Renumbers the points after the interior ones a refill dropped; the
-  // others keep their order, so the cage points stay first.
-  void drop_unused_points() {
-    std::vector<std::uint32_t> number(mesh_.positions.size(), kNone);
-    for (const Corners& t : mesh_.tetrahedrons) {
-      for (const std::uint32_t c : t) number[c] = 0;
-    }
-    if (std::find(number.begin(), number.end(), kNone) == number.end()) return;
-    std::vector<Vector3> kept;
-    for (std::size_t k = 0; k < number.size(); ++k) {
-      if (number[k] == kNone) continue;
-      number[k] = static_cast<std::uint32_t>(kept.size());
-      kept.push_back(mesh_.positions[k]);
-    }
-    mesh_.positions = std::move(kept);
-    for (Corners& t : mesh_.tetrahedrons) {
-      for (std::uint32_t& c : t) c = number[c];
     }
   }
 

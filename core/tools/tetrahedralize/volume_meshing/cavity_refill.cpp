@@ -21,8 +21,10 @@
 // face: the solid angles of the faces, all positive, sum to 4π, and the cone
 // tetrahedra cover the grown cavity once and nothing else. Every decision is
 // the exact orientation sign and the library's validity rule, so rounding
-// cannot let an overlapping or flat fill through; a cavity no point sees
-// whole within the growth bound is left as it was.
+// cannot let an overlapping or flat fill through. A cavity no point sees
+// whole is filled in parts, each part's tetrahedra checked exactly against
+// every face of the cavity; the rounds are bounded, so the refill always
+// ends, with a valid mesh, though a cavity may be left partly open.
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
 

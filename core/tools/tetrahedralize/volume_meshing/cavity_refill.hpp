@@ -11,8 +11,10 @@ namespace vossic::tools::tetrahedralize::volume_meshing {
 // elements joined by shared corners) is grown by the tetrahedra behind the
 // faces a new inner point does not see, never across a surface element,
 // until one point sees every face; the cone of tetrahedra from that point
-// then fills the grown cavity. Leaves the open elements of the domain
-// rebuilt; a cavity no point fills within the growth bound stays open.
+// then fills the grown cavity. Where no point does, points that see parts
+// of it fill those parts, a bounded number of times. Inverted elements and
+// elements doubled on a face are deleted first. Leaves the open elements of
+// the domain rebuilt; what the rounds could not fill stays open.
 void refill_cavities(Mesh& mesh, std::uint32_t domain);
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

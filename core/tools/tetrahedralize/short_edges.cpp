@@ -1,0 +1,157 @@
+#include "core/tools/tetrahedralize/short_edges.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/unused_points.hpp"
+
+namespace vossic::tools::tetrahedralize::short_edges {
+namespace {
+
+using flat_tetrahedra::Corners;
+using flat_tetrahedra::face_key;
+using flat_tetrahedra::FaceKey;
+using flat_tetrahedra::kValidBelow;
+
+// The radius-edge ratio above which a tetrahedron's shortest edge is tried.
+constexpr double kRatio = 2.0;
+// Sweeps over the mesh while collapses still succeed.
+constexpr int kSweeps = 3;
+
+bool has(const Corners& c, std::uint32_t point) { return std::find(c.begin(), c.end(), point) != c.end(); }
+
+class Collapse {
+ public:
+  explicit Collapse(TetrahedralMesh& mesh)
+      : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
+        on_surface_(mesh.positions.size(), false) {
+    std::vector<FaceKey> faces;
+    faces.reserve(4 * mesh_.tetrahedrons.size());
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
+      for (int i = 0; i < 4; ++i) faces.push_back(face_key(mesh_.tetrahedrons[t], i));
+    }
+    // A face that one tetrahedron alone holds is the cage's.
+    std::sort(faces.begin(), faces.end());
+    for (std::size_t k = 0; k < faces.size();) {
+      std::size_t end = k + 1;
+      while (end < faces.size() && faces[end] == faces[k]) ++end;
+      if (end - k == 1) {
+        for (const std::uint32_t c : faces[k]) on_surface_[c] = true;
+      }
+      k = end;
+    }
+  }
+
+  void run() {
+    bool changed = true;
+    for (int sweep = 0; sweep < kSweeps && changed; ++sweep) {
+      changed = false;
+      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+        if (!alive_[t]) continue;
+        std::array<int, 2> edge{};
+        if (!(flat_tetrahedra::radius_edge(corners_of(mesh_.tetrahedrons[t]), edge) > kRatio)) continue;
+        const std::uint32_t a = mesh_.tetrahedrons[t][edge[0]];
+        const std::uint32_t b = mesh_.tetrahedrons[t][edge[1]];
+        changed = merge(b, a) || merge(a, b) || changed;
+      }
+    }
+    std::vector<Corners> kept;
+    kept.reserve(mesh_.tetrahedrons.size());
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+      if (alive_[t]) kept.push_back(mesh_.tetrahedrons[t]);
+    }
+    mesh_.tetrahedrons = std::move(kept);
+    flat_tetrahedra::drop_unused_points(mesh_);
+  }
+
+ private:
+  std::array<Vector3, 4> corners_of(const Corners& c) const {
+    return {mesh_.positions[c[0]], mesh_.positions[c[1]], mesh_.positions[c[2]], mesh_.positions[c[3]]};
+  }
+
+  static bool above_ratio(const std::array<Vector3, 4>& p) {
+    std::array<int, 2> edge{};
+    return flat_tetrahedra::radius_edge(p, edge) > kRatio;
+  }
+
+  // Merges the inner point `go` into `stay` when that passes the tests above.
+  bool merge(std::uint32_t go, std::uint32_t stay) {
+    if (on_surface_[go]) return false;
+    std::vector<std::uint32_t> star;
+    for (const std::uint32_t t : around_[go]) {
+      if (alive_[t]) star.push_back(t);
+    }
+    std::sort(star.begin(), star.end());
+    int old_above = 0;
+    int new_above = 0;
+    double old_angle = std::numeric_limits<double>::infinity();
+    double new_angle = std::numeric_limits<double>::infinity();
+    std::vector<Corners> made;
+    for (const std::uint32_t t : star) {
+      Corners c = mesh_.tetrahedrons[t];
+      const auto before = corners_of(c);
+      old_above += above_ratio(before) ? 1 : 0;
+      old_angle = std::min(old_angle, flat_tetrahedra::smallest_dihedral(before));
+      // Those on the edge vanish.
+      if (has(c, stay)) continue;
+      std::replace(c.begin(), c.end(), go, stay);
+      const auto p = corners_of(c);
+      if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
+      if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
+      new_above += above_ratio(p) ? 1 : 0;
+      new_angle = std::min(new_angle, flat_tetrahedra::smallest_dihedral(p));
+      made.push_back(c);
+    }
+    if (!(new_above < old_above) || !(new_angle >= old_angle) || !keeps_faces(made, star)) return false;
+    for (const std::uint32_t t : star) alive_[t] = false;
+    for (const Corners& c : made) {
+      const auto t = static_cast<std::uint32_t>(mesh_.tetrahedrons.size());
+      mesh_.tetrahedrons.push_back(c);
+      alive_.push_back(true);
+      for (const std::uint32_t k : c) around_[k].push_back(t);
+    }
+    return true;
+  }
+
+  // No face of the new tetrahedra may be held by more than two tetrahedra
+  // once the star is gone: a merge across a pinch would fold the mesh.
+  bool keeps_faces(const std::vector<Corners>& made, const std::vector<std::uint32_t>& star) const {
+    std::map<FaceKey, int> count;
+    for (const Corners& c : made) {
+      for (int i = 0; i < 4; ++i) ++count[face_key(c, i)];
+    }
+    for (const auto& [face, n] : count) {
+      int held = n;
+      for (const std::uint32_t t : around_[face[0]]) {
+        if (!alive_[t] || std::binary_search(star.begin(), star.end(), t)) continue;
+        const Corners& c = mesh_.tetrahedrons[t];
+        if (has(c, face[1]) && has(c, face[2])) ++held;
+      }
+      if (held > 2) return false;
+    }
+    return true;
+  }
+
+  TetrahedralMesh& mesh_;
+  std::vector<bool> alive_;
+  // The tetrahedra each point was ever a corner of (dead ones included).
+  std::vector<std::vector<std::uint32_t>> around_;
+  std::vector<bool> on_surface_;
+};
+
+}  // namespace
+
+void collapse_short_edges(TetrahedralMesh& mesh) {
+  Collapse collapse(mesh);
+  collapse.run();
+}
+
+}  // namespace vossic::tools::tetrahedralize::short_edges
