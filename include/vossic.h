@@ -1001,7 +1001,10 @@ typedef struct VossicTetrahedralizationView {
  * 1.41 at any smaller maximum_edge_length). For edges near maximum_edge_length
  * everywhere, refine the cage first: vossic_triangulate it with a maximum
  * area of about 0.43 times the square of maximum_edge_length (the area of
- * an equilateral triangle of that edge).
+ * an equilateral triangle of that edge). Thin walls and blades mesh (a rare
+ * one still fails with 25), but where a wall's cage triangles are much
+ * longer than the wall is thick, the tetrahedra standing on them are flat
+ * (validly oriented, poorly shaped).
  * Refusals, in order (the details locate each, see the status codes): 24
  * "bad scales" (a NaN anisotropy value); 27 "cage not closed, outward and
  * free of self-intersections" (no triangles, a non-finite point, a

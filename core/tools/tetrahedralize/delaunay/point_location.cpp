@@ -23,8 +23,9 @@ double depth_ratio(const Cell& c, const Vector3& x) { return (x - c.centre).leng
 
 // Walks from the start cell through faces that have the position beyond
 // them, trying the faces from a turning offset so that rounding cannot trap
-// the walk in a cycle for long. Returns the cell that holds the position,
-// or none when the step bound runs out or the walk leaves the hull.
+// the walk in a cycle for long. Returns the cell that holds the position
+// (or the hull cell the walk would leave by), or none when the step bound
+// runs out.
 std::optional<std::uint32_t> walk(Triangulation& t, std::uint32_t start, const Vector3& x) {
   // A walk through a Delaunay triangulation ends; the bound only catches
   // rounding on nearly flat cells.
