@@ -38,6 +38,17 @@ constexpr double kLastResortShare = 0.1;
 constexpr int kGrowthSteps = 8;
 // Rounds of closing a grown hole around the edges where it pinches.
 constexpr int kClosingRounds = 4;
+
+// How many of a set of tetrahedra a scene would refuse, and the worst shape
+// among them: a change must lower the first without spoiling the second.
+struct Tally {
+  int invalid = 0;
+  double worst = std::numeric_limits<double>::infinity();
+  void add(const std::array<Vector3, 4>& p) {
+    invalid += value(p) < kValidBelow ? 0 : 1;
+    worst = std::min(worst, shape(p));
+  }
+};
 // Rings of face neighbours tried around the tetrahedra of a cluster's points.
 constexpr int kLayers = 2;
 // Heights, as shares of the cluster's size, at which a point held above the
@@ -222,13 +233,8 @@ class Refill {
       const auto found = shell(flat, a, b);
       if (!found) continue;
       const auto& [tetrahedra, ring] = *found;
-      int old_invalid = 0;
-      double old_worst = std::numeric_limits<double>::infinity();
-      for (const std::uint32_t t : tetrahedra) {
-        const auto p = corners_of(mesh_.tetrahedrons[t]);
-        old_invalid += value(p) < kValidBelow ? 0 : 1;
-        old_worst = std::min(old_worst, shape(p));
-      }
+      Tally old;
+      for (const std::uint32_t t : tetrahedra) old.add(corners_of(mesh_.tetrahedrons[t]));
       const std::size_t n = ring.size();
       for (std::size_t from = 0; from < n; ++from) {
         std::vector<Corners> fans;
@@ -239,8 +245,7 @@ class Refill {
           fans.push_back({r0, r1, r2, b});
           fans.push_back({r0, r2, r1, a});
         }
-        int new_invalid = 0;
-        double new_worst = std::numeric_limits<double>::infinity();
+        Tally made;
         bool valid = true;
         for (const Corners& t : fans) {
           const auto p = corners_of(t);
@@ -248,14 +253,13 @@ class Refill {
             valid = false;
             break;
           }
-          new_invalid += value(p) < kValidBelow ? 0 : 1;
-          new_worst = std::min(new_worst, shape(p));
+          made.add(p);
         }
-        if (!valid || !(new_invalid < old_invalid && new_worst > std::min(old_worst, kFairShape))) continue;
-        if (!(new_worst > best_worst)) continue;
+        if (!valid || !(made.invalid < old.invalid && made.worst > std::min(old.worst, kFairShape))) continue;
+        if (!(made.worst > best_worst)) continue;
         best_shell = tetrahedra;
         best_fans = std::move(fans);
-        best_worst = new_worst;
+        best_worst = made.worst;
       }
     }
     if (!best_shell) return false;
@@ -526,13 +530,8 @@ class Refill {
                   std::vector<std::uint32_t>* blockers = nullptr, const Vector3* start = nullptr) {
     const auto openings = openings_of(hole, carved);
     if (!openings) return false;
-    int old_invalid = 0;
-    double old_worst = std::numeric_limits<double>::infinity();
-    for (const std::uint32_t t : hole) {
-      const auto p = corners_of(mesh_.tetrahedrons[t]);
-      old_invalid += value(p) < kValidBelow ? 0 : 1;
-      old_worst = std::min(old_worst, shape(p));
-    }
+    Tally old;
+    for (const std::uint32_t t : hole) old.add(corners_of(mesh_.tetrahedrons[t]));
     const Vector3 point = best_point(hole, *openings, start);
     if (blockers != nullptr) {
       for (const Opening& o : *openings) {
@@ -540,19 +539,17 @@ class Refill {
         if (beyond != kNone && !(value(with_point(o, point)) < kValidBelow)) blockers->push_back(beyond);
       }
     }
-    int new_invalid = 0;
-    double new_worst = std::numeric_limits<double>::infinity();
+    Tally made;
     double new_angle = std::numeric_limits<double>::infinity();
     for (const Opening& o : *openings) {
       const auto p = with_point(o, point);
       new_angle = std::min(new_angle, smallest_dihedral(p));
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
-      new_invalid += value(p) < kValidBelow ? 0 : 1;
-      new_worst = std::min(new_worst, shape(p));
+      made.add(p);
     }
-    const double fair = std::min(old_worst, kFairShape);
-    const bool better = new_invalid < old_invalid && new_worst > fair;
-    const bool clears = last_resort_ && new_invalid == 0 && old_invalid > 0 && new_worst > kLastResortShare * fair &&
+    const double fair = std::min(old.worst, kFairShape);
+    const bool better = made.invalid < old.invalid && made.worst > fair;
+    const bool clears = last_resort_ && made.invalid == 0 && old.invalid > 0 && made.worst > kLastResortShare * fair &&
                         new_angle >= smallest_angle_;
     if (!better && !clears) return false;
 
