@@ -98,8 +98,8 @@ void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::ar
 }
 
 void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
-  for (auto& blocks : value_blocks_) blocks.clear();
-  gradient_blocks_.clear();
+  for (auto& blocks : value_blocks_) blocks.used = 0;
+  gradient_blocks_.used = 0;
   others_.clear();
   slots_.clear();
   // Per slot, the lane the next element takes and the corners of the last
@@ -127,15 +127,13 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
     slots_.push_back(static_cast<std::int8_t>(slot));
 
     int& lane = value_lane[slot];
-    if (lane == 0) value_blocks_[slot].emplace_back();
-    ValueBlock& value = value_blocks_[slot].back();
+    ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
     value.element[lane] = index;
     fill_value_lane(value, lane, c, slot);
     last_of_slot[slot] = c;
     lane = 1 - lane;
 
-    if (gradient_lane == 0) gradient_blocks_.emplace_back();
-    GradientBlock& gradient = gradient_blocks_.back();
+    GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
     gradient.element[gradient_lane] = index;
     fill_gradient_lane(gradient, gradient_lane, c, slot);
     last = c;
@@ -144,19 +142,19 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
   }
   for (int slot = 0; slot < 4; ++slot) {
     if (value_lane[slot] == 0) continue;
-    fill_value_lane(value_blocks_[slot].back(), 1, last_of_slot[slot], slot);
-    value_blocks_[slot].back().element[1] = -1;
+    fill_value_lane(value_blocks_[slot].last(), 1, last_of_slot[slot], slot);
+    value_blocks_[slot].last().element[1] = -1;
   }
   if (gradient_lane != 0) {
-    fill_gradient_lane(gradient_blocks_.back(), 1, last, last_slot);
-    gradient_blocks_.back().element[1] = -1;
+    fill_gradient_lane(gradient_blocks_.last(), 1, last, last_slot);
+    gradient_blocks_.last().element[1] = -1;
   }
   values_.resize(elements.size());
   gradients_.resize(elements.size());
 }
 
 template <int Slot>
-void PointStar::values_of(const std::vector<ValueBlock>& blocks, const LaneVector& m) const {
+void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
   for (const ValueBlock& block : blocks) {
     const LaneVector* c = block.fixed;
     Lanes edge[6];
@@ -223,10 +221,10 @@ void PointStar::values_of(const std::vector<ValueBlock>& blocks, const LaneVecto
 
 double PointStar::value(const Vector3& moved) const {
   const LaneVector m = broadcast(moved);
-  values_of<0>(value_blocks_[0], m);
-  values_of<1>(value_blocks_[1], m);
-  values_of<2>(value_blocks_[2], m);
-  values_of<3>(value_blocks_[3], m);
+  values_of<0>(value_blocks_[0].in_use(), m);
+  values_of<1>(value_blocks_[1].in_use(), m);
+  values_of<2>(value_blocks_[2].in_use(), m);
+  values_of<3>(value_blocks_[3].in_use(), m);
   for (const OtherElement& other : others_) {
     std::array<Vector3, 4> corners = other.corners;
     for (int k = 0; k < 4; ++k) {
@@ -241,7 +239,7 @@ double PointStar::value(const Vector3& moved) const {
 
 Vector3 PointStar::gradient(const Vector3& moved) const {
   const LaneVector q = broadcast(moved);
-  for (const GradientBlock& block : gradient_blocks_) {
+  for (const GradientBlock& block : gradient_blocks_.in_use()) {
     const LaneVector d0 = q - block.corner[0];
     const LaneVector d1 = q - block.corner[1];
     const LaneVector d2 = q - block.corner[2];

@@ -76,11 +76,26 @@ class PointStar {
   static void fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
   static void fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
 
-  template <int Slot>
-  void values_of(const std::vector<ValueBlock>& blocks, const LaneVector& moved) const;
+  // Blocks kept from star to star: a new star overwrites them without
+  // clearing, since it writes both lanes of every block it uses.
+  template <typename Block>
+  struct Blocks {
+    std::vector<Block> storage;
+    std::size_t used = 0;
 
-  std::array<std::vector<ValueBlock>, 4> value_blocks_;
-  std::vector<GradientBlock> gradient_blocks_;
+    Block& next() {
+      if (used == storage.size()) storage.emplace_back();
+      return storage[used++];
+    }
+    Block& last() { return storage[used - 1]; }
+    std::span<const Block> in_use() const { return {storage.data(), used}; }
+  };
+
+  template <int Slot>
+  void values_of(std::span<const ValueBlock> blocks, const LaneVector& moved) const;
+
+  std::array<Blocks<ValueBlock>, 4> value_blocks_;
+  Blocks<GradientBlock> gradient_blocks_;
   std::vector<OtherElement> others_;
   // Per element of the star: the slot of the point, or −1 for other elements.
   std::vector<std::int8_t> slots_;
