@@ -154,6 +154,9 @@ class Sweep {
     const std::size_t n = r.size();
     double old_value = 0.0;
     for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[(i + 1) % n]});
+    // Each fan holds 2(n − 2) > n tetrahedra: below that many least
+    // badnesses, no fan can come under the old value.
+    if (!recovering() && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;
 
     std::optional<std::size_t> best;
     double best_value = old_value;

@@ -151,6 +151,9 @@ class FaceSwapper {
     // Only a swap that creates a boundary edge needs the exact new value; any
     // other is made only below the old one.
     const bool boundary_diagonal = mesh_.is_boundary_edge(d, far);
+    // Three new tetrahedra cannot come under an old value below three least
+    // badnesses.
+    if (!boundary_diagonal && old_value <= 3.0 * swap_values::kLeastBadness) return false;
     const double new_value = boundary_diagonal ? configuration_value(mesh_, swapped)
                                                : swap_values::configuration_value_below(mesh_, swapped, old_value);
     const bool forced =

@@ -17,6 +17,12 @@ using Corners = std::array<PointIndex, 4>;
 inline constexpr double kIllegalPenalty = 10000.0;
 // Legality repair leaves legal elements with a badness below this alone.
 inline constexpr double kGoodEnough = 1000.0;
+// No tetrahedron's shape badness is below this: the regular one has the
+// least (1 − 5e-9 with the measure's constants), since no tetrahedron holds
+// more volume for the same sum of squared edges; the margin covers the
+// rounding of any sum of such values. A configuration of more tetrahedra
+// than the old one can therefore never beat an old value below this many.
+inline constexpr double kLeastBadness = 0.998;
 
 // The shape badness (no target size) of the tetrahedron on four mesh points.
 double shape_badness(const Mesh& mesh, const Corners& corners);
