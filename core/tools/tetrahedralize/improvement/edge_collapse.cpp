@@ -46,6 +46,9 @@ class EdgeCollapser {
       const VolumeElement& element = mesh_.volume_elements[i];
       if (element.deleted) continue;
       const auto [a, b] = edge_pairs::ordered_edge(element.corners, edge);
+      // Only an inner point may go, and no point becomes inner during the
+      // sweep: an edge whose b is not inner needs no record.
+      if (mesh_.point(b).point_type != PointType::Inner) continue;
       if (tried_.insert({a, b})) continue;
       try_collapse(a, b);
     }
@@ -68,8 +71,6 @@ class EdgeCollapser {
   }
 
   void try_collapse(PointIndex a, PointIndex b) {
-    // Only an inner point may go; the star is not gathered for the others.
-    if (mesh_.point(b).point_type != PointType::Inner) return;
     EdgeStar& star = star_;
     gather(a, b, star);
     double old_value = 0.0;

@@ -12,10 +12,17 @@ namespace {
 
 using FaceKey = std::array<PointIndex, 3>;
 
-// An open-addressing table of the oriented faces at one point.
+struct FaceSlot {
+  bool occupied = false;
+  FaceKey key{};
+  std::uint32_t domain = 0;
+};
+
+// An open-addressing table of the oriented faces at one point, laid in the
+// caller's storage so that one allocation serves every point.
 class PointFaceTable {
  public:
-  explicit PointFaceTable(std::size_t slots) : slots_(slots) {}
+  PointFaceTable(std::vector<FaceSlot>& storage, std::size_t slots) : slots_(storage) { slots_.assign(slots, FaceSlot{}); }
 
   // The slot of the key, if present.
   std::optional<std::size_t> find(const FaceKey& key) const {
@@ -24,7 +31,7 @@ class PointFaceTable {
   }
   // Writes the key with the domain (a present key gets the new domain).
   void put(const FaceKey& key, std::uint32_t domain) {
-    Slot& slot = slots_[probe(key)];
+    FaceSlot& slot = slots_[probe(key)];
     slot = {true, key, domain};
   }
   void set_domain(std::size_t slot, std::uint32_t domain) { slots_[slot].domain = domain; }
@@ -32,18 +39,12 @@ class PointFaceTable {
 
   // The occupied slots with a domain, in slot order.
   void append_open(std::vector<OpenElement>& out) const {
-    for (const Slot& slot : slots_) {
+    for (const FaceSlot& slot : slots_) {
       if (slot.occupied && slot.domain != 0) out.push_back({slot.key, slot.domain});
     }
   }
 
  private:
-  struct Slot {
-    bool occupied = false;
-    FaceKey key{};
-    std::uint32_t domain = 0;
-  };
-
   // The key's slot or the first free slot of its probe run.
   std::size_t probe(const FaceKey& key) const {
     const std::uint64_t size = slots_.size();
@@ -56,7 +57,7 @@ class PointFaceTable {
     error::fault("an open-element face table is full");
   }
 
-  std::vector<Slot> slots_;
+  std::vector<FaceSlot>& slots_;
 };
 
 // The triangle rotated (cyclic order kept) to begin with its smallest corner.
@@ -90,11 +91,12 @@ void Mesh::find_open_elements(std::uint32_t domain) {
   }
 
   open_elements.clear();
+  std::vector<FaceSlot> storage;
   for (PointIndex g = 1; g <= points.size(); ++g) {
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;
-    PointFaceTable table(2 * surfaces.size() + 4 * volumes.size());
+    PointFaceTable table(storage, 2 * surfaces.size() + 4 * volumes.size());
     for (const std::uint32_t s : surfaces) {
       const SurfaceElement& element = surface_elements[s];
       const FaceDescriptor& d = descriptor(element.descriptor);
