@@ -30,6 +30,11 @@ double shape_badness(const Mesh& mesh, const Corners& corners);
 bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 // The summed badness, with the penalty added once when any is illegal.
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
+// The summed badness alone, in order: the first part of both values.
+double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra);
+// The configuration's value from its badness sum: the sum, plus the penalty
+// once when any is illegal.
+double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badness);
 // The same value where it may lie below `bound`, else +infinity: when the
 // badness alone reaches the bound the legality tests are skipped, since the
 // penalty can only add. A caller that only asks "below the bound?" gets the
