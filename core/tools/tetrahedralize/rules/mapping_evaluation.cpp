@@ -58,18 +58,23 @@ class MappingEvaluation {
   MappingEvaluation(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level)
       : front_(front), rule_(rule), search_(search), level_(level) {}
 
+  // The tests that need only the mapped positions come first: they are
+  // cheaper than placing the free zone, and every test is free of side
+  // effects, so their order does not change which mapping wins.
   void run() {
-    const bool edges_present = edges_in_front();
     for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
+    if (!edges_in_front()) return;
     place_points();
-    rule_.set_free_zone_transformation(positions_, level_ + kZoneScaleOffset);
-    if (!edges_present || !zone_convex() || !zone_empty() || !front_faces_clear()) return;
-    float error = 0.0f;
-    for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions_, element));
+    const std::vector<Vector3>& positions = search_.positions;
     const bool oriented = std::ranges::all_of(
-        rule_.checks, [this](const RuleTetrahedron& t) { return triple(positions_, t) < kOrientationLimit; });
-    if (!oriented || !new_points_in_zone() || !length_allowed()) return;
+        rule_.checks, [&positions](const RuleTetrahedron& t) { return triple(positions, t) < kOrientationLimit; });
+    if (!oriented) return;
+    float error = 0.0f;
+    for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
     if (!(error < search_.best_error)) return;
+    rule_.set_free_zone_transformation(positions, level_ + kZoneScaleOffset);
+    if (!zone_convex() || !zone_empty() || !front_faces_clear()) return;
+    if (!new_points_in_zone() || !length_allowed()) return;
     search_.best_error = error;
     search_.best = build_application();
   }
@@ -79,26 +84,28 @@ class MappingEvaluation {
     return std::ranges::all_of(rule_.edges, [this](const RuleEdge& edge) {
       const std::uint32_t a = search_.point_map[edge[0] - 1];
       const std::uint32_t b = search_.point_map[edge[1] - 1];
-      return search_.front_edges.contains_key({std::min(a, b), std::max(a, b)});
+      return search_.is_front_edge(a, b);
     });
   }
 
   void place_points() {
     const std::uint32_t old_count = rule_.old_point_count;
-    positions_.assign(rule_.points.size(), Vector3{});
-    for (std::uint32_t i = 0; i < old_count; ++i) positions_[i] = front_.points[search_.point_map[i] - 1];
+    std::vector<Vector3>& positions = search_.positions;
+    positions.assign(rule_.points.size(), Vector3{});
+    for (std::uint32_t i = 0; i < old_count; ++i) positions[i] = front_.points[search_.point_map[i] - 1];
     if (rule_.points.size() == old_count) return;
-    std::vector<double> displacement;
-    displacement.reserve(3 * old_count);
+    std::vector<double>& displacement = search_.displacement;
+    displacement.clear();
     for (std::uint32_t i = 0; i < old_count; ++i) {
-      const Vector3 d = positions_[i] - rule_.points[i];
+      const Vector3 d = positions[i] - rule_.points[i];
       displacement.insert(displacement.end(), {d.x, d.y, d.z});
     }
-    const std::vector<double> moved = rule_.transformation.multiply_vector(displacement);
+    std::vector<double>& moved = search_.moved;
+    rule_.transformation.multiply_vector_into(displacement, moved);
     for (std::size_t j = 0; old_count + j < rule_.points.size(); ++j) {
       Vector3 p = rule_.points[old_count + j];
       for (int r = 0; r < 3; ++r) p[r] += moved[3 * j + r];
-      positions_[old_count + j] = p;
+      positions[old_count + j] = p;
     }
   }
 
@@ -173,7 +180,7 @@ class MappingEvaluation {
 
   bool new_points_in_zone() const {
     for (std::size_t j = rule_.old_point_count; j < rule_.points.size(); ++j) {
-      const Vector3& x = positions_[j];
+      const Vector3& x = search_.positions[j];
       if (std::ranges::none_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); })) {
         return false;
       }
@@ -185,10 +192,10 @@ class MappingEvaluation {
   bool length_allowed() const {
     if (!rule_.has_flag('l')) return true;
     double removed = 0.0;
-    for (const std::uint32_t d : rule_.deleted_faces) removed += perimeter(positions_, rule_.faces[d - 1]);
+    for (const std::uint32_t d : rule_.deleted_faces) removed += perimeter(search_.positions, rule_.faces[d - 1]);
     double added = 0.0;
     for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n)
-      added += perimeter(positions_, rule_.faces[n]);
+      added += perimeter(search_.positions, rule_.faces[n]);
     return !(removed < added);
   }
 
@@ -200,7 +207,7 @@ class MappingEvaluation {
   RuleApplication build_application() const {
     RuleApplication application;
     application.rule = search_.rule_index;
-    application.new_points.assign(positions_.begin() + rule_.old_point_count, positions_.end());
+    application.new_points.assign(search_.positions.begin() + rule_.old_point_count, search_.positions.end());
     for (const std::uint32_t d : rule_.deleted_faces) application.deleted_faces.push_back(search_.face_map[d - 1]);
     for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) {
       const RuleFace& face = rule_.faces[n];
@@ -221,7 +228,6 @@ class MappingEvaluation {
   VolumeRule& rule_;
   RuleSearch& search_;
   std::int32_t level_;
-  std::vector<Vector3> positions_;
 };
 
 }  // namespace

@@ -147,7 +147,8 @@ class RuleMatcher {
   // Assigns the old points no face fixed, depth first, evaluating every
   // complete assignment.
   void search_points() {
-    std::vector<std::uint32_t> free_points;
+    std::vector<std::uint32_t>& free_points = search_.free_points;
+    free_points.clear();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
       if (search_.point_map[i - 1] == 0) free_points.push_back(i);
     }
@@ -188,13 +189,15 @@ class RuleMatcher {
 }  // namespace
 
 std::optional<RuleApplication> RuleSet::apply(const LocalFront& front, std::int32_t level, std::uint32_t rotation) {
-  RuleSearch search(front, tolfak, level);
+  search.prepare(front, tolfak, level);
   for (std::size_t r = 0; r < rules.size(); ++r) {
     if (rules[r].quality > level) continue;
     search.rule_index = r;
     RuleMatcher(front, rules[r], search, level, rotation).run();
   }
-  return std::move(search.best);
+  std::optional<RuleApplication> best = std::move(search.best);
+  search.best.reset();
+  return best;
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

@@ -14,7 +14,7 @@ constexpr double kErrorPerLevel = 5.0;
 
 }  // namespace
 
-RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t level) {
+void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t level) {
   error::ensure(!front.faces.empty(), "the local front must hold at least one face");
   error::ensure(front.permissions.size() == front.points.size(), "every local point needs a permission");
   for (const auto& face : front.faces) {
@@ -23,8 +23,9 @@ RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t leve
     }
   }
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
-  point_distance.assign(front.points.size(), kUnreachedDistance);
-  usage.assign(front.points.size(), 0);
+  const std::size_t point_count = front.points.size();
+  point_distance.assign(point_count, kUnreachedDistance);
+  usage.assign(point_count, 0);
   for (const std::uint32_t corner : front.faces[0]) point_distance[corner - 1] = 0;
   for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
     for (std::size_t f = 0; f < near; ++f) {
@@ -34,15 +35,30 @@ RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t leve
       for (const std::uint32_t c : front.faces[f]) point_distance[c - 1] = std::min(point_distance[c - 1], m + 1);
     }
   }
+  face_distance.clear();
   for (std::size_t f = 0; f < near; ++f) {
     const auto& face = front.faces[f];
     face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
+  }
+  // Counted per lower end, summed into range ends, then filled backwards so
+  // that each edge_start[p] ends at the start of p's range.
+  edge_start.assign(point_count + 2, 0);
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto& face = front.faces[f];
+    for (int e = 0; e < 3; ++e) ++edge_start[std::min(face[e], face[(e + 1) % 3])];
+  }
+  for (std::size_t p = 1; p < edge_start.size(); ++p) edge_start[p] += edge_start[p - 1];
+  edge_ends.resize(edge_start.back());
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto& face = front.faces[f];
     for (int e = 0; e < 3; ++e) {
       const std::uint32_t a = face[e];
       const std::uint32_t b = face[(e + 1) % 3];
-      front_edges.insert({std::min(a, b), std::max(a, b)});
+      edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
     }
   }
+  face_box_min.clear();
+  face_box_max.clear();
   for (const auto& face : front.faces) {
     Vector3 low = front.points[face[0] - 1];
     Vector3 high = low;
@@ -60,6 +76,17 @@ RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t leve
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
   best_error = static_cast<float>(kErrorPerLevel * level);
+  best.reset();
+  rule_index = 0;
+}
+
+bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) const {
+  const std::uint32_t low = std::min(a, b);
+  const std::uint32_t high = std::max(a, b);
+  if (low == 0 || low + 1 >= edge_start.size()) return false;
+  const auto begin = edge_ends.begin() + edge_start[low];
+  const auto end = edge_ends.begin() + edge_start[low + 1];
+  return std::find(begin, end, high) != end;
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules
