@@ -34,13 +34,23 @@ class SmallestCornerRows {
   bool contains(const Key& key) const {
     if (static_cast<std::size_t>(key[0]) + 1 >= starts_.size()) return false;
     const Tail wanted = tail(key);
-    const auto first = others_.begin() + starts_[key[0]];
-    const auto last = others_.begin() + starts_[key[0] + 1];
-    return std::find(first, last, wanted) != last;
+    for (std::uint32_t k = starts_[key[0]]; k < starts_[key[0] + 1]; ++k) {
+      if (same(others_[k], wanted)) return true;
+    }
+    return false;
   }
 
  private:
   using Tail = std::array<std::uint32_t, N - 1>;
+
+  // Number by number: the array's own comparison is a library call that
+  // costs more than the two or three numbers it compares.
+  static bool same(const Tail& a, const Tail& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
 
   static Tail tail(const Key& key) {
     Tail rest{};
