@@ -89,10 +89,16 @@ class EdgeCollapser {
     if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
     const auto survivors = static_cast<double>(star.survivors.size());
     for (const ElementIndex e : star.survivors) {
-      std::array<Vector3, 4> corners;
       const Corners& c = mesh_.volume_elements[e].corners;
-      for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
-      new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
+      if (!a_moves && !holds(c, b)) {
+        // A survivor at a that stays keeps its corners where they are, and
+        // its badness is the one on record.
+        new_badness.push_back(badness_[e]);
+      } else {
+        std::array<Vector3, 4> corners;
+        for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
+        new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
+      }
       new_value += new_badness.back();
       // Badness and penalties are never negative, so the mean only grows:
       // once it reaches the old mean the collapse is refused.

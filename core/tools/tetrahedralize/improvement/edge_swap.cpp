@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
@@ -153,7 +154,7 @@ class Sweep {
       for (std::size_t s = 0; s < shell.size() && !extended; ++s) {
         if (used[s]) continue;
         const auto& corners = mesh_.volume_elements[shell[s]].corners;
-        if (std::find(corners.begin(), corners.end(), x) == corners.end()) continue;
+        if (!edge_pairs::holds(corners, x)) continue;
         for (const PointIndex c : corners) {
           if (c == x || c == swapper_.a() || c == swapper_.b()) continue;
           vertices.push_back(c);

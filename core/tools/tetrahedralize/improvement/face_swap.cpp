@@ -6,11 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::face_swap {
 namespace {
 
+using edge_pairs::holds;
 using swap_values::configuration_value;
 using swap_values::Corners;
 using swap_values::kGoodEnough;
@@ -24,9 +26,6 @@ constexpr double kBoundaryEdgeFactor = 10.0;
 // The faces of an element as (three face corners, opposite corner).
 constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 2}, {0, 2, 3, 1}, {1, 3, 2, 0}}};
 
-bool holds(const Corners& corners, PointIndex point) {
-  return std::find(corners.begin(), corners.end(), point) != corners.end();
-}
 
 class FaceSwapper {
  public:
