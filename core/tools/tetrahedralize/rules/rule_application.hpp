@@ -74,6 +74,11 @@ struct RuleSearch {
   std::vector<Vector3> positions;
   std::vector<double> displacement;
   std::vector<double> moved;
+  // The local point (0-based) found in the free zone and the local face
+  // found blocking it by the last mapping that failed there, asked first
+  // for the next mapping; past the end when none.
+  std::size_t zone_point_hint = 0;
+  std::size_t blocking_face_hint = 0;
   double tolerance_limit = 0.0;
   float best_error = 0.0f;
   std::optional<RuleApplication> best;

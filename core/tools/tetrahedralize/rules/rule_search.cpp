@@ -78,6 +78,8 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   best_error = static_cast<float>(kErrorPerLevel * level);
   best.reset();
   rule_index = 0;
+  zone_point_hint = point_count;
+  blocking_face_hint = front.faces.size();
 }
 
 bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) const {
