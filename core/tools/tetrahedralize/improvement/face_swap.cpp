@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
@@ -29,10 +31,21 @@ bool holds(const Corners& corners, PointIndex point) {
 class FaceSwapper {
  public:
   explicit FaceSwapper(Mesh& mesh)
-      : mesh_(mesh), elements_(swap_values::element_table(mesh)), surface_(mesh.points.size()) {
+      : mesh_(mesh),
+        elements_(swap_values::element_table(mesh)),
+        surface_(mesh.points.size()),
+        badness_(mesh.volume_elements.size(), kUnknown) {
     for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
       for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.push(corner, static_cast<std::uint32_t>(s));
     }
+  }
+
+  // The element's shape badness, computed once per corner set: no point
+  // moves during the sweep, and every rewrite of an element forgets it.
+  double badness(ElementIndex k) {
+    double& known = badness_[k];
+    if (std::isnan(known)) known = shape_badness(mesh_, mesh_.volume_elements[k].corners);
+    return known;
   }
 
   // Whether a surface element has all three corners among p, q, r.
@@ -131,7 +144,7 @@ class FaceSwapper {
     const auto [p, q, r] = face;
     VolumeElement& element = mesh_.volume_elements[k];
     VolumeElement& neighbour = mesh_.volume_elements[other];
-    double old_value = shape_badness(mesh_, element.corners) + shape_badness(mesh_, neighbour.corners);
+    double old_value = badness(k) + badness(other);
     const bool illegal = !mesh_.is_legal(element) || !mesh_.is_legal(neighbour);
     if (illegal) old_value += kIllegalPenalty;
     const std::array<Corners, 3> swapped{{{p, q, far, d}, {q, r, far, d}, {r, p, far, d}}};
@@ -147,12 +160,19 @@ class FaceSwapper {
     swap_values::write_element(mesh_, elements_, k, swapped[0], domain);
     swap_values::write_element(mesh_, elements_, other, swapped[1], domain);
     swap_values::append_element(mesh_, elements_, swapped[2], domain);
+    badness_[k] = kUnknown;
+    badness_[other] = kUnknown;
+    badness_.push_back(kUnknown);
     return true;
   }
+
+  static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
   Mesh& mesh_;
   Table<ElementIndex> elements_;
   Table<std::uint32_t> surface_;
+  // Per element, its badness or kUnknown.
+  std::vector<double> badness_;
   // Neighbour lists per face, kept to spare an allocation per element.
   std::array<std::vector<Neighbour>, 3> found_;
 };
@@ -169,7 +189,7 @@ std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal g
       VolumeElement& element = mesh.volume_elements[k];
       if (element.frozen) continue;
       if (goal == ImprovementGoal::LegalityRepair && mesh.is_legal(element) &&
-          shape_badness(mesh, element.corners) < kGoodEnough) {
+          swapper.badness(static_cast<ElementIndex>(k)) < kGoodEnough) {
         continue;
       }
     }

@@ -51,6 +51,9 @@ void Mesh::build_boundary_edges() {
 
 bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
   if (!boundary_edges) build_boundary_edges();
+  // Boundary edges join boundary points only (their types stay below inner
+  // while the set stands): an edge at an inner point needs no lookup.
+  if (point(a).point_type == PointType::Inner || point(b).point_type == PointType::Inner) return false;
   return boundary_edges->contains_key(sorted_edge(a, b));
 }
 

@@ -78,7 +78,9 @@ std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
   return groups;
 }
 
-// The elements of the domain on each face, by sorted corners.
+// The elements of the domain on each face, by sorted corners, each face's
+// in the order they were added. Only looked up, never walked, so a hash
+// index serves.
 class FaceIndex {
  public:
   FaceIndex(const Mesh& mesh, std::uint32_t domain) {
@@ -89,21 +91,22 @@ class FaceIndex {
   }
   void add(const VolumeElement& element, ElementIndex e) {
     for (const auto& f : kFaces) {
-      faces_[sorted({element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]})].push_back(e);
+      const Face key = sorted({element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]});
+      faces_.get_or_insert_with(key, [] { return std::vector<ElementIndex>{}; }).first->push_back(e);
     }
   }
   // The element on the face that is neither deleted nor taken.
   std::optional<ElementIndex> behind(const Mesh& mesh, const Face& face, const std::set<ElementIndex>& taken) const {
-    const auto it = faces_.find(sorted(face));
-    if (it == faces_.end()) return std::nullopt;
-    for (const ElementIndex e : it->second) {
+    const std::vector<ElementIndex>* on = faces_.get(sorted(face));
+    if (on == nullptr) return std::nullopt;
+    for (const ElementIndex e : *on) {
       if (!mesh.volume_elements[e].deleted && !taken.contains(e)) return e;
     }
     return std::nullopt;
   }
 
  private:
-  std::map<Face, std::vector<ElementIndex>> faces_;
+  IndexTupleMap<3, std::vector<ElementIndex>> faces_;
 };
 
 // Whether two faces with the same corners turn the same way.
@@ -198,11 +201,17 @@ bool grow_towards(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
 // Grows the cavity until one point sees all its faces; the point, or none
 // when no point found within the rounds does or the elements taken in
 // overlap. Each round moves the point to where it sees the grown cavity's
-// faces best and grows towards it.
-std::optional<Vector3> grow_until_seen(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity) {
+// faces best and grows towards it; a round that took nothing in ends the
+// search, as the next would find the same point. `first` gets the point
+// of the cavity as it came.
+std::optional<Vector3> grow_until_seen(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
+                                       std::optional<Vector3>& first) {
   for (int round = 0; round < kGrowthRounds && !cavity.overlapping; ++round) {
     const Vector3 p = cone_point(mesh, cavity);
+    if (round == 0) first = p;
+    const std::size_t taken = cavity.taken.size();
     if (grow_towards(mesh, index, cavity, p) && !cavity.overlapping) return p;
+    if (cavity.taken.size() == taken) break;
   }
   return std::nullopt;
 }
@@ -286,13 +295,14 @@ bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vecto
   if (cavity.overlapping) return false;
   for (int round = 0; round < kPartRounds && !cavity.faces.empty(); ++round) {
     GrownCavity grown = cavity;
-    if (const auto p = grow_until_seen(mesh, index, grown)) {
+    std::optional<Vector3> first;
+    if (const auto q = grow_until_seen(mesh, index, grown, first)) {
       std::vector<Face> all;
       for (const auto& [key, face] : grown.faces) all.push_back(face);
-      fill_cone(mesh, domain, index, grown, *p, all);
+      fill_cone(mesh, domain, index, grown, *q, all);
       return true;
     }
-    const Vector3 p = cone_point(mesh, cavity);
+    const Vector3 p = first ? *first : cone_point(mesh, cavity);
     const std::vector<Face> cone = clear_cone(mesh, cavity, p);
     if (cone.empty()) return false;
     fill_cone(mesh, domain, index, cavity, p, cone);
@@ -305,7 +315,7 @@ bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vecto
 // same side. A pass can leave both; they join the cavities, whose faces must
 // bound exactly what no element covers.
 void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
-  std::map<Face, std::vector<std::pair<ElementIndex, Face>>> sides;
+  IndexTupleMap<3, std::vector<std::pair<ElementIndex, Face>>> sides;
   bool removed = false;
   for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
     VolumeElement& element = mesh.volume_elements[e];
@@ -318,10 +328,11 @@ void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
     }
     for (const auto& f : kFaces) {
       const Face face{c[f[0]], c[f[1]], c[f[2]]};
-      sides[sorted(face)].emplace_back(e, face);
+      sides.get_or_insert_with(sorted(face), [] { return std::vector<std::pair<ElementIndex, Face>>{}; })
+          .first->emplace_back(e, face);
     }
   }
-  for (const auto& [key, on] : sides) {
+  for (const auto& [key, on] : sides.entries()) {
     bool clash = false;
     for (std::size_t i = 0; i < on.size(); ++i) {
       for (std::size_t j = i + 1; j < on.size(); ++j) clash = clash || same_turn(on[i].second, on[j].second);

@@ -31,7 +31,8 @@ void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
   shell_.clear();
   for (const ElementIndex e : table_.row(a)) {
     const VolumeElement& element = mesh_.volume_elements[e];
-    if (element.deleted || !holds(element, a) || !holds(element, b)) continue;
+    // Most of a's row misses b: that test first.
+    if (element.deleted || !holds(element, b) || !holds(element, a)) continue;
     if (std::find(shell_.begin(), shell_.end(), e) == shell_.end()) shell_.push_back(e);
   }
 }
