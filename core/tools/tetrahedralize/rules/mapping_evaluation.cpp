@@ -121,13 +121,24 @@ class MappingEvaluation {
     return true;
   }
 
-  // No unmapped local point lies in the free zone.
+  bool point_in_zone(std::size_t p) const {
+    if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) return false;
+    const Vector3& x = front_.points[p];
+    return std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); });
+  }
+
+  // No unmapped local point lies in the free zone. The point found in the
+  // zone of an earlier mapping is asked first: neighbouring mappings of a
+  // rule place nearly the same zone, and the answer does not depend on the
+  // order the points are asked in.
   bool zone_empty() const {
+    const std::size_t hint = search_.zone_point_hint;
+    if (hint < front_.points.size() && point_in_zone(hint)) return false;
     for (std::size_t p = 0; p < front_.points.size(); ++p) {
-      if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) continue;
-      const Vector3& x = front_.points[p];
-      if (std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); }))
+      if (point_in_zone(p)) {
+        search_.zone_point_hint = p;
         return false;
+      }
     }
     return true;
   }
@@ -139,27 +150,39 @@ class MappingEvaluation {
     return 0;
   }
 
+  // Whether front face f reaches into the zone other than as the image of
+  // a new face turned round; with `record`, the faces it is the image of
+  // take its number.
+  bool face_blocks(std::size_t f, bool record) {
+    if (search_.face_taken[f]) return false;
+    if (!boxes_meet(search_.face_box_min[f], search_.face_box_max[f], rule_.zone_box_min, rule_.zone_box_max)) {
+      return false;
+    }
+    const auto& face = front_.faces[f];
+    const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
+                                         front_.points[face[2] - 1]};
+    const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]), old_point_at(face[2])};
+    const ZoneContact contact = rule_.triangle_contact(corners, old_points);
+    if (contact == ZoneContact::Clear) return false;
+    return contact == ZoneContact::Undecided || !matches_new_face(f, face, record);
+  }
+
   // Every front face touching the zone is either clear of it or the image of
-  // a new face turned round, which the application then removes.
+  // a new face turned round, which the application then removes. The face
+  // that blocked an earlier mapping is asked first, as in zone_empty.
   bool front_faces_clear() {
+    const std::size_t hint = search_.blocking_face_hint;
+    if (hint < front_.faces.size() && face_blocks(hint, false)) return false;
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
-      if (search_.face_taken[f]) continue;
-      if (!boxes_meet(search_.face_box_min[f], search_.face_box_max[f], rule_.zone_box_min, rule_.zone_box_max)) {
-        continue;
+      if (face_blocks(f, true)) {
+        search_.blocking_face_hint = f;
+        return false;
       }
-      const auto& face = front_.faces[f];
-      const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
-                                           front_.points[face[2] - 1]};
-      const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]),
-                                                    old_point_at(face[2])};
-      const ZoneContact contact = rule_.triangle_contact(corners, old_points);
-      if (contact == ZoneContact::Clear) continue;
-      if (contact == ZoneContact::Undecided || !matches_new_face(f, face)) return false;
     }
     return true;
   }
 
-  bool matches_new_face(std::size_t f, const std::array<std::uint32_t, 3>& face) {
+  bool matches_new_face(std::size_t f, const std::array<std::uint32_t, 3>& face, bool record) {
     bool matched = false;
     for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) {
       const RuleFace& rule_face = rule_.faces[n];
@@ -170,7 +193,7 @@ class MappingEvaluation {
       // The front face (x, y, z) and the new face (x, z, y) in any rotation.
       for (int r = 0; r < 3; ++r) {
         if (face[r] == a && face[(r + 2) % 3] == b && face[(r + 1) % 3] == c) {
-          search_.face_map[n] = static_cast<std::uint32_t>(f + 1);
+          if (record) search_.face_map[n] = static_cast<std::uint32_t>(f + 1);
           matched = true;
         }
       }

@@ -61,6 +61,10 @@ struct RuleSearch {
   // higher ends for point p are edge_ends[edge_start[p] … edge_start[p + 1]).
   std::vector<std::uint32_t> edge_start;
   std::vector<std::uint32_t> edge_ends;
+  // The near faces at each point in ascending order, filed the same way:
+  // the faces at point p are face_at[face_start[p] … face_start[p + 1]).
+  std::vector<std::uint32_t> face_start;
+  std::vector<std::uint32_t> face_at;
   // Per local face.
   std::vector<Vector3> face_box_min;
   std::vector<Vector3> face_box_max;
@@ -74,6 +78,16 @@ struct RuleSearch {
   std::vector<Vector3> positions;
   std::vector<double> displacement;
   std::vector<double> moved;
+  // The local point (0-based) found in the free zone and the local face
+  // found blocking it by the last mapping that failed there, asked first
+  // for the next mapping; past the end when none.
+  std::size_t zone_point_hint = 0;
+  std::size_t blocking_face_hint = 0;
+  // What the distances, edges and faces per point were filed from: the
+  // point count, the near face count and the near faces (at least one).
+  std::size_t filed_point_count = 0;
+  std::size_t filed_near = 0;
+  std::vector<std::array<std::uint32_t, 3>> filed_faces;
   double tolerance_limit = 0.0;
   float best_error = 0.0f;
   std::optional<RuleApplication> best;
@@ -86,6 +100,8 @@ struct RuleSearch {
   // the front, the limits of the level, no best application yet.
   void prepare(const LocalFront& front, double tolfak, std::int32_t level);
 
+  // Fills the distances, edges and faces per point from the near faces.
+  void file_faces(const LocalFront& front);
   // Whether local points a and b are joined by an edge of a near face.
   bool is_front_edge(std::uint32_t a, std::uint32_t b) const;
 };

@@ -22,10 +22,47 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
       error::ensure(corner >= 1 && corner <= front.points.size(), "a local face refers to a missing point");
     }
   }
+  const std::size_t point_count = front.points.size();
+  // The three rotations of a base face share their faces: the distances,
+  // edges and faces per point are filed once for them.
+  const std::size_t near = std::min(front.near_face_count, front.faces.size());
+  const auto filed = front.faces.first(std::max<std::size_t>(near, 1));
+  if (point_count != filed_point_count || near != filed_near || !std::ranges::equal(filed, filed_faces)) {
+    file_faces(front);
+    filed_point_count = point_count;
+    filed_near = near;
+    filed_faces.assign(filed.begin(), filed.end());
+  }
+  usage.assign(point_count, 0);
+  face_box_min.clear();
+  face_box_max.clear();
+  for (const auto& face : front.faces) {
+    Vector3 low = front.points[face[0] - 1];
+    Vector3 high = low;
+    for (const std::uint32_t c : face) {
+      const Vector3& p = front.points[c - 1];
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], p[axis]);
+        high[axis] = std::max(high[axis], p[axis]);
+      }
+    }
+    face_box_min.push_back(low);
+    face_box_max.push_back(high);
+  }
+  face_taken.assign(front.faces.size(), 0);
+  // Both limits are single-precision values used in 64 bits.
+  tolerance_limit = static_cast<float>(tolfak * level * level);
+  best_error = static_cast<float>(kErrorPerLevel * level);
+  best.reset();
+  rule_index = 0;
+  zone_point_hint = point_count;
+  blocking_face_hint = front.faces.size();
+}
+
+void RuleSearch::file_faces(const LocalFront& front) {
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
   const std::size_t point_count = front.points.size();
   point_distance.assign(point_count, kUnreachedDistance);
-  usage.assign(point_count, 0);
   for (const std::uint32_t corner : front.faces[0]) point_distance[corner - 1] = 0;
   for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
     for (std::size_t f = 0; f < near; ++f) {
@@ -57,27 +94,24 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
       edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
     }
   }
-  face_box_min.clear();
-  face_box_max.clear();
-  for (const auto& face : front.faces) {
-    Vector3 low = front.points[face[0] - 1];
-    Vector3 high = low;
-    for (const std::uint32_t c : face) {
-      const Vector3& p = front.points[c - 1];
-      for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = std::min(low[axis], p[axis]);
-        high[axis] = std::max(high[axis], p[axis]);
-      }
+  // The same filing for the faces at each point, counted once per face;
+  // filling from the last face backwards leaves each range ascending.
+  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
+    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
+  };
+  face_start.assign(point_count + 2, 0);
+  for (std::size_t f = 0; f < near; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      if (distinct(front.faces[f], k)) ++face_start[front.faces[f][k]];
     }
-    face_box_min.push_back(low);
-    face_box_max.push_back(high);
   }
-  face_taken.assign(front.faces.size(), 0);
-  // Both limits are single-precision values used in 64 bits.
-  tolerance_limit = static_cast<float>(tolfak * level * level);
-  best_error = static_cast<float>(kErrorPerLevel * level);
-  best.reset();
-  rule_index = 0;
+  for (std::size_t p = 1; p < face_start.size(); ++p) face_start[p] += face_start[p - 1];
+  face_at.resize(face_start.back());
+  for (std::size_t f = near; f-- > 0;) {
+    for (int k = 0; k < 3; ++k) {
+      if (distinct(front.faces[f], k)) face_at[--face_start[front.faces[f][k]]] = static_cast<std::uint32_t>(f + 1);
+    }
+  }
 }
 
 bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) const {
