@@ -192,6 +192,13 @@ BaseFace gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std
     result.faces.push_back(front.renumber_locally(front.face(f).corners, result.points, result.front_points));
   }
   result.face_class = front.face(base).face_class;
+  if (result.face_class <= kSizeCheckedLevels) {
+    for (const std::uint32_t p : result.front_points) {
+      double& size = front.point(p).wanted_size;
+      if (!(size >= 0.0)) size = capped_mesh_size(mesh, front.point(p).position);
+      result.point_sizes.push_back(size);
+    }
+  }
   result.local_size = h;
   result.reach = reach;
   return result;
