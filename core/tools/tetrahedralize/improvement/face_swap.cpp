@@ -6,11 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::face_swap {
 namespace {
 
+using edge_pairs::holds;
 using swap_values::configuration_value;
 using swap_values::Corners;
 using swap_values::kGoodEnough;
@@ -24,9 +26,6 @@ constexpr double kBoundaryEdgeFactor = 10.0;
 // The faces of an element as (three face corners, opposite corner).
 constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 2}, {0, 2, 3, 1}, {1, 3, 2, 0}}};
 
-bool holds(const Corners& corners, PointIndex point) {
-  return std::find(corners.begin(), corners.end(), point) != corners.end();
-}
 
 class FaceSwapper {
  public:
@@ -151,6 +150,9 @@ class FaceSwapper {
     // Only a swap that creates a boundary edge needs the exact new value; any
     // other is made only below the old one.
     const bool boundary_diagonal = mesh_.is_boundary_edge(d, far);
+    // Three new tetrahedra cannot come under an old value below three least
+    // badnesses.
+    if (!boundary_diagonal && old_value <= 3.0 * swap_values::kLeastBadness) return false;
     const double new_value = boundary_diagonal ? configuration_value(mesh_, swapped)
                                                : swap_values::configuration_value_below(mesh_, swapped, old_value);
     const bool forced =

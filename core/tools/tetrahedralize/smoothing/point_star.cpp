@@ -8,13 +8,13 @@
 namespace vossic::tools::tetrahedralize::smoothing {
 namespace {
 
-// The constants of `badness::tetrahedron_badness` and its gradient, with no
-// target size.
-constexpr double kVolumeFactor = -0.166666666666666;
-constexpr double kExactVolumeFactor = -1.0 / 6.0;
-constexpr double kShapeFactor = 0.0080187537;
-constexpr double kShapeDerivativeFactor = 0.012028130550000002;
-constexpr double kFlatVolumeRatio = 1e-24;
+using badness::kExactVolumeFactor;
+using badness::kFlatVolumeRatio;
+using badness::kShapeDerivativeFactor;
+using badness::kShapeFactor;
+using badness::kVolumeFactor;
+
+// No target size: shape only.
 constexpr double kNoSize = -1.0;
 
 // The corners in the order that puts slot k last (an even permutation).

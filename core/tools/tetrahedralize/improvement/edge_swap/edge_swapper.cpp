@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
@@ -12,9 +13,7 @@ std::array<PointIndex, 3> sorted_triangle(PointIndex p, PointIndex q, PointIndex
   return key;
 }
 
-bool holds(const VolumeElement& element, PointIndex point) {
-  return std::find(element.corners.begin(), element.corners.end(), point) != element.corners.end();
-}
+bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::holds(element.corners, point); }
 
 }  // namespace
 
