@@ -133,11 +133,13 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
         for (std::uint32_t k = z0; k <= z1; ++k) {
           for (const std::uint32_t f : grid.cell(i, j, k)) {
             if (!wanted(f) || search.stamps[f - 1] == search.stamp) continue;
+            // A face is judged once per query, near or not: it reads the
+            // same in every cell that holds it.
+            search.stamps[f - 1] = search.stamp;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
               list.push_back(f);
-              search.stamps[f - 1] = search.stamp;
             }
           }
         }
