@@ -14,16 +14,24 @@ DenseMatrix::DenseMatrix(std::size_t rows, std::size_t columns, std::vector<doub
     : rows(rows), columns(columns), data(std::move(values)) {}
 
 std::vector<double> DenseMatrix::multiply_vector(std::span<const double> v) const {
+  std::vector<double> result;
+  multiply_vector_into(v, result);
+  return result;
+}
+
+void DenseMatrix::multiply_vector_into(std::span<const double> v, std::vector<double>& result) const {
   error::ensure(v.size() == columns, "vector length must match the matrix width");
-  if (columns == 0) return std::vector<double>(rows, 0.0);
+  if (columns == 0) {
+    result.assign(rows, 0.0);
+    return;
+  }
   const std::size_t complete_rows = data.size() / columns;
-  std::vector<double> result(complete_rows, 0.0);
+  result.resize(complete_rows);
   for (std::size_t r = 0; r < complete_rows; ++r) {
     double sum = 0.0;
     for (std::size_t c = 0; c < columns; ++c) sum += data[r * columns + c] * v[c];
     result[r] = sum;
   }
-  return result;
 }
 
 std::optional<DenseMatrix> DenseMatrix::inverse() const {

@@ -27,6 +27,9 @@ struct DenseMatrix {
   // fault). Zero columns give `rows` zeros; otherwise one entry per complete
   // row of the data, each summed from column 0 upwards.
   std::vector<double> multiply_vector(std::span<const double> v) const;
+  // The same product written into `result`, which keeps its room between
+  // calls.
+  void multiply_vector_into(std::span<const double> v, std::vector<double>& result) const;
 
   // The inverse by cofactors, for sizes 1 to 3; none when the determinant is
   // exactly zero (a NaN determinant gives a matrix of NaN). A non-square

@@ -29,10 +29,31 @@ std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh
     const std::uint32_t number = free_points.back();
     free_points.pop_back();
     point(number) = fresh;
+    // A freed point's faces are all deleted; the new point starts none.
+    last_face_at[number - 1] = 0;
     return number;
   }
   points.push_back(fresh);
+  last_face_at.push_back(0);
   return static_cast<std::uint32_t>(points.size());
+}
+
+void AdvancingFront::chain_faces() {
+  std::ranges::fill(last_face_at, 0);
+  earlier_face_at.clear();
+  for (std::size_t f = 0; f < faces.size(); ++f) chain_face(static_cast<std::uint32_t>(f + 1));
+}
+
+void AdvancingFront::chain_face(std::uint32_t number) {
+  const auto& corners = faces[number - 1].corners;
+  std::array<std::uint32_t, 3> earlier{};
+  for (int k = 0; k < 3; ++k) {
+    const std::uint32_t c = corners[k];
+    if ((k > 0 && corners[0] == c) || (k > 1 && corners[1] == c)) continue;
+    earlier[k] = last_face_at[c - 1];
+    last_face_at[c - 1] = number;
+  }
+  earlier_face_at.push_back(earlier);
 }
 
 double AdvancingFront::volume_term(const std::array<std::uint32_t, 3>& corners) const {
@@ -56,6 +77,7 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
   for (const std::uint32_t k : corners) point(k).front_number = std::min(point(k).front_number, reach);
   faces.push_back({corners, 1, group, false});
   const auto number = static_cast<std::uint32_t>(faces.size());
+  chain_face(number);
   if (grid_allowed && grid_built) search.add_face(points, corners, number);
   return number;
 }

@@ -40,6 +40,12 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::vector<std::uint32_t> hole_faces;
   std::vector<std::uint32_t> hole_stamps;
   std::uint32_t hole_stamp = 0;
+  // Chains of the faces at each point, deleted ones included: per point
+  // slot the last face added at it, per face slot and corner the face
+  // added before it at that corner (0 ends a chain; a repeated corner is
+  // chained at its first place only).
+  std::vector<std::uint32_t> last_face_at;
+  std::vector<std::array<std::uint32_t, 3>> earlier_face_at;
   // Enlarged face boxes keyed by face number, built by create_trees.
   std::optional<AxisAlignedBoundingBoxSearchTree> face_tree;
   std::uint32_t live_faces = 0;
@@ -63,6 +69,19 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::uint32_t add_face(const std::array<std::uint32_t, 3>& corners);
   // Deletes a live face; a corner that loses its last face frees its slot.
   void delete_face(std::uint32_t face);
+  // Rebuilds the face chains after the faces were renumbered.
+  void chain_faces();
+  // Calls visit(f) for every face f at the point since the faces were last
+  // renumbered, deleted ones included, latest first.
+  template <typename Visit>
+  void for_each_face_at(std::uint32_t point, Visit&& visit) const {
+    for (std::uint32_t f = last_face_at[point - 1]; f != 0;) {
+      visit(f);
+      const auto& corners = faces[f - 1].corners;
+      const int k = corners[0] == point ? 0 : (corners[1] == point ? 1 : 2);
+      f = earlier_face_at[f - 1][k];
+    }
+  }
 
   const FrontPoint& point(std::uint32_t number) const;
   FrontPoint& point(std::uint32_t number);
@@ -99,6 +118,10 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
 
   // The face's share of the enclosed volume (the pass sums it per group).
   double volume_term(const std::array<std::uint32_t, 3>& corners) const;
+
+ private:
+  // Puts the last face (of this number) at the head of its corners' chains.
+  void chain_face(std::uint32_t number);
 };
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front

@@ -1,34 +1,70 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/mesh/elements.hpp"
-
-namespace vossic::tools::tetrahedralize::mesh {
-struct Mesh;
-}
+#include "core/tools/tetrahedralize/mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::badness {
 
 // The badness of a flat or inverted tetrahedron (not squared).
 inline constexpr double kFlatBadness = 1e24;
 
-// The quality measure that every improvement operator minimises: about 1 for
-// the regular tetrahedron whose edges have the target length h (or any
-// regular one when h ≤ 0), growing with distortion and with edges away from
-// h; 1e24 for a flat or inverted tetrahedron.
-double tetrahedron_badness(std::array<Vector3, 4> corners, double h);
-
 // The six edges of a tetrahedron as corner pairs, in the order of the
 // squared lengths below.
 inline constexpr int kEdgeCorners[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
 
-// The same from the squared edge lengths already known, in kEdgeCorners
-// order: bit for bit the value above, for a caller that keeps the lengths
-// of edges that do not change.
-double tetrahedron_badness(const std::array<Vector3, 4>& corners, const double (&squared_edges)[6], double h);
+// The constants of the measure. The volume factor is slightly smaller in
+// magnitude than 1/6; the measure keeps it so that its values stay as they
+// were tuned, while the gradient's volume derivative uses the exact −1/6.
+inline constexpr double kVolumeFactor = -0.166666666666666;
+inline constexpr double kExactVolumeFactor = -1.0 / 6.0;
+// Scales the shape term to 1 for the regular tetrahedron.
+inline constexpr double kShapeFactor = 0.0080187537;
+// 1.5 times the shape factor: the derivative of L^1.5.
+inline constexpr double kShapeDerivativeFactor = 0.012028130550000002;
+// Below this fraction of L^1.5 the volume counts as flat or inverted.
+inline constexpr double kFlatVolumeRatio = 1e-24;
+
+// The shape term F before squaring, from the summed squared edge lengths, the
+// scaled volume and the six squared edge lengths.
+inline double shape_term(double l, double e, double v, const double (&squared_edges)[6], double h) {
+  double f = kShapeFactor * e / v;
+  if (h > 0.0) {
+    double inverse_sum = 0.0;
+    for (const double l2 : squared_edges) inverse_sum += 1.0 / l2;
+    f += h * h * inverse_sum + l / (h * h) - 12.0;
+  }
+  return f;
+}
+
+// The badness from the squared edge lengths already known, in kEdgeCorners
+// order: bit for bit the value below, for a caller that keeps the lengths of
+// edges that do not change. Inline, like the two below: the improvement
+// operators call it for every candidate tetrahedron.
+inline double tetrahedron_badness(const std::array<Vector3, 4>& corners, const double (&squared_edges)[6], double h) {
+  double l = 0.0;
+  for (const double squared : squared_edges) l += squared;
+  const double e = std::sqrt(l) * l;
+  const double v = (corners[1] - corners[0]).dot((corners[2] - corners[0]).cross(corners[3] - corners[0])) * kVolumeFactor;
+  if (v <= kFlatVolumeRatio * e) return kFlatBadness;
+  const double f = shape_term(l, e, v, squared_edges, h);
+  return f * f;
+}
+
+// The quality measure that every improvement operator minimises: about 1 for
+// the regular tetrahedron whose edges have the target length h (or any
+// regular one when h ≤ 0), growing with distortion and with edges away from
+// h; 1e24 for a flat or inverted tetrahedron.
+inline double tetrahedron_badness(const std::array<Vector3, 4>& corners, double h) {
+  double squared_edges[6];
+  for (int i = 0; i < 6; ++i) {
+    squared_edges[i] = (corners[kEdgeCorners[i][1]] - corners[kEdgeCorners[i][0]]).length_squared();
+  }
+  return tetrahedron_badness(corners, squared_edges, h);
+}
 
 struct BadnessGradient {
   double value = 0.0;
@@ -43,6 +79,9 @@ BadnessGradient tetrahedron_badness_gradient(std::array<Vector3, 4> corners, int
 
 // The badness of the tetrahedron on four mesh points; a number out of range
 // is an internal fault.
-double element_badness(const mesh::Mesh& mesh, const std::array<mesh::PointIndex, 4>& corners, double h);
+inline double element_badness(const mesh::Mesh& mesh, const std::array<mesh::PointIndex, 4>& corners, double h) {
+  return tetrahedron_badness(
+      {mesh.position(corners[0]), mesh.position(corners[1]), mesh.position(corners[2]), mesh.position(corners[3])}, h);
+}
 
 }  // namespace vossic::tools::tetrahedralize::badness

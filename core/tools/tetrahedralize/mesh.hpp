@@ -10,6 +10,7 @@
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/local_mesh_size.hpp"
 #include "core/tools/tetrahedralize/mesh/elements.hpp"
+#include "core/tools/tetrahedralize/mesh/smallest_corner_rows.hpp"
 
 namespace vossic::tools::tetrahedralize::mesh {
 
@@ -33,6 +34,11 @@ struct Mesh {
   // Every edge of the surface and open elements, sorted ascending; absent
   // when not built or out of date.
   std::optional<IndexTupleMap<2>> boundary_edges;
+  // The two sets above filed by smallest point for the legality and
+  // boundary-edge tests; built on first use and dropped by whatever
+  // changes the sets.
+  std::optional<SmallestCornerRows<3>> surface_face_rows;
+  std::optional<SmallestCornerRows<2>> boundary_edge_rows;
   std::optional<LocalMeshSize> local_mesh_size;
 
   // The internal fault for a point number out of range.

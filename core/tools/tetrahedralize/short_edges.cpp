@@ -83,23 +83,21 @@ class Collapse {
   }
 
   // Merges the inner point `go` into `stay` when that passes the tests above.
+  // The tests run cheapest first (validity, then the counts above the
+  // ratio, then the dihedral angles), each deciding alone when it fails.
   bool merge(std::uint32_t go, std::uint32_t stay) {
     if (on_surface_[go]) return false;
-    std::vector<std::uint32_t> star;
+    std::vector<std::uint32_t>& star = star_;
+    star.clear();
     for (const std::uint32_t t : around_[go]) {
       if (alive_[t]) star.push_back(t);
     }
     std::sort(star.begin(), star.end());
-    int old_above = 0;
+    std::vector<Corners>& made = made_;
+    made.clear();
     int new_above = 0;
-    double old_angle = std::numeric_limits<double>::infinity();
-    double new_angle = std::numeric_limits<double>::infinity();
-    std::vector<Corners> made;
     for (const std::uint32_t t : star) {
       Corners c = mesh_.tetrahedrons[t];
-      const auto before = corners_of(c);
-      old_above += above_ratio(before) ? 1 : 0;
-      old_angle = std::min(old_angle, flat_tetrahedra::smallest_dihedral(before));
       // Those on the edge vanish.
       if (has(c, stay)) continue;
       std::replace(c.begin(), c.end(), go, stay);
@@ -107,10 +105,20 @@ class Collapse {
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
       new_above += above_ratio(p) ? 1 : 0;
-      new_angle = std::min(new_angle, flat_tetrahedra::smallest_dihedral(p));
       made.push_back(c);
     }
-    if (!(new_above < old_above) || !(new_angle >= old_angle) || !keeps_faces(made, star)) return false;
+    int old_above = 0;
+    for (const std::uint32_t t : star) old_above += above_ratio(corners_of(mesh_.tetrahedrons[t])) ? 1 : 0;
+    if (!(new_above < old_above)) return false;
+    double old_angle = std::numeric_limits<double>::infinity();
+    for (const std::uint32_t t : star) {
+      old_angle = std::min(old_angle, flat_tetrahedra::smallest_dihedral(corners_of(mesh_.tetrahedrons[t])));
+    }
+    // The smallest new angle only falls: one below the old smallest refuses.
+    for (const Corners& c : made) {
+      if (flat_tetrahedra::smallest_dihedral(corners_of(c)) < old_angle) return false;
+    }
+    if (!keeps_faces(made, star)) return false;
     for (const std::uint32_t t : star) alive_[t] = false;
     for (const Corners& c : made) {
       const auto t = static_cast<std::uint32_t>(mesh_.tetrahedrons.size());
@@ -145,6 +153,9 @@ class Collapse {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
+  // Per merge scratch, kept to spare two allocations per try.
+  std::vector<std::uint32_t> star_;
+  std::vector<Corners> made_;
 };
 
 }  // namespace

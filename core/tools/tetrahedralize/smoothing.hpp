@@ -8,6 +8,7 @@
 
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/optimization.hpp"
+#include "core/tools/tetrahedralize/smoothing/point_star.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
 namespace vossic::tools::tetrahedralize::smoothing {
@@ -31,22 +32,7 @@ class PointBadness final : public optimization::ObjectiveFunction {
   Vector3 gradient_at(const Vector3& offset) const override;
 
  private:
-  // An element of the star with its corners read once: the minimiser
-  // evaluates the star tens of times, and only the point itself moves.
-  struct StarElement {
-    std::array<Vector3, 4> corners;
-    // Bit k is set when corner k is the moving point.
-    unsigned moving;
-    // The squared lengths of the edges between fixed corners (bit i of
-    // fixed_edges set), read once; the moving point's edges are measured
-    // at each evaluation.
-    double squared_edges[6];
-    unsigned fixed_edges;
-  };
-
-  std::array<Vector3, 4> corner_positions(const StarElement& element, const Vector3& moved) const;
-
-  std::vector<StarElement> star_;
+  PointStar star_;
   Vector3 position_;
   double size_ = 0.0;
 };

@@ -40,9 +40,9 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   // The hole: from the base face's corners, every face with two flagged
   // corners flags its third, until none is left with two. Such a closure
   // spreads over the whole connected front unless the hole is closed, so
-  // it stops as soon as it holds more faces than a fill may have. A point's
-  // faces are those of its grid cell (a face sits in every cell its box
-  // meets), or all faces without a grid.
+  // it stops as soon as it holds more faces than a fill may have. A face
+  // is met from each of its flagged corners through the corner's chain of
+  // faces, so the hole does not depend on the order of the meetings.
   const std::size_t most_faces = 2 * static_cast<std::size_t>(face_class) + 20;
   std::vector<std::uint8_t>& flagged = front.hole_flags;
   if (flagged.size() < front.points.size() + 1) flagged.resize(front.points.size() + 1, 0);
@@ -50,7 +50,6 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   std::vector<std::uint32_t>& face_numbers = front.hole_faces;
   points.clear();
   face_numbers.clear();
-  const bool grid = front.grid_allowed && front.grid_built && front.search.grid.has_value();
   if (front.hole_stamps.size() < front.faces.size()) front.hole_stamps.resize(front.faces.size(), 0);
   const std::uint32_t stamp = ++front.hole_stamp;
   const auto flag = [&](std::uint32_t c) {
@@ -60,33 +59,17 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   };
   for (const std::uint32_t c : front.face(base_face).corners) flag(c);
   bool too_many = false;
-  const auto visit = [&](std::uint32_t f, std::uint32_t at) {
+  const auto visit = [&](std::uint32_t f) {
     const FrontFace& face = front.faces[f - 1];
-    if (face.deleted || front.hole_stamps[f - 1] == stamp) return;
+    if (too_many || face.deleted || front.hole_stamps[f - 1] == stamp) return;
     const auto& c = face.corners;
-    if (c[0] != at && c[1] != at && c[2] != at) return;
     if (flagged[c[0]] + flagged[c[1]] + flagged[c[2]] < 2) return;
     front.hole_stamps[f - 1] = stamp;
     face_numbers.push_back(f);
     for (const std::uint32_t k : c) flag(k);
     too_many = face_numbers.size() > most_faces;
   };
-  for (std::size_t next = 0; next < points.size() && !too_many; ++next) {
-    const std::uint32_t at = points[next];
-    if (grid) {
-      auto& cells = *front.search.grid;
-      const Vector3& position = front.point(at).position;
-      const std::uint32_t i = cells.cell_range(0, position, position).first;
-      const std::uint32_t j = cells.cell_range(1, position, position).first;
-      const std::uint32_t k = cells.cell_range(2, position, position).first;
-      for (const std::uint32_t f : cells.cell(i, j, k)) {
-        visit(f, at);
-        if (too_many) break;
-      }
-    } else {
-      for (std::uint32_t f = 1; f <= front.faces.size() && !too_many; ++f) visit(f, at);
-    }
-  }
+  for (std::size_t next = 0; next < points.size() && !too_many; ++next) front.for_each_face_at(points[next], visit);
   for (const std::uint32_t c : points) flagged[c] = 0;
   if (too_many) return false;
   std::sort(face_numbers.begin(), face_numbers.end());

@@ -31,6 +31,7 @@ std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
 // any group encloses a negative volume) and refills the grid.
 void regroup(AdvancingFront& front) {
   std::erase_if(front.faces, [](const FrontFace& face) { return face.deleted; });
+  front.chain_faces();
   // Each point takes the least point number of the points joined to it by
   // faces (its own when on none): what spreading the least number over
   // each face until nothing changes gives, in one pass of a union-find whose

@@ -83,16 +83,22 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
       if (!created) (*entry)[1] = far;
     }
   }
-  IndexTupleMap<2> tetrahedron_edges;
+  // Only the joins of far corners are looked for among the tetrahedron
+  // edges, so no set of every edge is built.
+  IndexTupleMap<2, bool> joins;
+  for (const auto& [edge, far] : far_corners.entries()) joins.insert(sorted_pair(far[0], far[1]), false);
+  if (joins.empty()) return;
   for (const Tetrahedron& t : tetrahedra) {
     for (int i = 0; i < 4; ++i) {
-      for (int j = i + 1; j < 4; ++j) tetrahedron_edges.insert(sorted_pair(t[i], t[j]));
+      for (int j = i + 1; j < 4; ++j) {
+        if (bool* found = joins.get_mut(sorted_pair(t[i], t[j]))) *found = true;
+      }
     }
   }
   std::vector<bool> marked(mesh.points.size() + 1, false);
   for (const auto& [edge, far] : far_corners.entries()) {
     const auto [g, h] = sorted_pair(far[0], far[1]);
-    if (!tetrahedron_edges.contains_key({g, h})) continue;
+    if (!*joins.get({g, h})) continue;
     if (flat(mesh, {edge[0], edge[1], g, h}, kQuadrilateralFlatness)) {
       marked[g] = true;
       marked[h] = true;

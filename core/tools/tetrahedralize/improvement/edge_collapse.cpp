@@ -46,6 +46,9 @@ class EdgeCollapser {
       const VolumeElement& element = mesh_.volume_elements[i];
       if (element.deleted) continue;
       const auto [a, b] = edge_pairs::ordered_edge(element.corners, edge);
+      // Only an inner point may go, and no point becomes inner during the
+      // sweep: an edge whose b is not inner needs no record.
+      if (mesh_.point(b).point_type != PointType::Inner) continue;
       if (tried_.insert({a, b})) continue;
       try_collapse(a, b);
     }
@@ -68,8 +71,6 @@ class EdgeCollapser {
   }
 
   void try_collapse(PointIndex a, PointIndex b) {
-    // Only an inner point may go; the star is not gathered for the others.
-    if (mesh_.point(b).point_type != PointType::Inner) return;
     EdgeStar& star = star_;
     gather(a, b, star);
     double old_value = 0.0;
@@ -88,10 +89,16 @@ class EdgeCollapser {
     if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
     const auto survivors = static_cast<double>(star.survivors.size());
     for (const ElementIndex e : star.survivors) {
-      std::array<Vector3, 4> corners;
       const Corners& c = mesh_.volume_elements[e].corners;
-      for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
-      new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
+      if (!a_moves && !holds(c, b)) {
+        // A survivor at a that stays keeps its corners where they are, and
+        // its badness is the one on record.
+        new_badness.push_back(badness_[e]);
+      } else {
+        std::array<Vector3, 4> corners;
+        for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
+        new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
+      }
       new_value += new_badness.back();
       // Badness and penalties are never negative, so the mean only grows:
       // once it reaches the old mean the collapse is refused.

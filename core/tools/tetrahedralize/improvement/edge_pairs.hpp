@@ -19,8 +19,10 @@ inline std::pair<PointIndex, PointIndex> ordered_edge(const std::array<PointInde
   return {std::min(p, q), std::max(p, q)};
 }
 
+// Written out: the sweeps ask this for every element of a row, and the
+// library search over four numbers is a call, not a few compares.
 inline bool holds(const std::array<PointIndex, 4>& corners, PointIndex point) {
-  return std::find(corners.begin(), corners.end(), point) != corners.end();
+  return corners[0] == point || corners[1] == point || corners[2] == point || corners[3] == point;
 }
 
 // The corners with every `from` replaced by `to`.

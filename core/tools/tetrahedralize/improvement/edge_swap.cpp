@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
@@ -56,7 +57,7 @@ class Sweep {
     return std::adjacent_find(ring.begin(), ring.end()) == ring.end();
   }
 
-  void overwrite_shell(const std::vector<Corners>& tetrahedra, std::uint32_t domain) {
+  void overwrite_shell(std::span<const Corners> tetrahedra, std::uint32_t domain) {
     for (std::size_t i = 0; i < tetrahedra.size(); ++i) {
       swap_values::write_element(mesh_, swapper_.table(), swapper_.shell()[i], tetrahedra[i], domain);
     }
@@ -72,14 +73,26 @@ class Sweep {
     if (!distinct_ring({r0, r1, r2})) return {};
     const std::array<Corners, 3> before{{{a, b, r0, r1}, {a, b, r1, r2}, {a, b, r2, r0}}};
     const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
-    double old_value = configuration_value(mesh_, before);
-    const double new_value = recovering() ? configuration_value(mesh_, swapped)
-                                          : swap_values::configuration_value_below(mesh_, swapped, old_value);
-    // Recovering a missing boundary face is worth a rise in badness.
-    if (recovering() && new_value < kRecoveryLimit && swapper_.is_open_face(r0, r1, r2)) old_value = 2.0 * new_value;
+    double old_value = 0.0;
+    double new_value = 0.0;
+    if (!recovering()) {
+      // The new value is needed only below the old one, which holds at most
+      // one penalty: new badness reaching that refuses the swap before any
+      // legality test.
+      const double old_badness = swap_values::badness_sum(mesh_, before);
+      const double new_badness = swap_values::badness_sum(mesh_, swapped);
+      if (!(new_badness < old_badness + kIllegalPenalty)) return {};
+      old_value = swap_values::with_penalty(mesh_, before, old_badness);
+      new_value = new_badness < old_value ? swap_values::with_penalty(mesh_, swapped, new_badness) : INFINITY;
+    } else {
+      old_value = configuration_value(mesh_, before);
+      new_value = configuration_value(mesh_, swapped);
+      // Recovering a missing boundary face is worth a rise in badness.
+      if (new_value < kRecoveryLimit && swapper_.is_open_face(r0, r1, r2)) old_value = 2.0 * new_value;
+    }
     if (!(old_value > new_value)) return {};
     const std::vector<ElementIndex> shell = swapper_.shell();
-    overwrite_shell({swapped[0], swapped[1]}, domain);
+    overwrite_shell(swapped, domain);
     mesh_.volume_elements[shell[2]].deleted = true;
     return {};
   }
@@ -91,19 +104,28 @@ class Sweep {
     const auto r2 = swapper_.vertex_after(r1);
     const auto r3 = swapper_.vertex_after(r0);
     if (!r2 || !r3 || !distinct_ring({r0, r1, *r2, *r3})) return;
-    const std::vector<Corners> before{{a, b, r0, r1}, {a, b, r1, *r2}, {a, b, *r2, *r3}, {a, b, *r3, r0}};
-    const std::vector<Corners> diagonal_a{{r0, *r2, b, r1}, {r0, *r2, r1, a}, {r0, *r2, a, *r3}, {r0, *r2, *r3, b}};
-    const std::vector<Corners> diagonal_b{{r1, *r3, r0, b}, {r1, *r3, b, *r2}, {r1, *r3, *r2, a}, {r1, *r3, a, r0}};
+    const std::array<Corners, 4> before{{{a, b, r0, r1}, {a, b, r1, *r2}, {a, b, *r2, *r3}, {a, b, *r3, r0}}};
+    const std::array<Corners, 4> diagonal_a{
+        {{r0, *r2, b, r1}, {r0, *r2, r1, a}, {r0, *r2, a, *r3}, {r0, *r2, *r3, b}}};
+    const std::array<Corners, 4> diagonal_b{
+        {{r1, *r3, r0, b}, {r1, *r3, b, *r2}, {r1, *r3, *r2, a}, {r1, *r3, a, r0}}};
     double old_value = 0.0;
     double value_a = 0.0;
     double value_b = 0.0;
     if (!recovering()) {
       // Diagonal a is taken below the old value and below b; b, when a is
       // not, below the old value: each value is needed only below its bound.
-      old_value = configuration_value(mesh_, before);
-      value_a = swap_values::configuration_value_below(mesh_, diagonal_a, old_value);
+      // The old value holds at most one penalty: when both diagonals' badness
+      // alone reaches that, neither is taken and no legality is tested.
+      const double old_badness = swap_values::badness_sum(mesh_, before);
+      const double badness_a = swap_values::badness_sum(mesh_, diagonal_a);
+      const double badness_b = swap_values::badness_sum(mesh_, diagonal_b);
+      const double most = old_badness + kIllegalPenalty;
+      if (!(badness_a < most) && !(badness_b < most)) return;
+      old_value = swap_values::with_penalty(mesh_, before, old_badness);
+      value_a = badness_a < old_value ? swap_values::with_penalty(mesh_, diagonal_a, badness_a) : INFINITY;
       const double bound_b = old_value > value_a ? std::nextafter(value_a, INFINITY) : old_value;
-      value_b = swap_values::configuration_value_below(mesh_, diagonal_b, bound_b);
+      value_b = badness_b < bound_b ? swap_values::with_penalty(mesh_, diagonal_b, badness_b) : INFINITY;
     } else {
       for (const Corners& t : before) old_value += shape_badness(mesh_, t);
       for (const Corners& t : diagonal_a) value_a += shape_badness(mesh_, t);
@@ -132,7 +154,7 @@ class Sweep {
       for (std::size_t s = 0; s < shell.size() && !extended; ++s) {
         if (used[s]) continue;
         const auto& corners = mesh_.volume_elements[shell[s]].corners;
-        if (std::find(corners.begin(), corners.end(), x) == corners.end()) continue;
+        if (!edge_pairs::holds(corners, x)) continue;
         for (const PointIndex c : corners) {
           if (c == x || c == swapper_.a() || c == swapper_.b()) continue;
           vertices.push_back(c);
@@ -154,19 +176,34 @@ class Sweep {
     const std::size_t n = r.size();
     double old_value = 0.0;
     for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[(i + 1) % n]});
+    // Each fan holds 2(n − 2) > n tetrahedra: below that many least
+    // badnesses, no fan can come under the old value.
+    if (!recovering() && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;
 
     std::optional<std::size_t> best;
     double best_value = old_value;
     std::optional<std::size_t> with_open_face;
     std::optional<std::size_t> with_boundary_diagonal;
+    std::vector<double>& badness = fan_badness_;
     for (std::size_t j = 0; j < n; ++j) {
+      const std::vector<Corners> fan = fans(r, a, b, j);
+      badness.clear();
+      // Outside recovery a fan counts only below the best so far, and its
+      // value only grows: stop it as soon as it reaches that. Penalties only
+      // add, so a fan whose badness alone reaches the best is refused before
+      // any legality test.
       double value = 0.0;
-      for (const Corners& t : fans(r, a, b, j)) {
-        value += shape_badness(mesh_, t);
-        // Outside recovery a fan counts only below the best so far, and its
-        // value only grows: stop it as soon as it reaches that.
+      for (const Corners& t : fan) {
+        badness.push_back(shape_badness(mesh_, t));
+        value += badness.back();
         if (!recovering() && !(value < best_value)) break;
-        if (!swap_values::candidate_is_legal(mesh_, t)) value += kIllegalPenalty;
+      }
+      if (!recovering() && !(value < best_value)) continue;
+      value = 0.0;
+      for (std::size_t i = 0; i < fan.size(); ++i) {
+        value += badness[i];
+        if (!recovering() && !(value < best_value)) break;
+        if (!swap_values::candidate_is_legal(mesh_, fan[i])) value += kIllegalPenalty;
       }
       if (value < best_value) {
         best = j;
@@ -194,6 +231,8 @@ class Sweep {
   Mesh& mesh_;
   ImprovementGoal goal_;
   EdgeSwapper swapper_;
+  // The badness of the current fan's tetrahedra, kept for its room.
+  std::vector<double> fan_badness_;
 };
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::face_swap {
 namespace {
 
+using edge_pairs::holds;
 using swap_values::configuration_value;
 using swap_values::Corners;
 using swap_values::kGoodEnough;
@@ -22,17 +26,25 @@ constexpr double kBoundaryEdgeFactor = 10.0;
 // The faces of an element as (three face corners, opposite corner).
 constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 2}, {0, 2, 3, 1}, {1, 3, 2, 0}}};
 
-bool holds(const Corners& corners, PointIndex point) {
-  return std::find(corners.begin(), corners.end(), point) != corners.end();
-}
 
 class FaceSwapper {
  public:
   explicit FaceSwapper(Mesh& mesh)
-      : mesh_(mesh), elements_(swap_values::element_table(mesh)), surface_(mesh.points.size()) {
+      : mesh_(mesh),
+        elements_(swap_values::element_table(mesh)),
+        surface_(mesh.points.size()),
+        badness_(mesh.volume_elements.size(), kUnknown) {
     for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
       for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.push(corner, static_cast<std::uint32_t>(s));
     }
+  }
+
+  // The element's shape badness, computed once per corner set: no point
+  // moves during the sweep, and every rewrite of an element forgets it.
+  double badness(ElementIndex k) {
+    double& known = badness_[k];
+    if (std::isnan(known)) known = shape_badness(mesh_, mesh_.volume_elements[k].corners);
+    return known;
   }
 
   // Whether a surface element has all three corners among p, q, r.
@@ -131,13 +143,16 @@ class FaceSwapper {
     const auto [p, q, r] = face;
     VolumeElement& element = mesh_.volume_elements[k];
     VolumeElement& neighbour = mesh_.volume_elements[other];
-    double old_value = shape_badness(mesh_, element.corners) + shape_badness(mesh_, neighbour.corners);
+    double old_value = badness(k) + badness(other);
     const bool illegal = !mesh_.is_legal(element) || !mesh_.is_legal(neighbour);
     if (illegal) old_value += kIllegalPenalty;
     const std::array<Corners, 3> swapped{{{p, q, far, d}, {q, r, far, d}, {r, p, far, d}}};
     // Only a swap that creates a boundary edge needs the exact new value; any
     // other is made only below the old one.
     const bool boundary_diagonal = mesh_.is_boundary_edge(d, far);
+    // Three new tetrahedra cannot come under an old value below three least
+    // badnesses.
+    if (!boundary_diagonal && old_value <= 3.0 * swap_values::kLeastBadness) return false;
     const double new_value = boundary_diagonal ? configuration_value(mesh_, swapped)
                                                : swap_values::configuration_value_below(mesh_, swapped, old_value);
     const bool forced =
@@ -147,12 +162,19 @@ class FaceSwapper {
     swap_values::write_element(mesh_, elements_, k, swapped[0], domain);
     swap_values::write_element(mesh_, elements_, other, swapped[1], domain);
     swap_values::append_element(mesh_, elements_, swapped[2], domain);
+    badness_[k] = kUnknown;
+    badness_[other] = kUnknown;
+    badness_.push_back(kUnknown);
     return true;
   }
+
+  static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
   Mesh& mesh_;
   Table<ElementIndex> elements_;
   Table<std::uint32_t> surface_;
+  // Per element, its badness or kUnknown.
+  std::vector<double> badness_;
   // Neighbour lists per face, kept to spare an allocation per element.
   std::array<std::vector<Neighbour>, 3> found_;
 };
@@ -169,7 +191,7 @@ std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal g
       VolumeElement& element = mesh.volume_elements[k];
       if (element.frozen) continue;
       if (goal == ImprovementGoal::LegalityRepair && mesh.is_legal(element) &&
-          shape_badness(mesh, element.corners) < kGoodEnough) {
+          swapper.badness(static_cast<ElementIndex>(k)) < kGoodEnough) {
         continue;
       }
     }

@@ -17,23 +17,26 @@ bool candidate_is_legal(Mesh& mesh, const Corners& corners) {
 }
 
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra) {
+  return with_penalty(mesh, tetrahedra, badness_sum(mesh, tetrahedra));
+}
+
+double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra) {
   double value = 0.0;
-  bool any_illegal = false;
+  for (const Corners& t : tetrahedra) value += shape_badness(mesh, t);
+  return value;
+}
+
+double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badness) {
   for (const Corners& t : tetrahedra) {
-    value += shape_badness(mesh, t);
-    if (!candidate_is_legal(mesh, t)) any_illegal = true;
+    if (!candidate_is_legal(mesh, t)) return badness + kIllegalPenalty;
   }
-  return any_illegal ? value + kIllegalPenalty : value;
+  return badness;
 }
 
 double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
-  double value = 0.0;
-  for (const Corners& t : tetrahedra) value += shape_badness(mesh, t);
+  const double value = badness_sum(mesh, tetrahedra);
   if (!(value < bound)) return std::numeric_limits<double>::infinity();
-  for (const Corners& t : tetrahedra) {
-    if (!candidate_is_legal(mesh, t)) return value + kIllegalPenalty;
-  }
-  return value;
+  return with_penalty(mesh, tetrahedra, value);
 }
 
 double orientation(const Mesh& mesh, const Corners& corners) {

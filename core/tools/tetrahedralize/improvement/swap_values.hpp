@@ -17,6 +17,12 @@ using Corners = std::array<PointIndex, 4>;
 inline constexpr double kIllegalPenalty = 10000.0;
 // Legality repair leaves legal elements with a badness below this alone.
 inline constexpr double kGoodEnough = 1000.0;
+// No tetrahedron's shape badness is below this: the regular one has the
+// least (1 − 5e-9 with the measure's constants), since no tetrahedron holds
+// more volume for the same sum of squared edges; the margin covers the
+// rounding of any sum of such values. A configuration of more tetrahedra
+// than the old one can therefore never beat an old value below this many.
+inline constexpr double kLeastBadness = 0.998;
 
 // The shape badness (no target size) of the tetrahedron on four mesh points.
 double shape_badness(const Mesh& mesh, const Corners& corners);
@@ -24,6 +30,11 @@ double shape_badness(const Mesh& mesh, const Corners& corners);
 bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 // The summed badness, with the penalty added once when any is illegal.
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
+// The summed badness alone, in order: the first part of both values.
+double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra);
+// The configuration's value from its badness sum: the sum, plus the penalty
+// once when any is illegal.
+double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badness);
 // The same value where it may lie below `bound`, else +infinity: when the
 // badness alone reaches the bound the legality tests are skipped, since the
 // penalty can only add. A caller that only asks "below the bound?" gets the

@@ -22,18 +22,27 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
   for (int i = 0; i < 4; ++i) types[i] = point(c[i]).point_type;
   if (std::count(types.begin(), types.end(), PointType::Inner) >= 2) return true;
 
+  // Surface faces and boundary edges join boundary points only: every corner
+  // of a surface or open element has a type below inner as long as these
+  // sets stand, so a face or edge at an inner point needs no lookup.
+  const auto inner = [&](int i) { return types[i] == PointType::Inner; };
+  if (!surface_face_rows) surface_face_rows.emplace(surface_faces);
+  if (!boundary_edge_rows) boundary_edge_rows.emplace(*boundary_edges);
+  const SmallestCornerRows<3>& faces = *surface_face_rows;
+  const SmallestCornerRows<2>& edges = *boundary_edge_rows;
   std::array<bool, 4> surface_face{};
   for (int f = 0; f < 4; ++f) {
     const auto& face = elements::kRotatedFaces[f];
+    if (inner(face[0]) || inner(face[1]) || inner(face[2])) continue;
     std::array<PointIndex, 3> key{c[face[0]], c[face[1]], c[face[2]]};
     std::sort(key.begin(), key.end());
-    surface_face[f] = surface_faces.contains_key(key);
+    surface_face[f] = faces.contains(key);
   }
   if (std::count(surface_face.begin(), surface_face.end(), true) >= 2) return false;
 
-  const IndexTupleMap<2>& edges = *boundary_edges;
   auto boundary = [&](int i, int j) {
-    return edges.contains_key({std::min(c[i], c[j]), std::max(c[i], c[j])});
+    if (inner(i) || inner(j)) return false;
+    return edges.contains({std::min(c[i], c[j]), std::max(c[i], c[j])});
   };
   for (int i = 0; i < 4; ++i) {
     if (types[i] != PointType::OneSurface) continue;

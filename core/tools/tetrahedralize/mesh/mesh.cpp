@@ -47,15 +47,21 @@ void Mesh::build_boundary_edges() {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
   boundary_edges = std::move(edges);
+  boundary_edge_rows.reset();
 }
 
 bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
   if (!boundary_edges) build_boundary_edges();
-  return boundary_edges->contains_key(sorted_edge(a, b));
+  // Boundary edges join boundary points only (their types stay below inner
+  // while the set stands): an edge at an inner point needs no lookup.
+  if (point(a).point_type == PointType::Inner || point(b).point_type == PointType::Inner) return false;
+  if (!boundary_edge_rows) boundary_edge_rows.emplace(*boundary_edges);
+  return boundary_edge_rows->contains(sorted_edge(a, b));
 }
 
 void Mesh::calculate_surfaces_of_node() {
   boundary_edges.reset();
+  boundary_edge_rows.reset();
   // The distinct descriptors at each point, gathered in surface order.
   Table<std::uint32_t> descriptors(points.size());
   for (const SurfaceElement& element : surface_elements) {
@@ -70,6 +76,7 @@ void Mesh::calculate_surfaces_of_node() {
     std::sort(key.begin(), key.end());
     surface_faces.insert(key);
   }
+  surface_face_rows.reset();
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {

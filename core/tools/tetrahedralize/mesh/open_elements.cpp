@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -12,10 +14,17 @@ namespace {
 
 using FaceKey = std::array<PointIndex, 3>;
 
-// An open-addressing table of the oriented faces at one point.
+struct FaceSlot {
+  bool occupied = false;
+  FaceKey key{};
+  std::uint32_t domain = 0;
+};
+
+// An open-addressing table of the oriented faces at one point, laid in the
+// caller's storage so that one allocation serves every point.
 class PointFaceTable {
  public:
-  explicit PointFaceTable(std::size_t slots) : slots_(slots) {}
+  PointFaceTable(std::vector<FaceSlot>& storage, std::size_t slots) : slots_(storage) { slots_.assign(slots, FaceSlot{}); }
 
   // The slot of the key, if present.
   std::optional<std::size_t> find(const FaceKey& key) const {
@@ -24,7 +33,7 @@ class PointFaceTable {
   }
   // Writes the key with the domain (a present key gets the new domain).
   void put(const FaceKey& key, std::uint32_t domain) {
-    Slot& slot = slots_[probe(key)];
+    FaceSlot& slot = slots_[probe(key)];
     slot = {true, key, domain};
   }
   void set_domain(std::size_t slot, std::uint32_t domain) { slots_[slot].domain = domain; }
@@ -32,18 +41,12 @@ class PointFaceTable {
 
   // The occupied slots with a domain, in slot order.
   void append_open(std::vector<OpenElement>& out) const {
-    for (const Slot& slot : slots_) {
+    for (const FaceSlot& slot : slots_) {
       if (slot.occupied && slot.domain != 0) out.push_back({slot.key, slot.domain});
     }
   }
 
  private:
-  struct Slot {
-    bool occupied = false;
-    FaceKey key{};
-    std::uint32_t domain = 0;
-  };
-
   // The key's slot or the first free slot of its probe run.
   std::size_t probe(const FaceKey& key) const {
     const std::uint64_t size = slots_.size();
@@ -56,7 +59,7 @@ class PointFaceTable {
     error::fault("an open-element face table is full");
   }
 
-  std::vector<Slot> slots_;
+  std::vector<FaceSlot>& slots_;
 };
 
 // The triangle rotated (cyclic order kept) to begin with its smallest corner.
@@ -67,34 +70,81 @@ FaceKey smallest_first(const FaceKey& t) {
 
 bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 || domain == wanted; }
 
+// Numbers filed per point in one array (row k − 1 for point k), each row in
+// the order the numbers were given: the counts first, then the numbers.
+class PointRows {
+ public:
+  explicit PointRows(std::size_t points) : starts_(points + 2, 0) {}
+  void count(PointIndex k) { ++starts_[k + 1]; }
+  // Ends the counting; every counted number is then filed once.
+  void place() {
+    for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+    values_.resize(starts_.back());
+    next_.assign(starts_.begin(), starts_.end() - 1);
+  }
+  void file(PointIndex k, std::uint32_t value) { values_[next_[k]++] = value; }
+  std::span<const std::uint32_t> row(PointIndex k) const {
+    return {values_.data() + starts_[k], values_.data() + starts_[k + 1]};
+  }
+
+ private:
+  // Row of point k spans values_[starts_[k]] to values_[starts_[k + 1]].
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> values_;
+};
+
 }  // namespace
 
 void Mesh::find_open_elements(std::uint32_t domain) {
-  Table<std::uint32_t> volume_rows(points.size());
-  Table<std::uint32_t> surface_rows(points.size());
-  for (std::size_t e = 0; e < volume_elements.size(); ++e) {
-    const VolumeElement& element = volume_elements[e];
-    if (!in_domain(element.domain, domain)) continue;
-    std::array<PointIndex, 4> sorted = element.corners;
-    std::sort(sorted.begin(), sorted.end());
-    volume_rows.push(sorted[0], static_cast<std::uint32_t>(e));
-    volume_rows.push(sorted[1], static_cast<std::uint32_t>(e));
-  }
-  for (std::size_t s = 0; s < surface_elements.size(); ++s) {
-    const SurfaceElement& element = surface_elements[s];
+  // Each volume element is filed at its two smallest corners (where its
+  // faces start), each qualifying surface element at its smallest.
+  const auto two_smallest = [](std::array<PointIndex, 4> corners) {
+    std::sort(corners.begin(), corners.end());
+    return std::pair{corners[0], corners[1]};
+  };
+  const auto qualifies = [&](const SurfaceElement& element) {
     const FaceDescriptor& d = descriptor(element.descriptor);
-    const bool qualifies = domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
-                                       : (d.inner_domain == domain || d.outer_domain == domain);
-    if (!qualifies) continue;
-    surface_rows.push(*std::min_element(element.corners.begin(), element.corners.end()), static_cast<std::uint32_t>(s));
+    return domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
+                       : (d.inner_domain == domain || d.outer_domain == domain);
+  };
+  const auto smallest = [](const SurfaceElement& element) {
+    return *std::min_element(element.corners.begin(), element.corners.end());
+  };
+  PointRows volume_rows(points.size());
+  PointRows surface_rows(points.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t e = 0; e < volume_elements.size(); ++e) {
+      const VolumeElement& element = volume_elements[e];
+      if (!in_domain(element.domain, domain)) continue;
+      const auto [first, second] = two_smallest(element.corners);
+      for (const PointIndex k : {first, second}) {
+        point(k);  // a number out of range is an internal fault
+        if (pass == 0) volume_rows.count(k);
+        else volume_rows.file(k, static_cast<std::uint32_t>(e));
+      }
+    }
+    for (std::size_t s = 0; s < surface_elements.size(); ++s) {
+      const SurfaceElement& element = surface_elements[s];
+      if (!qualifies(element)) continue;
+      const PointIndex k = smallest(element);
+      point(k);
+      if (pass == 0) surface_rows.count(k);
+      else surface_rows.file(k, static_cast<std::uint32_t>(s));
+    }
+    if (pass == 0) {
+      volume_rows.place();
+      surface_rows.place();
+    }
   }
 
   open_elements.clear();
+  std::vector<FaceSlot> storage;
   for (PointIndex g = 1; g <= points.size(); ++g) {
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;
-    PointFaceTable table(2 * surfaces.size() + 4 * volumes.size());
+    PointFaceTable table(storage, 2 * surfaces.size() + 4 * volumes.size());
     for (const std::uint32_t s : surfaces) {
       const SurfaceElement& element = surface_elements[s];
       const FaceDescriptor& d = descriptor(element.descriptor);

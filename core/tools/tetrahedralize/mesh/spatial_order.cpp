@@ -82,6 +82,8 @@ void Mesh::order_spatially(PointIndex kept) {
   };
   renumber_set(surface_faces);
   if (boundary_edges) renumber_set(*boundary_edges);
+  surface_face_rows.reset();
+  boundary_edge_rows.reset();
 
   // Elements in Z order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;

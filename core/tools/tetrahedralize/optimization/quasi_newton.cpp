@@ -80,7 +80,13 @@ bool Factorization::update_with(const Vector3& s, const Vector3& y) {
 }
 
 Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned cap, double h) {
-  auto [f0, g] = objective.value_and_gradient(x0);
+  const auto [f0, g0] = objective.value_and_gradient(x0);
+  return minimize_from(objective, x0, f0, g0, cap, h);
+}
+
+Vector3 minimize_from(const ObjectiveFunction& objective, const Vector3& x0, double f0, const Vector3& g0, unsigned cap,
+                      double h) {
+  Vector3 g = g0;
   Vector3 x = x0;
   double f = f0;
   Factorization metric;

@@ -34,4 +34,9 @@ struct Factorization {
 // above the start value, or x0 itself.
 Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned cap, double h);
 
+// The same from the value f0 and gradient g0 at x0 that the caller already
+// has (bit for bit what value_and_gradient gives there).
+Vector3 minimize_from(const ObjectiveFunction& objective, const Vector3& x0, double f0, const Vector3& g0, unsigned cap,
+                      double h);
+
 }  // namespace vossic::tools::tetrahedralize::optimization::quasi_newton

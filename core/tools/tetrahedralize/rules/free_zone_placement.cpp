@@ -17,12 +17,16 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
   // The zone moves from its full size towards its limit as the level rises.
   const double t = 1.0 / (2.0 * scale - 1.0);
   const std::size_t zone_count = zone_table.rows;
-  std::vector<Vector3> zone(zone_count);
-  std::vector<double> coordinate(positions.size());
+  std::vector<Vector3>& zone = transformed_zone;
+  zone.resize(zone_count);
+  std::vector<double>& coordinate = placement_scratch.coordinate;
+  std::vector<double>& full = placement_scratch.full;
+  std::vector<double>& limit = placement_scratch.limit;
+  coordinate.resize(positions.size());
   for (int axis = 0; axis < 3; ++axis) {
     for (std::size_t i = 0; i < positions.size(); ++i) coordinate[i] = positions[i][axis];
-    const std::vector<double> full = zone_table.multiply_vector(coordinate);
-    const std::vector<double> limit = limit_table.multiply_vector(coordinate);
+    zone_table.multiply_vector_into(coordinate, full);
+    limit_table.multiply_vector_into(coordinate, limit);
     for (std::size_t k = 0; k < zone_count; ++k) zone[k][axis] = limit[k] * (1.0 - t) + full[k] * t;
   }
   zone_box_min = Vector3{};
@@ -46,7 +50,6 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
                                              : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
     }
   }
-  transformed_zone = std::move(zone);
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

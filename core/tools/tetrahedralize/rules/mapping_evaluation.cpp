@@ -58,18 +58,23 @@ class MappingEvaluation {
   MappingEvaluation(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level)
       : front_(front), rule_(rule), search_(search), level_(level) {}
 
+  // The tests that need only the mapped positions come first: they are
+  // cheaper than placing the free zone, and every test is free of side
+  // effects, so their order does not change which mapping wins.
   void run() {
-    const bool edges_present = edges_in_front();
     for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
+    if (!edges_in_front()) return;
     place_points();
-    rule_.set_free_zone_transformation(positions_, level_ + kZoneScaleOffset);
-    if (!edges_present || !zone_convex() || !zone_empty() || !front_faces_clear()) return;
-    float error = 0.0f;
-    for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions_, element));
+    const std::vector<Vector3>& positions = search_.positions;
     const bool oriented = std::ranges::all_of(
-        rule_.checks, [this](const RuleTetrahedron& t) { return triple(positions_, t) < kOrientationLimit; });
-    if (!oriented || !new_points_in_zone() || !length_allowed()) return;
+        rule_.checks, [&positions](const RuleTetrahedron& t) { return triple(positions, t) < kOrientationLimit; });
+    if (!oriented) return;
+    float error = 0.0f;
+    for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
     if (!(error < search_.best_error)) return;
+    rule_.set_free_zone_transformation(positions, level_ + kZoneScaleOffset);
+    if (!zone_convex() || !zone_empty() || !front_faces_clear()) return;
+    if (!new_points_in_zone() || !length_allowed()) return;
     search_.best_error = error;
     search_.best = build_application();
   }
@@ -79,26 +84,28 @@ class MappingEvaluation {
     return std::ranges::all_of(rule_.edges, [this](const RuleEdge& edge) {
       const std::uint32_t a = search_.point_map[edge[0] - 1];
       const std::uint32_t b = search_.point_map[edge[1] - 1];
-      return search_.front_edges.contains_key({std::min(a, b), std::max(a, b)});
+      return search_.is_front_edge(a, b);
     });
   }
 
   void place_points() {
     const std::uint32_t old_count = rule_.old_point_count;
-    positions_.assign(rule_.points.size(), Vector3{});
-    for (std::uint32_t i = 0; i < old_count; ++i) positions_[i] = front_.points[search_.point_map[i] - 1];
+    std::vector<Vector3>& positions = search_.positions;
+    positions.assign(rule_.points.size(), Vector3{});
+    for (std::uint32_t i = 0; i < old_count; ++i) positions[i] = front_.points[search_.point_map[i] - 1];
     if (rule_.points.size() == old_count) return;
-    std::vector<double> displacement;
-    displacement.reserve(3 * old_count);
+    std::vector<double>& displacement = search_.displacement;
+    displacement.clear();
     for (std::uint32_t i = 0; i < old_count; ++i) {
-      const Vector3 d = positions_[i] - rule_.points[i];
+      const Vector3 d = positions[i] - rule_.points[i];
       displacement.insert(displacement.end(), {d.x, d.y, d.z});
     }
-    const std::vector<double> moved = rule_.transformation.multiply_vector(displacement);
+    std::vector<double>& moved = search_.moved;
+    rule_.transformation.multiply_vector_into(displacement, moved);
     for (std::size_t j = 0; old_count + j < rule_.points.size(); ++j) {
       Vector3 p = rule_.points[old_count + j];
       for (int r = 0; r < 3; ++r) p[r] += moved[3 * j + r];
-      positions_[old_count + j] = p;
+      positions[old_count + j] = p;
     }
   }
 
@@ -114,13 +121,24 @@ class MappingEvaluation {
     return true;
   }
 
-  // No unmapped local point lies in the free zone.
+  bool point_in_zone(std::size_t p) const {
+    if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) return false;
+    const Vector3& x = front_.points[p];
+    return std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); });
+  }
+
+  // No unmapped local point lies in the free zone. The point found in the
+  // zone of an earlier mapping is asked first: neighbouring mappings of a
+  // rule place nearly the same zone, and the answer does not depend on the
+  // order the points are asked in.
   bool zone_empty() const {
+    const std::size_t hint = search_.zone_point_hint;
+    if (hint < front_.points.size() && point_in_zone(hint)) return false;
     for (std::size_t p = 0; p < front_.points.size(); ++p) {
-      if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) continue;
-      const Vector3& x = front_.points[p];
-      if (std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); }))
+      if (point_in_zone(p)) {
+        search_.zone_point_hint = p;
         return false;
+      }
     }
     return true;
   }
@@ -132,27 +150,39 @@ class MappingEvaluation {
     return 0;
   }
 
+  // Whether front face f reaches into the zone other than as the image of
+  // a new face turned round; with `record`, the faces it is the image of
+  // take its number.
+  bool face_blocks(std::size_t f, bool record) {
+    if (search_.face_taken[f]) return false;
+    if (!boxes_meet(search_.face_box_min[f], search_.face_box_max[f], rule_.zone_box_min, rule_.zone_box_max)) {
+      return false;
+    }
+    const auto& face = front_.faces[f];
+    const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
+                                         front_.points[face[2] - 1]};
+    const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]), old_point_at(face[2])};
+    const ZoneContact contact = rule_.triangle_contact(corners, old_points);
+    if (contact == ZoneContact::Clear) return false;
+    return contact == ZoneContact::Undecided || !matches_new_face(f, face, record);
+  }
+
   // Every front face touching the zone is either clear of it or the image of
-  // a new face turned round, which the application then removes.
+  // a new face turned round, which the application then removes. The face
+  // that blocked an earlier mapping is asked first, as in zone_empty.
   bool front_faces_clear() {
+    const std::size_t hint = search_.blocking_face_hint;
+    if (hint < front_.faces.size() && face_blocks(hint, false)) return false;
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
-      if (search_.face_taken[f]) continue;
-      if (!boxes_meet(search_.face_box_min[f], search_.face_box_max[f], rule_.zone_box_min, rule_.zone_box_max)) {
-        continue;
+      if (face_blocks(f, true)) {
+        search_.blocking_face_hint = f;
+        return false;
       }
-      const auto& face = front_.faces[f];
-      const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
-                                           front_.points[face[2] - 1]};
-      const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]),
-                                                    old_point_at(face[2])};
-      const ZoneContact contact = rule_.triangle_contact(corners, old_points);
-      if (contact == ZoneContact::Clear) continue;
-      if (contact == ZoneContact::Undecided || !matches_new_face(f, face)) return false;
     }
     return true;
   }
 
-  bool matches_new_face(std::size_t f, const std::array<std::uint32_t, 3>& face) {
+  bool matches_new_face(std::size_t f, const std::array<std::uint32_t, 3>& face, bool record) {
     bool matched = false;
     for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) {
       const RuleFace& rule_face = rule_.faces[n];
@@ -163,7 +193,7 @@ class MappingEvaluation {
       // The front face (x, y, z) and the new face (x, z, y) in any rotation.
       for (int r = 0; r < 3; ++r) {
         if (face[r] == a && face[(r + 2) % 3] == b && face[(r + 1) % 3] == c) {
-          search_.face_map[n] = static_cast<std::uint32_t>(f + 1);
+          if (record) search_.face_map[n] = static_cast<std::uint32_t>(f + 1);
           matched = true;
         }
       }
@@ -173,7 +203,7 @@ class MappingEvaluation {
 
   bool new_points_in_zone() const {
     for (std::size_t j = rule_.old_point_count; j < rule_.points.size(); ++j) {
-      const Vector3& x = positions_[j];
+      const Vector3& x = search_.positions[j];
       if (std::ranges::none_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); })) {
         return false;
       }
@@ -185,10 +215,10 @@ class MappingEvaluation {
   bool length_allowed() const {
     if (!rule_.has_flag('l')) return true;
     double removed = 0.0;
-    for (const std::uint32_t d : rule_.deleted_faces) removed += perimeter(positions_, rule_.faces[d - 1]);
+    for (const std::uint32_t d : rule_.deleted_faces) removed += perimeter(search_.positions, rule_.faces[d - 1]);
     double added = 0.0;
     for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n)
-      added += perimeter(positions_, rule_.faces[n]);
+      added += perimeter(search_.positions, rule_.faces[n]);
     return !(removed < added);
   }
 
@@ -200,7 +230,7 @@ class MappingEvaluation {
   RuleApplication build_application() const {
     RuleApplication application;
     application.rule = search_.rule_index;
-    application.new_points.assign(positions_.begin() + rule_.old_point_count, positions_.end());
+    application.new_points.assign(search_.positions.begin() + rule_.old_point_count, search_.positions.end());
     for (const std::uint32_t d : rule_.deleted_faces) application.deleted_faces.push_back(search_.face_map[d - 1]);
     for (std::size_t n = rule_.old_face_count; n < rule_.faces.size(); ++n) {
       const RuleFace& face = rule_.faces[n];
@@ -221,7 +251,6 @@ class MappingEvaluation {
   VolumeRule& rule_;
   RuleSearch& search_;
   std::int32_t level_;
-  std::vector<Vector3> positions_;
 };
 
 }  // namespace

@@ -97,23 +97,42 @@ class RuleMatcher {
       s = 1;
     }
     const std::int32_t limit = rule_.face_distances[k - 1];
+    const auto try_face = [&](std::uint32_t g, std::uint32_t first_rotation) {
+      if (search_.face_distance[g - 1] > limit || search_.face_taken[g - 1]) return false;
+      for (std::uint32_t r = first_rotation; r <= 3; ++r) {
+        if (fits(k, g, r)) {
+          take_face(k, g, r);
+          return true;
+        }
+      }
+      return false;
+    };
+    // A face fits only where it holds the local point of a corner already
+    // mapped, so only the faces at that point are tried, in the same
+    // ascending order as the scan over all near faces.
+    const std::uint32_t fixed = mapped_corner(k);
+    if (fixed != 0) {
+      const auto begin = search_.face_at.begin() + search_.face_start[fixed];
+      const auto end = search_.face_at.begin() + search_.face_start[fixed + 1];
+      for (auto g = std::lower_bound(begin, end, f); g != end; ++g) {
+        if (try_face(*g, *g == f ? s : 1)) return true;
+      }
+      return false;
+    }
     // Only near faces have distances; the search never goes past them.
-    while (f <= search_.face_distance.size()) {
-      if (search_.face_distance[f - 1] > limit || search_.face_taken[f - 1]) {
-        ++f;
-        s = 1;
-        continue;
-      }
-      if (fits(k, f, s)) {
-        take_face(k, f, s);
-        return true;
-      }
-      if (++s > 3) {
-        ++f;
-        s = 1;
-      }
+    for (; f <= search_.face_distance.size(); ++f, s = 1) {
+      if (try_face(f, s)) return true;
     }
     return false;
+  }
+
+  // The local point of the first corner of rule face k that is mapped, 0
+  // when none is.
+  std::uint32_t mapped_corner(std::uint32_t k) const {
+    for (const std::uint32_t corner : rule_.faces[k - 1]) {
+      if (search_.point_map[corner - 1] != 0) return search_.point_map[corner - 1];
+    }
+    return 0;
   }
 
   void take_face(std::uint32_t k, std::uint32_t f, std::uint32_t s) {
@@ -147,7 +166,8 @@ class RuleMatcher {
   // Assigns the old points no face fixed, depth first, evaluating every
   // complete assignment.
   void search_points() {
-    std::vector<std::uint32_t> free_points;
+    std::vector<std::uint32_t>& free_points = search_.free_points;
+    free_points.clear();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
       if (search_.point_map[i - 1] == 0) free_points.push_back(i);
     }
@@ -188,13 +208,15 @@ class RuleMatcher {
 }  // namespace
 
 std::optional<RuleApplication> RuleSet::apply(const LocalFront& front, std::int32_t level, std::uint32_t rotation) {
-  RuleSearch search(front, tolfak, level);
+  search.prepare(front, tolfak, level);
   for (std::size_t r = 0; r < rules.size(); ++r) {
     if (rules[r].quality > level) continue;
     search.rule_index = r;
     RuleMatcher(front, rules[r], search, level, rotation).run();
   }
-  return std::move(search.best);
+  std::optional<RuleApplication> best = std::move(search.best);
+  search.best.reset();
+  return best;
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 #include "core/tools/tetrahedralize/rules/volume_rule.hpp"
 
 namespace vossic::tools::tetrahedralize::rules {
@@ -49,15 +48,23 @@ struct RuleApplication {
   bool operator==(const RuleApplication&) const = default;
 };
 
-// The working state of one application call over one local front.
+// The working state of one application call over one local front. A rule
+// set keeps one and prepares it again for every call, so its buffers keep
+// their room from one base face to the next.
 struct RuleSearch {
   // Per local point.
   std::vector<std::int32_t> point_distance;
   std::vector<std::int32_t> usage;
   // Per near face.
   std::vector<std::int32_t> face_distance;
-  // Sorted point pairs of every edge of every near face.
-  containers::IndexTupleMap<2> front_edges;
+  // Every edge of every near face, filed under its lower point number: the
+  // higher ends for point p are edge_ends[edge_start[p] … edge_start[p + 1]).
+  std::vector<std::uint32_t> edge_start;
+  std::vector<std::uint32_t> edge_ends;
+  // The near faces at each point in ascending order, filed the same way:
+  // the faces at point p are face_at[face_start[p] … face_start[p + 1]).
+  std::vector<std::uint32_t> face_start;
+  std::vector<std::uint32_t> face_at;
   // Per local face.
   std::vector<Vector3> face_box_min;
   std::vector<Vector3> face_box_max;
@@ -66,12 +73,37 @@ struct RuleSearch {
   std::vector<std::uint32_t> point_map;
   std::vector<std::uint32_t> face_map;
   std::vector<std::uint32_t> face_rotation;
+  // Scratch of the mapping search and evaluation.
+  std::vector<std::uint32_t> free_points;
+  std::vector<Vector3> positions;
+  std::vector<double> displacement;
+  std::vector<double> moved;
+  // The local point (0-based) found in the free zone and the local face
+  // found blocking it by the last mapping that failed there, asked first
+  // for the next mapping; past the end when none.
+  std::size_t zone_point_hint = 0;
+  std::size_t blocking_face_hint = 0;
+  // What the distances, edges and faces per point were filed from: the
+  // point count, the near face count and the near faces (at least one).
+  std::size_t filed_point_count = 0;
+  std::size_t filed_near = 0;
+  std::vector<std::array<std::uint32_t, 3>> filed_faces;
   double tolerance_limit = 0.0;
   float best_error = 0.0f;
   std::optional<RuleApplication> best;
   std::size_t rule_index = 0;
 
-  RuleSearch(const LocalFront& front, double tolfak, std::int32_t level);
+  RuleSearch() = default;
+  RuleSearch(const LocalFront& front, double tolfak, std::int32_t level) { prepare(front, tolfak, level); }
+
+  // Starts a new call over this front: distances, edges and face boxes of
+  // the front, the limits of the level, no best application yet.
+  void prepare(const LocalFront& front, double tolfak, std::int32_t level);
+
+  // Fills the distances, edges and faces per point from the near faces.
+  void file_faces(const LocalFront& front);
+  // Whether local points a and b are joined by an edge of a near face.
+  bool is_front_edge(std::uint32_t a, std::uint32_t b) const;
 };
 
 }  // namespace vossic::tools::tetrahedralize::rules

@@ -19,6 +19,8 @@ struct RuleSet {
   std::vector<VolumeRule> rules;
   // Factor on the squared tolerance limit of rule application.
   double tolfak = 1.0;
+  // The working state of `apply`, kept for its buffers.
+  RuleSearch search;
 
   // The best rule application for the local front at this tolerance level,
   // with the rule's first face laid on the base face starting at corner

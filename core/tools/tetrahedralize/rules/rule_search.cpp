@@ -14,7 +14,7 @@ constexpr double kErrorPerLevel = 5.0;
 
 }  // namespace
 
-RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t level) {
+void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t level) {
   error::ensure(!front.faces.empty(), "the local front must hold at least one face");
   error::ensure(front.permissions.size() == front.points.size(), "every local point needs a permission");
   for (const auto& face : front.faces) {
@@ -22,27 +22,20 @@ RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t leve
       error::ensure(corner >= 1 && corner <= front.points.size(), "a local face refers to a missing point");
     }
   }
+  const std::size_t point_count = front.points.size();
+  // The three rotations of a base face share their faces: the distances,
+  // edges and faces per point are filed once for them.
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
-  point_distance.assign(front.points.size(), kUnreachedDistance);
-  usage.assign(front.points.size(), 0);
-  for (const std::uint32_t corner : front.faces[0]) point_distance[corner - 1] = 0;
-  for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
-    for (std::size_t f = 0; f < near; ++f) {
-      std::int32_t m = kUnreachedDistance;
-      for (const std::uint32_t c : front.faces[f]) m = std::min(m, point_distance[c - 1]);
-      if (m >= kUnreachedDistance) continue;
-      for (const std::uint32_t c : front.faces[f]) point_distance[c - 1] = std::min(point_distance[c - 1], m + 1);
-    }
+  const auto filed = front.faces.first(std::max<std::size_t>(near, 1));
+  if (point_count != filed_point_count || near != filed_near || !std::ranges::equal(filed, filed_faces)) {
+    file_faces(front);
+    filed_point_count = point_count;
+    filed_near = near;
+    filed_faces.assign(filed.begin(), filed.end());
   }
-  for (std::size_t f = 0; f < near; ++f) {
-    const auto& face = front.faces[f];
-    face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
-    for (int e = 0; e < 3; ++e) {
-      const std::uint32_t a = face[e];
-      const std::uint32_t b = face[(e + 1) % 3];
-      front_edges.insert({std::min(a, b), std::max(a, b)});
-    }
-  }
+  usage.assign(point_count, 0);
+  face_box_min.clear();
+  face_box_max.clear();
   for (const auto& face : front.faces) {
     Vector3 low = front.points[face[0] - 1];
     Vector3 high = low;
@@ -60,6 +53,74 @@ RuleSearch::RuleSearch(const LocalFront& front, double tolfak, std::int32_t leve
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
   best_error = static_cast<float>(kErrorPerLevel * level);
+  best.reset();
+  rule_index = 0;
+  zone_point_hint = point_count;
+  blocking_face_hint = front.faces.size();
+}
+
+void RuleSearch::file_faces(const LocalFront& front) {
+  const std::size_t near = std::min(front.near_face_count, front.faces.size());
+  const std::size_t point_count = front.points.size();
+  point_distance.assign(point_count, kUnreachedDistance);
+  for (const std::uint32_t corner : front.faces[0]) point_distance[corner - 1] = 0;
+  for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
+    for (std::size_t f = 0; f < near; ++f) {
+      std::int32_t m = kUnreachedDistance;
+      for (const std::uint32_t c : front.faces[f]) m = std::min(m, point_distance[c - 1]);
+      if (m >= kUnreachedDistance) continue;
+      for (const std::uint32_t c : front.faces[f]) point_distance[c - 1] = std::min(point_distance[c - 1], m + 1);
+    }
+  }
+  face_distance.clear();
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto& face = front.faces[f];
+    face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
+  }
+  // Counted per lower end, summed into range ends, then filled backwards so
+  // that each edge_start[p] ends at the start of p's range.
+  edge_start.assign(point_count + 2, 0);
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto& face = front.faces[f];
+    for (int e = 0; e < 3; ++e) ++edge_start[std::min(face[e], face[(e + 1) % 3])];
+  }
+  for (std::size_t p = 1; p < edge_start.size(); ++p) edge_start[p] += edge_start[p - 1];
+  edge_ends.resize(edge_start.back());
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto& face = front.faces[f];
+    for (int e = 0; e < 3; ++e) {
+      const std::uint32_t a = face[e];
+      const std::uint32_t b = face[(e + 1) % 3];
+      edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
+    }
+  }
+  // The same filing for the faces at each point, counted once per face;
+  // filling from the last face backwards leaves each range ascending.
+  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
+    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
+  };
+  face_start.assign(point_count + 2, 0);
+  for (std::size_t f = 0; f < near; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      if (distinct(front.faces[f], k)) ++face_start[front.faces[f][k]];
+    }
+  }
+  for (std::size_t p = 1; p < face_start.size(); ++p) face_start[p] += face_start[p - 1];
+  face_at.resize(face_start.back());
+  for (std::size_t f = near; f-- > 0;) {
+    for (int k = 0; k < 3; ++k) {
+      if (distinct(front.faces[f], k)) face_at[--face_start[front.faces[f][k]]] = static_cast<std::uint32_t>(f + 1);
+    }
+  }
+}
+
+bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) const {
+  const std::uint32_t low = std::min(a, b);
+  const std::uint32_t high = std::max(a, b);
+  if (low == 0 || low + 1 >= edge_start.size()) return false;
+  const auto begin = edge_ends.begin() + edge_start[low];
+  const auto end = edge_ends.begin() + edge_start[low + 1];
+  return std::find(begin, end, high) != end;
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

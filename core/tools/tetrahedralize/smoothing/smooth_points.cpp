@@ -75,14 +75,18 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
     } else {
       objective.emplace(mesh, row, b, size);
     }
-    if (!(objective->value({}) < kBrokenStar)) {
+    // The start value decides the rescue and then starts the minimiser.
+    double start = objective->value({});
+    if (!(start < kBrokenStar)) {
       const auto faces = star_faces(mesh, row, b);
       const auto inside = inner_point::find_inner_point(faces);
       if (!inside) continue;
       mesh.point(b).position = *inside;
       objective->assign(mesh, row, b, size);
+      start = objective->value({});
     }
-    const Vector3 offset = optimization::quasi_newton::minimize(*objective, {}, kLineSearchCap, size);
+    const Vector3 offset = optimization::quasi_newton::minimize_from(*objective, {}, start, objective->gradient_at({}),
+                                                                     kLineSearchCap, size);
     mesh.point(b).position += offset;
   }
   return {};

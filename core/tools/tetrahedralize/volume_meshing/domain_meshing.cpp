@@ -24,6 +24,11 @@ constexpr std::uint32_t kPasses = 10;
 // and those keep their mesh; between thin walls it leaves flat cavities that
 // no pass closes.
 constexpr std::uint32_t kFirstRefillPass = 5;
+// At most one open face per this many tetrahedra counts as few: far below
+// every mesh whose front stays open in the benchmark's real surfaces (one
+// per 1,500 at most), far above the large spheres and scans (one per
+// 50,000 to 150,000).
+constexpr std::size_t kElementsPerOpenFace = 10000;
 
 // Whether a pass left the front held between thin walls: then it leaves
 // hundreds of faces open on more than one element in 200 (260 to 1,208
@@ -165,16 +170,22 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
 
 // Smoothing, collapses and swaps around a front a pass left open; the
 // environment pass before each step freezes what lies far from the front.
+// Its point types are then dropped again, so each smoothing moves every
+// inner point of the mesh; where the pass left only a few faces open in a
+// large mesh (the 200,000-triangle sphere: 114 faces among 16.4M
+// tetrahedra), the smoothing keeps those types and moves only the points
+// near the open faces, and the final improvement smooths the rest.
 Result repair(Mesh& mesh, const CancelFlag& cancel) {
   enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
   static constexpr Step kSchedule[] = {
       Step::Smooth, Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth,
       Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse,
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
+  const bool few_open = mesh.open_elements.size() * kElementsPerOpenFace <= mesh.volume_elements.size();
   for (const Step step : kSchedule) {
     mesh.calculate_surfaces_of_node();
     mesh.free_open_elements_environment(2);
-    mesh.calculate_surfaces_of_node();
+    if (!(few_open && step == Step::Smooth)) mesh.calculate_surfaces_of_node();
     Result result;
     switch (step) {
       case Step::Smooth: result = smoothing::smooth_points(mesh, cancel); break;

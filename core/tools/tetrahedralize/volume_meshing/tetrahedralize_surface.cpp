@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_split.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
@@ -118,29 +120,30 @@ Result improve(Mesh& mesh, const CancelFlag& cancel) {
 // misses part of the volume; it must not pass as a mesh.
 std::optional<Vector3> lost_boundary(const Mesh& mesh) {
   if (mesh.volume_elements.empty()) return std::nullopt;
-  IndexTupleMap<3, std::uint32_t> faces;
-  static constexpr int kFaces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
   const auto key = [](PointIndex a, PointIndex b, PointIndex c) {
     std::array<std::uint32_t, 3> k{a, b, c};
     std::sort(k.begin(), k.end());
     return k;
   };
-  for (const VolumeElement& element : mesh.volume_elements) {
-    for (const auto& f : kFaces) {
-      const auto [count, created] = faces.get_or_insert_with(
-          key(element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]), [] { return 0u; });
-      ++*count;
-    }
+  // How many elements hold each surface element's face.
+  IndexTupleMap<3, std::uint32_t> surface_counts;
+  for (const SurfaceElement& s : mesh.surface_elements) {
+    surface_counts.insert(key(s.corners[0], s.corners[1], s.corners[2]), 0);
   }
   std::size_t boundary = 0;
   bool manifold = true;
-  for (const auto& entry : faces.entries()) {
-    boundary += entry.value == 1 ? 1 : 0;
-    manifold = manifold && entry.value <= 2;
-  }
+  containers::face_groups::for_each_face_group(
+      mesh.volume_elements.size(), static_cast<std::uint32_t>(mesh.points.size()),
+      [&](std::size_t i) -> const std::array<PointIndex, 4>& { return mesh.volume_elements[i].corners; },
+      [&](std::span<const containers::face_groups::FaceSlot> group) {
+        boundary += group.size() == 1 ? 1 : 0;
+        manifold = manifold && group.size() <= 2;
+        if (std::uint32_t* count = surface_counts.get_mut(group.front().corners)) {
+          *count = static_cast<std::uint32_t>(group.size());
+        }
+      });
   for (const SurfaceElement& s : mesh.surface_elements) {
-    const std::uint32_t* count = faces.get(key(s.corners[0], s.corners[1], s.corners[2]));
-    if (count == nullptr || *count != 1) return mesh.position(s.corners[0]);
+    if (*surface_counts.get(key(s.corners[0], s.corners[1], s.corners[2])) != 1) return mesh.position(s.corners[0]);
   }
   if (!manifold || boundary != mesh.surface_elements.size()) {
     return mesh.surface_elements.empty() ? Vector3{} : mesh.position(mesh.surface_elements.front().corners[0]);

@@ -1,8 +1,11 @@
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -114,6 +117,31 @@ TEST(Table, RowsAreOneBasedAndCheckTheirNumber) {
   EXPECT_THROW(table.row(4), error::InternalFault);
 }
 #pragma GCC diagnostic pop
+
+// Two tetrahedra on face {1, 2, 3}, a third one also on it (a face no valid
+// mesh has, kept in list order), one that repeats corner 5 and so holds face
+// {1, 5, 6} twice, and faces no other tetrahedron has.
+TEST(FaceGroups, EqualFacesComeTogetherInListOrder) {
+  const std::vector<std::array<std::uint32_t, 4>> tetrahedra{{1, 2, 3, 4}, {3, 2, 1, 7}, {5, 6, 1, 5}, {2, 1, 3, 8}};
+  std::vector<std::vector<std::array<std::uint32_t, 2>>> shared;
+  std::size_t single = 0;
+  face_groups::for_each_face_group(
+      tetrahedra.size(), 8, [&](std::size_t i) -> const std::array<std::uint32_t, 4>& { return tetrahedra[i]; },
+      [&](std::span<const face_groups::FaceSlot> group) {
+        if (group.size() == 1) {
+          ++single;
+          return;
+        }
+        std::vector<std::array<std::uint32_t, 2>> slots;
+        for (const auto& slot : group) slots.push_back({slot.tetrahedron, slot.face});
+        shared.push_back(slots);
+      });
+  using Slots = std::vector<std::array<std::uint32_t, 2>>;
+  ASSERT_EQ(shared.size(), 2u);
+  EXPECT_EQ(shared[0], (Slots{{0, 3}, {1, 3}, {3, 3}}));
+  EXPECT_EQ(shared[1], (Slots{{2, 0}, {2, 3}}));
+  EXPECT_EQ(single, 3u * 3u + 2u);
+}
 
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::containers

@@ -1,5 +1,9 @@
-#include <optional>
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
 
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/removal.hpp"
 
@@ -11,31 +15,30 @@ namespace {
 
 enum class Side : std::uint8_t { Unclassified, Inside, Outside };
 
-using Neighbours = std::array<std::optional<std::uint32_t>, 4>;
+// No tetrahedron across a face.
+constexpr std::uint32_t kNone = 0xffffffffu;
+
+using Neighbours = std::array<std::uint32_t, 4>;
 
 // neighbours_off_the_boundary: per tetrahedron, the tetrahedron across each
-// face that is not an open element.
+// face that is not an open element. Of a face that more than two tetrahedra
+// share, the first links to the last and every later one to the first, as a
+// map of first owners in list order links them.
 std::vector<Neighbours> neighbours_off_the_boundary(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedra) {
   IndexTupleMap<3> boundary;
   for (const OpenElement& open : mesh.open_elements) boundary.insert(sorted_face(open.corners));
-  struct FaceOwner {
-    std::uint32_t tetrahedron = 0;
-    std::uint32_t face = 0;
-  };
-  IndexTupleMap<3, FaceOwner> owners;
-  std::vector<Neighbours> neighbours(tetrahedra.size());
-  for (std::size_t i = 0; i < tetrahedra.size(); ++i) {
-    const auto tetrahedron_faces = faces(tetrahedra[i]);
-    for (std::uint32_t k = 0; k < 4; ++k) {
-      const auto key = sorted_face(tetrahedron_faces[k]);
-      if (boundary.contains_key(key)) continue;
-      const auto here = static_cast<std::uint32_t>(i);
-      const auto [owner, created] = owners.get_or_insert_with(key, [&] { return FaceOwner{here, k}; });
-      if (created) continue;
-      neighbours[owner->tetrahedron][owner->face] = here;
-      neighbours[i][k] = owner->tetrahedron;
-    }
-  }
+  std::vector<Neighbours> neighbours(tetrahedra.size(), Neighbours{kNone, kNone, kNone, kNone});
+  std::uint32_t largest = 0;
+  for (const Tetrahedron& t : tetrahedra) largest = std::max({largest, t[0], t[1], t[2], t[3]});
+  using containers::face_groups::FaceSlot;
+  containers::face_groups::for_each_face_group(
+      tetrahedra.size(), largest, [&](std::size_t i) -> const Tetrahedron& { return tetrahedra[i]; },
+      [&](std::span<const FaceSlot> group) {
+        if (group.size() < 2 || boundary.contains_key(group.front().corners)) return;
+        const FaceSlot& owner = group.front();
+        neighbours[owner.tetrahedron][owner.face] = group.back().tetrahedron;
+        for (const FaceSlot& other : group.subspan(1)) neighbours[other.tetrahedron][other.face] = owner.tetrahedron;
+      });
   return neighbours;
 }
 
@@ -57,10 +60,10 @@ void remove_outer(const Mesh& mesh, const AdvancingFront& front, std::vector<Tet
     while (!stack.empty()) {
       const std::uint32_t current = stack.back();
       stack.pop_back();
-      for (const auto& next : neighbours[current]) {
-        if (!next || sides[*next] != Side::Unclassified) continue;
-        sides[*next] = side;
-        stack.push_back(*next);
+      for (const std::uint32_t next : neighbours[current]) {
+        if (next == kNone || sides[next] != Side::Unclassified) continue;
+        sides[next] = side;
+        stack.push_back(next);
       }
     }
   }

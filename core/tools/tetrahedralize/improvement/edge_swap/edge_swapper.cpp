@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
@@ -12,9 +13,7 @@ std::array<PointIndex, 3> sorted_triangle(PointIndex p, PointIndex q, PointIndex
   return key;
 }
 
-bool holds(const VolumeElement& element, PointIndex point) {
-  return std::find(element.corners.begin(), element.corners.end(), point) != element.corners.end();
-}
+bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::holds(element.corners, point); }
 
 }  // namespace
 
@@ -31,7 +30,8 @@ void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
   shell_.clear();
   for (const ElementIndex e : table_.row(a)) {
     const VolumeElement& element = mesh_.volume_elements[e];
-    if (element.deleted || !holds(element, a) || !holds(element, b)) continue;
+    // Most of a's row misses b: that test first.
+    if (element.deleted || !holds(element, b) || !holds(element, a)) continue;
     if (std::find(shell_.begin(), shell_.end(), e) == shell_.end()) shell_.push_back(e);
   }
 }

@@ -82,6 +82,50 @@ TEST(PointBadness, ValueIsTheStarsBadnessSumBitForBit) {
   }
 }
 
+// The objective evaluates two elements at a time, grouped by the slot that
+// holds the point; value and gradient must still be the scalar sums in the
+// star's order bit for bit: the point in every slot, groups of odd size, and
+// an element that holds the point twice.
+TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
+  Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
+  // Even permutations that move the last corner to slot 0, 1 or 2.
+  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+    auto& c = mesh.volume_elements[e].corners;
+    switch (e % 3) {
+      case 0: c = {c[3], c[2], c[1], c[0]}; break;
+      case 1: c = {c[2], c[3], c[0], c[1]}; break;
+      default: c = {c[1], c[0], c[3], c[2]}; break;
+    }
+  }
+  const std::size_t regular = mesh.volume_elements.size();
+  VolumeElement twice;
+  twice.corners = {1, kCentre, 3, kCentre};
+  mesh.volume_elements.push_back(twice);
+  for (const std::size_t count : {regular, regular + 1}) {
+    std::vector<ElementIndex> star(count);
+    for (std::size_t e = 0; e < count; ++e) star[e] = static_cast<ElementIndex>(e);
+    const PointBadness objective(mesh, star, kCentre, 1.0);
+    for (const Vector3& offset : {Vector3{}, Vector3{-0.45, -0.3, 0.2}, Vector3{0.1, -1e-7, 0.3}, Vector3{3, 0, 0}}) {
+      double sum = 0.0;
+      Vector3 gradient;
+      for (std::size_t e = 0; e < count; ++e) {
+        const auto& ids = mesh.volume_elements[e].corners;
+        std::array<Vector3, 4> corners;
+        for (int k = 0; k < 4; ++k) corners[k] = ids[k] == kCentre ? mesh.position(kCentre) + offset : mesh.position(ids[k]);
+        sum += badness::tetrahedron_badness(corners, -1.0);
+        for (int k = 0; k < 4; ++k) {
+          if (ids[k] == kCentre) gradient += badness::tetrahedron_badness_gradient(corners, k, -1.0).gradient;
+        }
+      }
+      EXPECT_EQ(objective.value(offset), sum);
+      EXPECT_EQ(objective.gradient_at(offset), gradient);
+      const auto [value, both_gradient] = objective.value_and_gradient(offset);
+      EXPECT_EQ(value, sum);
+      EXPECT_EQ(both_gradient, gradient);
+    }
+  }
+}
+
 TEST(SmoothPoints, APointOutsideItsStarIsBroughtIntoTheKernel) {
   Mesh mesh = octahedron_star({1.5, 0.2, 0.1});
   ASSERT_TRUE(smooth_points(mesh, kClear).has_value());

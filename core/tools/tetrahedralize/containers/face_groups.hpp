@@ -1,0 +1,68 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Equal faces of a list of tetrahedra, found point by point: each face is
+// taken at its smallest corner, and the faces of one point are few enough to
+// sort in place. On the largest cages a table of every face (tens of millions
+// of entries) cost more time and memory than the list itself.
+namespace vossic::tools::tetrahedralize::containers::face_groups {
+
+// One face of a tetrahedron: its corners ascending, the tetrahedron's
+// position in the list and the face's slot (the face opposite that corner).
+struct FaceSlot {
+  std::array<std::uint32_t, 3> corners;
+  std::uint32_t tetrahedron;
+  std::uint32_t face;
+  auto operator<=>(const FaceSlot&) const = default;
+};
+
+// Calls visit(group) with every set of equal faces (a span of FaceSlot in
+// the order of tetrahedron then slot), the groups ordered by their corners.
+// corners_of(i) gives the four point numbers of tetrahedron i (at most
+// largest); faces are those opposite corners 0, 1, 2 and 3 in turn.
+template <typename CornersOf, typename Visit>
+void for_each_face_group(std::size_t count, std::uint32_t largest, CornersOf corners_of, Visit visit) {
+  // The tetrahedra at each point in ascending order, in one flat list.
+  std::vector<std::uint32_t> starts(static_cast<std::size_t>(largest) + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const std::uint32_t p : corners_of(i)) ++starts[p + 1];
+  }
+  for (std::size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
+  std::vector<std::uint32_t> at_points(starts.back());
+  {
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      for (const std::uint32_t p : corners_of(i)) at_points[fill[p]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  static constexpr int kOpposite[4][3] = {{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}};
+  std::vector<FaceSlot> slots;
+  for (std::uint32_t p = 0; p <= largest; ++p) {
+    slots.clear();
+    for (std::uint32_t k = starts[p]; k < starts[p + 1]; ++k) {
+      const std::uint32_t i = at_points[k];
+      // A tetrahedron that repeats the point is listed once per repeat.
+      if (k > starts[p] && at_points[k - 1] == i) continue;
+      const auto& t = corners_of(i);
+      for (std::uint32_t f = 0; f < 4; ++f) {
+        std::array<std::uint32_t, 3> face{t[kOpposite[f][0]], t[kOpposite[f][1]], t[kOpposite[f][2]]};
+        std::sort(face.begin(), face.end());
+        if (face[0] == p) slots.push_back({face, i, f});
+      }
+    }
+    std::sort(slots.begin(), slots.end());
+    for (std::size_t first = 0, last = 0; first < slots.size(); first = last) {
+      for (last = first + 1; last < slots.size() && slots[last].corners == slots[first].corners;) ++last;
+      visit(std::span<const FaceSlot>(slots.data() + first, last - first));
+    }
+  }
+}
+
+}  // namespace vossic::tools::tetrahedralize::containers::face_groups

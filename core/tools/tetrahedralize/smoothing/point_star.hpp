@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/mesh.hpp"
+
+namespace vossic::tools::tetrahedralize::smoothing {
+
+// Two doubles side by side. Each lane takes exactly the scalar operations of
+// the shape badness in the scalar order (no contraction), so a lane holds the
+// bits of the scalar form; the pair only halves the square roots, divisions
+// and products, which is most of what the minimiser's evaluations cost.
+using Lanes = double __attribute__((vector_size(16)));
+
+struct LaneVector {
+  Lanes x;
+  Lanes y;
+  Lanes z;
+};
+
+// A point's star laid out for the minimiser: the shape badness (no target
+// size) of every element with the point moved, and its gradient in the
+// point, two elements at a time. Everything that does not move with the
+// point (fixed corners, their edges, differences and cross products) is read
+// and computed once. Sums run in the star's element order and give bit for
+// bit the values of `badness::tetrahedron_badness` and
+// `badness::tetrahedron_badness_gradient`.
+class PointStar {
+ public:
+  void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point);
+
+  // The badness sum with the point at `moved`.
+  double value(const Vector3& moved) const;
+  // The sum of the badness gradients in the point, one per corner slot that
+  // holds it.
+  Vector3 gradient(const Vector3& moved) const;
+
+ private:
+  // Two elements whose corner `moving` (the same slot in both) is the point,
+  // for the value: the other corners, the squared lengths of the edges
+  // between them, and the fixed differences and cross product that the
+  // triple product takes in the slot's order.
+  struct ValueBlock {
+    LaneVector fixed[3];
+    Lanes fixed_edges[3];
+    LaneVector first;
+    LaneVector second;
+    std::int32_t element[2];
+  };
+
+  // Two elements for the gradient, each turned by the even permutation that
+  // puts the point last: the three other corners, p1 − p0, p2 − p0, the
+  // volume's derivative in the point, e01 + e02 and e12.
+  struct GradientBlock {
+    LaneVector corner[3];
+    LaneVector first;
+    LaneVector second;
+    LaneVector volume_gradient;
+    Lanes leading_edges;
+    Lanes middle_edge;
+    std::int32_t element[2];
+  };
+
+  // An element that holds the point in more than one slot: evaluated one
+  // slot at a time by the scalar functions.
+  struct OtherElement {
+    std::array<Vector3, 4> corners;
+    unsigned moving;
+    std::int32_t element;
+  };
+
+  static void fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+  static void fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+
+  // Blocks kept from star to star: a new star overwrites them without
+  // clearing, since it writes both lanes of every block it uses.
+  template <typename Block>
+  struct Blocks {
+    std::vector<Block> storage;
+    std::size_t used = 0;
+
+    Block& next() {
+      if (used == storage.size()) storage.emplace_back();
+      return storage[used++];
+    }
+    Block& last() { return storage[used - 1]; }
+    std::span<const Block> in_use() const { return {storage.data(), used}; }
+  };
+
+  template <int Slot>
+  void values_of(std::span<const ValueBlock> blocks, const LaneVector& moved) const;
+
+  std::array<Blocks<ValueBlock>, 4> value_blocks_;
+  Blocks<GradientBlock> gradient_blocks_;
+  std::vector<OtherElement> others_;
+  // Per element of the star: the slot of the point, or −1 for other elements.
+  std::vector<std::int8_t> slots_;
+  // Per element results, summed afterwards in the star's order.
+  mutable std::vector<double> values_;
+  mutable std::vector<Vector3> gradients_;
+};
+
+}  // namespace vossic::tools::tetrahedralize::smoothing
