@@ -30,11 +30,26 @@ constexpr std::uint32_t kFirstRefillPass = 5;
 // 50,000 to 150,000).
 constexpr std::size_t kElementsPerOpenFace = 10000;
 
+// Whether a pass left the front held between thin walls: then it leaves
+// hundreds of faces open on more than one element in 200 (260 to 1,208
+// after the first pass on the thin-walled bench surfaces), where the
+// surfaces the passes close within four leave at most 160, and large meshes
+// a few per hundred thousand elements.
+bool held_between_walls(const Mesh& mesh) {
+  const std::size_t open = mesh.open_elements.size();
+  return open >= 200 && 200 * open >= mesh.volume_elements.size();
+}
+
 // How the Delaunay tetrahedra are brought to the front before the cleanup:
 // the edge swaps alone, or also the recovery of the front's missing edges
 // and triangles, which the retry of a domain the passes left open uses (the
 // first attempt keeps the output of every domain that closes without it).
 enum class Recovery { Swaps, Faces };
+
+// What the refill keeps of its work on a front held between thin walls
+// before its own passes: only a refill that closes the front, or, on the
+// last try of a domain, every refill from the first such pass on.
+enum class EarlyRefill { WhenClosing, FromHeldPass };
 
 struct Box {
   Vector3 lower;
@@ -156,10 +171,12 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
 // Smoothing, collapses and swaps around a front a pass left open; the
 // environment pass before each step freezes what lies far from the front.
 // Its point types are then dropped again, so each smoothing moves every
-// inner point of the mesh; where the pass left only a few faces open in a
+// inner point of the mesh. Where the pass left only a few faces open in a
 // large mesh (the 200,000-triangle sphere: 114 faces among 16.4M
-// tetrahedra), the smoothing keeps those types and moves only the points
-// near the open faces, and the final improvement smooths the rest.
+// tetrahedra), only the first smoothing does so: the later ones keep those
+// types and move only the points near the open faces. Smoothing the rest
+// once keeps the final improvement's quality (Bunny: 6.08 deg before, 6.14
+// deg with one whole smoothing, 5.39 deg with none).
 Result repair(Mesh& mesh, const CancelFlag& cancel) {
   enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
   static constexpr Step kSchedule[] = {
@@ -167,10 +184,12 @@ Result repair(Mesh& mesh, const CancelFlag& cancel) {
       Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse,
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
   const bool few_open = mesh.open_elements.size() * kElementsPerOpenFace <= mesh.volume_elements.size();
+  bool smoothed = false;
   for (const Step step : kSchedule) {
     mesh.calculate_surfaces_of_node();
     mesh.free_open_elements_environment(2);
-    if (!(few_open && step == Step::Smooth)) mesh.calculate_surfaces_of_node();
+    if (!(few_open && step == Step::Smooth && smoothed)) mesh.calculate_surfaces_of_node();
+    smoothed = smoothed || step == Step::Smooth;
     Result result;
     switch (step) {
       case Step::Smooth: result = smoothing::smooth_points(mesh, cancel); break;
@@ -183,11 +202,14 @@ Result repair(Mesh& mesh, const CancelFlag& cancel) {
   return {};
 }
 
-Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery recovery, const CancelFlag& cancel) {
+// `held` is set when a pass leaves the front held between thin walls.
+Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery recovery, EarlyRefill early, bool& held,
+                        const CancelFlag& cancel) {
   Box grown;
   if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown); !r) return r;
   if (mesh.open_elements.empty()) return {};
   if (Result r = cancel_point(cancel); !r) return r;
+  bool refilling = false;
   for (std::uint32_t pass = 1;; ++pass) {
     if (pass > kPasses) {
       const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
@@ -197,7 +219,21 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
       return r;
     }
     if (mesh.open_elements.empty()) return {};
-    if (pass >= kFirstRefillPass) {
+    // Before the refill's own passes, a front held between thin walls is
+    // refilled on trial, and the refill kept only when it closes the front:
+    // that spares the passes and repairs that close a few faces each. Kept
+    // where it leaves faces open, its cones between the walls raised the
+    // share of tetrahedra above radius-edge 2 by a point or more.
+    const bool held_now = held_between_walls(mesh);
+    held = held || held_now;
+    refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    if (!refilling && held_now) {
+      Mesh before = mesh;
+      refill_cavities(mesh, domain);
+      if (mesh.open_elements.empty()) return {};
+      mesh = std::move(before);
+    }
+    if (refilling) {
       refill_cavities(mesh, domain);
       if (mesh.open_elements.empty()) return {};
       if (pass == kPasses) continue;
@@ -209,21 +245,33 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
   }
 }
 
+// Whether a failed try may be followed by another from the domain's start.
+bool may_retry(const Result& result) {
+  const VolumeMeshingErrorCode code = result.error().code();
+  return code == VolumeMeshingErrorCode::OpenElementsRemain || code == VolumeMeshingErrorCode::Internal;
+}
+
 }  // namespace
 
 // A domain whose front stays open, or whose passes stop on a state they
 // cannot go on from, is meshed again from where it started, with its missing
 // front triangles recovered among the Delaunay tetrahedra: in thin walls and
 // blades the front cannot build the inside from triangles many times longer
-// than the part is thick.
+// than the part is thick. Where that fails too and the first try met a front
+// held between thin walls, a last try keeps every refill from the first
+// such pass on: it takes the front another way past a twist in a wall that
+// neither try closed.
 Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
   Mesh start = mesh;
-  Result result = mesh_domain_with(mesh, domain, h, Recovery::Swaps, cancel);
-  if (result) return result;
-  const VolumeMeshingErrorCode code = result.error().code();
-  if (code != VolumeMeshingErrorCode::OpenElementsRemain && code != VolumeMeshingErrorCode::Internal) return result;
+  bool held = false;
+  Result result = mesh_domain_with(mesh, domain, h, Recovery::Swaps, EarlyRefill::WhenClosing, held, cancel);
+  if (result || !may_retry(result)) return result;
+  mesh = start;
+  bool held_on_retry = false;
+  result = mesh_domain_with(mesh, domain, h, Recovery::Faces, EarlyRefill::WhenClosing, held_on_retry, cancel);
+  if (result || !may_retry(result) || !held) return result;
   mesh = std::move(start);
-  return mesh_domain_with(mesh, domain, h, Recovery::Faces, cancel);
+  return mesh_domain_with(mesh, domain, h, Recovery::Swaps, EarlyRefill::FromHeldPass, held, cancel);
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
