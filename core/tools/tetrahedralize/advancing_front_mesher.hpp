@@ -25,6 +25,9 @@ struct BaseFace {
   std::vector<std::array<std::uint32_t, 3>> faces;
   std::vector<std::uint32_t> face_numbers;
   std::size_t near_count = 0;
+  // The wanted size at each point when the class has sizes checked (read
+  // afresh from the mesh when empty).
+  std::vector<double> point_sizes;
   std::uint32_t face_class = 1;
   Vector3 centroid;
   // The wanted edge length at the centroid.
@@ -54,6 +57,9 @@ struct AdvancingFrontMesher {
   // replaces its deleted faces in the front by its new ones.
   void apply(Mesh& mesh, const BaseFace& base, const rules::RuleApplication& application);
 };
+
+// At classes up to this a rule must respect the local size.
+inline constexpr std::uint32_t kSizeCheckedLevels = 3;
 
 // The wanted size at a point: the local mesh size, at most 1e10, or 1e10
 // without one.

@@ -24,6 +24,9 @@ struct FrontPoint {
   std::uint32_t front_number = kUnreachedFrontNumber;
   // Connected group; 0 means none.
   std::uint32_t group = 0;
+  // The wanted size at the point once asked (the local mesh size does not
+  // change during a pass); negative until then.
+  double wanted_size = -1.0;
 };
 
 // An oriented triangle of the front. Its corners number front points (not

@@ -11,10 +11,9 @@ namespace vossic::tools::tetrahedralize::advancing_front_mesher {
 namespace {
 
 constexpr double kLargeSize = 1e10;
-// At levels up to 3 a rule must respect the local size: nothing where the
-// wanted size is at most this fraction of the base face's.
+// Where sizes are checked, nothing goes where the wanted size is at most
+// this fraction of the base face's.
 constexpr double kSmallestSizeFraction = 0.4 / 5.0;
-constexpr std::uint32_t kSizeCheckedLevels = 3;
 
 // The world position of a local number of an application: local points
 // first, then the application's new points.
@@ -97,8 +96,10 @@ std::vector<rules::PointPermission> point_permissions(const BaseFace& base, cons
                                                       std::uint32_t face_class) {
   std::vector<rules::PointPermission> permissions(base.points.size(), rules::PointPermission::Allowed);
   if (face_class > kSizeCheckedLevels) return permissions;
+  const bool known = base.point_sizes.size() == base.points.size();
   for (std::size_t k = 0; k < base.points.size(); ++k) {
-    if (!(capped_mesh_size(mesh, base.points[k]) > base.local_size * kSmallestSizeFraction)) {
+    const double size = known ? base.point_sizes[k] : capped_mesh_size(mesh, base.points[k]);
+    if (!(size > base.local_size * kSmallestSizeFraction)) {
       permissions[k] = rules::PointPermission::Refused;
     }
   }

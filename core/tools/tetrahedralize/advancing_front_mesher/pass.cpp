@@ -133,11 +133,13 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
         for (std::uint32_t k = z0; k <= z1; ++k) {
           for (const std::uint32_t f : grid.cell(i, j, k)) {
             if (!wanted(f) || search.stamps[f - 1] == search.stamp) continue;
+            // A face is judged once per query, near or not: it reads the
+            // same in every cell that holds it.
+            search.stamps[f - 1] = search.stamp;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
               list.push_back(f);
-              search.stamps[f - 1] = search.stamp;
             }
           }
         }
@@ -192,6 +194,13 @@ BaseFace gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std
     result.faces.push_back(front.renumber_locally(front.face(f).corners, result.points, result.front_points));
   }
   result.face_class = front.face(base).face_class;
+  if (result.face_class <= kSizeCheckedLevels) {
+    for (const std::uint32_t p : result.front_points) {
+      double& size = front.point(p).wanted_size;
+      if (!(size >= 0.0)) size = capped_mesh_size(mesh, front.point(p).position);
+      result.point_sizes.push_back(size);
+    }
+  }
   result.local_size = h;
   result.reach = reach;
   return result;

@@ -146,10 +146,13 @@ std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& t, const
     if (box_holds(box, query)) candidates.push_back(number);
   }
   if (candidates.empty()) return false;
-  std::sort(candidates.begin(), candidates.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return t.box_order.precedes(a, b); });
+  // The first candidate in box order is usually deep enough to end the
+  // search, so the rest are put in order only when it is not.
+  const auto precedes = [&](std::uint32_t a, std::uint32_t b) { return t.box_order.precedes(a, b); };
+  std::iter_swap(candidates.begin(), std::min_element(candidates.begin(), candidates.end(), precedes));
   std::uint32_t seed = candidates.front();
   double seed_ratio = depth_ratio(t.cells[seed - 1], x);
+  if (!(seed_ratio < kDeepSeedRatio)) std::sort(candidates.begin() + 1, candidates.end(), precedes);
   for (std::size_t i = 1; i < candidates.size() && !(seed_ratio < kDeepSeedRatio); ++i) {
     const double ratio = depth_ratio(t.cells[candidates[i] - 1], x);
     if (ratio < kSeedImprovement * seed_ratio) {

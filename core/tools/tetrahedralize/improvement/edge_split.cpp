@@ -73,7 +73,8 @@ class EdgeSplitter {
 
  private:
   bool try_split(ElementIndex i, PointIndex a, PointIndex b) {
-    std::vector<ElementIndex> shell;
+    std::vector<ElementIndex>& shell = shell_;
+    shell.clear();
     for (const ElementIndex e : elements_.row(a)) {
       if (holds(mesh_.volume_elements[e].corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
         shell.push_back(e);
@@ -81,7 +82,8 @@ class EdgeSplitter {
     }
     double old_value = 0.0;
     for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_elements[e].corners);
-    std::vector<smoothing::FacePointFunction::Triangle> faces;
+    std::vector<smoothing::FacePointFunction::Triangle>& faces = faces_;
+    faces.clear();
     for (const ElementIndex e : shell) {
       VolumeElement& element = mesh_.volume_elements[e];
       element.legality_known = false;
@@ -132,6 +134,9 @@ class EdgeSplitter {
   std::vector<std::uint8_t> illegal_;
   std::vector<std::uint8_t> untouched_;
   IndexTupleMap<2> tried_;
+  // Per candidate scratch, kept to spare two allocations per edge tried.
+  std::vector<ElementIndex> shell_;
+  std::vector<smoothing::FacePointFunction::Triangle> faces_;
 };
 
 }  // namespace

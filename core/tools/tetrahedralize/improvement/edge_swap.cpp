@@ -1,7 +1,9 @@
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
@@ -50,11 +52,15 @@ class Sweep {
   // A ring around the edge names each vertex once and neither end of the
   // edge; a shell of nearly coincident points can walk back onto itself, and
   // its fans would then hold a corner twice.
-  bool distinct_ring(std::vector<PointIndex> ring) const {
-    ring.push_back(swapper_.a());
-    ring.push_back(swapper_.b());
-    std::sort(ring.begin(), ring.end());
-    return std::adjacent_find(ring.begin(), ring.end()) == ring.end();
+  bool distinct_ring(std::span<const PointIndex> ring) const {
+    // Pair by pair: rings are short, and this runs for every shell.
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      if (ring[i] == swapper_.a() || ring[i] == swapper_.b()) return false;
+      for (std::size_t j = i + 1; j < ring.size(); ++j) {
+        if (ring[i] == ring[j]) return false;
+      }
+    }
+    return swapper_.a() != swapper_.b();
   }
 
   void overwrite_shell(std::span<const Corners> tetrahedra, std::uint32_t domain) {
@@ -70,7 +76,7 @@ class Sweep {
     const auto after = swapper_.vertex_after(r1);
     if (!after) return std::unexpected(VolumeMeshingError::internal(kIllegalStateText));
     const PointIndex r2 = *after;
-    if (!distinct_ring({r0, r1, r2})) return {};
+    if (!distinct_ring(std::array<PointIndex, 3>{r0, r1, r2})) return {};
     const std::array<Corners, 3> before{{{a, b, r0, r1}, {a, b, r1, r2}, {a, b, r2, r0}}};
     const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
     double old_value = 0.0;
@@ -103,7 +109,7 @@ class Sweep {
     const auto [r0, r1] = swapper_.oriented_ring_start();
     const auto r2 = swapper_.vertex_after(r1);
     const auto r3 = swapper_.vertex_after(r0);
-    if (!r2 || !r3 || !distinct_ring({r0, r1, *r2, *r3})) return;
+    if (!r2 || !r3 || !distinct_ring(std::array<PointIndex, 4>{r0, r1, *r2, *r3})) return;
     const std::array<Corners, 4> before{{{a, b, r0, r1}, {a, b, r1, *r2}, {a, b, *r2, *r3}, {a, b, *r3, r0}}};
     const std::array<Corners, 4> diagonal_a{
         {{r0, *r2, b, r1}, {r0, *r2, r1, a}, {r0, *r2, a, *r3}, {r0, *r2, *r3, b}}};
@@ -142,12 +148,13 @@ class Sweep {
 
   // The ring of five or more: each next vertex comes from the first unused
   // shell element holding the last one. Empty when the ring does not close.
-  std::vector<PointIndex> ring() const {
+  std::vector<PointIndex> ring() {
     const std::vector<ElementIndex>& shell = swapper_.shell();
     const auto [r0, r1] = swapper_.oriented_ring_start();
     std::vector<PointIndex> vertices{r0, r1};
-    std::vector<bool> used(shell.size(), false);
-    used[0] = true;
+    std::vector<std::uint8_t>& used = used_;
+    used.assign(shell.size(), 0);
+    used[0] = 1;
     while (vertices.size() < shell.size()) {
       const PointIndex x = vertices.back();
       bool extended = false;
@@ -158,7 +165,7 @@ class Sweep {
         for (const PointIndex c : corners) {
           if (c == x || c == swapper_.a() || c == swapper_.b()) continue;
           vertices.push_back(c);
-          used[s] = true;
+          used[s] = 1;
           extended = true;
           break;
         }
@@ -186,7 +193,8 @@ class Sweep {
     std::optional<std::size_t> with_boundary_diagonal;
     std::vector<double>& badness = fan_badness_;
     for (std::size_t j = 0; j < n; ++j) {
-      const std::vector<Corners> fan = fans(r, a, b, j);
+      std::vector<Corners>& fan = fan_;
+      fans(r, a, b, j, fan);
       badness.clear();
       // Outside recovery a fan counts only below the best so far, and its
       // value only grows: stop it as soon as it reaches that. Penalties only
@@ -231,8 +239,11 @@ class Sweep {
   Mesh& mesh_;
   ImprovementGoal goal_;
   EdgeSwapper swapper_;
-  // The badness of the current fan's tetrahedra, kept for its room.
+  // The current fan, its tetrahedra's badness and the ring walk's marks,
+  // kept for their room.
+  std::vector<Corners> fan_;
   std::vector<double> fan_badness_;
+  std::vector<std::uint8_t> used_;
 };
 
 }  // namespace

@@ -61,6 +61,9 @@ class EdgeSwapper {
 // The 2(n − 2) tetrahedra of the fan from ring[j]: for k = j + 1 to
 // j + n − 2 (mod n), (rj, rk, rk+1, b) then (rj, rk+1, rk, a).
 std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j);
+// The same into `tetrahedra` (emptied first), reusing its room.
+void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
+          std::vector<Corners>& tetrahedra);
 
 // One sweep over the elements present at the start: each inner edge whose
 // shell of three, four or more elements can be retriangulated with less

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "core/tools/tetrahedralize/rules/triangle_search.hpp"
 #include "core/tools/tetrahedralize/rules/volume_rule.hpp"
@@ -136,7 +139,14 @@ ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
 }
 
 ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vector3, 3>& q) const {
-  std::vector<Plane> cutting;
+  // The planes that cut the triangle; a set has few, so they stay on the
+  // stack unless it has more.
+  constexpr std::size_t kStackPlanes = 32;
+  std::array<Plane, kStackPlanes> stack_planes;
+  std::vector<Plane> heap_planes;
+  if (set.planes.size() > kStackPlanes) heap_planes.resize(set.planes.size());
+  Plane* const cutting = heap_planes.empty() ? stack_planes.data() : heap_planes.data();
+  std::size_t cutting_count = 0;
   std::array<bool, 3> corner_outside{};
   for (const Plane& plane : set.planes) {
     bool any_outside = false;
@@ -148,7 +158,7 @@ ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vec
       all_outside = all_outside && outside;
     }
     if (all_outside) return ZoneContact::Clear;
-    if (any_outside) cutting.push_back(plane);
+    if (any_outside) cutting[cutting_count++] = plane;
   }
   if (!corner_outside[0] || !corner_outside[1] || !corner_outside[2]) return ZoneContact::Contact;
   if (transformed_zone.empty()) return ZoneContact::Clear;
@@ -164,7 +174,7 @@ ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vec
     if (!all_below && !all_above) break;
   }
   if (all_below || all_above) return ZoneContact::Clear;
-  return search_triangle(cutting, q);
+  return search_triangle(std::span<const Plane>(cutting, cutting_count), q);
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

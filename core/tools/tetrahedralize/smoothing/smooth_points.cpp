@@ -1,9 +1,9 @@
 #include <cmath>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/containers.hpp"
-#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/inner_point.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
@@ -34,39 +34,84 @@ std::vector<inner_point::Triangle> star_faces(const Mesh& mesh, std::span<const 
   return faces;
 }
 
-}  // namespace
-
-std::vector<double> point_sizes(const Mesh& mesh) {
+// The sizes of the points that `wanted` (given 0-based numbers) names, as
+// point_sizes gives them; the others stay 0. Without a local mesh size only
+// the elements with a wanted corner are measured.
+template <typename Wanted>
+std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
   std::vector<double> sizes(mesh.points.size(), 0.0);
   if (mesh.local_mesh_size) {
     for (std::size_t k = 0; k < sizes.size(); ++k) {
+      if (!wanted(k)) continue;
       const double size = mesh.local_mesh_size->mesh_size(mesh.points[k].position);
       sizes[k] = size < kLargeSize ? size : kLargeSize;
     }
     return sizes;
   }
   for (const VolumeElement& element : mesh.volume_elements) {
-    const Vector3& p0 = mesh.position(element.corners[0]);
-    const double triple = (mesh.position(element.corners[1]) - p0)
-                              .dot((mesh.position(element.corners[2]) - p0).cross(mesh.position(element.corners[3]) - p0));
+    const auto& c = element.corners;
+    const Vector3& p0 = mesh.position(c[0]);
+    const Vector3& p1 = mesh.position(c[1]);
+    const Vector3& p2 = mesh.position(c[2]);
+    const Vector3& p3 = mesh.position(c[3]);
+    if (!(wanted(c[0] - 1) || wanted(c[1] - 1) || wanted(c[2] - 1) || wanted(c[3] - 1))) continue;
+    const double triple = (p1 - p0).dot((p2 - p0).cross(p3 - p0));
     const double side = std::pow(triple / -6.0, 0.3333333333333333);
-    for (const PointIndex corner : element.corners) {
+    for (const PointIndex corner : c) {
       if (side > sizes[corner - 1]) sizes[corner - 1] = side;
     }
   }
   return sizes;
 }
 
-std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel) {
-  Table<ElementIndex> elements(mesh.points.size());
-  elements.reserve(improvement::swap_values::corner_counts(mesh, false));
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    for (const PointIndex corner : mesh.volume_elements[e].corners) elements.push(corner, static_cast<ElementIndex>(e));
+// The elements of every inner point in element order, back to back (a
+// point's row holds an element once per slot it fills; the rows of other
+// points are empty). A table with a vector per point would cost one
+// allocation per point at every smoothing, for rows the sweep mostly never
+// reads.
+struct InnerRows {
+  std::vector<std::size_t> starts;
+  std::vector<ElementIndex> elements;
+
+  std::span<const ElementIndex> row(PointIndex b) const {
+    return {elements.data() + starts[b - 1], starts[b] - starts[b - 1]};
   }
-  const std::vector<double> sizes = point_sizes(mesh);
+};
+
+InnerRows inner_rows(const Mesh& mesh, const std::vector<unsigned char>& inner) {
+  InnerRows rows;
+  rows.starts.assign(mesh.points.size() + 1, 0);
+  for (const VolumeElement& element : mesh.volume_elements) {
+    for (const PointIndex corner : element.corners) {
+      mesh.point(corner);  // a number out of range is an internal fault
+      if (inner[corner - 1] != 0) ++rows.starts[corner];
+    }
+  }
+  for (std::size_t k = 1; k < rows.starts.size(); ++k) rows.starts[k] += rows.starts[k - 1];
+  rows.elements.resize(rows.starts.back());
+  std::vector<std::size_t> next(rows.starts.begin(), rows.starts.end() - 1);
+  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+    for (const PointIndex corner : mesh.volume_elements[e].corners) {
+      if (inner[corner - 1] != 0) rows.elements[next[corner - 1]++] = static_cast<ElementIndex>(e);
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<double> point_sizes(const Mesh& mesh) {
+  return sizes_of(mesh, [](std::size_t) { return true; });
+}
+
+std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel) {
+  std::vector<unsigned char> inner(mesh.points.size(), 0);
+  for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points[k].point_type == PointType::Inner ? 1 : 0;
+  const InnerRows elements = inner_rows(mesh, inner);
+  const std::vector<double> sizes = sizes_of(mesh, [&](std::size_t k) { return inner[k] != 0; });
   std::optional<PointBadness> objective;
   for (PointIndex b = 1; b <= mesh.points.size(); ++b) {
-    if (mesh.point(b).point_type != PointType::Inner) continue;
+    if (inner[b - 1] == 0) continue;
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     const auto row = elements.row(b);
     const double size = sizes[b - 1];

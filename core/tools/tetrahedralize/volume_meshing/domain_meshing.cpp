@@ -171,10 +171,12 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
 // Smoothing, collapses and swaps around a front a pass left open; the
 // environment pass before each step freezes what lies far from the front.
 // Its point types are then dropped again, so each smoothing moves every
-// inner point of the mesh; where the pass left only a few faces open in a
+// inner point of the mesh. Where the pass left only a few faces open in a
 // large mesh (the 200,000-triangle sphere: 114 faces among 16.4M
-// tetrahedra), the smoothing keeps those types and moves only the points
-// near the open faces, and the final improvement smooths the rest.
+// tetrahedra), only the first smoothing does so: the later ones keep those
+// types and move only the points near the open faces. Smoothing the rest
+// once keeps the final improvement's quality (Bunny: 6.08 deg before, 6.14
+// deg with one whole smoothing, 5.39 deg with none).
 Result repair(Mesh& mesh, const CancelFlag& cancel) {
   enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
   static constexpr Step kSchedule[] = {
@@ -182,10 +184,12 @@ Result repair(Mesh& mesh, const CancelFlag& cancel) {
       Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse,
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
   const bool few_open = mesh.open_elements.size() * kElementsPerOpenFace <= mesh.volume_elements.size();
+  bool smoothed = false;
   for (const Step step : kSchedule) {
     mesh.calculate_surfaces_of_node();
     mesh.free_open_elements_environment(2);
-    if (!(few_open && step == Step::Smooth)) mesh.calculate_surfaces_of_node();
+    if (!(few_open && step == Step::Smooth && smoothed)) mesh.calculate_surfaces_of_node();
+    smoothed = smoothed || step == Step::Smooth;
     Result result;
     switch (step) {
       case Step::Smooth: result = smoothing::smooth_points(mesh, cancel); break;

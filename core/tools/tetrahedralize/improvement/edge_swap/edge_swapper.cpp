@@ -76,8 +76,15 @@ bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::si
 }
 
 std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j) {
-  const std::size_t n = ring.size();
   std::vector<Corners> tetrahedra;
+  fans(ring, a, b, j, tetrahedra);
+  return tetrahedra;
+}
+
+void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
+          std::vector<Corners>& tetrahedra) {
+  const std::size_t n = ring.size();
+  tetrahedra.clear();
   tetrahedra.reserve(2 * (n - 2));
   for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
     const PointIndex rj = ring[j % n];
@@ -86,7 +93,6 @@ std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, Poi
     tetrahedra.push_back({rj, rk, rk1, b});
     tetrahedra.push_back({rj, rk1, rk, a});
   }
-  return tetrahedra;
 }
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_swap
