@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
@@ -12,6 +13,9 @@ namespace {
 constexpr int kSearchMoves = 60;
 // Moves of each stage of the ascent towards the deepest point.
 constexpr int kAscentMoves = 200;
+// Below this exponent std::exp underflows to +0 (its smallest positive
+// value is reached near -745.1).
+constexpr double kZeroWeightExponent = -746.0;
 
 // A face's plane: the depth of a point is its distance from the plane,
 // positive on the side from which the face's fan is validly oriented.
@@ -40,15 +44,23 @@ std::vector<Plane> planes_of(std::span<const Fan> fans, double spread) {
 // minimum of the depths (concave, so the ascent cannot stall short of the
 // kernel of the hole when it has one), sharpened in stages.
 Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
+  std::vector<double> depths(planes.size());
   const auto smoothed = [&](const Vector3& q, double sharpness, Vector3* gradient) {
     double lowest = std::numeric_limits<double>::infinity();
-    for (const Plane& f : planes) lowest = std::min(lowest, f.depth(q));
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+      depths[i] = planes[i].depth(q);
+      lowest = std::min(lowest, depths[i]);
+    }
     double sum = 0.0;
     Vector3 g{};
-    for (const Plane& f : planes) {
-      const double w = std::exp(-sharpness * (f.depth(q) - lowest));
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+      const double exponent = -sharpness * (depths[i] - lowest);
+      // Far below the shallowest plane the weight is exactly zero; adding it
+      // changes neither sum, so the exponential is skipped.
+      if (exponent < kZeroWeightExponent) continue;
+      const double w = std::exp(exponent);
       sum += w;
-      g = g - f.outward * w;
+      if (gradient != nullptr) g = g - planes[i].outward * w;
     }
     if (gradient != nullptr) *gradient = g * (1.0 / sum);
     return lowest - std::log(sum) / sharpness;
@@ -73,6 +85,18 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   return p;
 }
 
+// The worst shape of the fans from p where it exceeds `bound`; otherwise
+// some value not above `bound`, found without judging the remaining fans
+// (a trial that cannot beat the best so far needs no exact value).
+double worst_shape_above(std::span<const Fan> fans, const Vector3& p, double bound) {
+  double worst = std::numeric_limits<double>::infinity();
+  for (const Fan& f : fans) {
+    worst = std::min(worst, shape(f.with(p)));
+    if (worst <= bound) break;
+  }
+  return worst;
+}
+
 }  // namespace
 
 double worst_shape(std::span<const Fan> fans, const Vector3& p) {
@@ -86,7 +110,7 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
   Vector3 best = starts.front();
   double best_value = -std::numeric_limits<double>::infinity();
   for (const Vector3& s : starts) {
-    const double v = worst_shape(fans, s);
+    const double v = worst_shape_above(fans, s, best_value);
     if (v > best_value) {
       best = s;
       best_value = v;
@@ -99,7 +123,7 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
       for (const double sign : {1.0, -1.0}) {
         Vector3 trial = best;
         trial[axis] += sign * step;
-        const double v = worst_shape(fans, trial);
+        const double v = worst_shape_above(fans, trial, best_value);
         if (v > best_value) {
           best = trial;
           best_value = v;
