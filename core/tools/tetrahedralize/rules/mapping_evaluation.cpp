@@ -168,14 +168,21 @@ class MappingEvaluation {
   }
 
   // Every front face touching the zone is either clear of it or the image of
-  // a new face turned round, which the application then removes. The face
-  // that blocked an earlier mapping is asked first, as in zone_empty.
+  // a new face turned round, which the application then removes. The faces
+  // that blocked the latest mappings are asked first, the latest first, as
+  // in zone_empty; the answer does not depend on the order.
   bool front_faces_clear() {
-    const std::size_t hint = search_.blocking_face_hint;
-    if (hint < front_.faces.size() && face_blocks(hint, false)) return false;
+    auto& hints = search_.blocking_face_hints;
+    for (auto hint = hints.begin(); hint != hints.end(); ++hint) {
+      if (*hint < front_.faces.size() && face_blocks(*hint, false)) {
+        std::rotate(hints.begin(), hint, hint + 1);
+        return false;
+      }
+    }
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
       if (face_blocks(f, true)) {
-        search_.blocking_face_hint = f;
+        std::shift_right(hints.begin(), hints.end(), 1);
+        hints.front() = f;
         return false;
       }
     }

@@ -48,6 +48,9 @@ struct RuleApplication {
   bool operator==(const RuleApplication&) const = default;
 };
 
+// How many recent blocking faces a mapping asks first.
+inline constexpr std::size_t kBlockingFaceHints = 4;
+
 // The working state of one application call over one local front. A rule
 // set keeps one and prepares it again for every call, so its buffers keep
 // their room from one base face to the next.
@@ -78,11 +81,12 @@ struct RuleSearch {
   std::vector<Vector3> positions;
   std::vector<double> displacement;
   std::vector<double> moved;
-  // The local point (0-based) found in the free zone and the local face
-  // found blocking it by the last mapping that failed there, asked first
-  // for the next mapping; past the end when none.
+  // The local point (0-based) found in the free zone by the last mapping
+  // that failed there, and the local faces found blocking the latest ones
+  // (latest first; neighbouring mappings are often blocked by one of a few
+  // faces), asked first for the next mapping; past the end when none.
   std::size_t zone_point_hint = 0;
-  std::size_t blocking_face_hint = 0;
+  std::array<std::size_t, kBlockingFaceHints> blocking_face_hints{};
   // What the distances, edges and faces per point were filed from: the
   // point count, the near face count and the near faces (at least one).
   std::size_t filed_point_count = 0;

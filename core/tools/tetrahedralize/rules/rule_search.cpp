@@ -56,7 +56,7 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   best.reset();
   rule_index = 0;
   zone_point_hint = point_count;
-  blocking_face_hint = front.faces.size();
+  blocking_face_hints.fill(front.faces.size());
 }
 
 void RuleSearch::file_faces(const LocalFront& front) {
