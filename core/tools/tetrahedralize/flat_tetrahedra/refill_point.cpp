@@ -45,7 +45,8 @@ std::vector<Plane> planes_of(std::span<const Fan> fans, double spread) {
 // kernel of the hole when it has one), sharpened in stages.
 Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
   std::vector<double> depths(planes.size());
-  const auto smoothed = [&](const Vector3& q, double sharpness, Vector3* gradient) {
+  // The smoothed minimum at q; its gradient goes into `gradient`.
+  const auto smoothed = [&](const Vector3& q, double sharpness, Vector3& gradient) {
     double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < planes.size(); ++i) {
       depths[i] = planes[i].depth(q);
@@ -60,22 +61,25 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
       if (exponent < kZeroWeightExponent) continue;
       const double w = std::exp(exponent);
       sum += w;
-      if (gradient != nullptr) g = g - planes[i].outward * w;
+      g = g - planes[i].outward * w;
     }
-    if (gradient != nullptr) *gradient = g * (1.0 / sum);
+    gradient = g * (1.0 / sum);
     return lowest - std::log(sum) / sharpness;
   };
   for (double share = 0.05; share > 1e-9; share *= 0.2) {
     const double sharpness = 1.0 / (share * spread);
     double step = share * spread;
     Vector3 gradient{};
-    double current = smoothed(p, sharpness, &gradient);
+    double current = smoothed(p, sharpness, gradient);
     for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
       const Vector3 trial = p + gradient * step;
-      const double next = smoothed(trial, sharpness, nullptr);
+      // The trial's gradient is kept for when the trial is taken.
+      Vector3 trial_gradient{};
+      const double next = smoothed(trial, sharpness, trial_gradient);
       if (next > current) {
         p = trial;
-        current = smoothed(p, sharpness, &gradient);
+        current = next;
+        gradient = trial_gradient;
         step *= 1.5;
       } else {
         step *= 0.5;
