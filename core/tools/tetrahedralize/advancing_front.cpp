@@ -8,19 +8,12 @@
 
 namespace vossic::tools::tetrahedralize::advancing_front {
 
-const FrontPoint& AdvancingFront::point(std::uint32_t number) const {
-  if (number == 0 || number > points.size()) error::fault("the front has no point " + std::to_string(number));
-  return points[number - 1];
+void AdvancingFront::missing_point(std::uint32_t number) {
+  error::fault("the front has no point " + std::to_string(number));
 }
 
-FrontPoint& AdvancingFront::point(std::uint32_t number) {
-  if (number == 0 || number > points.size()) error::fault("the front has no point " + std::to_string(number));
-  return points[number - 1];
-}
-
-const FrontFace& AdvancingFront::face(std::uint32_t number) const {
-  if (number == 0 || number > faces.size()) error::fault("the front has no face " + std::to_string(number));
-  return faces[number - 1];
+void AdvancingFront::missing_face(std::uint32_t number) {
+  error::fault("the front has no face " + std::to_string(number));
 }
 
 std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh_point) {
@@ -95,10 +88,6 @@ void AdvancingFront::delete_face(std::uint32_t number) {
   FrontFace& deleted = faces[number - 1];
   deleted.deleted = true;
   deleted.face_class = kDeletedFaceClass;
-}
-
-std::array<Vector3, 3> AdvancingFront::triangle(const std::array<std::uint32_t, 3>& corners) const {
-  return {point(corners[0]).position, point(corners[1]).position, point(corners[2]).position};
 }
 
 std::pair<Vector3, Vector3> AdvancingFront::face_axis_aligned_bounding_box(std::uint32_t number) const {

@@ -83,11 +83,24 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
     }
   }
 
-  const FrontPoint& point(std::uint32_t number) const;
-  FrontPoint& point(std::uint32_t number);
-  const FrontFace& face(std::uint32_t number) const;
+  // Inline: the pass reads points and faces in its innermost loops; the
+  // fault for a missing number stays out of line.
+  const FrontPoint& point(std::uint32_t number) const {
+    if (number == 0 || number > points.size()) missing_point(number);
+    return points[number - 1];
+  }
+  FrontPoint& point(std::uint32_t number) {
+    if (number == 0 || number > points.size()) missing_point(number);
+    return points[number - 1];
+  }
+  const FrontFace& face(std::uint32_t number) const {
+    if (number == 0 || number > faces.size()) missing_face(number);
+    return faces[number - 1];
+  }
   // The three corner positions in corner order.
-  std::array<Vector3, 3> triangle(const std::array<std::uint32_t, 3>& corners) const;
+  std::array<Vector3, 3> triangle(const std::array<std::uint32_t, 3>& corners) const {
+    return {point(corners[0]).position, point(corners[1]).position, point(corners[2]).position};
+  }
   // The per-axis minimum and maximum of the face's corner positions.
   std::pair<Vector3, Vector3> face_axis_aligned_bounding_box(std::uint32_t face) const override;
   // Every face, deleted or not, takes part in classification.
@@ -120,6 +133,8 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   double volume_term(const std::array<std::uint32_t, 3>& corners) const;
 
  private:
+  [[noreturn]] static void missing_point(std::uint32_t number);
+  [[noreturn]] static void missing_face(std::uint32_t number);
   // Puts the last face (of this number) at the head of its corners' chains.
   void chain_face(std::uint32_t number);
 };
