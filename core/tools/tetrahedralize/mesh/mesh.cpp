@@ -12,8 +12,8 @@ constexpr double kBoxStart = 1e10;
 
 std::array<PointIndex, 2> sorted_edge(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
 
-void insert_edges(IndexTupleMap<2>& edges, const std::array<PointIndex, 3>& corners) {
-  for (int i = 0; i < 3; ++i) edges.insert(sorted_edge(corners[i], corners[(i + 1) % 3]));
+void append_edges(std::vector<std::array<PointIndex, 2>>& edges, const std::array<PointIndex, 3>& corners) {
+  for (int i = 0; i < 3; ++i) edges.push_back(sorted_edge(corners[i], corners[(i + 1) % 3]));
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ void Mesh::add_surface_element(const SurfaceElement& element) {
 }
 
 void Mesh::build_boundary_edges() {
-  IndexTupleMap<2> edges;
-  for (const SurfaceElement& element : surface_elements) insert_edges(edges, element.corners);
-  for (const OpenElement& element : open_elements) insert_edges(edges, element.corners);
+  std::vector<std::array<PointIndex, 2>> edges;
+  edges.reserve(3 * (surface_elements.size() + open_elements.size()));
+  for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
+  for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
   for (const OpenElement& element : open_elements) {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
-  boundary_edges = std::move(edges);
-  boundary_edge_rows.reset();
+  boundary_edges.emplace(edges);
 }
 
 bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
@@ -55,13 +55,11 @@ bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
   // Boundary edges join boundary points only (their types stay below inner
   // while the set stands): an edge at an inner point needs no lookup.
   if (point(a).point_type == PointType::Inner || point(b).point_type == PointType::Inner) return false;
-  if (!boundary_edge_rows) boundary_edge_rows.emplace(*boundary_edges);
-  return boundary_edge_rows->contains(sorted_edge(a, b));
+  return boundary_edges->contains(sorted_edge(a, b));
 }
 
 void Mesh::calculate_surfaces_of_node() {
   boundary_edges.reset();
-  boundary_edge_rows.reset();
   // The distinct descriptors at each point, gathered in surface order.
   Table<std::uint32_t> descriptors(points.size());
   for (const SurfaceElement& element : surface_elements) {
@@ -70,13 +68,14 @@ void Mesh::calculate_surfaces_of_node() {
       if (std::find(row.begin(), row.end(), element.descriptor) == row.end()) descriptors.push(k, element.descriptor);
     }
   }
-  surface_faces.clear();
+  std::vector<std::array<PointIndex, 3>> faces;
+  faces.reserve(surface_elements.size());
   for (const SurfaceElement& element : surface_elements) {
     std::array<PointIndex, 3> key = element.corners;
     std::sort(key.begin(), key.end());
-    surface_faces.insert(key);
+    faces.push_back(key);
   }
-  surface_face_rows.reset();
+  surface_faces = SmallestCornerRows<3>(faces);
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {
