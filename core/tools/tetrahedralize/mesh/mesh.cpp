@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -60,12 +62,19 @@ bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
 
 void Mesh::calculate_surfaces_of_node() {
   boundary_edges.reset();
-  // The distinct descriptors at each point, gathered in surface order.
-  Table<std::uint32_t> descriptors(points.size());
+  // The distinct descriptors at each point, up to the three that make it
+  // fixed: flat per point, as this runs after every operator.
+  constexpr std::size_t kFixedCount = 3;
+  std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points.size());
+  std::vector<std::uint8_t> counts(points.size(), 0);
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {
-      const auto row = descriptors.row(k);
-      if (std::find(row.begin(), row.end(), element.descriptor) == row.end()) descriptors.push(k, element.descriptor);
+      point(k);  // a number out of range is an internal fault
+      std::uint8_t& count = counts[k - 1];
+      const auto& seen = descriptors[k - 1];
+      if (count < kFixedCount && std::find(seen.begin(), seen.begin() + count, element.descriptor) == seen.begin() + count) {
+        descriptors[k - 1][count++] = element.descriptor;
+      }
     }
   }
   std::vector<std::array<PointIndex, 3>> faces;
@@ -79,7 +88,7 @@ void Mesh::calculate_surfaces_of_node() {
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {
-      const std::size_t count = descriptors.row(k).size();
+      const std::size_t count = counts[k - 1];
       point(k).point_type = count == 1 ? PointType::OneSurface : count == 2 ? PointType::TwoSurfaces : PointType::Fixed;
     }
   }

@@ -35,7 +35,7 @@ class SmallestCornerRows {
     for (std::size_t k = 0; k + 1 < starts_.size(); ++k) {
       const std::uint32_t first = starts_[k];
       const std::uint32_t last = starts_[k + 1];
-      std::sort(others_.begin() + first, others_.begin() + last);
+      sort_row(first, last);
       starts_[k] = kept;
       for (std::uint32_t i = first; i < last; ++i) {
         if (i == first || !same(others_[i], others_[i - 1])) others_[kept++] = others_[i];
@@ -81,6 +81,29 @@ class SmallestCornerRows {
       if (a[i] != b[i]) return false;
     }
     return true;
+  }
+
+  static bool less(const Tail& a, const Tail& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return a[i] < b[i];
+    }
+    return false;
+  }
+
+  // Rows are a few entries long: insertion sort, the library's sort only
+  // for the rare long row.
+  void sort_row(std::uint32_t first, std::uint32_t last) {
+    constexpr std::uint32_t kShortRow = 16;
+    if (last - first > kShortRow) {
+      std::sort(others_.begin() + first, others_.begin() + last, less);
+      return;
+    }
+    for (std::uint32_t i = first + 1; i < last; ++i) {
+      const Tail moving = others_[i];
+      std::uint32_t j = i;
+      for (; j > first && less(moving, others_[j - 1]); --j) others_[j] = others_[j - 1];
+      others_[j] = moving;
+    }
   }
 
   static Tail tail(const Key& key) {
