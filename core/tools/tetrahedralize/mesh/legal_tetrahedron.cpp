@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
 
@@ -37,8 +38,11 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
     if (!one_surface && found + (4 - f) < 2) return true;
     const auto& face = elements::kRotatedFaces[f];
     if (inner(face[0]) || inner(face[1]) || inner(face[2])) continue;
+    // Three compares and swaps: the library's sort costs more than the test.
     std::array<PointIndex, 3> key{c[face[0]], c[face[1]], c[face[2]]};
-    std::sort(key.begin(), key.end());
+    if (key[0] > key[1]) std::swap(key[0], key[1]);
+    if (key[1] > key[2]) std::swap(key[1], key[2]);
+    if (key[0] > key[1]) std::swap(key[0], key[1]);
     surface_face[f] = faces.contains(key);
     if (surface_face[f] && ++found >= 2) return false;
   }
