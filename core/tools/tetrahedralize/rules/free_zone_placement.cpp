@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/rules/volume_rule.hpp"
 
 namespace vossic::tools::tetrahedralize::rules {
@@ -17,17 +18,26 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
   // The zone moves from its full size towards its limit as the level rises.
   const double t = 1.0 / (2.0 * scale - 1.0);
   const std::size_t zone_count = zone_table.rows;
+  const std::size_t columns = positions.size();
+  error::ensure(zone_table.columns == columns && limit_table.columns == columns &&
+                    zone_table.data.size() == zone_count * columns && limit_table.data.size() >= zone_count * columns,
+                "vector length must match the matrix width");
   std::vector<Vector3>& zone = transformed_zone;
   zone.resize(zone_count);
-  std::vector<double>& coordinate = placement_scratch.coordinate;
-  std::vector<double>& full = placement_scratch.full;
-  std::vector<double>& limit = placement_scratch.limit;
-  coordinate.resize(positions.size());
-  for (int axis = 0; axis < 3; ++axis) {
-    for (std::size_t i = 0; i < positions.size(); ++i) coordinate[i] = positions[i][axis];
-    zone_table.multiply_vector_into(coordinate, full);
-    limit_table.multiply_vector_into(coordinate, limit);
-    for (std::size_t k = 0; k < zone_count; ++k) zone[k][axis] = limit[k] * (1.0 - t) + full[k] * t;
+  // Both tables times each coordinate of the positions in one sweep, each
+  // sum taken from column 0 upwards as the matrix product takes it.
+  for (std::size_t k = 0; k < zone_count; ++k) {
+    const double* full_row = zone_table.data.data() + k * columns;
+    const double* limit_row = limit_table.data.data() + k * columns;
+    Vector3 full;
+    Vector3 limit;
+    for (std::size_t c = 0; c < columns; ++c) {
+      for (int axis = 0; axis < 3; ++axis) {
+        full[axis] += full_row[c] * positions[c][axis];
+        limit[axis] += limit_row[c] * positions[c][axis];
+      }
+    }
+    for (int axis = 0; axis < 3; ++axis) zone[k][axis] = limit[axis] * (1.0 - t) + full[axis] * t;
   }
   zone_box_min = Vector3{};
   zone_box_max = Vector3{};

@@ -78,11 +78,6 @@ struct VolumeRule {
 
   // Scratch of rule application for the current mapping.
   std::vector<Vector3> transformed_zone;
-  struct PlacementScratch {
-    std::vector<double> coordinate;
-    std::vector<double> full;
-    std::vector<double> limit;
-  } placement_scratch;
   Vector3 zone_box_min;
   Vector3 zone_box_max;
 

@@ -348,12 +348,14 @@ void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
 
 }  // namespace
 
-void refill_cavities(Mesh& mesh, std::uint32_t domain) {
+void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open) {
   delete_overlapping(mesh, domain);
   mesh.calculate_surfaces_of_node();
   mesh.find_open_elements(domain);
   FaceIndex index(mesh, domain);
-  for (const std::vector<Face>& open : cavities(mesh)) refill(mesh, domain, index, open);
+  for (const std::vector<Face>& open : cavities(mesh)) {
+    if (!refill(mesh, domain, index, open) && stop_at_open) break;
+  }
   // The points inside the grown cavities go with their elements.
   mesh.open_elements.clear();
   mesh.compress();

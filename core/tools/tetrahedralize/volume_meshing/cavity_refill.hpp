@@ -14,7 +14,9 @@ namespace vossic::tools::tetrahedralize::volume_meshing {
 // then fills the grown cavity. Where no point does, points that see parts
 // of it fill those parts, a bounded number of times. Inverted elements and
 // elements doubled on a face are deleted first. Leaves the open elements of
-// the domain rebuilt; what the rounds could not fill stays open.
-void refill_cavities(Mesh& mesh, std::uint32_t domain);
+// the domain rebuilt; what the rounds could not fill stays open. With
+// `stop_at_open`, the cavities after the first one left open are not tried:
+// for a refill that is kept only when it closes every cavity.
+void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open = false);
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

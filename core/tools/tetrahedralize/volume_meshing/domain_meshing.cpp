@@ -219,17 +219,20 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
       return r;
     }
     if (mesh.open_elements.empty()) return {};
-    // Before the refill's own passes, a front held between thin walls is
-    // refilled on trial, and the refill kept only when it closes the front:
-    // that spares the passes and repairs that close a few faces each. Kept
-    // where it leaves faces open, its cones between the walls raised the
-    // share of tetrahedra above radius-edge 2 by a point or more.
+    // Before the refill's own passes, the first front held between thin
+    // walls is refilled on trial, and the refill kept only when it closes
+    // the front: that spares the passes and repairs that close a few faces
+    // each. Kept where it leaves faces open, its cones between the walls
+    // raised the share of tetrahedra above radius-edge 2 by a point or more;
+    // and where it did not close the first such front, it closed none of the
+    // later ones, so it is tried once.
     const bool held_now = held_between_walls(mesh);
+    const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
-    if (!refilling && held_now) {
+    if (!refilling && first_held) {
       Mesh before = mesh;
-      refill_cavities(mesh, domain);
+      refill_cavities(mesh, domain, true);
       if (mesh.open_elements.empty()) return {};
       mesh = std::move(before);
     }

@@ -68,6 +68,38 @@ TEST(AdvancingFront, DeletingAPointsOnlyFaceFreesItsSlotForTheNextPoint) {
   EXPECT_TRUE(front.free_points.empty());
 }
 
+std::vector<std::uint32_t> faces_at(const AdvancingFront& front, std::uint32_t point) {
+  std::vector<std::uint32_t> faces;
+  front.for_each_face_at(point, [&faces](std::uint32_t f) { faces.push_back(f); });
+  return faces;
+}
+
+TEST(AdvancingFront, EachPointChainsTheFacesAddedAtItUntilTheFacesAreRenumbered) {
+  AdvancingFront front = front_on({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+  const std::uint32_t first = front.add_face({1, 2, 3});
+  front.add_face({1, 3, 4});
+  front.add_face({1, 4, 5});
+  // A repeated corner is chained once.
+  const std::uint32_t repeated = front.add_face({5, 5, 2});
+  EXPECT_EQ(faces_at(front, 1), (std::vector<std::uint32_t>{3, 2, 1}));
+  EXPECT_EQ(faces_at(front, 5), (std::vector<std::uint32_t>{4, 3}));
+  EXPECT_EQ(faces_at(front, 2), (std::vector<std::uint32_t>{4, 1}));
+
+  // Deleted faces stay in the chains; a reused point slot starts none.
+  front.delete_face(first);
+  front.delete_face(repeated);
+  EXPECT_EQ(faces_at(front, 3), (std::vector<std::uint32_t>{2, 1}));
+  ASSERT_EQ(front.add_point({2, 2, 2}, 9), 2u);
+  EXPECT_TRUE(faces_at(front, 2).empty());
+
+  // Renumbered faces are chained afresh.
+  std::erase_if(front.faces, [](const FrontFace& face) { return face.deleted; });
+  front.chain_faces();
+  EXPECT_EQ(faces_at(front, 1), (std::vector<std::uint32_t>{2, 1}));
+  EXPECT_EQ(faces_at(front, 3), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(faces_at(front, 5), (std::vector<std::uint32_t>{2}));
+}
+
 TEST(AdvancingFront, FacesTakeTheGroupOfTheirLastGroupedCorner) {
   struct Case {
     const char* name;

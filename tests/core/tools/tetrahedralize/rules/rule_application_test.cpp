@@ -171,6 +171,31 @@ TEST(RuleApplication, AFrontFaceOnANewFaceIsRemovedInstead) {
   EXPECT_EQ(application->new_faces, (std::vector<Face>{{4, 2, 3}}));
 }
 
+TEST(RuleApplication, ASetKeepsItsSearchBetweenCallsWithTheResultsOfAFreshOne) {
+  // Neighbouring calls share faces, near counts or points, or not: what the
+  // kept search filed for one call must not leak into the next.
+  const Front closed({kP1, kP2, kP3, kApex}, {{1, 2, 3}, {1, 4, 2}, {1, 3, 4}});
+  const Front moved({kP1, kP2, kP3, kApex + Vector3{0.05, -0.02, -0.1}}, closed.faces);
+  const Front alone({kP1, kP2, kP3}, {{1, 2, 3}});
+  const Front apart({kP1, kP2, kP3, kApex}, {{1, 2, 3}, {1, 2, 4}, {1, 4, 3}});
+  struct Call {
+    const Front* front;
+    std::size_t near;
+  };
+  const std::vector<Call> calls{{&closed, 3}, {&closed, 1}, {&closed, 3}, {&moved, 3},
+                                {&alone, 1}, {&apart, 3}, {&closed, 3}};
+  RuleSet kept = tetrahedron_rules();
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    const Front& f = *calls[k].front;
+    const LocalFront view{f.points, f.permissions, f.faces, calls[k].near};
+    for (std::uint32_t rotation = 0; rotation < 3; ++rotation) {
+      RuleSet fresh = tetrahedron_rules();
+      EXPECT_EQ(kept.apply(view, 2, rotation), fresh.apply(view, 2, rotation))
+          << "call " << k << ", rotation " << rotation;
+    }
+  }
+}
+
 TEST(RuleApplication, ALengthFlagRefusesLongerNewFaces) {
   // The three new faces of the apex rule are about three times as long as
   // the base face they replace.

@@ -39,6 +39,19 @@ Mesh u_prism_surface() {
   return mesh;
 }
 
+// The U prism and, beside it, the unit cube at x = 5: two cavities, the one
+// no point sees first.
+Mesh u_prism_beside_cube() {
+  Mesh mesh = u_prism_surface();
+  const auto first = static_cast<PointIndex>(mesh.points.size());
+  const Mesh cube = test_fixtures::cube_surface({5, 0, 0});
+  for (const MeshPoint& p : cube.points) mesh.add_point(p.position);
+  for (const auto& t : test_fixtures::cube_triangles()) {
+    mesh.add_surface_element({{t[0] + first, t[1] + first, t[2] + first}, 1});
+  }
+  return mesh;
+}
+
 // The cube cut into twelve tetrahedra from its centre.
 Mesh cube_star() {
   Mesh mesh = test_fixtures::cube_surface();
@@ -59,9 +72,9 @@ struct Outcome {
   double volume = 0.0;
 };
 
-Outcome refilled(Mesh mesh) {
+Outcome refilled(Mesh mesh, bool stop_at_open = false) {
   mesh.calculate_surfaces_of_node();
-  refill_cavities(mesh, 1);
+  refill_cavities(mesh, 1, stop_at_open);
   Outcome o;
   o.open = mesh.open_elements.size();
   std::map<Face, int> uses;
@@ -111,6 +124,18 @@ TEST(RefillCavities, ClosesWhatOnePointSeesAndLeavesTheRest) {
     EXPECT_EQ(o.faces_used_more_than_twice, 0u) << c.name;
     EXPECT_NEAR(o.volume, c.expected.volume, 1e-12) << c.name;
   }
+}
+
+// A refill kept only when every cavity closes stops at the first one left
+// open; otherwise the later ones are still filled.
+TEST(RefillCavities, StopsAtTheFirstCavityLeftOpenOnlyWhenAsked) {
+  const Outcome going_on = refilled(u_prism_beside_cube());
+  EXPECT_EQ(going_on.open, 28u);
+  EXPECT_EQ(going_on.elements, 12u);
+  EXPECT_NEAR(going_on.volume, 1.0, 1e-12);
+  const Outcome stopped = refilled(u_prism_beside_cube(), true);
+  EXPECT_EQ(stopped.open, 40u);
+  EXPECT_EQ(stopped.elements, 0u);
 }
 
 // Two pyramids of the cube's star left open, on its bottom and top faces,
