@@ -43,6 +43,11 @@ int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, co
                            std::fabs(a.y) * (std::fabs(b.z * c.x) + std::fabs(b.x * c.z)) +
                            std::fabs(a.z) * (std::fabs(b.x * c.y) + std::fabs(b.y * c.x));
   if (std::fabs(value) > permanent * kBound) return sign_of(value);
+  // Four points on one plane normal to an axis (the flat faces of CAD parts)
+  // make a column of exact zeros: no need for the exact sum.
+  for (int axis = 0; axis < 3; ++axis) {
+    if (a[axis] == 0.0 && b[axis] == 0.0 && c[axis] == 0.0) return 0;
+  }
   return exact_sign(p0, p1, p2, p3);
 }
 

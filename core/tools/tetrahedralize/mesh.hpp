@@ -30,15 +30,10 @@ struct Mesh {
   std::vector<PointIndex> locked_points;
   // The corner triples of the surface elements, sorted ascending; renewed
   // only by calculate_surfaces_of_node.
-  IndexTupleMap<3> surface_faces;
+  SmallestCornerRows<3> surface_faces;
   // Every edge of the surface and open elements, sorted ascending; absent
   // when not built or out of date.
-  std::optional<IndexTupleMap<2>> boundary_edges;
-  // The two sets above filed by smallest point for the legality and
-  // boundary-edge tests; built on first use and dropped by whatever
-  // changes the sets.
-  std::optional<SmallestCornerRows<3>> surface_face_rows;
-  std::optional<SmallestCornerRows<2>> boundary_edge_rows;
+  std::optional<SmallestCornerRows<2>> boundary_edges;
   std::optional<LocalMeshSize> local_mesh_size;
 
   // The internal fault for a point number out of range.

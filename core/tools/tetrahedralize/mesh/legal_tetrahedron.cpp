@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
 
@@ -26,19 +27,26 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
   // of a surface or open element has a type below inner as long as these
   // sets stand, so a face or edge at an inner point needs no lookup.
   const auto inner = [&](int i) { return types[i] == PointType::Inner; };
-  if (!surface_face_rows) surface_face_rows.emplace(surface_faces);
-  if (!boundary_edge_rows) boundary_edge_rows.emplace(*boundary_edges);
-  const SmallestCornerRows<3>& faces = *surface_face_rows;
-  const SmallestCornerRows<2>& edges = *boundary_edge_rows;
+  const SmallestCornerRows<3>& faces = surface_faces;
+  const SmallestCornerRows<2>& edges = *boundary_edges;
+  // Without a corner on one surface only the count of surface faces
+  // decides, so the faces are looked up only while two can still be found.
+  const bool one_surface = std::count(types.begin(), types.end(), PointType::OneSurface) > 0;
   std::array<bool, 4> surface_face{};
+  int found = 0;
   for (int f = 0; f < 4; ++f) {
+    if (!one_surface && found + (4 - f) < 2) return true;
     const auto& face = elements::kRotatedFaces[f];
     if (inner(face[0]) || inner(face[1]) || inner(face[2])) continue;
+    // Three compares and swaps: the library's sort costs more than the test.
     std::array<PointIndex, 3> key{c[face[0]], c[face[1]], c[face[2]]};
-    std::sort(key.begin(), key.end());
+    if (key[0] > key[1]) std::swap(key[0], key[1]);
+    if (key[1] > key[2]) std::swap(key[1], key[2]);
+    if (key[0] > key[1]) std::swap(key[0], key[1]);
     surface_face[f] = faces.contains(key);
+    if (surface_face[f] && ++found >= 2) return false;
   }
-  if (std::count(surface_face.begin(), surface_face.end(), true) >= 2) return false;
+  if (!one_surface) return true;
 
   auto boundary = [&](int i, int j) {
     if (inner(i) || inner(j)) return false;

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -12,8 +14,8 @@ constexpr double kBoxStart = 1e10;
 
 std::array<PointIndex, 2> sorted_edge(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
 
-void insert_edges(IndexTupleMap<2>& edges, const std::array<PointIndex, 3>& corners) {
-  for (int i = 0; i < 3; ++i) edges.insert(sorted_edge(corners[i], corners[(i + 1) % 3]));
+void append_edges(std::vector<std::array<PointIndex, 2>>& edges, const std::array<PointIndex, 3>& corners) {
+  for (int i = 0; i < 3; ++i) edges.push_back(sorted_edge(corners[i], corners[(i + 1) % 3]));
 }
 
 }  // namespace
@@ -40,14 +42,14 @@ void Mesh::add_surface_element(const SurfaceElement& element) {
 }
 
 void Mesh::build_boundary_edges() {
-  IndexTupleMap<2> edges;
-  for (const SurfaceElement& element : surface_elements) insert_edges(edges, element.corners);
-  for (const OpenElement& element : open_elements) insert_edges(edges, element.corners);
+  std::vector<std::array<PointIndex, 2>> edges;
+  edges.reserve(3 * (surface_elements.size() + open_elements.size()));
+  for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
+  for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
   for (const OpenElement& element : open_elements) {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
-  boundary_edges = std::move(edges);
-  boundary_edge_rows.reset();
+  boundary_edges.emplace(edges);
 }
 
 bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
@@ -55,32 +57,38 @@ bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
   // Boundary edges join boundary points only (their types stay below inner
   // while the set stands): an edge at an inner point needs no lookup.
   if (point(a).point_type == PointType::Inner || point(b).point_type == PointType::Inner) return false;
-  if (!boundary_edge_rows) boundary_edge_rows.emplace(*boundary_edges);
-  return boundary_edge_rows->contains(sorted_edge(a, b));
+  return boundary_edges->contains(sorted_edge(a, b));
 }
 
 void Mesh::calculate_surfaces_of_node() {
   boundary_edges.reset();
-  boundary_edge_rows.reset();
-  // The distinct descriptors at each point, gathered in surface order.
-  Table<std::uint32_t> descriptors(points.size());
+  // The distinct descriptors at each point, up to the three that make it
+  // fixed: flat per point, as this runs after every operator.
+  constexpr std::size_t kFixedCount = 3;
+  std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points.size());
+  std::vector<std::uint8_t> counts(points.size(), 0);
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {
-      const auto row = descriptors.row(k);
-      if (std::find(row.begin(), row.end(), element.descriptor) == row.end()) descriptors.push(k, element.descriptor);
+      point(k);  // a number out of range is an internal fault
+      std::uint8_t& count = counts[k - 1];
+      const auto& seen = descriptors[k - 1];
+      if (count < kFixedCount && std::find(seen.begin(), seen.begin() + count, element.descriptor) == seen.begin() + count) {
+        descriptors[k - 1][count++] = element.descriptor;
+      }
     }
   }
-  surface_faces.clear();
+  std::vector<std::array<PointIndex, 3>> faces;
+  faces.reserve(surface_elements.size());
   for (const SurfaceElement& element : surface_elements) {
     std::array<PointIndex, 3> key = element.corners;
     std::sort(key.begin(), key.end());
-    surface_faces.insert(key);
+    faces.push_back(key);
   }
-  surface_face_rows.reset();
+  surface_faces = SmallestCornerRows<3>(faces);
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {
-      const std::size_t count = descriptors.row(k).size();
+      const std::size_t count = counts[k - 1];
       point(k).point_type = count == 1 ? PointType::OneSurface : count == 2 ? PointType::TwoSurfaces : PointType::Fixed;
     }
   }

@@ -4,9 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
-
-#include "core/tools/tetrahedralize/containers.hpp"
 
 namespace vossic::tools::tetrahedralize::mesh {
 
@@ -19,16 +18,48 @@ class SmallestCornerRows {
  public:
   using Key = std::array<std::uint32_t, N>;
 
-  explicit SmallestCornerRows(const IndexTupleMap<N>& set) {
+  SmallestCornerRows() = default;
+
+  // The set of the given sorted keys, repeats allowed: filed by counting,
+  // then each row sorted and cleared of repeats, with no hashing at all.
+  explicit SmallestCornerRows(std::span<const Key> keys) {
     std::uint32_t largest = 0;
-    for (const auto& entry : set.entries()) largest = std::max(largest, entry.key[0]);
-    starts_.assign(static_cast<std::size_t>(largest) + 2, 0);
-    for (const auto& entry : set.entries()) ++starts_[entry.key[0] + 1];
+    for (const Key& key : keys) largest = std::max(largest, key[0]);
+    starts_.assign(keys.empty() ? 1 : static_cast<std::size_t>(largest) + 2, 0);
+    for (const Key& key : keys) ++starts_[key[0] + 1];
     for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
-    others_.resize(set.size());
+    others_.resize(keys.size());
     std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
-    for (const auto& entry : set.entries()) others_[next[entry.key[0]]++] = tail(entry.key);
+    for (const Key& key : keys) others_[next[key[0]]++] = tail(key);
+    std::uint32_t kept = 0;
+    for (std::size_t k = 0; k + 1 < starts_.size(); ++k) {
+      const std::uint32_t first = starts_[k];
+      const std::uint32_t last = starts_[k + 1];
+      sort_row(first, last);
+      starts_[k] = kept;
+      for (std::uint32_t i = first; i < last; ++i) {
+        if (i == first || !same(others_[i], others_[i - 1])) others_[kept++] = others_[i];
+      }
+    }
+    starts_.back() = kept;
+    others_.resize(kept);
   }
+
+  // The keys, by smallest number and then ascending.
+  std::vector<Key> keys() const {
+    std::vector<Key> all;
+    all.reserve(others_.size());
+    for (std::size_t k = 0; k + 1 < starts_.size(); ++k) {
+      for (std::uint32_t i = starts_[k]; i < starts_[k + 1]; ++i) {
+        Key key{};
+        key[0] = static_cast<std::uint32_t>(k);
+        std::copy(others_[i].begin(), others_[i].end(), key.begin() + 1);
+        all.push_back(key);
+      }
+    }
+    return all;
+  }
+  std::size_t size() const { return others_.size(); }
 
   // Whether the sorted key is in the set.
   bool contains(const Key& key) const {
@@ -50,6 +81,29 @@ class SmallestCornerRows {
       if (a[i] != b[i]) return false;
     }
     return true;
+  }
+
+  static bool less(const Tail& a, const Tail& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return a[i] < b[i];
+    }
+    return false;
+  }
+
+  // Rows are a few entries long: insertion sort, the library's sort only
+  // for the rare long row.
+  void sort_row(std::uint32_t first, std::uint32_t last) {
+    constexpr std::uint32_t kShortRow = 16;
+    if (last - first > kShortRow) {
+      std::sort(others_.begin() + first, others_.begin() + last, less);
+      return;
+    }
+    for (std::uint32_t i = first + 1; i < last; ++i) {
+      const Tail moving = others_[i];
+      std::uint32_t j = i;
+      for (; j > first && less(moving, others_[j - 1]); --j) others_[j] = others_[j - 1];
+      others_[j] = moving;
+    }
   }
 
   static Tail tail(const Key& key) {

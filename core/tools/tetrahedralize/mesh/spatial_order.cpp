@@ -68,22 +68,17 @@ void Mesh::order_spatially(PointIndex kept) {
   points = std::move(moved);
 
   rewrite_point_numbers(renumbered);
-  // Both sets hold sorted corner tuples; rebuilt from the renumbered tuples
-  // in their old entry order.
-  const auto renumber_set = [&]<std::size_t N>(IndexTupleMap<N>& set) {
-    IndexTupleMap<N> fresh;
-    for (const auto& entry : set.entries()) {
-      std::array<PointIndex, N> key = entry.key;
+  // Both sets hold sorted corner tuples: renumbered, sorted again and filed anew.
+  const auto renumber_set = [&]<std::size_t N>(SmallestCornerRows<N>& set) {
+    std::vector<std::array<PointIndex, N>> keys = set.keys();
+    for (auto& key : keys) {
       for (PointIndex& k : key) k = renumbered[k];
       std::sort(key.begin(), key.end());
-      fresh.insert(key);
     }
-    set = std::move(fresh);
+    set = SmallestCornerRows<N>(keys);
   };
   renumber_set(surface_faces);
   if (boundary_edges) renumber_set(*boundary_edges);
-  surface_face_rows.reset();
-  boundary_edge_rows.reset();
 
   // Elements in Z order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;

@@ -52,8 +52,8 @@ TEST(Mesh, PointTypesFollowTheDistinctDescriptors) {
                                                   OneSurface}));
   EXPECT_FALSE(mesh.boundary_edges.has_value());
   EXPECT_EQ(mesh.surface_faces.size(), 4u);
-  EXPECT_TRUE(mesh.surface_faces.contains_key({2, 3, 7}));
-  EXPECT_FALSE(mesh.surface_faces.contains_key({2, 7, 3}));
+  EXPECT_TRUE(mesh.surface_faces.contains({2, 3, 7}));
+  EXPECT_FALSE(mesh.surface_faces.contains({2, 7, 3}));
 }
 
 TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
@@ -69,7 +69,8 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   EXPECT_TRUE(mesh.is_boundary_edge(7, 2));
   EXPECT_FALSE(mesh.is_boundary_edge(1, 2));
   ASSERT_TRUE(mesh.boundary_edges.has_value());
-  EXPECT_EQ(mesh.boundary_edges->entries()[0].key, (std::array<PointIndex, 2>{1, 5}));
+  EXPECT_TRUE(mesh.boundary_edges->contains({1, 5}));
+  EXPECT_EQ(mesh.boundary_edges->size(), 6u);
   // Building the set fixes the open elements' corners.
   EXPECT_EQ(mesh.point(6).point_type, PointType::Fixed);
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
@@ -105,7 +106,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   EXPECT_EQ(mesh.position(3), old_fourth);
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Inner, Inner, OneSurface, OneSurface, OneSurface, Fixed}));
-  EXPECT_TRUE(mesh.surface_faces.contains_key({3, 4, 5}));
+  EXPECT_TRUE(mesh.surface_faces.contains({3, 4, 5}));
   EXPECT_FALSE(mesh.boundary_edges.has_value());
 }
 
@@ -147,11 +148,11 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
   EXPECT_EQ(mesh.surface_elements[0].corners, (std::array<PointIndex, 3>{1, 2, 3}));
   EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{2, 6, 4}));
   EXPECT_EQ(mesh.locked_points, (std::vector<PointIndex>{5}));
-  EXPECT_TRUE(mesh.surface_faces.contains_key({1, 2, 3}));
+  EXPECT_TRUE(mesh.surface_faces.contains({1, 2, 3}));
   ASSERT_TRUE(mesh.boundary_edges.has_value());
-  EXPECT_TRUE(mesh.boundary_edges->contains_key({4, 6}));
-  EXPECT_TRUE(mesh.boundary_edges->contains_key({2, 6}));
-  EXPECT_FALSE(mesh.boundary_edges->contains_key({5, 7}));
+  EXPECT_TRUE(mesh.boundary_edges->contains({4, 6}));
+  EXPECT_TRUE(mesh.boundary_edges->contains({2, 6}));
+  EXPECT_FALSE(mesh.boundary_edges->contains({5, 7}));
 }
 
 TEST(Mesh, NumbersOutOfRangeAreInternalFaults) {
