@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 
@@ -12,6 +14,14 @@ namespace {
 constexpr std::array<std::array<int, 3>, 4> kStartFaces{{{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}}};
 // Recovery sweeps; the second picks up what the first made possible.
 constexpr int kRecoverySweeps = 2;
+
+// What a sweep reads of the tetrahedra: the rest is rebuilt before each sweep
+// (open faces, frozen marks) or a cache of the corners (legality).
+bool same_tetrahedra(const std::vector<VolumeElement>& a, const std::vector<VolumeElement>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const VolumeElement& x, const VolumeElement& y) {
+    return x.corners == y.corners && x.domain == y.domain && x.deleted == y.deleted;
+  });
+}
 
 double orientation(const Mesh& mesh, const Tetrahedron& t) {
   const Vector3& p0 = mesh.position(t[0]);
@@ -51,7 +61,12 @@ std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(cons
                                                                             const std::array<PointIndex, 4>& start_corners,
                                                                             const CancelFlag& cancel) {
   Mesh temporary = conforming_mesh(mesh, tetrahedra, start_corners);
+  std::vector<VolumeElement> before;
   for (int sweep = 0; sweep < kRecoverySweeps; ++sweep) {
+    // A sweep that swapped nothing leaves the next one the same start, so
+    // that one would swap nothing either.
+    if (sweep > 0 && same_tetrahedra(before, temporary.volume_elements)) break;
+    before = temporary.volume_elements;
     temporary.find_open_elements(0);
     temporary.calculate_surfaces_of_node();
     temporary.free_open_elements_environment(1);
