@@ -186,9 +186,13 @@ Result repair(Mesh& mesh, const CancelFlag& cancel) {
   const bool few_open = mesh.open_elements.size() * kElementsPerOpenFace <= mesh.volume_elements.size();
   bool smoothed = false;
   for (const Step step : kSchedule) {
-    mesh.calculate_surfaces_of_node();
+    // The environment pass reads neither point types nor the boundary sets,
+    // so the types are rebuilt once: before it when its fixed marks stay,
+    // after it otherwise.
+    const bool keep_far_fixed = few_open && step == Step::Smooth && smoothed;
+    if (keep_far_fixed) mesh.calculate_surfaces_of_node();
     mesh.free_open_elements_environment(2);
-    if (!(few_open && step == Step::Smooth && smoothed)) mesh.calculate_surfaces_of_node();
+    if (!keep_far_fixed) mesh.calculate_surfaces_of_node();
     smoothed = smoothed || step == Step::Smooth;
     Result result;
     switch (step) {
