@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/containers/point_rows.hpp"
+
 // Equal faces of a list of tetrahedra, found point by point: each face is
 // taken at its smallest corner, and the faces of one point are few enough to
 // sort in place. On the largest cages a table of every face (tens of millions
@@ -29,27 +31,24 @@ struct FaceSlot {
 // largest); faces are those opposite corners 0, 1, 2 and 3 in turn.
 template <typename CornersOf, typename Visit>
 void for_each_face_group(std::size_t count, std::uint32_t largest, CornersOf corners_of, Visit visit) {
-  // The tetrahedra at each point in ascending order, in one flat list.
-  std::vector<std::uint32_t> starts(static_cast<std::size_t>(largest) + 2, 0);
+  // The tetrahedra at each point in ascending order.
+  PointRows at_points(largest);
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::uint32_t p : corners_of(i)) ++starts[p + 1];
+    for (const std::uint32_t p : corners_of(i)) at_points.count(p);
   }
-  for (std::size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
-  std::vector<std::uint32_t> at_points(starts.back());
-  {
-    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
-    for (std::size_t i = 0; i < count; ++i) {
-      for (const std::uint32_t p : corners_of(i)) at_points[fill[p]++] = static_cast<std::uint32_t>(i);
-    }
+  at_points.place();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const std::uint32_t p : corners_of(i)) at_points.file(p, static_cast<std::uint32_t>(i));
   }
   static constexpr int kOpposite[4][3] = {{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}};
   std::vector<FaceSlot> slots;
   for (std::uint32_t p = 0; p <= largest; ++p) {
     slots.clear();
-    for (std::uint32_t k = starts[p]; k < starts[p + 1]; ++k) {
-      const std::uint32_t i = at_points[k];
+    const std::span<const std::uint32_t> row = at_points.row(p);
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const std::uint32_t i = row[k];
       // A tetrahedron that repeats the point is listed once per repeat.
-      if (k > starts[p] && at_points[k - 1] == i) continue;
+      if (k > 0 && row[k - 1] == i) continue;
       const auto& t = corners_of(i);
       for (std::uint32_t f = 0; f < 4; ++f) {
         std::array<std::uint32_t, 3> face{t[kOpposite[f][0]], t[kOpposite[f][1]], t[kOpposite[f][2]]};

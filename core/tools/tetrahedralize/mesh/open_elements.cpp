@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
 // The meshing front: the triangles of the surface and of the tetrahedra that
@@ -70,29 +71,7 @@ FaceKey smallest_first(const FaceKey& t) {
 
 bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 || domain == wanted; }
 
-// Numbers filed per point in one array (row k − 1 for point k), each row in
-// the order the numbers were given: the counts first, then the numbers.
-class PointRows {
- public:
-  explicit PointRows(std::size_t points) : starts_(points + 2, 0) {}
-  void count(PointIndex k) { ++starts_[k + 1]; }
-  // Ends the counting; every counted number is then filed once.
-  void place() {
-    for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
-    values_.resize(starts_.back());
-    next_.assign(starts_.begin(), starts_.end() - 1);
-  }
-  void file(PointIndex k, std::uint32_t value) { values_[next_[k]++] = value; }
-  std::span<const std::uint32_t> row(PointIndex k) const {
-    return {values_.data() + starts_[k], values_.data() + starts_[k + 1]};
-  }
-
- private:
-  // Row of point k spans values_[starts_[k]] to values_[starts_[k + 1]].
-  std::vector<std::uint32_t> starts_;
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> values_;
-};
+using containers::PointRows;
 
 }  // namespace
 
