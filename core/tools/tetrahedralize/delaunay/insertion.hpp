@@ -71,8 +71,14 @@ struct Triangulation {
 
   Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper);
 
-  Cell& cell(std::uint32_t number);
-  const Vector3& position(PointIndex point) const;
+  Cell& cell(std::uint32_t number) {
+    if (number == 0 || number > cells.size()) [[unlikely]] no_cell(number);
+    return cells[number - 1];
+  }
+  const Vector3& position(PointIndex point) const {
+    if (point == 0 || point > points.size()) [[unlikely]] no_point(point);
+    return points[point - 1];
+  }
   // Stores a new cell on the corners (in a freed slot first), links it to
   // its neighbours through `face_links` and starts its own cycle.
   std::uint32_t place_cell(const std::array<PointIndex, 4>& corners);
@@ -90,6 +96,11 @@ struct Triangulation {
   void link_neighbours(std::uint32_t number);
   // The corners of every cell, in slot order.
   std::vector<Tetrahedron> into_tetrahedrons() const;
+
+ private:
+  // The internal faults of `cell` and `position`, kept out of line.
+  [[noreturn]] static void no_cell(std::uint32_t number);
+  [[noreturn]] static void no_point(PointIndex point);
 };
 
 // What the insertion returns: the tetrahedra, which still fill the whole
