@@ -81,7 +81,9 @@ class Sweep {
     const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
     double old_value = 0.0;
     double new_value = 0.0;
-    if (!recovering()) {
+    // Outside an open face, boundary recovery weighs the shell as any other
+    // goal does.
+    if (!(recovering() && swapper_.is_open_face(r0, r1, r2))) {
       // The new value is needed only below the old one, which holds at most
       // one penalty: new badness reaching that refuses the swap before any
       // legality test.
@@ -94,7 +96,7 @@ class Sweep {
       old_value = configuration_value(mesh_, before);
       new_value = configuration_value(mesh_, swapped);
       // Recovering a missing boundary face is worth a rise in badness.
-      if (new_value < kRecoveryLimit && swapper_.is_open_face(r0, r1, r2)) old_value = 2.0 * new_value;
+      if (new_value < kRecoveryLimit) old_value = 2.0 * new_value;
     }
     if (!(old_value > new_value)) return {};
     const std::vector<ElementIndex> shell = swapper_.shell();
@@ -175,17 +177,42 @@ class Sweep {
     return distinct_ring(vertices) ? vertices : std::vector<PointIndex>{};
   }
 
+  // Whether a fan of this value is still weighed for its open face or
+  // boundary diagonal in boundary recovery. Once false for a partial sum it
+  // stays false for the whole: badness and penalties only add.
+  static bool considered(double value, double old_value) {
+    return value <= old_value || value <= kRecoveryFanLimit ||
+           (value <= kRecoveryFanCeiling && value <= kRecoveryFanFactor * old_value);
+  }
+
   void swap_many(std::uint32_t domain) {
     const PointIndex a = swapper_.a();
     const PointIndex b = swapper_.b();
     const std::vector<PointIndex> r = ring();
     if (r.empty()) return;
     const std::size_t n = r.size();
+    // Boundary recovery weighs a fan for what it brings (an open face, a
+    // boundary diagonal) apart from its value; these depend on the ring
+    // alone, so they are known before any badness.
+    std::vector<std::uint8_t>& open = fan_open_;
+    std::vector<std::uint8_t>& diagonal = fan_diagonal_;
+    open.assign(n, 0);
+    diagonal.assign(n, 0);
+    bool any_flag = false;
+    if (recovering()) {
+      for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) open[j] = swapper_.fan_has_open_face(r, j, k);
+        for (std::size_t k = 2; k <= n - 2 && !diagonal[j]; ++k) {
+          diagonal[j] = mesh_.is_boundary_edge(r[j], r[(j + k) % n]);
+        }
+        any_flag = any_flag || open[j] || diagonal[j];
+      }
+    }
     double old_value = 0.0;
     for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[(i + 1) % n]});
     // Each fan holds 2(n − 2) > n tetrahedra: below that many least
     // badnesses, no fan can come under the old value.
-    if (!recovering() && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;
+    if (!any_flag && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;
 
     std::optional<std::size_t> best;
     double best_value = old_value;
@@ -193,40 +220,43 @@ class Sweep {
     std::optional<std::size_t> with_boundary_diagonal;
     std::vector<double>& badness = fan_badness_;
     for (std::size_t j = 0; j < n; ++j) {
+      // A fan with an open face wins over every other, one with a boundary
+      // diagonal over the best value: once such a fan is chosen, the best
+      // value no longer counts, nor diagonals once an open face is found.
+      const bool weighed = open[j] || (diagonal[j] && !with_open_face);
+      const bool best_counts = !with_open_face && !with_boundary_diagonal;
+      if (!weighed && !best_counts) continue;
+      // The fan counts only while its value stays below the best so far or,
+      // when weighed, within the bounds of a considered fan; its value only
+      // grows, so it is dropped as soon as it leaves both. Penalties only
+      // add, so a fan whose badness alone leaves them is dropped before any
+      // legality test.
+      const auto counts = [&](double value) {
+        return (best_counts && value < best_value) || (weighed && considered(value, old_value));
+      };
       std::vector<Corners>& fan = fan_;
       fans(r, a, b, j, fan);
       badness.clear();
-      // Outside recovery a fan counts only below the best so far, and its
-      // value only grows: stop it as soon as it reaches that. Penalties only
-      // add, so a fan whose badness alone reaches the best is refused before
-      // any legality test.
       double value = 0.0;
       for (const Corners& t : fan) {
         badness.push_back(shape_badness(mesh_, t));
         value += badness.back();
-        if (!recovering() && !(value < best_value)) break;
+        if (!counts(value)) break;
       }
-      if (!recovering() && !(value < best_value)) continue;
+      if (!counts(value)) continue;
       value = 0.0;
       for (std::size_t i = 0; i < fan.size(); ++i) {
         value += badness[i];
-        if (!recovering() && !(value < best_value)) break;
+        if (!counts(value)) break;
         if (!swap_values::candidate_is_legal(mesh_, fan[i])) value += kIllegalPenalty;
       }
-      if (value < best_value) {
+      if (best_counts && value < best_value) {
         best = j;
         best_value = value;
       }
-      if (!recovering()) continue;
-      const bool considered = value <= old_value || value <= kRecoveryFanLimit ||
-                              (value <= kRecoveryFanCeiling && value <= kRecoveryFanFactor * old_value);
-      if (!considered) continue;
-      for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
-        if (swapper_.fan_has_open_face(r, j, k)) with_open_face = j;
-      }
-      for (std::size_t k = 2; k <= n - 2; ++k) {
-        if (mesh_.is_boundary_edge(r[j], r[(j + k) % n])) with_boundary_diagonal = j;
-      }
+      if (!weighed || !considered(value, old_value)) continue;
+      if (open[j]) with_open_face = j;
+      if (diagonal[j]) with_boundary_diagonal = j;
     }
     const std::optional<std::size_t> chosen =
         with_open_face ? with_open_face : (with_boundary_diagonal ? with_boundary_diagonal : best);
@@ -244,6 +274,10 @@ class Sweep {
   std::vector<Corners> fan_;
   std::vector<double> fan_badness_;
   std::vector<std::uint8_t> used_;
+  // Per fan of the current ring in boundary recovery: whether it holds an
+  // open face, and a boundary diagonal.
+  std::vector<std::uint8_t> fan_open_;
+  std::vector<std::uint8_t> fan_diagonal_;
 };
 
 }  // namespace

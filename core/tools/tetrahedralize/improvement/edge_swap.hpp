@@ -49,10 +49,14 @@ class EdgeSwapper {
   PointIndex b() const { return b_; }
 
  private:
+  bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
+
   Mesh& mesh_;
   Table<ElementIndex> table_;
   IndexTupleMap<2> tried_;
   IndexTupleMap<3> open_faces_;
+  // Per point (entry k − 1 for point k), whether it is a corner of an open face.
+  std::vector<std::uint8_t> on_open_face_;
   std::vector<ElementIndex> shell_;
   PointIndex a_ = 0;
   PointIndex b_ = 0;

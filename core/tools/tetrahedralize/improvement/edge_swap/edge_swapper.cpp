@@ -19,8 +19,13 @@ bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::
 
 EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(swap_values::element_table(mesh)) {
   if (goal != ImprovementGoal::BoundaryRecovery) return;
+  on_open_face_.assign(mesh.points.size(), 0);
   for (const OpenElement& open : mesh.open_elements) {
     open_faces_.insert(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
+    for (const PointIndex k : open.corners) {
+      mesh.point(k);  // a number out of range is an internal fault
+      on_open_face_[k - 1] = 1;
+    }
   }
 }
 
@@ -67,6 +72,8 @@ bool EdgeSwapper::has_wrong_orientation(const Corners& corners) const {
 }
 
 bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
+  // Few points lie on an open face: most triangles are answered without hashing.
+  if (!on_open_face(p) || !on_open_face(q) || !on_open_face(r)) return false;
   return open_faces_.contains_key(sorted_triangle(p, q, r));
 }
 
