@@ -148,12 +148,16 @@ class Sweep {
     }
   }
 
-  // The ring of five or more: each next vertex comes from the first unused
-  // shell element holding the last one. Empty when the ring does not close.
-  std::vector<PointIndex> ring() {
+  // The ring of five or more into `ring_`: each next vertex comes from the
+  // first unused shell element holding the last one. False when the ring
+  // does not close.
+  bool ring() {
     const std::vector<ElementIndex>& shell = swapper_.shell();
     const auto [r0, r1] = swapper_.oriented_ring_start();
-    std::vector<PointIndex> vertices{r0, r1};
+    std::vector<PointIndex>& vertices = ring_;
+    vertices.clear();
+    vertices.push_back(r0);
+    vertices.push_back(r1);
     std::vector<std::uint8_t>& used = used_;
     used.assign(shell.size(), 0);
     used[0] = 1;
@@ -172,9 +176,9 @@ class Sweep {
           break;
         }
       }
-      if (!extended) return {};
+      if (!extended) return false;
     }
-    return distinct_ring(vertices) ? vertices : std::vector<PointIndex>{};
+    return distinct_ring(vertices);
   }
 
   // Whether a fan of this value is still weighed for its open face or
@@ -188,23 +192,27 @@ class Sweep {
   void swap_many(std::uint32_t domain) {
     const PointIndex a = swapper_.a();
     const PointIndex b = swapper_.b();
-    const std::vector<PointIndex> r = ring();
-    if (r.empty()) return;
+    if (!ring()) return;
+    const std::vector<PointIndex>& r = ring_;
     const std::size_t n = r.size();
     // Boundary recovery weighs a fan for what it brings (an open face, a
     // boundary diagonal) apart from its value; these depend on the ring
     // alone, so they are known before any badness.
     std::vector<std::uint8_t>& open = fan_open_;
     std::vector<std::uint8_t>& diagonal = fan_diagonal_;
-    open.assign(n, 0);
-    diagonal.assign(n, 0);
     bool any_flag = false;
     if (recovering()) {
+      open.assign(n, 0);
+      diagonal.assign(n, 0);
+      // A diagonal belongs to the fans from both its ends: each is looked up once.
+      for (std::size_t i = 0; i + 2 < n; ++i) {
+        for (std::size_t k = i + 2; k < n && k - i <= n - 2; ++k) {
+          if (diagonal[i] && diagonal[k]) continue;
+          if (mesh_.is_boundary_edge(r[i], r[k])) diagonal[i] = diagonal[k] = 1;
+        }
+      }
       for (std::size_t j = 0; j < n; ++j) {
         for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) open[j] = swapper_.fan_has_open_face(r, j, k);
-        for (std::size_t k = 2; k <= n - 2 && !diagonal[j]; ++k) {
-          diagonal[j] = mesh_.is_boundary_edge(r[j], r[(j + k) % n]);
-        }
         any_flag = any_flag || open[j] || diagonal[j];
       }
     }
@@ -223,7 +231,7 @@ class Sweep {
       // A fan with an open face wins over every other, one with a boundary
       // diagonal over the best value: once such a fan is chosen, the best
       // value no longer counts, nor diagonals once an open face is found.
-      const bool weighed = open[j] || (diagonal[j] && !with_open_face);
+      const bool weighed = recovering() && (open[j] || (diagonal[j] && !with_open_face));
       const bool best_counts = !with_open_face && !with_boundary_diagonal;
       if (!weighed && !best_counts) continue;
       // The fan counts only while its value stays below the best so far or,
@@ -234,21 +242,22 @@ class Sweep {
       const auto counts = [&](double value) {
         return (best_counts && value < best_value) || (weighed && considered(value, old_value));
       };
-      std::vector<Corners>& fan = fan_;
-      fans(r, a, b, j, fan);
+      // The fan's tetrahedra are laid out one by one: most fans are
+      // dropped after their first few.
+      const std::size_t size = 2 * (n - 2);
       badness.clear();
       double value = 0.0;
-      for (const Corners& t : fan) {
-        badness.push_back(shape_badness(mesh_, t));
+      for (std::size_t i = 0; i < size; ++i) {
+        badness.push_back(shape_badness(mesh_, fan_tetrahedron(r, a, b, j, i)));
         value += badness.back();
         if (!counts(value)) break;
       }
       if (!counts(value)) continue;
       value = 0.0;
-      for (std::size_t i = 0; i < fan.size(); ++i) {
+      for (std::size_t i = 0; i < size; ++i) {
         value += badness[i];
         if (!counts(value)) break;
-        if (!swap_values::candidate_is_legal(mesh_, fan[i])) value += kIllegalPenalty;
+        if (!swap_values::candidate_is_legal(mesh_, fan_tetrahedron(r, a, b, j, i))) value += kIllegalPenalty;
       }
       if (best_counts && value < best_value) {
         best = j;
@@ -269,9 +278,9 @@ class Sweep {
   Mesh& mesh_;
   ImprovementGoal goal_;
   EdgeSwapper swapper_;
-  // The current fan, its tetrahedra's badness and the ring walk's marks,
-  // kept for their room.
-  std::vector<Corners> fan_;
+  // The current ring, its fan's badness and the ring walk's marks, kept for
+  // their room.
+  std::vector<PointIndex> ring_;
   std::vector<double> fan_badness_;
   std::vector<std::uint8_t> used_;
   // Per fan of the current ring in boundary recovery: whether it holds an

@@ -68,6 +68,17 @@ std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, Poi
 // The same into `tetrahedra` (emptied first), reusing its room.
 void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
           std::vector<Corners>& tetrahedra);
+// The fan's tetrahedron i (0 ≤ i < 2(n − 2)), in the order above; inline,
+// as the sweeps lay out fans one tetrahedron at a time.
+inline Corners fan_tetrahedron(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
+                               std::size_t i) {
+  const std::size_t n = ring.size();
+  const std::size_t k = j + 1 + i / 2;
+  const PointIndex rj = ring[j % n];
+  const PointIndex rk = ring[k % n];
+  const PointIndex rk1 = ring[(k + 1) % n];
+  return i % 2 == 0 ? Corners{rj, rk, rk1, b} : Corners{rj, rk1, rk, a};
+}
 
 // One sweep over the elements present at the start: each inner edge whose
 // shell of three, four or more elements can be retriangulated with less

@@ -93,13 +93,7 @@ void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::
   const std::size_t n = ring.size();
   tetrahedra.clear();
   tetrahedra.reserve(2 * (n - 2));
-  for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
-    const PointIndex rj = ring[j % n];
-    const PointIndex rk = ring[k % n];
-    const PointIndex rk1 = ring[(k + 1) % n];
-    tetrahedra.push_back({rj, rk, rk1, b});
-    tetrahedra.push_back({rj, rk1, rk, a});
-  }
+  for (std::size_t i = 0; i < 2 * (n - 2); ++i) tetrahedra.push_back(fan_tetrahedron(ring, a, b, j, i));
 }
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_swap
