@@ -311,7 +311,10 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       const PointIndex a = std::min(element.corners[i], element.corners[j]);
       const PointIndex b = std::max(element.corners[i], element.corners[j]);
       const std::uint32_t domain = element.domain;
-      if (mesh.is_boundary_edge(a, b) || sweep.swapper().tried_before(a, b)) continue;
+      // Most edges come up again from their other elements: the tried set
+      // answers those first. A boundary edge filed there stays one through
+      // the sweep (the surface does not change), so it is never tried.
+      if (sweep.swapper().tried_before(a, b) || mesh.is_boundary_edge(a, b)) continue;
       sweep.swapper().gather_shell(a, b);
       if (auto swapped = sweep.swap_shell(domain); !swapped) return swapped;
     }
