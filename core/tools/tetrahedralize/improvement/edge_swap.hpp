@@ -10,6 +10,7 @@
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/mesh/smallest_corner_rows.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
@@ -43,7 +44,7 @@ class EdgeSwapper {
   // Marks the edge tried; true when it was tried before.
   bool tried_before(PointIndex a, PointIndex b) { return tried_.insert({a, b}); }
   void record(ElementIndex element) { swap_values::record(table_, mesh_, element); }
-  Table<ElementIndex>& table() { return table_; }
+  swap_values::ElementRows& table() { return table_; }
 
   PointIndex a() const { return a_; }
   PointIndex b() const { return b_; }
@@ -52,9 +53,9 @@ class EdgeSwapper {
   bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
 
   Mesh& mesh_;
-  Table<ElementIndex> table_;
+  swap_values::ElementRows table_;
   IndexTupleMap<2> tried_;
-  IndexTupleMap<3> open_faces_;
+  mesh::SmallestCornerRows<3> open_faces_;
   // Per point (entry k − 1 for point k), whether it is a corner of an open face.
   std::vector<std::uint8_t> on_open_face_;
   std::vector<ElementIndex> shell_;

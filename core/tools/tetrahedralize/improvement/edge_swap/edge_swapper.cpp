@@ -17,28 +17,31 @@ bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::
 
 }  // namespace
 
-EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(swap_values::element_table(mesh)) {
+EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(mesh) {
   if (goal != ImprovementGoal::BoundaryRecovery) return;
   on_open_face_.assign(mesh.points.size(), 0);
+  std::vector<std::array<PointIndex, 3>> faces;
+  faces.reserve(mesh.open_elements.size());
   for (const OpenElement& open : mesh.open_elements) {
-    open_faces_.insert(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
+    faces.push_back(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
     for (const PointIndex k : open.corners) {
       mesh.point(k);  // a number out of range is an internal fault
       on_open_face_[k - 1] = 1;
     }
   }
+  open_faces_ = mesh::SmallestCornerRows<3>(faces);
 }
 
 void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
   a_ = a;
   b_ = b;
   shell_.clear();
-  for (const ElementIndex e : table_.row(a)) {
+  table_.for_each(a, [&](ElementIndex e) {
     const VolumeElement& element = mesh_.volume_elements[e];
     // Most of a's row misses b: that test first.
-    if (element.deleted || !holds(element, b) || !holds(element, a)) continue;
+    if (element.deleted || !holds(element, b) || !holds(element, a)) return;
     if (std::find(shell_.begin(), shell_.end(), e) == shell_.end()) shell_.push_back(e);
-  }
+  });
 }
 
 std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
@@ -74,7 +77,7 @@ bool EdgeSwapper::has_wrong_orientation(const Corners& corners) const {
 bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
   // Few points lie on an open face: most triangles are answered without hashing.
   if (!on_open_face(p) || !on_open_face(q) || !on_open_face(r)) return false;
-  return open_faces_.contains_key(sorted_triangle(p, q, r));
+  return open_faces_.contains(sorted_triangle(p, q, r));
 }
 
 bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const {

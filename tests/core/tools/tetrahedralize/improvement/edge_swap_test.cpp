@@ -146,6 +146,29 @@ TEST(EdgeSwap, RecoveryTakesTheLastFanWithAnOpenFace) {
   }
 }
 
+// The flat rows read as the per-point table does: the elements at the start
+// in element order, then what was recorded later, repeats and stale entries
+// included; a point beyond the mesh is an internal fault in both.
+TEST(EdgeSwap, FlatElementRowsReadLikeTheTable) {
+  Mesh mesh = edge_shell(5, 1.0);
+  Mesh copy = mesh;
+  swap_values::ElementRows rows(mesh);
+  Table<ElementIndex> table = swap_values::element_table(copy);
+  swap_values::write_element(mesh, rows, 1, {1, 3, 5, 7}, 1);
+  swap_values::write_element(copy, table, 1, {1, 3, 5, 7}, 1);
+  swap_values::append_element(mesh, rows, {2, 4, 6, 7}, 1);
+  swap_values::append_element(copy, table, {2, 4, 6, 7}, 1);
+  for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+    std::vector<ElementIndex> flat;
+    rows.for_each(k, [&](ElementIndex e) { flat.push_back(e); });
+    const auto row = table.row(k);
+    EXPECT_EQ(flat, std::vector<ElementIndex>(row.begin(), row.end())) << "point " << k;
+  }
+  const auto beyond = static_cast<PointIndex>(mesh.points.size() + 1);
+  EXPECT_THROW(rows.for_each(beyond, [](ElementIndex) {}), error::InternalFault);
+  EXPECT_THROW(rows.for_each(0, [](ElementIndex) {}), error::InternalFault);
+}
+
 TEST(EdgeSwap, ASetFlagStopsBeforeAnyChange) {
   Mesh mesh = edge_shell(3, 1.5);
   const auto before = element_corners(mesh);
