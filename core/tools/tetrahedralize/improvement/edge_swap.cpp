@@ -88,7 +88,7 @@ class Sweep {
       // one penalty: new badness reaching that refuses the swap before any
       // legality test.
       const double old_badness = swap_values::badness_sum(mesh_, before);
-      const double new_badness = swap_values::badness_sum(mesh_, swapped);
+      const double new_badness = swap_values::badness_sum_below(mesh_, swapped, old_badness + kIllegalPenalty);
       if (!(new_badness < old_badness + kIllegalPenalty)) return {};
       old_value = swap_values::with_penalty(mesh_, before, old_badness);
       new_value = new_badness < old_value ? swap_values::with_penalty(mesh_, swapped, new_badness) : INFINITY;
@@ -124,11 +124,12 @@ class Sweep {
       // Diagonal a is taken below the old value and below b; b, when a is
       // not, below the old value: each value is needed only below its bound.
       // The old value holds at most one penalty: when both diagonals' badness
-      // alone reaches that, neither is taken and no legality is tested.
+      // alone reaches that, neither is taken and no legality is tested; nor
+      // is a diagonal's badness summed past that bound.
       const double old_badness = swap_values::badness_sum(mesh_, before);
-      const double badness_a = swap_values::badness_sum(mesh_, diagonal_a);
-      const double badness_b = swap_values::badness_sum(mesh_, diagonal_b);
       const double most = old_badness + kIllegalPenalty;
+      const double badness_a = swap_values::badness_sum_below(mesh_, diagonal_a, most);
+      const double badness_b = swap_values::badness_sum_below(mesh_, diagonal_b, most);
       if (!(badness_a < most) && !(badness_b < most)) return;
       old_value = swap_values::with_penalty(mesh_, before, old_badness);
       value_a = badness_a < old_value ? swap_values::with_penalty(mesh_, diagonal_a, badness_a) : INFINITY;

@@ -33,6 +33,9 @@ bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
 // The summed badness alone, in order: the first part of both values.
 double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra);
+// The same sum where it lies below `bound`; otherwise a partial sum that
+// already reaches the bound (badness only adds), the rest not computed.
+double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
 // The configuration's value from its badness sum: the sum, plus the penalty
 // once when any is illegal.
 double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badness);
