@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -58,14 +59,6 @@ class FaceSwapper {
     return false;
   }
 
-  // Tries the neighbours across face (p, q, r) of element k, whose corner d
-  // lies opposite, until one swap is made; whether one was.
-  bool swap_face(ElementIndex k, PointIndex p, PointIndex q, PointIndex r, PointIndex d) {
-    const std::array<PointIndex, 3> face{p, q, r};
-    gather_neighbours(k, &face, 1, &found_[0]);
-    return try_neighbours(k, found_[0], face, d);
-  }
-
   // The same for the first three faces of element k, which all start at its
   // first corner: one pass over that corner's row finds the neighbours of
   // all three, as long as no swap changes the rows in between.
@@ -74,7 +67,7 @@ class FaceSwapper {
     const Corners corners = mesh_.volume_elements[k].corners;
     std::array<std::array<PointIndex, 3>, 3> faces;
     for (int f = 0; f < 3; ++f) faces[f] = {corners[kFaceOrder[f][0]], corners[kFaceOrder[f][1]], corners[kFaceOrder[f][2]]};
-    gather_neighbours(k, faces.data(), 3, found_.data());
+    gather_neighbours(k, corners, 0, 3, found_.data());
     for (int f = 0; f < 3; ++f) {
       const PointIndex d = corners[kFaceOrder[f][3]];
       if (on_surface(faces[f][0], faces[f][1], faces[f][2])) continue;
@@ -96,7 +89,8 @@ class FaceSwapper {
     const PointIndex q = corners[face[1]];
     const PointIndex r = corners[face[2]];
     if (on_surface(p, q, r)) return;
-    swap_face(k, p, q, r, corners[face[3]]);
+    gather_neighbours(k, corners, f, 1, &found_[0]);
+    try_neighbours(k, found_[0], {p, q, r}, corners[face[3]]);
   }
 
  private:
@@ -106,18 +100,27 @@ class FaceSwapper {
     PointIndex far;
   };
 
-  // For each of the faces (all starting at the same point p), the elements of
-  // p's row other than k and not deleted that hold the face, in row order.
-  void gather_neighbours(ElementIndex k, const std::array<PointIndex, 3>* faces, int count,
-                         std::vector<Neighbour>* found) {
+  // For each of `count` faces of kFaceOrder from `first` on, taken on the
+  // given corners of element k (all starting at the same point p), the
+  // elements of p's row other than k and not deleted that hold the face, in
+  // row order.
+  void gather_neighbours(ElementIndex k, const Corners& corners, int first, int count, std::vector<Neighbour>* found) {
     for (int f = 0; f < count; ++f) found[f].clear();
-    const PointIndex p = faces[0][0];
+    const int p_slot = kFaceOrder[first][0];
+    const PointIndex p = corners[p_slot];
     for (const ElementIndex other : elements_.row(p)) {
       const VolumeElement& neighbour = mesh_.volume_elements[other];
-      if (other == k || neighbour.deleted || !holds(neighbour.corners, p)) continue;
+      if (other == k || neighbour.deleted) continue;
+      // Which of k's corners the element holds; most share fewer than a face.
+      const unsigned held = edge_pairs::held_corners(corners, neighbour.corners);
+      if (((held >> p_slot) & 1u) == 0 || std::popcount(held) < 3) continue;
       for (int f = 0; f < count; ++f) {
-        const auto [fp, q, r] = faces[f];
-        if (!holds(neighbour.corners, q) || !holds(neighbour.corners, r)) continue;
+        const auto& slots = kFaceOrder[first + f];
+        const unsigned face_bits = (1u << slots[0]) | (1u << slots[1]) | (1u << slots[2]);
+        if ((held & face_bits) != face_bits) continue;
+        const PointIndex fp = corners[slots[0]];
+        const PointIndex q = corners[slots[1]];
+        const PointIndex r = corners[slots[2]];
         PointIndex far = 0;
         for (const PointIndex c : neighbour.corners) {
           if (c != fp && c != q && c != r) far = c;
