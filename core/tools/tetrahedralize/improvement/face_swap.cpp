@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
+#include "core/tools/tetrahedralize/improvement/face_swap_rows.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::face_swap {
@@ -31,12 +31,16 @@ constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 
 class FaceSwapper {
  public:
   explicit FaceSwapper(Mesh& mesh)
-      : mesh_(mesh),
-        elements_(swap_values::element_table(mesh)),
-        surface_(mesh.points.size()),
-        badness_(mesh.volume_elements.size(), kUnknown) {
+      : mesh_(mesh), elements_(mesh), surface_(mesh.points.size()), badness_(mesh.volume_elements.size(), kUnknown) {
+    for (const SurfaceElement& s : mesh.surface_elements) {
+      for (const PointIndex corner : s.corners) {
+        mesh.point(corner);  // a number out of range is an internal fault
+        surface_.count(corner);
+      }
+    }
+    surface_.place();
     for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
-      for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.push(corner, static_cast<std::uint32_t>(s));
+      for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.file(corner, static_cast<std::uint32_t>(s));
     }
   }
 
@@ -108,12 +112,16 @@ class FaceSwapper {
     for (int f = 0; f < count; ++f) found[f].clear();
     const int p_slot = kFaceOrder[first][0];
     const PointIndex p = corners[p_slot];
-    for (const ElementIndex other : elements_.row(p)) {
+    const auto first_part = elements_.first_part(p);
+    const auto written_part = elements_.written_part(p);
+    for (std::size_t n = 0; n < first_part.size() + written_part.size(); ++n) {
+      const ElementIndex other = n < first_part.size() ? first_part[n] : written_part[n - first_part.size()];
       const VolumeElement& neighbour = mesh_.volume_elements[other];
       if (other == k || neighbour.deleted) continue;
-      // Which of k's corners the element holds; most share fewer than a face.
+      // Which of k's corners the element holds; most share fewer than a face
+      // (bit h of kFaceMasks: h has at least three bits).
       const unsigned held = edge_pairs::held_corners(corners, neighbour.corners);
-      if (((held >> p_slot) & 1u) == 0 || std::popcount(held) < 3) continue;
+      if (((held >> p_slot) & 1u) == 0 || ((kFaceMasks >> held) & 1u) == 0) continue;
       for (int f = 0; f < count; ++f) {
         const auto& slots = kFaceOrder[first + f];
         const unsigned face_bits = (1u << slots[0]) | (1u << slots[1]) | (1u << slots[2]);
@@ -162,20 +170,32 @@ class FaceSwapper {
         boundary_diagonal && (new_value < kBoundaryEdgeLimit || new_value < kBoundaryEdgeFactor * old_value);
     if (!forced && !(old_value > new_value)) return false;
     const std::uint32_t domain = element.domain;
-    swap_values::write_element(mesh_, elements_, k, swapped[0], domain);
-    swap_values::write_element(mesh_, elements_, other, swapped[1], domain);
-    swap_values::append_element(mesh_, elements_, swapped[2], domain);
+    write(k, swapped[0], domain);
+    write(other, swapped[1], domain);
+    mesh_.volume_elements.emplace_back();
+    write(static_cast<ElementIndex>(mesh_.volume_elements.size() - 1), swapped[2], domain);
     badness_[k] = kUnknown;
     badness_[other] = kUnknown;
     badness_.push_back(kUnknown);
     return true;
   }
 
+  // Overwrites the element with fresh flags, the corners and the domain.
+  void write(ElementIndex e, const Corners& corners, std::uint32_t domain) {
+    VolumeElement& target = mesh_.volume_elements[e];
+    target = VolumeElement{};
+    target.corners = corners;
+    target.domain = domain;
+    elements_.record(mesh_, e);
+  }
+
+  // The 4-bit corner masks with at least three bits set: 7, 11, 13, 14, 15.
+  static constexpr unsigned kFaceMasks = 0xE880;
   static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
   Mesh& mesh_;
-  Table<ElementIndex> elements_;
-  Table<std::uint32_t> surface_;
+  ElementRows elements_;
+  containers::PointRows surface_;
   // Per element, its badness or kUnknown.
   std::vector<double> badness_;
   // Neighbour lists per face, kept to spare an allocation per element.
