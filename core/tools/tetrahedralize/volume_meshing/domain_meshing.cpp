@@ -97,11 +97,15 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
   const double s = std::min(h, longest);
   LocalMeshSize& sizes = *mesh.local_mesh_size;
   std::vector<Vector3> inner;
+  // After the first round only the boxes that refinement added need their
+  // marks: the front stays the same and a box's marks come from above.
+  std::uint32_t first = 0;
   for (bool changed = true; changed;) {
     changed = false;
-    for (GradingBox& box : sizes.boxes) box.cut = box.inner = false;
-    advancing_front_mesher::cut_along_front(sizes, front);
-    sizes.find_inner_boxes(front);
+    for (std::size_t box = first; box < sizes.boxes.size(); ++box) sizes.boxes[box].cut = sizes.boxes[box].inner = false;
+    advancing_front_mesher::cut_along_front(sizes, front, first);
+    sizes.find_inner_boxes(front, first);
+    first = static_cast<std::uint32_t>(sizes.boxes.size());
     inner = sizes.inner_points();
     for (const Vector3& p : inner) {
       if (!(sizes.mesh_size(p) > 1.5 * s)) continue;
