@@ -140,7 +140,6 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();
   const auto first_new_point = static_cast<std::uint32_t>(mesh.points.size());
-  const std::size_t first_new_element = mesh.volume_elements.size();
 
   Box cube;
   Result result;
@@ -164,11 +163,13 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   for (const delaunay::Tetrahedron& t : kept) {
     VolumeElement element;
     element.corners = t;
+    element.domain = domain;
     mesh.volume_elements.push_back(element);
   }
-  mesh.find_open_elements(domain);
+  // The open elements found after the renumbering are those the first pass
+  // would find again; where there are none, no pass is needed.
   mesh.compress();
-  for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
+  mesh.find_open_elements(domain);
   return {};
 }
 
@@ -251,7 +252,9 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
-    mesh.find_open_elements(domain);
+    // The next pass finds the open elements again before it reads them; the
+    // refusal after the last pass names one of them.
+    if (pass == kPasses) mesh.find_open_elements(domain);
     if (Result r = cancel_point(cancel); !r) return r;
   }
 }
