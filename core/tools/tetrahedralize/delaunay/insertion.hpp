@@ -13,6 +13,7 @@
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
 #include "core/tools/tetrahedralize/delaunay/edge_links.hpp"
+#include "core/tools/tetrahedralize/delaunay/point_location_starts.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
@@ -50,8 +51,10 @@ struct Triangulation {
   // Per cell slot, the box its cell entered in the box order.
   std::vector<FloatBox> boxes;
   CellBoxOrder box_order;
-  // The most recently finished cell, where the next point location starts.
+  // The most recently finished cell, where the next point location starts
+  // when `starts` knows no live cell near the point.
   std::uint32_t recent_cell = 0;
+  PointLocationStarts starts;
   // The state of the walk's turning face order.
   std::uint32_t walk_turn = 0;
   // Per cell slot, the next cell of its cycle (itself when alone); 0 once deleted.
