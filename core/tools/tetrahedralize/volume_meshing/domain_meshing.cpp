@@ -102,11 +102,15 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
   const double s = std::min(h, longest);
   LocalMeshSize& sizes = *mesh.local_mesh_size;
   std::vector<Vector3> inner;
+  // After the first round only the boxes that refinement added need their
+  // marks: the front stays the same and a box's marks come from above.
+  std::uint32_t first = 0;
   for (bool changed = true; changed;) {
     changed = false;
-    for (GradingBox& box : sizes.boxes) box.cut = box.inner = false;
-    advancing_front_mesher::cut_along_front(sizes, front);
-    sizes.find_inner_boxes(front);
+    for (std::size_t box = first; box < sizes.boxes.size(); ++box) sizes.boxes[box].cut = sizes.boxes[box].inner = false;
+    advancing_front_mesher::cut_along_front(sizes, front, first);
+    sizes.find_inner_boxes(front, first);
+    first = static_cast<std::uint32_t>(sizes.boxes.size());
     inner = sizes.inner_points();
     for (const Vector3& p : inner) {
       if (!(sizes.mesh_size(p) > 1.5 * s)) continue;
@@ -141,7 +145,6 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();
   const auto first_new_point = static_cast<std::uint32_t>(mesh.points.size());
-  const std::size_t first_new_element = mesh.volume_elements.size();
 
   Box cube;
   Result result;
@@ -165,11 +168,13 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   for (const delaunay::Tetrahedron& t : kept) {
     VolumeElement element;
     element.corners = t;
+    element.domain = domain;
     mesh.volume_elements.push_back(element);
   }
-  mesh.find_open_elements(domain);
+  // The open elements found after the renumbering are those the first pass
+  // would find again; where there are none, no pass is needed.
   mesh.compress();
-  for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
+  mesh.find_open_elements(domain);
   return {};
 }
 
@@ -263,7 +268,9 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
-    mesh.find_open_elements(domain);
+    // The next pass finds the open elements again before it reads them; the
+    // refusal after the last pass names one of them.
+    if (pass == kPasses) mesh.find_open_elements(domain);
     if (Result r = cancel_point(cancel); !r) return r;
   }
 }
