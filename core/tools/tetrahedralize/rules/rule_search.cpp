@@ -39,6 +39,7 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_faces.assign(filed.begin(), filed.end());
   }
   usage.assign(point_count, 0);
+  point_owner.assign(point_count, 0);
   face_boxes_ready = false;
   face_taken.assign(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
