@@ -51,6 +51,14 @@ std::optional<DenseMatrix> DenseMatrix::inverse() const {
     if (det == 0.0) return std::nullopt;
     return DenseMatrix(2, 2, {a(1, 1) / det, -a(0, 1) / det, -a(1, 0) / det, a(0, 0) / det});
   }
+  const std::optional<std::array<double, 9>> inverted =
+      inverse_3x3({a(0, 0), a(0, 1), a(0, 2), a(1, 0), a(1, 1), a(1, 2), a(2, 0), a(2, 1), a(2, 2)});
+  if (!inverted) return std::nullopt;
+  return DenseMatrix(3, 3, std::vector<double>(inverted->begin(), inverted->end()));
+}
+
+std::optional<std::array<double, 9>> inverse_3x3(const std::array<double, 9>& m) {
+  const auto a = [&m](std::size_t r, std::size_t c) { return m[r * 3 + c]; };
   // Cofactors c_rc of the 3×3 matrix; the inverse is their transpose / det.
   const double c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
   const double c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
@@ -63,9 +71,18 @@ std::optional<DenseMatrix> DenseMatrix::inverse() const {
   const double c22 = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
   const double det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
   if (det == 0.0) return std::nullopt;
-  return DenseMatrix(3, 3,
-                     {c00 / det, c10 / det, c20 / det, c01 / det, c11 / det, c21 / det, c02 / det,
-                      c12 / det, c22 / det});
+  return std::array<double, 9>{c00 / det, c10 / det, c20 / det, c01 / det, c11 / det,
+                               c21 / det, c02 / det, c12 / det, c22 / det};
+}
+
+std::array<double, 3> multiply_3x3(const std::array<double, 9>& m, const std::array<double, 3>& v) {
+  std::array<double, 3> result{};
+  for (std::size_t r = 0; r < 3; ++r) {
+    double sum = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) sum += m[r * 3 + c] * v[c];
+    result[r] = sum;
+  }
+  return result;
 }
 
 }  // namespace vossic::math::dense_matrix

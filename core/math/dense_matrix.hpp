@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -38,6 +39,13 @@ struct DenseMatrix {
 
   bool operator==(const DenseMatrix&) const = default;
 };
+
+// The 3×3 case of `inverse` on values given row by row, without a heap
+// allocation: `inverse` uses it, so both give the same bits.
+std::optional<std::array<double, 9>> inverse_3x3(const std::array<double, 9>& m);
+// The product of a 3×3 matrix given row by row with a column vector, each
+// entry summed from column 0 upwards as `multiply_vector` does.
+std::array<double, 3> multiply_3x3(const std::array<double, 9>& m, const std::array<double, 3>& v);
 
 }  // namespace vossic::math::dense_matrix
 

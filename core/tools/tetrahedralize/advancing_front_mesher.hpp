@@ -74,8 +74,9 @@ std::vector<rules::PointPermission> point_permissions(const BaseFace& base, cons
 bool fits_base_face(const rules::RuleApplication& application, const BaseFace& base, const Mesh& mesh,
                     std::uint32_t face_class);
 
-// Marks every grading box near a front face as cut.
-void cut_along_front(LocalMeshSize& size, const AdvancingFront& front);
+// Marks every grading box near a front face as cut, among the boxes numbered
+// from `first` on.
+void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint32_t first = 0);
 
 // Fills the domain's open region from its open elements by advancing a
 // front until the front closes, encloses a negative volume or a base face

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
@@ -31,22 +32,28 @@ std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMes
   for (std::size_t k = 0; k < cage.positions.size(); ++k) {
     if (!finite(cage.positions[k])) return invalid(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k));
   }
-  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+  // The directed edges sorted, so that an edge's uses are counted by a
+  // search instead of an ordered map of every edge.
+  using Edge = std::pair<std::uint32_t, std::uint32_t>;
+  std::vector<Edge> edges;
+  edges.reserve(3 * cage.triangles.size());
   for (std::size_t t = 0; t < cage.triangles.size(); ++t) {
     const auto [a, b, c] = cage.triangles[t];
     const bool repeated = a == b || b == c || a == c;
     const bool missing = a >= cage.positions.size() || b >= cage.positions.size() || c >= cage.positions.size();
     if (repeated || missing) return invalid(static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(t));
-    ++edges[{a, b}];
-    ++edges[{b, c}];
-    ++edges[{c, a}];
+    edges.insert(edges.end(), {{a, b}, {b, c}, {c, a}});
   }
+  std::sort(edges.begin(), edges.end());
+  const auto uses = [&](const Edge& edge) {
+    const auto [first, last] = std::equal_range(edges.begin(), edges.end(), edge);
+    return last - first;
+  };
   // Doubled and open edges are reported in the order of the triangles, so
   // the first one a host meets walking its triangles is the one named.
   for (const auto& [a, b, c] : cage.triangles) {
-    for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
-      const auto reverse = edges.find({to, from});
-      if (edges[{from, to}] != 1 || reverse == edges.end() || reverse->second != 1) return invalid(from, to);
+    for (const auto& [from, to] : {Edge{a, b}, Edge{b, c}, Edge{c, a}}) {
+      if (uses({from, to}) != 1 || uses({to, from}) != 1) return invalid(from, to);
     }
   }
   double sum = 0.0;

@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "core/math/vector2.hpp"
 #include "core/tools/planar_triangulation/predicates.hpp"
@@ -75,29 +76,9 @@ bool meets_in_plane(const Vector3& p, const Vector3& q, const Triangle& t, int a
          segments_meet(p2, q2, c, a);
 }
 
-// Whether the triangle's corners all lie strictly on one side of the plane
-// of `plane` (most pairs a box search yields are decided by this).
-bool strictly_beside(const Triangle& triangle, const Triangle& plane) {
-  const int a = orientation(plane[0], plane[1], plane[2], triangle[0]);
-  if (a == 0) return false;
-  return orientation(plane[0], plane[1], plane[2], triangle[1]) == a &&
-         orientation(plane[0], plane[1], plane[2], triangle[2]) == a;
-}
-
-bool triangles_meet(const Triangle& first, const Triangle& second) {
-  if (strictly_beside(second, first) || strictly_beside(first, second)) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (segment_meets_triangle(first[i], first[(i + 1) % 3], second)) return true;
-    if (segment_meets_triangle(second[i], second[(i + 1) % 3], first)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& t) {
-  const int op = orientation(t[0], t[1], t[2], p);
-  const int oq = orientation(t[0], t[1], t[2], q);
+// The segment test once the sides of p and q of the triangle's plane are
+// known (−1, 0 or 1 each).
+bool segment_meets_triangle_from_sides(const Vector3& p, const Vector3& q, const Triangle& t, int op, int oq) {
   if (op == oq && op != 0) return false;
   if (op == 0 && oq == 0) {
     const int axis = view_axis(t);
@@ -113,6 +94,36 @@ bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& 
   const bool positive = s1 > 0 || s2 > 0 || s3 > 0;
   const bool negative = s1 < 0 || s2 < 0 || s3 < 0;
   return !(positive && negative);
+}
+
+// The sides of the triangle's corners of the plane of `plane`.
+std::array<int, 3> sides_of(const Triangle& triangle, const Triangle& plane) {
+  return {orientation(plane[0], plane[1], plane[2], triangle[0]), orientation(plane[0], plane[1], plane[2], triangle[1]),
+          orientation(plane[0], plane[1], plane[2], triangle[2])};
+}
+
+bool triangles_meet(const Triangle& first, const Triangle& second) {
+  // Corners all strictly on one side of the other's plane decide most pairs
+  // a box search yields; the same sides start the edge tests.
+  const auto beside = [](const std::array<int, 3>& side) {
+    return side[0] != 0 && side[1] == side[0] && side[2] == side[0];
+  };
+  const std::array<int, 3> second_sides = sides_of(second, first);
+  if (beside(second_sides)) return false;
+  const std::array<int, 3> first_sides = sides_of(first, second);
+  if (beside(first_sides)) return false;
+  for (int i = 0; i < 3; ++i) {
+    const int k = (i + 1) % 3;
+    if (segment_meets_triangle_from_sides(first[i], first[k], second, first_sides[i], first_sides[k])) return true;
+    if (segment_meets_triangle_from_sides(second[i], second[k], first, second_sides[i], second_sides[k])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& t) {
+  return segment_meets_triangle_from_sides(p, q, t, orientation(t[0], t[1], t[2], p), orientation(t[0], t[1], t[2], q));
 }
 
 bool triangles_cross(const Triangle& first, const Corners& first_corners, const Triangle& second,
@@ -138,14 +149,21 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
                                    shared.begin());
     const int j = shared[i];
     // One's other corners strictly on one side of the other's plane: they
-    // meet at the common corner alone.
-    const auto apart = [](const Triangle& t, int corner, const Triangle& plane) {
-      const int a = orientation(plane[0], plane[1], plane[2], t[(corner + 1) % 3]);
-      return a != 0 && orientation(plane[0], plane[1], plane[2], t[(corner + 2) % 3]) == a;
+    // meet at the common corner alone. The same sides start the edge tests
+    // (exact orientations, costly on the coplanar neighbours of CAD faces).
+    const auto sides = [](const Triangle& t, int corner, const Triangle& plane) {
+      return std::array<int, 2>{orientation(plane[0], plane[1], plane[2], t[(corner + 1) % 3]),
+                                orientation(plane[0], plane[1], plane[2], t[(corner + 2) % 3])};
     };
-    if (apart(second, j, first) || apart(first, i, second)) return false;
-    return segment_meets_triangle(first[(i + 1) % 3], first[(i + 2) % 3], second) ||
-           segment_meets_triangle(second[(j + 1) % 3], second[(j + 2) % 3], first);
+    const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
+    const std::array<int, 2> second_sides = sides(second, j, first);
+    if (apart(second_sides)) return false;
+    const std::array<int, 2> first_sides = sides(first, i, second);
+    if (apart(first_sides)) return false;
+    return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second, first_sides[0],
+                                             first_sides[1]) ||
+           segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, second_sides[0],
+                                             second_sides[1]);
   }
   // A common edge (u, w): the triangles meet only along it unless they lie in
   // one plane with their third corners on the same side of it.

@@ -49,15 +49,6 @@ GradingBox make_box(const Vector3& centre, double half_side) {
 
 }  // namespace
 
-bool GradingBox::meets(const Vector3& lower, const Vector3& upper) const {
-  const double half = half_side;
-  for (int axis = 0; axis < 3; ++axis) {
-    const double c = centre[axis];
-    if (c - half > upper[axis] || lower[axis] > c + half) return false;
-  }
-  return true;
-}
-
 LocalMeshSize LocalMeshSize::create(const Vector3& lower, const Vector3& upper, double grading) {
   Vector3 x1;
   Vector3 x2;
@@ -157,16 +148,51 @@ double LocalMeshSize::minimum_mesh_size(const Vector3& a, const Vector3& b) cons
 }
 
 void LocalMeshSize::cut_boundary(const Vector3& lower, const Vector3& upper) {
-  if (boxes.empty()) return;
-  std::vector<std::uint32_t> stack{0};
-  while (!stack.empty()) {
-    GradingBox& box = boxes[stack.back()];
-    stack.pop_back();
-    if (!box.meets(lower, upper)) continue;
-    box.cut = true;
-    for (const std::optional<std::uint32_t>& child : box.children) {
-      if (child) stack.push_back(*child);
+  const std::pair<Vector3, Vector3> region{lower, upper};
+  cut_boundaries(std::span(&region, 1));
+}
+
+std::vector<bool> LocalMeshSize::leading_to(std::uint32_t first) const {
+  std::vector<bool> leads(boxes.size(), first == 0);
+  if (first == 0) return leads;
+  std::vector<std::uint32_t> parent(boxes.size(), 0);
+  for (std::uint32_t box = 0; box < boxes.size(); ++box) {
+    for (const std::optional<std::uint32_t>& child : boxes[box].children) {
+      if (child) parent[*child] = box;
     }
+  }
+  for (std::uint32_t box = first; box < boxes.size(); ++box) {
+    for (std::uint32_t up = box; !leads[up]; up = parent[up]) {
+      leads[up] = true;
+      if (up == 0) break;
+    }
+  }
+  return leads;
+}
+
+void LocalMeshSize::cut_boundaries(std::span<const std::pair<Vector3, Vector3>> regions, std::uint32_t first) {
+  if (boxes.size() <= first || regions.empty()) return;
+  DepthRows rows(1);
+  rows[0].resize(regions.size());
+  for (std::uint32_t k = 0; k < regions.size(); ++k) rows[0][k] = k;
+  cut_below(0, 0, regions, rows, first, leading_to(first));
+}
+
+void LocalMeshSize::cut_below(std::uint32_t box, std::size_t depth,
+                              std::span<const std::pair<Vector3, Vector3>> regions, DepthRows& rows,
+                              std::uint32_t first, const std::vector<bool>& leads) {
+  if (rows.size() <= depth + 1) rows.emplace_back();
+  std::vector<std::uint32_t>& meeting = rows[depth + 1];
+  meeting.clear();
+  GradingBox& b = boxes[box];
+  for (const std::uint32_t k : rows[depth]) {
+    if (b.meets(regions[k].first, regions[k].second)) meeting.push_back(k);
+  }
+  if (meeting.empty()) return;
+  if (box >= first) b.cut = true;
+  const auto children = b.children;
+  for (const std::optional<std::uint32_t>& child : children) {
+    if (child && leads[*child]) cut_below(*child, depth + 1, regions, rows, first, leads);
   }
 }
 

@@ -47,7 +47,14 @@ struct GradingBox {
   double side() const { return 2.0 * static_cast<double>(half_side); }
   // Whether the closed cube meets the closed box [lower, upper] (it misses
   // only when it lies beyond the box on some axis).
-  bool meets(const Vector3& lower, const Vector3& upper) const;
+  bool meets(const Vector3& lower, const Vector3& upper) const {
+    const double half = half_side;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double c = centre[axis];
+      if (c - half > upper[axis] || lower[axis] > c + half) return false;
+    }
+    return true;
+  }
 };
 
 // An octree of grading boxes giving the wanted edge length at each point.
@@ -82,24 +89,42 @@ struct LocalMeshSize {
   double minimum_side_in(std::uint32_t box, const Vector3& query_minimum, const Vector3& query_maximum) const;
   // Sets `cut` on every box that meets the closed box [lower, upper].
   void cut_boundary(const Vector3& lower, const Vector3& upper);
+  // The same for each closed box [lower, upper] of the list, in one descent,
+  // on the boxes numbered from `first` on; the earlier ones keep their mark.
+  // A box's marks depend only on the boxes above it, so after boxes were
+  // added the new ones alone need the regions again.
+  void cut_boundaries(std::span<const std::pair<Vector3, Vector3>> regions, std::uint32_t first = 0);
   // Recomputes `inner` and `centre_inside` of every box against the front.
-  void find_inner_boxes(const BoundaryFront& front);
+  // From `first` on, the boxes numbered below it keep theirs: for boxes added
+  // since a classification against the same front.
+  void find_inner_boxes(const BoundaryFront& front, std::uint32_t first = 0);
   // The centres of the boxes with `inner` set, in box order.
   std::vector<Vector3> inner_points() const;
   // The centres of the boxes with neither `inner` nor `cut`, in box order.
   std::vector<Vector3> outer_points() const;
 
+ private:
   // A face number with its box, as classification narrows them per level.
   struct FaceBox {
     std::uint32_t face = 0;
     Vector3 lower;
     Vector3 upper;
   };
+  // The positions in a face or region list that are still in play below a
+  // box, one reused row per depth so the descent allocates only once.
+  using DepthRows = std::vector<std::vector<std::uint32_t>>;
   // The recursive step of find_inner_boxes: box `box` below `parent`, with
-  // the faces that met the parent.
-  void classify(std::uint32_t box, std::uint32_t parent, std::span<const FaceBox> faces, const BoundaryFront& front);
-
- private:
+  // the faces that met the parent in row `depth`.
+  void classify(std::uint32_t box, std::uint32_t parent, std::size_t depth, std::span<const FaceBox> faces,
+                DepthRows& rows, std::vector<std::uint32_t>& segment_faces, const BoundaryFront& front,
+                std::uint32_t first, const std::vector<bool>& leads);
+  // The recursive step of cut_boundaries: box `box` with the regions that met
+  // its parent in row `depth`.
+  void cut_below(std::uint32_t box, std::size_t depth, std::span<const std::pair<Vector3, Vector3>> regions,
+                 DepthRows& rows, std::uint32_t first, const std::vector<bool>& leads);
+  // Per box, whether it or a box below it is numbered `first` or later: the
+  // descents after an addition visit only those.
+  std::vector<bool> leading_to(std::uint32_t first) const;
   const GradingBox& box_at(std::uint32_t box) const;
   // Appends the child of `parent` in slot `slot` and returns its number.
   std::uint32_t add_child(std::uint32_t parent, int slot);

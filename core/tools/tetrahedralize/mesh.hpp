@@ -36,6 +36,20 @@ struct Mesh {
   std::optional<SmallestCornerRows<2>> boundary_edges;
   std::optional<LocalMeshSize> local_mesh_size;
 
+  // The corners the derived sets were last filed from. Most operators leave
+  // the surface and the open elements as they were, so a rebuild from the
+  // same corners takes the set filed before instead of filing it again.
+  struct CornerSources {
+    std::vector<std::array<PointIndex, 3>> surface;
+    std::vector<std::array<PointIndex, 3>> open;
+  };
+  // The surface corners of `surface_faces`.
+  std::optional<std::vector<std::array<PointIndex, 3>>> surface_faces_source;
+  // The surface and open corners of the boundary edges, which lie in
+  // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
+  std::optional<CornerSources> boundary_edges_source;
+  std::optional<SmallestCornerRows<2>> parked_boundary_edges;
+
   // The internal fault for a point number out of range.
   [[noreturn]] static void no_point(PointIndex k);
 
@@ -60,6 +74,9 @@ struct Mesh {
   void add_surface_element(const SurfaceElement& element);
   // Builds the boundary edges anew and fixes every open-element corner.
   void build_boundary_edges();
+  // Drops the boundary edges, keeping them aside for a rebuild from the same
+  // corners.
+  void park_boundary_edges();
   // Whether {a, b} is a boundary edge (either order); builds the set first
   // when it is absent.
   bool is_boundary_edge(PointIndex a, PointIndex b);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -70,6 +71,28 @@ TEST(DenseMatrix, InverseOfAGeneral3x3) {
       for (std::size_t k = 0; k < 3; ++k) sum += a.at(r, k) * inverse->at(k, c);
       EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-15);
     }
+  }
+}
+
+// The fixed-size forms stand in for the general ones where a test must not
+// allocate, so they must give the same bits, singular cases included.
+TEST(DenseMatrix, FixedSizeFormsGiveTheGeneralBits) {
+  const std::array<std::array<double, 9>, 3> matrices{{
+      {0.1, -0.7, 1e-9, 3.3, 0.25, -2.0 / 3.0, 1e5, 0.3, 7.0},
+      {1.0 / 3.0, 2.0 / 7.0, -0.123871, 5.0 / 11.0, -0.15432, 0.43989, 1.0, 1e-3, -4.0},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9},
+  }};
+  const std::array<double, 3> v{0.3, -1.0 / 9.0, 2.5e-3};
+  for (const auto& m : matrices) {
+    const DenseMatrix general(3, 3, std::vector<double>(m.begin(), m.end()));
+    const auto inverse = general.inverse();
+    const auto fixed = inverse_3x3(m);
+    ASSERT_EQ(fixed.has_value(), inverse.has_value());
+    if (fixed) {
+      EXPECT_EQ(std::vector<double>(fixed->begin(), fixed->end()), inverse->data);
+    }
+    const std::array<double, 3> product = multiply_3x3(m, v);
+    EXPECT_EQ(std::vector<double>(product.begin(), product.end()), general.multiply_vector(v));
   }
 }
 

@@ -43,14 +43,11 @@ bool AdvancingFront::inside(const Vector3& x) const {
     const auto [pa, pb, pc] = triangle(f.corners);
     const Vector3 e1 = pb - pa;
     const Vector3 e2 = pc - pa;
-    const DenseMatrix m(3, 3, {e1.x, e2.x, d.x, e1.y, e2.y, d.y, e1.z, e2.z, d.z});
-    const auto inverse = m.inverse();
+    // Fixed size: the general matrix allocated four times per face.
+    const auto inverse = math::dense_matrix::inverse_3x3({e1.x, e2.x, d.x, e1.y, e2.y, d.y, e1.z, e2.z, d.z});
     if (!inverse) continue;
     const Vector3 r = x - pa;
-    const std::vector<double> uvt = inverse->multiply_vector(std::vector<double>{r.x, r.y, r.z});
-    const double u = uvt[0];
-    const double v = uvt[1];
-    const double t = uvt[2];
+    const auto [u, v, t] = math::dense_matrix::multiply_3x3(*inverse, {r.x, r.y, r.z});
     if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && t > 0.0) ++crossings;
   }
   return crossings % 2 == 1;

@@ -194,13 +194,16 @@ void AdvancingFrontMesher::add_points_inside(Mesh& mesh, std::span<const Vector3
   }
 }
 
-void cut_along_front(LocalMeshSize& size, const AdvancingFront& front) {
+void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint32_t first) {
+  std::vector<std::pair<Vector3, Vector3>> regions;
+  regions.reserve(front.live_faces);
   for (std::uint32_t f = 1; f <= front.live_faces; ++f) {
     auto [lower, upper] = front.face_axis_aligned_bounding_box(f);
     const double d = 0.1 * (upper - lower).length();
     const Vector3 grow{d, d, d};
-    size.cut_boundary(lower - grow, upper + grow);
+    regions.emplace_back(lower - grow, upper + grow);
   }
+  size.cut_boundaries(regions, first);
 }
 
 AdvancingFrontMesher::AdvancingFrontMesher() : rule_set(rules::tetrahedron_rules()) {}

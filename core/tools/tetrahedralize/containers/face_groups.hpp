@@ -31,18 +31,30 @@ struct FaceSlot {
 // largest); faces are those opposite corners 0, 1, 2 and 3 in turn.
 template <typename CornersOf, typename Visit>
 void for_each_face_group(std::size_t count, std::uint32_t largest, CornersOf corners_of, Visit visit) {
-  // The tetrahedra at each point in ascending order.
+  // The tetrahedra at each point in ascending order, filed only at their
+  // two smallest corners: every face starts at one of them.
+  const auto two_smallest = [&](std::size_t i) {
+    std::array<std::uint32_t, 4> t = corners_of(i);
+    std::sort(t.begin(), t.end());
+    return std::array<std::uint32_t, 2>{t[0], t[1]};
+  };
   PointRows at_points(largest);
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::uint32_t p : corners_of(i)) at_points.count(p);
+    for (const std::uint32_t p : two_smallest(i)) at_points.count(p);
   }
   at_points.place();
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::uint32_t p : corners_of(i)) at_points.file(p, static_cast<std::uint32_t>(i));
+    for (const std::uint32_t p : two_smallest(i)) at_points.file(p, static_cast<std::uint32_t>(i));
   }
   static constexpr int kOpposite[4][3] = {{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}};
+  // The tetrahedra of a row lie anywhere in the list: those of a later point
+  // are fetched into the cache while this one's are read.
+  constexpr std::uint32_t kPrefetchAhead = 4;
   std::vector<FaceSlot> slots;
   for (std::uint32_t p = 0; p <= largest; ++p) {
+    if (p + kPrefetchAhead <= largest) {
+      for (const std::uint32_t i : at_points.row(p + kPrefetchAhead)) __builtin_prefetch(&corners_of(i));
+    }
     slots.clear();
     const std::span<const std::uint32_t> row = at_points.row(p);
     for (std::size_t k = 0; k < row.size(); ++k) {

@@ -18,6 +18,24 @@ void append_edges(std::vector<std::array<PointIndex, 2>>& edges, const std::arra
   for (int i = 0; i < 3; ++i) edges.push_back(sorted_edge(corners[i], corners[(i + 1) % 3]));
 }
 
+template <typename Element>
+std::vector<std::array<PointIndex, 3>> corners_of(const std::vector<Element>& elements) {
+  std::vector<std::array<PointIndex, 3>> corners;
+  corners.reserve(elements.size());
+  for (const Element& element : elements) corners.push_back(element.corners);
+  return corners;
+}
+
+template <typename Element>
+bool same_corners(const std::vector<std::array<PointIndex, 3>>& corners, const std::vector<Element>& elements) {
+  if (corners.size() != elements.size()) return false;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const auto& c = elements[i].corners;
+    if (corners[i][0] != c[0] || corners[i][1] != c[1] || corners[i][2] != c[2]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Mesh::no_point(PointIndex k) { error::fault("the mesh has no point " + std::to_string(k)); }
@@ -42,14 +60,28 @@ void Mesh::add_surface_element(const SurfaceElement& element) {
 }
 
 void Mesh::build_boundary_edges() {
+  for (const OpenElement& element : open_elements) {
+    for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
+  }
+  park_boundary_edges();
+  if (boundary_edges_source && same_corners(boundary_edges_source->surface, surface_elements) &&
+      same_corners(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
+    boundary_edges = std::move(parked_boundary_edges);
+    parked_boundary_edges.reset();
+    return;
+  }
   std::vector<std::array<PointIndex, 2>> edges;
   edges.reserve(3 * (surface_elements.size() + open_elements.size()));
   for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
   for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
-  for (const OpenElement& element : open_elements) {
-    for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
-  }
   boundary_edges.emplace(edges);
+  parked_boundary_edges.reset();
+  boundary_edges_source = CornerSources{corners_of(surface_elements), corners_of(open_elements)};
+}
+
+void Mesh::park_boundary_edges() {
+  if (boundary_edges && boundary_edges_source) parked_boundary_edges = std::move(boundary_edges);
+  boundary_edges.reset();
 }
 
 bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
@@ -61,7 +93,7 @@ bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
 }
 
 void Mesh::calculate_surfaces_of_node() {
-  boundary_edges.reset();
+  park_boundary_edges();
   // The distinct descriptors at each point, up to the three that make it
   // fixed: flat per point, as this runs after every operator.
   constexpr std::size_t kFixedCount = 3;
@@ -77,14 +109,17 @@ void Mesh::calculate_surfaces_of_node() {
       }
     }
   }
-  std::vector<std::array<PointIndex, 3>> faces;
-  faces.reserve(surface_elements.size());
-  for (const SurfaceElement& element : surface_elements) {
-    std::array<PointIndex, 3> key = element.corners;
-    std::sort(key.begin(), key.end());
-    faces.push_back(key);
+  if (!surface_faces_source || !same_corners(*surface_faces_source, surface_elements)) {
+    std::vector<std::array<PointIndex, 3>> faces;
+    faces.reserve(surface_elements.size());
+    for (const SurfaceElement& element : surface_elements) {
+      std::array<PointIndex, 3> key = element.corners;
+      std::sort(key.begin(), key.end());
+      faces.push_back(key);
+    }
+    surface_faces = SmallestCornerRows<3>(faces);
+    surface_faces_source = corners_of(surface_elements);
   }
-  surface_faces = SmallestCornerRows<3>(faces);
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) {

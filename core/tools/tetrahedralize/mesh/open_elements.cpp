@@ -15,6 +15,9 @@ namespace {
 
 using FaceKey = std::array<PointIndex, 3>;
 
+// How many points ahead the elements are fetched into the cache.
+constexpr PointIndex kPrefetchAhead = 4;
+
 struct FaceSlot {
   bool occupied = false;
   FaceKey key{};
@@ -120,6 +123,11 @@ void Mesh::find_open_elements(std::uint32_t domain) {
   open_elements.clear();
   std::vector<FaceSlot> storage;
   for (PointIndex g = 1; g <= points.size(); ++g) {
+    // The elements of a row lie anywhere in the list: fetch those of a later
+    // point while this one's are read.
+    if (g + kPrefetchAhead <= points.size()) {
+      for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements[e]);
+    }
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;

@@ -79,6 +79,10 @@ void Mesh::order_spatially(PointIndex kept) {
   };
   renumber_set(surface_faces);
   if (boundary_edges) renumber_set(*boundary_edges);
+  // The kept sets now hold the new numbers: their sources are out of date.
+  surface_faces_source.reset();
+  boundary_edges_source.reset();
+  parked_boundary_edges.reset();
 
   // Elements in Z order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;

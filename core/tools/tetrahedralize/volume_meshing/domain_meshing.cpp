@@ -19,6 +19,11 @@ namespace {
 using Result = std::expected<void, VolumeMeshingError>;
 
 constexpr std::uint32_t kPasses = 10;
+// The passes of a domain once its front was held between thin walls: each
+// stops at the first pass's class limit, so each closes fewer faces and
+// costs a fraction of a full one; the extra passes keep the refills between
+// them enough rounds to close the front.
+constexpr std::uint32_t kHeldPasses = 16;
 // From this pass on, the cavities a pass leaves are refilled from inner
 // points before the repair: the front closes most surfaces in fewer passes,
 // and those keep their mesh; between thin walls it leaves flat cavities that
@@ -97,11 +102,15 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
   const double s = std::min(h, longest);
   LocalMeshSize& sizes = *mesh.local_mesh_size;
   std::vector<Vector3> inner;
+  // After the first round only the boxes that refinement added need their
+  // marks: the front stays the same and a box's marks come from above.
+  std::uint32_t first = 0;
   for (bool changed = true; changed;) {
     changed = false;
-    for (GradingBox& box : sizes.boxes) box.cut = box.inner = false;
-    advancing_front_mesher::cut_along_front(sizes, front);
-    sizes.find_inner_boxes(front);
+    for (std::size_t box = first; box < sizes.boxes.size(); ++box) sizes.boxes[box].cut = sizes.boxes[box].inner = false;
+    advancing_front_mesher::cut_along_front(sizes, front, first);
+    sizes.find_inner_boxes(front, first);
+    first = static_cast<std::uint32_t>(sizes.boxes.size());
     inner = sizes.inner_points();
     for (const Vector3& p : inner) {
       if (!(sizes.mesh_size(p) > 1.5 * s)) continue;
@@ -136,7 +145,6 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();
   const auto first_new_point = static_cast<std::uint32_t>(mesh.points.size());
-  const std::size_t first_new_element = mesh.volume_elements.size();
 
   Box cube;
   Result result;
@@ -160,11 +168,13 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   for (const delaunay::Tetrahedron& t : kept) {
     VolumeElement element;
     element.corners = t;
+    element.domain = domain;
     mesh.volume_elements.push_back(element);
   }
-  mesh.find_open_elements(domain);
+  // The open elements found after the renumbering are those the first pass
+  // would find again; where there are none, no pass is needed.
   mesh.compress();
-  for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
+  mesh.find_open_elements(domain);
   return {};
 }
 
@@ -215,11 +225,22 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
   if (Result r = cancel_point(cancel); !r) return r;
   bool refilling = false;
   for (std::uint32_t pass = 1;; ++pass) {
-    if (pass > kPasses) {
+    const std::uint32_t last_pass = held ? kHeldPasses : kPasses;
+    if (pass > last_pass) {
       const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
       return std::unexpected(VolumeMeshingError::open_elements_remain(place));
     }
-    if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, pass, cancel); !r) {
+    // Once a front was held between thin walls, every later pass stops at
+    // the first pass's class limit (the pass number sets only that limit).
+    // What such a pass leaves open is mostly what no rule closes at any
+    // class: on Cheese, of about 50,000 attempts at class 20 and above in
+    // passes 2 to 9, 23 closed a face, and each attempt at class k gathers
+    // the front (2k + 1) face sizes wide. The repair, the removal around the
+    // open faces and the refill open those up sooner.
+    const std::uint32_t limit_of_pass = held ? 1 : pass;
+    if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, limit_of_pass,
+                                                                cancel);
+        !r) {
       return r;
     }
     if (mesh.open_elements.empty()) return {};
@@ -243,11 +264,13 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     if (refilling) {
       refill_cavities(mesh, domain);
       if (mesh.open_elements.empty()) return {};
-      if (pass == kPasses) continue;
+      if (pass == last_pass) continue;
     }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
-    mesh.find_open_elements(domain);
+    // The next pass finds the open elements again before it reads them; the
+    // refusal after the last pass names one of them.
+    if (pass == kPasses) mesh.find_open_elements(domain);
     if (Result r = cancel_point(cancel); !r) return r;
   }
 }

@@ -188,5 +188,42 @@ TEST(LocalMeshSize, InnerBoxesAgainstACubeFront) {
   EXPECT_TRUE(sizes.boxes[0].centre_inside);
 }
 
+// Marks the boxes against the cube front, from box `first` on.
+void mark_against_cube(LocalMeshSize& sizes, const CubeFront& front, std::uint32_t first) {
+  std::vector<std::pair<Vector3, Vector3>> regions;
+  for (std::uint32_t face = 1; face <= front.face_count(); ++face) {
+    const auto [lower, upper] = front.face_axis_aligned_bounding_box(face);
+    regions.emplace_back(lower - Vector3{0.01, 0.01, 0.01}, upper + Vector3{0.01, 0.01, 0.01});
+  }
+  sizes.cut_boundaries(regions, first);
+  sizes.find_inner_boxes(front, first);
+}
+
+// Boxes added after a classification take their marks from the boxes above
+// them, so marking the new ones alone ends where marking all of them does.
+TEST(LocalMeshSize, MarkingOnlyTheAddedBoxesMatchesMarkingAll) {
+  const CubeFront front;
+  LocalMeshSize sizes = unit_root();
+  sizes.set_mesh_size({0.5, 0.5, 0.5}, 0.2);
+  mark_against_cube(sizes, front, 0);
+  const auto first = static_cast<std::uint32_t>(sizes.boxes.size());
+  for (const Vector3& p : {Vector3{0.02, 0.3, 0.7}, Vector3{0.6, 0.4, 0.5}, Vector3{1.1, 1.1, 0.3}}) {
+    sizes.set_mesh_size(p, 0.05);
+  }
+  ASSERT_GT(sizes.boxes.size(), first);
+  LocalMeshSize all = sizes;
+  for (GradingBox& box : all.boxes) box.cut = box.inner = box.centre_inside = false;
+  mark_against_cube(all, front, 0);
+  mark_against_cube(sizes, front, first);
+  bool some_new_inner = false;
+  for (std::size_t box = 0; box < all.boxes.size(); ++box) {
+    EXPECT_EQ(sizes.boxes[box].cut, all.boxes[box].cut) << box;
+    EXPECT_EQ(sizes.boxes[box].inner, all.boxes[box].inner) << box;
+    EXPECT_EQ(sizes.boxes[box].centre_inside, all.boxes[box].centre_inside) << box;
+    some_new_inner = some_new_inner || (box >= first && all.boxes[box].inner);
+  }
+  EXPECT_TRUE(some_new_inner);
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::local_mesh_size

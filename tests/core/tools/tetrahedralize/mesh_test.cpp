@@ -76,6 +76,39 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
 }
 
+// The sets are taken back when their corners stay and filed anew when a
+// surface or open corner changed, also when only the order of a triangle's
+// corners did.
+TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
+  Mesh mesh = seven_points();
+  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_surface_element({{5, 1, 3}, 1});
+  mesh.open_elements.push_back({{2, 6, 7}, 1});
+  mesh.calculate_surfaces_of_node();
+  mesh.build_boundary_edges();
+  mesh.calculate_surfaces_of_node();
+  EXPECT_TRUE(mesh.is_boundary_edge(2, 7));
+  EXPECT_TRUE(mesh.surface_faces.contains({1, 3, 5}));
+
+  mesh.open_elements[0].corners = {2, 4, 7};
+  mesh.calculate_surfaces_of_node();
+  EXPECT_TRUE(mesh.is_boundary_edge(4, 7));
+  EXPECT_FALSE(mesh.is_boundary_edge(6, 7));
+
+  mesh.surface_elements[0].corners = {5, 1, 4};
+  mesh.calculate_surfaces_of_node();
+  EXPECT_TRUE(mesh.surface_faces.contains({1, 4, 5}));
+  EXPECT_FALSE(mesh.surface_faces.contains({1, 3, 5}));
+  EXPECT_TRUE(mesh.is_boundary_edge(1, 4));
+  EXPECT_FALSE(mesh.is_boundary_edge(1, 3));
+
+  mesh.open_elements[0].corners = {7, 2, 4};
+  mesh.calculate_surfaces_of_node();
+  EXPECT_TRUE(mesh.is_boundary_edge(2, 4));
+  ASSERT_TRUE(mesh.boundary_edges.has_value());
+  EXPECT_EQ(mesh.boundary_edges->size(), 6u);
+}
+
 // Deleted elements first and last: the last live element fills slot 0. The
 // unused point 3 goes and every later number drops by one everywhere.
 TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
