@@ -71,7 +71,7 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
   faces.push_back({corners, 1, group, false});
   const auto number = static_cast<std::uint32_t>(faces.size());
   chain_face(number);
-  if (grid_allowed && grid_built) search.add_face(points, corners, number);
+  if (grid_allowed && grid_built) search.add_face(points, corners, number, group);
   return number;
 }
 

@@ -67,11 +67,17 @@ std::array<std::uint32_t, 3> Grid::over(const std::array<double, 3>& extents, co
   return result;
 }
 
-std::vector<std::uint32_t>& Grid::cell(std::uint32_t i, std::uint32_t j, std::uint32_t k) {
+std::size_t Grid::cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const {
   const std::uint64_t index = (std::uint64_t{i} - 1) +
                               std::uint64_t{counts[0]} * ((std::uint64_t{j} - 1) + std::uint64_t{counts[1]} * (std::uint64_t{k} - 1));
   if (index >= cells.size()) error::fault("the face grid has no cell " + std::to_string(index));
-  return cells[index];
+  return static_cast<std::size_t>(index);
+}
+
+std::span<const std::uint32_t> Grid::group_faces(std::size_t index, std::uint32_t group) const {
+  const std::vector<std::uint32_t>& groups = cell_groups[index];
+  const auto [first, last] = std::equal_range(groups.begin(), groups.end(), group);
+  return std::span<const std::uint32_t>(cells[index]).subspan(first - groups.begin(), last - first);
 }
 
 void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const FrontFace> faces) {
@@ -106,15 +112,17 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
       error::fault("the face grid's cell count does not fit 64 bits");
     }
     made.cells.resize(total);
+    made.cell_groups.resize(total);
     grid = std::move(made);
   } else {
     for (auto& cell : grid->cells) cell.clear();
+    for (auto& cell : grid->cell_groups) cell.clear();
   }
-  for (std::size_t f = 0; f < n; ++f) add_face(points, faces[f].corners, static_cast<std::uint32_t>(f + 1));
+  for (std::size_t f = 0; f < n; ++f) add_face(points, faces[f].corners, static_cast<std::uint32_t>(f + 1), faces[f].group);
 }
 
 void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
-                               std::uint32_t number) {
+                               std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
   const AxisAlignedBoundingBox box = corner_box(points, corners);
   const Vector3& lower = box.minimum;
@@ -124,7 +132,14 @@ void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::ar
   const auto [z0, z1] = grid->cell_range(2, lower, upper);
   for (std::uint32_t i = x0; i <= x1; ++i) {
     for (std::uint32_t j = y0; j <= y1; ++j) {
-      for (std::uint32_t k = z0; k <= z1; ++k) grid->cell(i, j, k).push_back(number);
+      for (std::uint32_t k = z0; k <= z1; ++k) {
+        const std::size_t index = grid->cell_index(i, j, k);
+        std::vector<std::uint32_t>& groups = grid->cell_groups[index];
+        const auto at = std::upper_bound(groups.begin(), groups.end(), group);
+        std::vector<std::uint32_t>& filed = grid->cells[index];
+        filed.insert(filed.begin() + (at - groups.begin()), number);
+        groups.insert(at, group);
+      }
     }
   }
 }

@@ -18,6 +18,11 @@ namespace vossic::tools::tetrahedralize::geometric_search {
 struct Grid {
   // Cell (i, j, k), each from 1, is entry (i − 1) + nx·((j − 1) + ny·(k − 1)).
   std::vector<std::vector<std::uint32_t>> cells;
+  // Beside each filed face number, the face's group (fixed while it is
+  // filed). A cell keeps its faces in ascending group, each group's in the
+  // order they were filed, so a query for one group reads only that run:
+  // on fronts of many groups the others are most of a cell.
+  std::vector<std::vector<std::uint32_t>> cell_groups;
   // The faces' box when the grid was made (not enlarged).
   Vector3 min;
   Vector3 max;
@@ -32,8 +37,12 @@ struct Grid {
   // Cell counts about four mean face extents wide per axis.
   static std::array<std::uint32_t, 3> over(const std::array<double, 3>& extents,
                                            const std::array<double, 3>& mean_extents);
+  // The entry number of the cell with 1-based coordinates (i, j, k).
+  std::size_t cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const;
   // The cell with 1-based coordinates (i, j, k).
-  std::vector<std::uint32_t>& cell(std::uint32_t i, std::uint32_t j, std::uint32_t k);
+  std::vector<std::uint32_t>& cell(std::uint32_t i, std::uint32_t j, std::uint32_t k) { return cells[cell_index(i, j, k)]; }
+  // The faces of one group in a cell, in the order they were filed.
+  std::span<const std::uint32_t> group_faces(std::size_t index, std::uint32_t group) const;
 };
 
 // The grid of a front with the per-face stamps that report a face once per
@@ -48,10 +57,10 @@ struct GeometricSearch {
   // Makes the grid over the faces the first time there are any; later calls
   // empty the cells and refile every face without changing the grid's box.
   void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces);
-  // Files a face under its number in every cell its box covers (nothing
-  // without a grid).
+  // Files a face under its number and group in every cell its box covers
+  // (nothing without a grid).
   void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
-                std::uint32_t number);
+                std::uint32_t number, std::uint32_t group);
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_search

@@ -117,7 +117,7 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
     if (!search.grid) return list;
     ++search.stamp;
     if (search.stamps.size() < front.faces.size()) search.stamps.resize(front.faces.size(), 0);
-    Grid& grid = *search.grid;
+    const Grid& grid = *search.grid;
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
     for (int axis = 0; axis < 3; ++axis) {
@@ -131,7 +131,7 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
-          for (const std::uint32_t f : grid.cell(i, j, k)) {
+          for (const std::uint32_t f : grid.group_faces(grid.cell_index(i, j, k), group)) {
             if (!wanted(f) || search.stamps[f - 1] == search.stamp) continue;
             // A face is judged once per query, near or not: it reads the
             // same in every cell that holds it.

@@ -33,6 +33,23 @@ CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_
   Node root;
   root.split = midpoint(domain_box_[0], domain_box_[3]);
   nodes_.push_back(root);
+  places_.emplace_back();
+}
+
+std::uint32_t CellBoxOrder::add_child(std::uint32_t node, bool right, float split) {
+  const auto child = static_cast<std::uint32_t>(nodes_.size());
+  Node fresh;
+  fresh.split = split;
+  nodes_.push_back(fresh);
+  Place place = places_[node];
+  const std::uint32_t level = place.depth;
+  if (!right && level < 64) place.high |= std::uint64_t{1} << (63 - level);
+  if (!right && level >= 64 && level < kPathBits) place.low |= std::uint64_t{1} << (127 - level);
+  place.parent = node;
+  place.depth = level + 1;
+  places_.push_back(place);
+  (right ? nodes_[node].right : nodes_[node].left) = child;
+  return child;
 }
 
 void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
@@ -46,13 +63,18 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
   int coordinate = 0;
   std::size_t level = 0;
   if (last_path_valid_) {
-    for (; level < last_path_.size(); ++level) {
+    const std::size_t length = last_path_.size();
+    while (level < length) {
       const Step& step = last_path_[level];
-      const bool go_right = !(box[coordinate] < step.split);
-      if (go_right != step.right) break;
-      (go_right ? lower : upper)[coordinate] = step.split;
+      if (!(box[coordinate] < step.split) != step.right) break;
       coordinate = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
+      ++level;
+    }
+    if (level > 0) {
+      const Step& step = last_path_[level - 1];
       node = step.child;
+      lower = step.lower;
+      upper = step.upper;
     }
   }
   last_path_.resize(level);
@@ -67,16 +89,8 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
     const int next = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
     std::uint32_t child = go_right ? nodes_[node].right : nodes_[node].left;
     const bool fresh_child = child == kNone;
-    if (fresh_child) {
-      Node fresh;
-      fresh.split = midpoint(lower[next], upper[next]);
-      fresh.parent = node;
-      fresh.depth = nodes_[node].depth + 1;
-      child = static_cast<std::uint32_t>(nodes_.size());
-      nodes_.push_back(fresh);
-      (go_right ? nodes_[node].right : nodes_[node].left) = child;
-    }
-    last_path_.push_back(Step{split, go_right, child});
+    if (fresh_child) child = add_child(node, go_right, midpoint(lower[next], upper[next]));
+    last_path_.push_back(Step{split, go_right, child, lower, upper});
     node = child;
     coordinate = next;
     if (fresh_child) break;
@@ -97,28 +111,37 @@ void CellBoxOrder::remove(std::uint32_t item) {
 }
 
 bool CellBoxOrder::precedes(std::uint32_t a, std::uint32_t b) const {
-  std::uint32_t x = item_nodes_.at(a);
-  std::uint32_t y = item_nodes_.at(b);
+  const std::uint32_t x = item_nodes_.at(a);
+  const std::uint32_t y = item_nodes_.at(b);
   if (x == kNone || y == kNone) error::fault("the cell box order compares a box it does not hold");
+  const Place& px = places_[x];
+  const Place& py = places_[y];
+  if (px.depth > kPathBits || py.depth > kPathBits) return precedes_by_walk(x, y);
+  if (px.high != py.high) return px.high < py.high;
+  if (px.low != py.low) return px.low < py.low;
+  return px.depth < py.depth;
+}
+
+bool CellBoxOrder::precedes_by_walk(std::uint32_t x, std::uint32_t y) const {
   // Lift the deeper node to the other's depth; a node meets its own
   // subtree after itself.
   std::uint32_t below_x = kNone;
   std::uint32_t below_y = kNone;
-  while (nodes_[x].depth > nodes_[y].depth) {
+  while (places_[x].depth > places_[y].depth) {
     below_x = x;
-    x = nodes_[x].parent;
+    x = places_[x].parent;
   }
-  while (nodes_[y].depth > nodes_[x].depth) {
+  while (places_[y].depth > places_[x].depth) {
     below_y = y;
-    y = nodes_[y].parent;
+    y = places_[y].parent;
   }
   if (x == y) return below_x == kNone && below_y != kNone;
-  while (nodes_[x].parent != nodes_[y].parent) {
-    x = nodes_[x].parent;
-    y = nodes_[y].parent;
+  while (places_[x].parent != places_[y].parent) {
+    x = places_[x].parent;
+    y = places_[y].parent;
   }
   // Siblings: the right one is searched first.
-  return nodes_[nodes_[x].parent].right == x;
+  return nodes_[places_[x].parent].right == x;
 }
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

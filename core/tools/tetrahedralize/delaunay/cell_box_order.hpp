@@ -15,8 +15,8 @@ using axis_aligned_bounding_box_search_tree::FloatBox;
 // in that order, so the cavity, and with it the mesh, does not depend on how
 // the cells around the point were found. Boxes are placed exactly as the
 // tree places them (midpoint splits of a k-d tree over six coordinates, an
-// item in the first free node of its path), each node only knows its
-// children, parent, item and depth.
+// item in the first free node of its path); a node knows its children,
+// item and split, and apart from that its parent, depth and path.
 class CellBoxOrder {
  public:
   CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_maximum);
@@ -30,22 +30,41 @@ class CellBoxOrder {
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
+  // The sides taken from the root, one bit per level, are kept for this
+  // many levels: deeper nodes compare by walking up.
+  static constexpr std::uint32_t kPathBits = 128;
+  // What the descent reads, packed so that four nodes share a cache line.
   struct Node {
     std::uint32_t left = kNone;
     std::uint32_t right = kNone;
     std::uint32_t item = kNone;
-    std::uint32_t parent = 0;
-    std::uint32_t depth = 0;
     float split = 0.0f;
   };
-  // One step of the last insertion's path: the split met, the side taken
-  // and the node reached.
+  // Where a node sits: its parent, its depth, and the sides taken to reach
+  // it as a number, the first level in the highest bit, left 1 and right 0.
+  // Comparing those numbers puts nodes in search order, an ancestor (equal
+  // bits, smaller depth) before its subtree.
+  struct Place {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint32_t parent = 0;
+    std::uint32_t depth = 0;
+  };
+  // One step of the last insertion's path: the split met, the side taken,
+  // the node reached, and the bounds of the node's cell on the six
+  // coordinates.
   struct Step {
     float split = 0.0f;
     bool right = false;
     std::uint32_t child = 0;
+    FloatBox lower{};
+    FloatBox upper{};
   };
+  std::uint32_t add_child(std::uint32_t node, bool right, float split);
+  bool precedes_by_walk(std::uint32_t x, std::uint32_t y) const;
+
   std::vector<Node> nodes_;
+  std::vector<Place> places_;
   // Nodes only fill between two removals, so the next insertion follows
   // the last one's path without reading its nodes as long as it takes the
   // same sides (the new cells of one cavity have nearly the same boxes).

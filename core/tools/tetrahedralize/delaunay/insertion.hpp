@@ -47,6 +47,8 @@ struct Triangulation {
   // Every mesh point position, including the start corners.
   std::vector<Vector3> points;
   std::vector<Cell> cells;
+  // Per cell slot, the box its cell entered in the box order.
+  std::vector<FloatBox> boxes;
   CellBoxOrder box_order;
   // The most recently finished cell, where the next point location starts.
   std::uint32_t recent_cell = 0;

@@ -97,8 +97,10 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   c.centre = centre;
   c.radius_squared = radius_squared;
   touched.add(number);
-  box_order.insert(cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3])),
-                   number);
+  if (boxes.size() < number) boxes.resize(number);
+  FloatBox& box = boxes[number - 1];
+  box = cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3]));
+  box_order.insert(box, number);
   recent_cell = number;
 }
 

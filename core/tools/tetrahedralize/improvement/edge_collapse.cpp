@@ -1,5 +1,6 @@
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 
+#include <span>
 #include <vector>
 
 #include "core/tools/tetrahedralize/badness.hpp"
@@ -21,8 +22,13 @@ constexpr double kIllegalPenalty = 10000.0;
 // The elements a candidate edge gathers: those holding exactly one end
 // (they survive with the merged point) and those holding both (removed).
 struct EdgeStar {
-  std::vector<ElementIndex> survivors;
-  std::vector<ElementIndex> shell;
+  std::span<const ElementIndex> survivors;
+  std::span<const ElementIndex> shell;
+  // Room for both lists, kept from one candidate to the next and grown to
+  // the rows' lengths, so that the lists fill by plain stores: a gather
+  // takes some sixty row entries, and a push per entry showed in its cost.
+  std::vector<ElementIndex> survivor_room;
+  std::vector<ElementIndex> shell_room;
 };
 
 class EdgeCollapser {
@@ -30,6 +36,7 @@ class EdgeCollapser {
   explicit EdgeCollapser(Mesh& mesh) : mesh_(mesh), elements_(mesh.points.size()) {
     elements_.reserve(swap_values::corner_counts(mesh, true));
     badness_.reserve(mesh.volume_elements.size());
+    tried_slots_.assign(mesh.volume_elements.size(), 0);
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const VolumeElement& element = mesh.volume_elements[e];
       badness_.push_back(shape_badness(mesh, element.corners));
@@ -49,6 +56,7 @@ class EdgeCollapser {
       // Only an inner point may go, and no point becomes inner during the
       // sweep: an edge whose b is not inner needs no record.
       if (mesh_.point(b).point_type != PointType::Inner) continue;
+      if ((tried_slots_[i] >> edge) & 1u) continue;
       if (tried_.insert({a, b})) continue;
       try_collapse(a, b);
     }
@@ -57,22 +65,56 @@ class EdgeCollapser {
  private:
   // Fills the reused star (its room stays from one candidate to the next).
   void gather(PointIndex a, PointIndex b, EdgeStar& star) const {
-    star.survivors.clear();
-    star.shell.clear();
-    for (const ElementIndex e : elements_.row(a)) {
+    const auto row_a = elements_.row(a);
+    const auto row_b = elements_.row(b);
+    if (star.survivor_room.size() < row_a.size() + row_b.size()) star.survivor_room.resize(row_a.size() + row_b.size());
+    if (star.shell_room.size() < row_a.size()) star.shell_room.resize(row_a.size());
+    ElementIndex* survivors = star.survivor_room.data();
+    ElementIndex* shell = star.shell_room.data();
+    std::size_t survivor_count = 0;
+    std::size_t shell_count = 0;
+    for (const ElementIndex e : row_a) {
       const VolumeElement& element = mesh_.volume_elements[e];
       if (element.deleted) continue;
-      (holds(element.corners, b) ? star.shell : star.survivors).push_back(e);
+      // Stored in both, kept in one: no branch on the corners.
+      const bool both = holds(element.corners, b);
+      survivors[survivor_count] = e;
+      shell[shell_count] = e;
+      survivor_count += both ? 0 : 1;
+      shell_count += both ? 1 : 0;
     }
-    for (const ElementIndex e : elements_.row(b)) {
+    for (const ElementIndex e : row_b) {
       const VolumeElement& element = mesh_.volume_elements[e];
-      if (!element.deleted && !holds(element.corners, a)) star.survivors.push_back(e);
+      if (element.deleted) continue;
+      survivors[survivor_count] = e;
+      survivor_count += holds(element.corners, a) ? 0 : 1;
+    }
+    star.survivors = {survivors, survivor_count};
+    star.shell = {shell, shell_count};
+  }
+
+  // Marks the edge as tried in every element that holds it, so that their
+  // later visits skip the lookup in the set of tried edges (each edge is
+  // visited from about five elements). Only elements whose corners stay get
+  // the mark: a collapse deletes the shell and clears the marks of the
+  // elements it rewrites.
+  void mark_tried(PointIndex a, PointIndex b, std::span<const ElementIndex> shell) {
+    for (const ElementIndex e : shell) {
+      const Corners& c = mesh_.volume_elements[e].corners;
+      for (int edge = 0; edge < 6; ++edge) {
+        if (edge_pairs::ordered_edge(c, edge) == std::pair{a, b}) tried_slots_[e] |= static_cast<unsigned char>(1u << edge);
+      }
     }
   }
 
   void try_collapse(PointIndex a, PointIndex b) {
     EdgeStar& star = star_;
     gather(a, b, star);
+    if (!collapse(a, b, star)) mark_tried(a, b, star.shell);
+  }
+
+  // Whether the edge was collapsed.
+  bool collapse(PointIndex a, PointIndex b, const EdgeStar& star) {
     double old_value = 0.0;
     for (const ElementIndex e : star.survivors) old_value += badness_[e];
     for (const ElementIndex e : star.shell) old_value += badness_[e];
@@ -88,7 +130,11 @@ class EdgeCollapser {
     // the points' types change at the same candidate as they always did.
     if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
     const auto survivors = static_cast<double>(star.survivors.size());
+    const double clear_limit = old_value * survivors * (1.0 - 1e-12);
+    const double refuse_limit = old_value * survivors * (1.0 + 1e-12);
+    std::size_t remaining = star.survivors.size();
     for (const ElementIndex e : star.survivors) {
+      --remaining;
       const Corners& c = mesh_.volume_elements[e].corners;
       if (!a_moves && !holds(c, b)) {
         // A survivor at a that stays keeps its corners where they are, and
@@ -100,9 +146,17 @@ class EdgeCollapser {
         new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
       }
       new_value += new_badness.back();
+      // No badness is below the least one, so the survivors still to come
+      // add at least that much each: once that clearly brings the mean to
+      // the old mean, the collapse is refused as the full sum would refuse
+      // it (the margin covers the rounding of any order of the sum).
+      if (new_value + swap_values::kLeastBadness * static_cast<double>(remaining) >= refuse_limit) return false;
       // Badness and penalties are never negative, so the mean only grows:
-      // once it reaches the old mean the collapse is refused.
-      if (!(old_value > new_value / survivors)) return;
+      // once it reaches the old mean the collapse is refused. A sum well
+      // below the limit answers without the division (rounding cannot move
+      // it by the margin); near the limit the mean decides as it is.
+      if (new_value < clear_limit) continue;
+      if (!(old_value > new_value / survivors)) return false;
     }
     if (!a_moves) {
       for (const ElementIndex e : star.survivors) {
@@ -110,7 +164,7 @@ class EdgeCollapser {
       }
     }
     new_value /= survivors;
-    if (!(old_value > new_value)) return;
+    if (!(old_value > new_value)) return false;
 
     mesh_.point(a).position = target;
     // The shell goes first, so that only survivors take a in place of b.
@@ -125,16 +179,20 @@ class EdgeCollapser {
       if (element.deleted) continue;
       elements_.push(a, e);
       element.corners = replaced(element.corners, b, a);
+      tried_slots_[e] = 0;
       element.legality_known = false;
       mesh_.is_legal(element);
     }
     for (std::size_t k = 0; k < star.survivors.size(); ++k) badness_[star.survivors[k]] = new_badness[k];
+    return true;
   }
 
   Mesh& mesh_;
   std::vector<double> badness_;
   Table<ElementIndex> elements_;
   IndexTupleMap<2> tried_;
+  // Per element, bit k set when its edge in slots kEdgeSlots[k] is in tried_.
+  std::vector<unsigned char> tried_slots_;
   // Per candidate scratch, kept to spare an allocation per edge.
   EdgeStar star_;
   std::vector<double> new_badness_;

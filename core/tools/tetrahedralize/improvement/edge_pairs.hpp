@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -23,6 +25,19 @@ inline std::pair<PointIndex, PointIndex> ordered_edge(const std::array<PointInde
 // library search over four numbers is a call, not a few compares.
 inline bool holds(const std::array<PointIndex, 4>& corners, PointIndex point) {
   return corners[0] == point || corners[1] == point || corners[2] == point || corners[3] == point;
+}
+
+// Bit j set when `other` holds corners[j]: all sixteen compares at once,
+// for sweeps that test every element of a row against a face.
+inline unsigned held_corners(const std::array<PointIndex, 4>& corners, const std::array<PointIndex, 4>& other) {
+  using Quad = std::uint32_t __attribute__((vector_size(16)));
+  Quad c;
+  Quad n;
+  std::memcpy(&c, corners.data(), sizeof c);
+  std::memcpy(&n, other.data(), sizeof n);
+  const auto equal = (c == n) | (c == __builtin_shufflevector(n, n, 1, 2, 3, 0)) |
+                     (c == __builtin_shufflevector(n, n, 2, 3, 0, 1)) | (c == __builtin_shufflevector(n, n, 3, 0, 1, 2));
+  return static_cast<unsigned>((equal[0] & 1) | (equal[1] & 2) | (equal[2] & 4) | (equal[3] & 8));
 }
 
 // The corners with every `from` replaced by `to`.

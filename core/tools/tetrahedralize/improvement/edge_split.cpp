@@ -5,6 +5,7 @@
 
 #include "core/tools/tetrahedralize/badness.hpp"
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
@@ -43,7 +44,13 @@ class EdgeSplitter {
       const Corners& corners = mesh.volume_elements[e].corners;
       badness_.push_back(shape_badness(mesh, corners));
       if (badness_.back() > worst_) worst_ = badness_.back();
-      for (const PointIndex c : corners) elements_.push(c, static_cast<ElementIndex>(e));
+      for (const PointIndex c : corners) elements_.count(c);
+    }
+    // The rows are read only at untouched points, whose elements stay as
+    // filed here: one flat array, not an allocation per point.
+    elements_.place();
+    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+      for (const PointIndex c : mesh.volume_elements[e].corners) elements_.file(c, static_cast<ElementIndex>(e));
     }
     const bool ignore_legality = goal == ImprovementGoal::BoundaryRecovery || goal == ImprovementGoal::Repair ||
                                  static_cast<int>(goal) == 3;
@@ -130,7 +137,7 @@ class EdgeSplitter {
   ImprovementGoal goal_;
   std::vector<double> badness_;
   double worst_ = 0.0;
-  Table<ElementIndex> elements_;
+  containers::PointRows elements_;
   std::vector<std::uint8_t> illegal_;
   std::vector<std::uint8_t> untouched_;
   IndexTupleMap<2> tried_;

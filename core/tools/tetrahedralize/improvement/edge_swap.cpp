@@ -81,12 +81,14 @@ class Sweep {
     const std::array<Corners, 2> swapped{{{r0, r1, r2, b}, {r2, r1, r0, a}}};
     double old_value = 0.0;
     double new_value = 0.0;
-    if (!recovering()) {
+    // Outside an open face, boundary recovery weighs the shell as any other
+    // goal does.
+    if (!(recovering() && swapper_.is_open_face(r0, r1, r2))) {
       // The new value is needed only below the old one, which holds at most
       // one penalty: new badness reaching that refuses the swap before any
       // legality test.
       const double old_badness = swap_values::badness_sum(mesh_, before);
-      const double new_badness = swap_values::badness_sum(mesh_, swapped);
+      const double new_badness = swap_values::badness_sum_below(mesh_, swapped, old_badness + kIllegalPenalty);
       if (!(new_badness < old_badness + kIllegalPenalty)) return {};
       old_value = swap_values::with_penalty(mesh_, before, old_badness);
       new_value = new_badness < old_value ? swap_values::with_penalty(mesh_, swapped, new_badness) : INFINITY;
@@ -94,7 +96,7 @@ class Sweep {
       old_value = configuration_value(mesh_, before);
       new_value = configuration_value(mesh_, swapped);
       // Recovering a missing boundary face is worth a rise in badness.
-      if (new_value < kRecoveryLimit && swapper_.is_open_face(r0, r1, r2)) old_value = 2.0 * new_value;
+      if (new_value < kRecoveryLimit) old_value = 2.0 * new_value;
     }
     if (!(old_value > new_value)) return {};
     const std::vector<ElementIndex> shell = swapper_.shell();
@@ -122,11 +124,12 @@ class Sweep {
       // Diagonal a is taken below the old value and below b; b, when a is
       // not, below the old value: each value is needed only below its bound.
       // The old value holds at most one penalty: when both diagonals' badness
-      // alone reaches that, neither is taken and no legality is tested.
+      // alone reaches that, neither is taken and no legality is tested; nor
+      // is a diagonal's badness summed past that bound.
       const double old_badness = swap_values::badness_sum(mesh_, before);
-      const double badness_a = swap_values::badness_sum(mesh_, diagonal_a);
-      const double badness_b = swap_values::badness_sum(mesh_, diagonal_b);
       const double most = old_badness + kIllegalPenalty;
+      const double badness_a = swap_values::badness_sum_below(mesh_, diagonal_a, most);
+      const double badness_b = swap_values::badness_sum_below(mesh_, diagonal_b, most);
       if (!(badness_a < most) && !(badness_b < most)) return;
       old_value = swap_values::with_penalty(mesh_, before, old_badness);
       value_a = badness_a < old_value ? swap_values::with_penalty(mesh_, diagonal_a, badness_a) : INFINITY;
@@ -146,12 +149,16 @@ class Sweep {
     }
   }
 
-  // The ring of five or more: each next vertex comes from the first unused
-  // shell element holding the last one. Empty when the ring does not close.
-  std::vector<PointIndex> ring() {
+  // The ring of five or more into `ring_`: each next vertex comes from the
+  // first unused shell element holding the last one. False when the ring
+  // does not close.
+  bool ring() {
     const std::vector<ElementIndex>& shell = swapper_.shell();
     const auto [r0, r1] = swapper_.oriented_ring_start();
-    std::vector<PointIndex> vertices{r0, r1};
+    std::vector<PointIndex>& vertices = ring_;
+    vertices.clear();
+    vertices.push_back(r0);
+    vertices.push_back(r1);
     std::vector<std::uint8_t>& used = used_;
     used.assign(shell.size(), 0);
     used[0] = 1;
@@ -170,22 +177,51 @@ class Sweep {
           break;
         }
       }
-      if (!extended) return {};
+      if (!extended) return false;
     }
-    return distinct_ring(vertices) ? vertices : std::vector<PointIndex>{};
+    return distinct_ring(vertices);
+  }
+
+  // Whether a fan of this value is still weighed for its open face or
+  // boundary diagonal in boundary recovery. Once false for a partial sum it
+  // stays false for the whole: badness and penalties only add.
+  static bool considered(double value, double old_value) {
+    return value <= old_value || value <= kRecoveryFanLimit ||
+           (value <= kRecoveryFanCeiling && value <= kRecoveryFanFactor * old_value);
   }
 
   void swap_many(std::uint32_t domain) {
     const PointIndex a = swapper_.a();
     const PointIndex b = swapper_.b();
-    const std::vector<PointIndex> r = ring();
-    if (r.empty()) return;
+    if (!ring()) return;
+    const std::vector<PointIndex>& r = ring_;
     const std::size_t n = r.size();
+    // Boundary recovery weighs a fan for what it brings (an open face, a
+    // boundary diagonal) apart from its value; these depend on the ring
+    // alone, so they are known before any badness.
+    std::vector<std::uint8_t>& open = fan_open_;
+    std::vector<std::uint8_t>& diagonal = fan_diagonal_;
+    bool any_flag = false;
+    if (recovering()) {
+      open.assign(n, 0);
+      diagonal.assign(n, 0);
+      // A diagonal belongs to the fans from both its ends: each is looked up once.
+      for (std::size_t i = 0; i + 2 < n; ++i) {
+        for (std::size_t k = i + 2; k < n && k - i <= n - 2; ++k) {
+          if (diagonal[i] && diagonal[k]) continue;
+          if (mesh_.is_boundary_edge(r[i], r[k])) diagonal[i] = diagonal[k] = 1;
+        }
+      }
+      for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) open[j] = swapper_.fan_has_open_face(r, j, k);
+        any_flag = any_flag || open[j] || diagonal[j];
+      }
+    }
     double old_value = 0.0;
     for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[(i + 1) % n]});
     // Each fan holds 2(n − 2) > n tetrahedra: below that many least
     // badnesses, no fan can come under the old value.
-    if (!recovering() && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;
+    if (!any_flag && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;
 
     std::optional<std::size_t> best;
     double best_value = old_value;
@@ -193,40 +229,44 @@ class Sweep {
     std::optional<std::size_t> with_boundary_diagonal;
     std::vector<double>& badness = fan_badness_;
     for (std::size_t j = 0; j < n; ++j) {
-      std::vector<Corners>& fan = fan_;
-      fans(r, a, b, j, fan);
+      // A fan with an open face wins over every other, one with a boundary
+      // diagonal over the best value: once such a fan is chosen, the best
+      // value no longer counts, nor diagonals once an open face is found.
+      const bool weighed = recovering() && (open[j] || (diagonal[j] && !with_open_face));
+      const bool best_counts = !with_open_face && !with_boundary_diagonal;
+      if (!weighed && !best_counts) continue;
+      // The fan counts only while its value stays below the best so far or,
+      // when weighed, within the bounds of a considered fan; its value only
+      // grows, so it is dropped as soon as it leaves both. Penalties only
+      // add, so a fan whose badness alone leaves them is dropped before any
+      // legality test.
+      const auto counts = [&](double value) {
+        return (best_counts && value < best_value) || (weighed && considered(value, old_value));
+      };
+      // The fan's tetrahedra are laid out one by one: most fans are
+      // dropped after their first few.
+      const std::size_t size = 2 * (n - 2);
       badness.clear();
-      // Outside recovery a fan counts only below the best so far, and its
-      // value only grows: stop it as soon as it reaches that. Penalties only
-      // add, so a fan whose badness alone reaches the best is refused before
-      // any legality test.
       double value = 0.0;
-      for (const Corners& t : fan) {
-        badness.push_back(shape_badness(mesh_, t));
+      for (std::size_t i = 0; i < size; ++i) {
+        badness.push_back(shape_badness(mesh_, fan_tetrahedron(r, a, b, j, i)));
         value += badness.back();
-        if (!recovering() && !(value < best_value)) break;
+        if (!counts(value)) break;
       }
-      if (!recovering() && !(value < best_value)) continue;
+      if (!counts(value)) continue;
       value = 0.0;
-      for (std::size_t i = 0; i < fan.size(); ++i) {
+      for (std::size_t i = 0; i < size; ++i) {
         value += badness[i];
-        if (!recovering() && !(value < best_value)) break;
-        if (!swap_values::candidate_is_legal(mesh_, fan[i])) value += kIllegalPenalty;
+        if (!counts(value)) break;
+        if (!swap_values::candidate_is_legal(mesh_, fan_tetrahedron(r, a, b, j, i))) value += kIllegalPenalty;
       }
-      if (value < best_value) {
+      if (best_counts && value < best_value) {
         best = j;
         best_value = value;
       }
-      if (!recovering()) continue;
-      const bool considered = value <= old_value || value <= kRecoveryFanLimit ||
-                              (value <= kRecoveryFanCeiling && value <= kRecoveryFanFactor * old_value);
-      if (!considered) continue;
-      for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
-        if (swapper_.fan_has_open_face(r, j, k)) with_open_face = j;
-      }
-      for (std::size_t k = 2; k <= n - 2; ++k) {
-        if (mesh_.is_boundary_edge(r[j], r[(j + k) % n])) with_boundary_diagonal = j;
-      }
+      if (!weighed || !considered(value, old_value)) continue;
+      if (open[j]) with_open_face = j;
+      if (diagonal[j]) with_boundary_diagonal = j;
     }
     const std::optional<std::size_t> chosen =
         with_open_face ? with_open_face : (with_boundary_diagonal ? with_boundary_diagonal : best);
@@ -239,11 +279,15 @@ class Sweep {
   Mesh& mesh_;
   ImprovementGoal goal_;
   EdgeSwapper swapper_;
-  // The current fan, its tetrahedra's badness and the ring walk's marks,
-  // kept for their room.
-  std::vector<Corners> fan_;
+  // The current ring, its fan's badness and the ring walk's marks, kept for
+  // their room.
+  std::vector<PointIndex> ring_;
   std::vector<double> fan_badness_;
   std::vector<std::uint8_t> used_;
+  // Per fan of the current ring in boundary recovery: whether it holds an
+  // open face, and a boundary diagonal.
+  std::vector<std::uint8_t> fan_open_;
+  std::vector<std::uint8_t> fan_diagonal_;
 };
 
 }  // namespace
@@ -268,7 +312,10 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       const PointIndex a = std::min(element.corners[i], element.corners[j]);
       const PointIndex b = std::max(element.corners[i], element.corners[j]);
       const std::uint32_t domain = element.domain;
-      if (mesh.is_boundary_edge(a, b) || sweep.swapper().tried_before(a, b)) continue;
+      // Most edges come up again from their other elements: the tried set
+      // answers those first. A boundary edge filed there stays one through
+      // the sweep (the surface does not change), so it is never tried.
+      if (sweep.swapper().tried_before(a, b) || mesh.is_boundary_edge(a, b)) continue;
       sweep.swapper().gather_shell(a, b);
       if (auto swapped = sweep.swap_shell(domain); !swapped) return swapped;
     }

@@ -10,6 +10,7 @@
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/mesh/smallest_corner_rows.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
@@ -43,16 +44,20 @@ class EdgeSwapper {
   // Marks the edge tried; true when it was tried before.
   bool tried_before(PointIndex a, PointIndex b) { return tried_.insert({a, b}); }
   void record(ElementIndex element) { swap_values::record(table_, mesh_, element); }
-  Table<ElementIndex>& table() { return table_; }
+  swap_values::ElementRows& table() { return table_; }
 
   PointIndex a() const { return a_; }
   PointIndex b() const { return b_; }
 
  private:
+  bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
+
   Mesh& mesh_;
-  Table<ElementIndex> table_;
+  swap_values::ElementRows table_;
   IndexTupleMap<2> tried_;
-  IndexTupleMap<3> open_faces_;
+  mesh::SmallestCornerRows<3> open_faces_;
+  // Per point (entry k − 1 for point k), whether it is a corner of an open face.
+  std::vector<std::uint8_t> on_open_face_;
   std::vector<ElementIndex> shell_;
   PointIndex a_ = 0;
   PointIndex b_ = 0;
@@ -64,6 +69,17 @@ std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, Poi
 // The same into `tetrahedra` (emptied first), reusing its room.
 void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
           std::vector<Corners>& tetrahedra);
+// The fan's tetrahedron i (0 ≤ i < 2(n − 2)), in the order above; inline,
+// as the sweeps lay out fans one tetrahedron at a time.
+inline Corners fan_tetrahedron(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
+                               std::size_t i) {
+  const std::size_t n = ring.size();
+  const std::size_t k = j + 1 + i / 2;
+  const PointIndex rj = ring[j % n];
+  const PointIndex rk = ring[k % n];
+  const PointIndex rk1 = ring[(k + 1) % n];
+  return i % 2 == 0 ? Corners{rj, rk, rk1, b} : Corners{rj, rk1, rk, a};
+}
 
 // One sweep over the elements present at the start: each inner edge whose
 // shell of three, four or more elements can be retriangulated with less

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
+#include "core/tools/tetrahedralize/improvement/face_swap_rows.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::face_swap {
@@ -30,12 +31,16 @@ constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 
 class FaceSwapper {
  public:
   explicit FaceSwapper(Mesh& mesh)
-      : mesh_(mesh),
-        elements_(swap_values::element_table(mesh)),
-        surface_(mesh.points.size()),
-        badness_(mesh.volume_elements.size(), kUnknown) {
+      : mesh_(mesh), elements_(mesh), surface_(mesh.points.size()), badness_(mesh.volume_elements.size(), kUnknown) {
+    for (const SurfaceElement& s : mesh.surface_elements) {
+      for (const PointIndex corner : s.corners) {
+        mesh.point(corner);  // a number out of range is an internal fault
+        surface_.count(corner);
+      }
+    }
+    surface_.place();
     for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
-      for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.push(corner, static_cast<std::uint32_t>(s));
+      for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.file(corner, static_cast<std::uint32_t>(s));
     }
   }
 
@@ -58,14 +63,6 @@ class FaceSwapper {
     return false;
   }
 
-  // Tries the neighbours across face (p, q, r) of element k, whose corner d
-  // lies opposite, until one swap is made; whether one was.
-  bool swap_face(ElementIndex k, PointIndex p, PointIndex q, PointIndex r, PointIndex d) {
-    const std::array<PointIndex, 3> face{p, q, r};
-    gather_neighbours(k, &face, 1, &found_[0]);
-    return try_neighbours(k, found_[0], face, d);
-  }
-
   // The same for the first three faces of element k, which all start at its
   // first corner: one pass over that corner's row finds the neighbours of
   // all three, as long as no swap changes the rows in between.
@@ -74,7 +71,7 @@ class FaceSwapper {
     const Corners corners = mesh_.volume_elements[k].corners;
     std::array<std::array<PointIndex, 3>, 3> faces;
     for (int f = 0; f < 3; ++f) faces[f] = {corners[kFaceOrder[f][0]], corners[kFaceOrder[f][1]], corners[kFaceOrder[f][2]]};
-    gather_neighbours(k, faces.data(), 3, found_.data());
+    gather_neighbours(k, corners, 0, 3, found_.data());
     for (int f = 0; f < 3; ++f) {
       const PointIndex d = corners[kFaceOrder[f][3]];
       if (on_surface(faces[f][0], faces[f][1], faces[f][2])) continue;
@@ -96,7 +93,8 @@ class FaceSwapper {
     const PointIndex q = corners[face[1]];
     const PointIndex r = corners[face[2]];
     if (on_surface(p, q, r)) return;
-    swap_face(k, p, q, r, corners[face[3]]);
+    gather_neighbours(k, corners, f, 1, &found_[0]);
+    try_neighbours(k, found_[0], {p, q, r}, corners[face[3]]);
   }
 
  private:
@@ -106,18 +104,31 @@ class FaceSwapper {
     PointIndex far;
   };
 
-  // For each of the faces (all starting at the same point p), the elements of
-  // p's row other than k and not deleted that hold the face, in row order.
-  void gather_neighbours(ElementIndex k, const std::array<PointIndex, 3>* faces, int count,
-                         std::vector<Neighbour>* found) {
+  // For each of `count` faces of kFaceOrder from `first` on, taken on the
+  // given corners of element k (all starting at the same point p), the
+  // elements of p's row other than k and not deleted that hold the face, in
+  // row order.
+  void gather_neighbours(ElementIndex k, const Corners& corners, int first, int count, std::vector<Neighbour>* found) {
     for (int f = 0; f < count; ++f) found[f].clear();
-    const PointIndex p = faces[0][0];
-    for (const ElementIndex other : elements_.row(p)) {
+    const int p_slot = kFaceOrder[first][0];
+    const PointIndex p = corners[p_slot];
+    const auto first_part = elements_.first_part(p);
+    const auto written_part = elements_.written_part(p);
+    for (std::size_t n = 0; n < first_part.size() + written_part.size(); ++n) {
+      const ElementIndex other = n < first_part.size() ? first_part[n] : written_part[n - first_part.size()];
       const VolumeElement& neighbour = mesh_.volume_elements[other];
-      if (other == k || neighbour.deleted || !holds(neighbour.corners, p)) continue;
+      if (other == k || neighbour.deleted) continue;
+      // Which of k's corners the element holds; most share fewer than a face
+      // (bit h of kFaceMasks: h has at least three bits).
+      const unsigned held = edge_pairs::held_corners(corners, neighbour.corners);
+      if (((held >> p_slot) & 1u) == 0 || ((kFaceMasks >> held) & 1u) == 0) continue;
       for (int f = 0; f < count; ++f) {
-        const auto [fp, q, r] = faces[f];
-        if (!holds(neighbour.corners, q) || !holds(neighbour.corners, r)) continue;
+        const auto& slots = kFaceOrder[first + f];
+        const unsigned face_bits = (1u << slots[0]) | (1u << slots[1]) | (1u << slots[2]);
+        if ((held & face_bits) != face_bits) continue;
+        const PointIndex fp = corners[slots[0]];
+        const PointIndex q = corners[slots[1]];
+        const PointIndex r = corners[slots[2]];
         PointIndex far = 0;
         for (const PointIndex c : neighbour.corners) {
           if (c != fp && c != q && c != r) far = c;
@@ -159,20 +170,32 @@ class FaceSwapper {
         boundary_diagonal && (new_value < kBoundaryEdgeLimit || new_value < kBoundaryEdgeFactor * old_value);
     if (!forced && !(old_value > new_value)) return false;
     const std::uint32_t domain = element.domain;
-    swap_values::write_element(mesh_, elements_, k, swapped[0], domain);
-    swap_values::write_element(mesh_, elements_, other, swapped[1], domain);
-    swap_values::append_element(mesh_, elements_, swapped[2], domain);
+    write(k, swapped[0], domain);
+    write(other, swapped[1], domain);
+    mesh_.volume_elements.emplace_back();
+    write(static_cast<ElementIndex>(mesh_.volume_elements.size() - 1), swapped[2], domain);
     badness_[k] = kUnknown;
     badness_[other] = kUnknown;
     badness_.push_back(kUnknown);
     return true;
   }
 
+  // Overwrites the element with fresh flags, the corners and the domain.
+  void write(ElementIndex e, const Corners& corners, std::uint32_t domain) {
+    VolumeElement& target = mesh_.volume_elements[e];
+    target = VolumeElement{};
+    target.corners = corners;
+    target.domain = domain;
+    elements_.record(mesh_, e);
+  }
+
+  // The 4-bit corner masks with at least three bits set: 7, 11, 13, 14, 15.
+  static constexpr unsigned kFaceMasks = 0xE880;
   static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
   Mesh& mesh_;
-  Table<ElementIndex> elements_;
-  Table<std::uint32_t> surface_;
+  ElementRows elements_;
+  containers::PointRows surface_;
   // Per element, its badness or kUnknown.
   std::vector<double> badness_;
   // Neighbour lists per face, kept to spare an allocation per element.

@@ -1,6 +1,9 @@
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 #include <limits>
+#include <string>
+
+#include "core/error/internal_fault.hpp"
 
 #include "core/tools/tetrahedralize/badness.hpp"
 
@@ -43,8 +46,17 @@ double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badn
   return badness;
 }
 
+double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
+  double value = 0.0;
+  for (const Corners& t : tetrahedra) {
+    value += shape_badness(mesh, t);
+    if (!(value < bound)) return value;
+  }
+  return value;
+}
+
 double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
-  const double value = badness_sum(mesh, tetrahedra);
+  const double value = badness_sum_below(mesh, tetrahedra, bound);
   if (!(value < bound)) return std::numeric_limits<double>::infinity();
   return with_penalty(mesh, tetrahedra, value);
 }
@@ -73,24 +85,22 @@ Table<ElementIndex> element_table(const Mesh& mesh) {
   return table;
 }
 
-void record(Table<ElementIndex>& table, const Mesh& mesh, ElementIndex element) {
-  for (const PointIndex corner : mesh.volume_elements[element].corners) table.push(corner, element);
+ElementRows::ElementRows(const Mesh& mesh) : added_(mesh.points.size()) {
+  const std::vector<std::uint32_t> counts = corner_counts(mesh, false);
+  starts_.assign(counts.size() + 1, 0);
+  for (std::size_t k = 0; k < counts.size(); ++k) starts_[k + 1] = starts_[k] + counts[k];
+  elements_.resize(starts_.back());
+  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+    for (const PointIndex corner : mesh.volume_elements[e].corners) {
+      elements_[next[corner - 1]++] = static_cast<ElementIndex>(e);
+    }
+  }
 }
 
-void write_element(Mesh& mesh, Table<ElementIndex>& table, ElementIndex element, const Corners& corners,
-                   std::uint32_t domain) {
-  VolumeElement& target = mesh.volume_elements[element];
-  target = VolumeElement{};
-  target.corners = corners;
-  target.domain = domain;
-  record(table, mesh, element);
-}
-
-ElementIndex append_element(Mesh& mesh, Table<ElementIndex>& table, const Corners& corners, std::uint32_t domain) {
-  mesh.volume_elements.emplace_back();
-  const auto element = static_cast<ElementIndex>(mesh.volume_elements.size() - 1);
-  write_element(mesh, table, element, corners, domain);
-  return element;
+std::size_t ElementRows::row_position(PointIndex point) const {
+  if (point == 0 || point > added_.size()) error::fault("a table has no row for point " + std::to_string(point));
+  return static_cast<std::size_t>(point) - 1;
 }
 
 }  // namespace vossic::tools::tetrahedralize::improvement::swap_values

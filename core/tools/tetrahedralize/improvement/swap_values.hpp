@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -32,6 +33,9 @@ bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
 // The summed badness alone, in order: the first part of both values.
 double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra);
+// The same sum where it lies below `bound`; otherwise a partial sum that
+// already reaches the bound (badness only adds), the rest not computed.
+double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
 // The configuration's value from its badness sum: the sum, plus the penalty
 // once when any is illegal.
 double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badness);
@@ -49,13 +53,57 @@ double orientation(const Mesh& mesh, const Corners& corners);
 std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only);
 // Per point, the positions of the elements at it, in element order.
 Table<ElementIndex> element_table(const Mesh& mesh);
+
+// The same rows laid out flat: the rows as they stand at the start share
+// one array filed by counting, and what is pushed later goes to rows of its
+// own, read after them. A sweep pushes to few points, so this saves the
+// allocation of a row per point that the table makes at every sweep.
+class ElementRows {
+ public:
+  explicit ElementRows(const Mesh& mesh);
+
+  void push(PointIndex point, ElementIndex element) { added_[row_position(point)].push_back(element); }
+
+  // Calls `visit` with the point's row, in push order.
+  template <typename Visit>
+  void for_each(PointIndex point, Visit&& visit) const {
+    const std::size_t k = row_position(point);
+    for (std::uint32_t i = starts_[k]; i < starts_[k + 1]; ++i) visit(elements_[i]);
+    for (const ElementIndex e : added_[k]) visit(e);
+  }
+
+ private:
+  std::size_t row_position(PointIndex point) const;
+
+  std::vector<std::uint32_t> starts_;
+  std::vector<ElementIndex> elements_;
+  std::vector<std::vector<ElementIndex>> added_;
+};
+
 // Pushes the element to the rows of its four corners.
-void record(Table<ElementIndex>& table, const Mesh& mesh, ElementIndex element);
+template <typename Rows>
+void record(Rows& rows, const Mesh& mesh, ElementIndex element) {
+  for (const PointIndex corner : mesh.volume_elements[element].corners) rows.push(corner, element);
+}
+
 // Overwrites the element with fresh flags, the corners and the domain, and
 // records it.
-void write_element(Mesh& mesh, Table<ElementIndex>& table, ElementIndex element, const Corners& corners,
-                   std::uint32_t domain);
+template <typename Rows>
+void write_element(Mesh& mesh, Rows& rows, ElementIndex element, const Corners& corners, std::uint32_t domain) {
+  VolumeElement& target = mesh.volume_elements[element];
+  target = VolumeElement{};
+  target.corners = corners;
+  target.domain = domain;
+  record(rows, mesh, element);
+}
+
 // Appends a new element and records it.
-ElementIndex append_element(Mesh& mesh, Table<ElementIndex>& table, const Corners& corners, std::uint32_t domain);
+template <typename Rows>
+ElementIndex append_element(Mesh& mesh, Rows& rows, const Corners& corners, std::uint32_t domain) {
+  mesh.volume_elements.emplace_back();
+  const auto element = static_cast<ElementIndex>(mesh.volume_elements.size() - 1);
+  write_element(mesh, rows, element, corners, domain);
+  return element;
+}
 
 }  // namespace vossic::tools::tetrahedralize::improvement::swap_values

@@ -172,6 +172,7 @@ class MappingEvaluation {
   // that blocked the latest mappings are asked first, the latest first, as
   // in zone_empty; the answer does not depend on the order.
   bool front_faces_clear() {
+    if (!search_.face_boxes_ready) search_.place_face_boxes(front_);
     auto& hints = search_.blocking_face_hints;
     for (auto hint = hints.begin(); hint != hints.end(); ++hint) {
       if (*hint < front_.faces.size() && face_blocks(*hint, false)) {

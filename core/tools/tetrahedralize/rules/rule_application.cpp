@@ -163,14 +163,69 @@ class RuleMatcher {
            front_.permissions[local - 1] == PointPermission::Allowed && within_tolerance(rule_point, local);
   }
 
+  // The rule's edges sorted for the point search: per free point (in
+  // depth order) the edges to points mapped before it. An edge to a new
+  // point never lies in the front, so no mapping of such a rule is
+  // evaluated. False when the edges between points the faces fixed are not
+  // all in the front: then no assignment of the free points passes.
+  bool file_edges(const std::vector<std::uint32_t>& free_points) {
+    search_.free_edges.clear();
+    for (const RuleEdge& edge : rule_.edges) {
+      const std::uint32_t a = edge[0];
+      const std::uint32_t b = edge[1];
+      if (a > rule_.old_point_count || b > rule_.old_point_count) return false;
+      const auto depth_of = [&](std::uint32_t p) -> std::size_t {
+        const auto at = std::ranges::find(free_points, p);
+        return at == free_points.end() ? 0 : static_cast<std::size_t>(at - free_points.begin()) + 1;
+      };
+      const std::size_t da = depth_of(a);
+      const std::size_t db = depth_of(b);
+      if (da == 0 && db == 0) {
+        if (!search_.is_front_edge(search_.point_map[a - 1], search_.point_map[b - 1])) return false;
+        continue;
+      }
+      // Filed at the later of the two points, with the earlier as its end.
+      if (da > db) {
+        search_.free_edges.push_back({static_cast<std::uint32_t>(da - 1), b});
+      } else {
+        search_.free_edges.push_back({static_cast<std::uint32_t>(db - 1), a});
+      }
+    }
+    return true;
+  }
+
+  // The first rule point a free point at this depth must be joined to by a
+  // front edge, 0 when none.
+  std::uint32_t anchor(std::size_t depth) const {
+    for (const auto& [d, other] : search_.free_edges) {
+      if (d == depth) return other;
+    }
+    return 0;
+  }
+
+  // Whether every edge from the free point at this depth to a point mapped
+  // before it lies in the front, with the free point at `local`.
+  bool edges_reach(std::size_t depth, std::uint32_t local) const {
+    for (const auto& [d, other] : search_.free_edges) {
+      if (d == depth && !search_.is_front_edge(local, search_.point_map[other - 1])) return false;
+    }
+    return true;
+  }
+
   // Assigns the old points no face fixed, depth first, evaluating every
-  // complete assignment.
+  // complete assignment whose rule edges all lie in the front. Only those
+  // can pass the evaluation, which has no effect on a mapping it refuses
+  // there, so the others are not enumerated: a point joined by a rule edge
+  // to a mapped one is taken only among that one's front neighbours (in
+  // ascending order, as the scan over all local points meets them), and a
+  // partial assignment with an edge outside the front is not completed.
   void search_points() {
     std::vector<std::uint32_t>& free_points = search_.free_points;
     free_points.clear();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
       if (search_.point_map[i - 1] == 0) free_points.push_back(i);
     }
+    if (!file_edges(free_points)) return;
     const auto local_count = static_cast<std::uint32_t>(front_.points.size());
     std::size_t depth = 0;
     for (;;) {
@@ -182,8 +237,20 @@ class RuleMatcher {
       const std::uint32_t i = free_points[depth];
       std::uint32_t& mapped = search_.point_map[i - 1];
       if (mapped != 0) --search_.usage[mapped - 1];
-      std::uint32_t next = mapped + 1;
-      while (next <= local_count && !point_candidate(i, next)) ++next;
+      std::uint32_t next = local_count + 1;
+      const auto fits_here = [&](std::uint32_t local) { return point_candidate(i, local) && edges_reach(depth, local); };
+      if (const std::uint32_t joined = anchor(depth); joined != 0) {
+        const std::span<const std::uint32_t> row = search_.neighbours_of(search_.point_map[joined - 1]);
+        for (auto at = std::upper_bound(row.begin(), row.end(), mapped); at != row.end(); ++at) {
+          if (*at <= local_count && fits_here(*at)) {
+            next = *at;
+            break;
+          }
+        }
+      } else {
+        next = mapped + 1;
+        while (next <= local_count && !fits_here(next)) ++next;
+      }
       if (next <= local_count) {
         mapped = next;
         ++search_.usage[next - 1];

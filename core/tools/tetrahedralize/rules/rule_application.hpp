@@ -68,9 +68,19 @@ struct RuleSearch {
   // the faces at point p are face_at[face_start[p] … face_start[p + 1]).
   std::vector<std::uint32_t> face_start;
   std::vector<std::uint32_t> face_at;
-  // Per local face.
+  // The points joined to a local point by a near-face edge, ascending and
+  // without repeats, gathered from its faces the first time a point search
+  // asks (they depend only on the near faces): the row of point p is
+  // neighbours[neighbour_row[p] … neighbour_row[p] + neighbour_count[p]),
+  // and a row is not gathered yet while neighbour_count[p] is kNotGathered.
+  std::vector<std::uint32_t> neighbour_row;
+  std::vector<std::uint32_t> neighbour_count;
+  std::vector<std::uint32_t> neighbours;
+  // Per local face, placed by the first mapping of a call that reaches the
+  // blocked-face test (most calls have none).
   std::vector<Vector3> face_box_min;
   std::vector<Vector3> face_box_max;
+  bool face_boxes_ready = false;
   std::vector<std::uint8_t> face_taken;
   // Per rule point and rule face of the rule being tried.
   std::vector<std::uint32_t> point_map;
@@ -78,6 +88,9 @@ struct RuleSearch {
   std::vector<std::uint32_t> face_rotation;
   // Scratch of the mapping search and evaluation.
   std::vector<std::uint32_t> free_points;
+  // Per rule edge with a free end: the depth of its later free point in the
+  // point search and its other end.
+  std::vector<std::array<std::uint32_t, 2>> free_edges;
   std::vector<Vector3> positions;
   std::vector<double> displacement;
   std::vector<double> moved;
@@ -100,14 +113,20 @@ struct RuleSearch {
   RuleSearch() = default;
   RuleSearch(const LocalFront& front, double tolfak, std::int32_t level) { prepare(front, tolfak, level); }
 
-  // Starts a new call over this front: distances, edges and face boxes of
-  // the front, the limits of the level, no best application yet.
+  // Starts a new call over this front: distances and edges of the front,
+  // the limits of the level, no best application yet.
   void prepare(const LocalFront& front, double tolfak, std::int32_t level);
 
+  // The boxes of the local faces.
+  void place_face_boxes(const LocalFront& front);
   // Fills the distances, edges and faces per point from the near faces.
   void file_faces(const LocalFront& front);
   // Whether local points a and b are joined by an edge of a near face.
   bool is_front_edge(std::uint32_t a, std::uint32_t b) const;
+  // The points joined to local point p by an edge of a near face.
+  std::span<const std::uint32_t> neighbours_of(std::uint32_t p);
+
+  static constexpr std::uint32_t kNotGathered = 0xffffffffu;
 };
 
 }  // namespace vossic::tools::tetrahedralize::rules

@@ -34,21 +34,7 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_faces.assign(filed.begin(), filed.end());
   }
   usage.assign(point_count, 0);
-  face_box_min.clear();
-  face_box_max.clear();
-  for (const auto& face : front.faces) {
-    Vector3 low = front.points[face[0] - 1];
-    Vector3 high = low;
-    for (const std::uint32_t c : face) {
-      const Vector3& p = front.points[c - 1];
-      for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = std::min(low[axis], p[axis]);
-        high[axis] = std::max(high[axis], p[axis]);
-      }
-    }
-    face_box_min.push_back(low);
-    face_box_max.push_back(high);
-  }
+  face_boxes_ready = false;
   face_taken.assign(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
@@ -57,6 +43,21 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   rule_index = 0;
   zone_point_hint = point_count;
   blocking_face_hints.fill(front.faces.size());
+}
+
+void RuleSearch::place_face_boxes(const LocalFront& front) {
+  const std::size_t count = front.faces.size();
+  face_box_min.resize(count);
+  face_box_max.resize(count);
+  for (std::size_t f = 0; f < count; ++f) {
+    const auto& face = front.faces[f];
+    const Vector3& a = front.points[face[0] - 1];
+    const Vector3& b = front.points[face[1] - 1];
+    const Vector3& c = front.points[face[2] - 1];
+    face_box_min[f] = {std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})};
+    face_box_max[f] = {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})};
+  }
+  face_boxes_ready = true;
 }
 
 void RuleSearch::file_faces(const LocalFront& front) {
@@ -94,6 +95,9 @@ void RuleSearch::file_faces(const LocalFront& front) {
       edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
     }
   }
+  neighbour_row.assign(point_count + 1, 0);
+  neighbour_count.assign(point_count + 1, kNotGathered);
+  neighbours.clear();
   // The same filing for the faces at each point, counted once per face;
   // filling from the last face backwards leaves each range ascending.
   const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
@@ -112,6 +116,23 @@ void RuleSearch::file_faces(const LocalFront& front) {
       if (distinct(front.faces[f], k)) face_at[--face_start[front.faces[f][k]]] = static_cast<std::uint32_t>(f + 1);
     }
   }
+}
+
+std::span<const std::uint32_t> RuleSearch::neighbours_of(std::uint32_t p) {
+  if (neighbour_count[p] == kNotGathered) {
+    const auto begin = static_cast<std::uint32_t>(neighbours.size());
+    for (std::uint32_t k = face_start[p]; k < face_start[p + 1]; ++k) {
+      for (const std::uint32_t c : filed_faces[face_at[k] - 1]) {
+        if (c != p) neighbours.push_back(c);
+      }
+    }
+    const auto row = neighbours.begin() + begin;
+    std::sort(row, neighbours.end());
+    neighbours.erase(std::unique(row, neighbours.end()), neighbours.end());
+    neighbour_row[p] = begin;
+    neighbour_count[p] = static_cast<std::uint32_t>(neighbours.size()) - begin;
+  }
+  return std::span<const std::uint32_t>(neighbours).subspan(neighbour_row[p], neighbour_count[p]);
 }
 
 bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) const {

@@ -19,6 +19,11 @@ namespace {
 using Result = std::expected<void, VolumeMeshingError>;
 
 constexpr std::uint32_t kPasses = 10;
+// The passes of a domain once its front was held between thin walls: each
+// stops at the first pass's class limit, so each closes fewer faces and
+// costs a fraction of a full one; the extra passes keep the refills between
+// them enough rounds to close the front.
+constexpr std::uint32_t kHeldPasses = 16;
 // From this pass on, the cavities a pass leaves are refilled from inner
 // points before the repair: the front closes most surfaces in fewer passes,
 // and those keep their mesh; between thin walls it leaves flat cavities that
@@ -220,11 +225,22 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
   if (Result r = cancel_point(cancel); !r) return r;
   bool refilling = false;
   for (std::uint32_t pass = 1;; ++pass) {
-    if (pass > kPasses) {
+    const std::uint32_t last_pass = held ? kHeldPasses : kPasses;
+    if (pass > last_pass) {
       const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
       return std::unexpected(VolumeMeshingError::open_elements_remain(place));
     }
-    if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, pass, cancel); !r) {
+    // Once a front was held between thin walls, every later pass stops at
+    // the first pass's class limit (the pass number sets only that limit).
+    // What such a pass leaves open is mostly what no rule closes at any
+    // class: on Cheese, of about 50,000 attempts at class 20 and above in
+    // passes 2 to 9, 23 closed a face, and each attempt at class k gathers
+    // the front (2k + 1) face sizes wide. The repair, the removal around the
+    // open faces and the refill open those up sooner.
+    const std::uint32_t limit_of_pass = held ? 1 : pass;
+    if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, limit_of_pass,
+                                                                cancel);
+        !r) {
       return r;
     }
     if (mesh.open_elements.empty()) return {};
@@ -248,7 +264,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     if (refilling) {
       refill_cavities(mesh, domain);
       if (mesh.open_elements.empty()) return {};
-      if (pass == kPasses) continue;
+      if (pass == last_pass) continue;
     }
     if (Result r = repair(mesh, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);

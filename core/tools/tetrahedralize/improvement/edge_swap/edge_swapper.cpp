@@ -17,23 +17,31 @@ bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::
 
 }  // namespace
 
-EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(swap_values::element_table(mesh)) {
+EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(mesh) {
   if (goal != ImprovementGoal::BoundaryRecovery) return;
+  on_open_face_.assign(mesh.points.size(), 0);
+  std::vector<std::array<PointIndex, 3>> faces;
+  faces.reserve(mesh.open_elements.size());
   for (const OpenElement& open : mesh.open_elements) {
-    open_faces_.insert(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
+    faces.push_back(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
+    for (const PointIndex k : open.corners) {
+      mesh.point(k);  // a number out of range is an internal fault
+      on_open_face_[k - 1] = 1;
+    }
   }
+  open_faces_ = mesh::SmallestCornerRows<3>(faces);
 }
 
 void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
   a_ = a;
   b_ = b;
   shell_.clear();
-  for (const ElementIndex e : table_.row(a)) {
+  table_.for_each(a, [&](ElementIndex e) {
     const VolumeElement& element = mesh_.volume_elements[e];
     // Most of a's row misses b: that test first.
-    if (element.deleted || !holds(element, b) || !holds(element, a)) continue;
+    if (element.deleted || !holds(element, b) || !holds(element, a)) return;
     if (std::find(shell_.begin(), shell_.end(), e) == shell_.end()) shell_.push_back(e);
-  }
+  });
 }
 
 std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
@@ -67,7 +75,9 @@ bool EdgeSwapper::has_wrong_orientation(const Corners& corners) const {
 }
 
 bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
-  return open_faces_.contains_key(sorted_triangle(p, q, r));
+  // Few points lie on an open face: most triangles are answered without hashing.
+  if (!on_open_face(p) || !on_open_face(q) || !on_open_face(r)) return false;
+  return open_faces_.contains(sorted_triangle(p, q, r));
 }
 
 bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const {
@@ -86,13 +96,7 @@ void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::
   const std::size_t n = ring.size();
   tetrahedra.clear();
   tetrahedra.reserve(2 * (n - 2));
-  for (std::size_t k = j + 1; k <= j + n - 2; ++k) {
-    const PointIndex rj = ring[j % n];
-    const PointIndex rk = ring[k % n];
-    const PointIndex rk1 = ring[(k + 1) % n];
-    tetrahedra.push_back({rj, rk, rk1, b});
-    tetrahedra.push_back({rj, rk1, rk, a});
-  }
+  for (std::size_t i = 0; i < 2 * (n - 2); ++i) tetrahedra.push_back(fan_tetrahedron(ring, a, b, j, i));
 }
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_swap

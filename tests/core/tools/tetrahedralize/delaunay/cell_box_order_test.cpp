@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,39 @@ TEST(CellBoxOrder, SortsTheBoxesAsTheBoxTreeFindsThem) {
     queries_with_several += found.size() > 2 ? 1 : 0;
   }
   EXPECT_GT(queries_with_several, 150);
+}
+
+// Boxes that share one path stack up one level each, so the nodes reach
+// past the depth whose path the order keeps as bits: the order still is
+// the tree's, between deep nodes and between deep and shallow ones.
+TEST(CellBoxOrder, KeepsTheTreesOrderOnPathsOfAnyDepth) {
+  const Vector3 lower{-3, -3, -3};
+  const Vector3 upper{4, 4, 4};
+  AxisAlignedBoundingBoxSearchTree tree(lower, upper);
+  CellBoxOrder order(lower, upper);
+  // Three boxes around one point that part only deep in the tree.
+  const std::array<FloatBox, 3> boxes{FloatBox{0.5f, 0.5f, 0.5f, 0.6f, 0.6f, 0.6f},
+                                      FloatBox{0.5f, 0.5001f, 0.5f, 0.6f, 0.6f, 0.6f},
+                                      FloatBox{0.5f, 0.5f, 0.5f, 0.6f, 0.6f, 0.6001f}};
+  std::vector<std::uint32_t> live;
+  for (std::uint32_t item = 1; item <= 450; ++item) {
+    const FloatBox& box = boxes[(item * 7) % 3];
+    tree.insert({box[0], box[1], box[2]}, {box[3], box[4], box[5]}, item);
+    order.insert(box, item);
+    live.push_back(item);
+    if (item % 5 == 0) {
+      const std::size_t gone = (item * 31) % live.size();
+      tree.remove(live[gone]);
+      order.remove(live[gone]);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
+  }
+  std::vector<std::uint32_t> found;
+  tree.intersecting({0.55, 0.55, 0.55}, {0.55, 0.55, 0.55}, found);
+  ASSERT_EQ(found.size(), live.size());
+  std::vector<std::uint32_t> sorted = live;
+  std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return order.precedes(a, b); });
+  EXPECT_EQ(sorted, found);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "core/tools/tetrahedralize/advancing_front.hpp"
@@ -26,7 +27,7 @@ TEST(GeometricSearch, NoFacesMakeNoGrid) {
   front.search.create(front.points, front.faces);
   EXPECT_FALSE(front.search.grid.has_value());
   front.add_point({0, 0, 0}, 0);
-  front.search.add_face(front.points, {1, 1, 1}, 1);
+  front.search.add_face(front.points, {1, 1, 1}, 1, 0);
   EXPECT_FALSE(front.search.grid.has_value());
 }
 
@@ -103,15 +104,28 @@ TEST(GeometricSearch, ASecondCreateKeepsTheFirstBox) {
   EXPECT_EQ(second.cells[2], (std::vector<std::uint32_t>{2, 3}));
 }
 
-TEST(GeometricSearch, FacesEnterTheGridWhileItIsBuiltAndAllowed) {
-  AdvancingFront front = front_of({{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}}});
+TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
+  // Three faces over one cell, of groups 9, 4 and 9; a fourth added later
+  // takes its corners' group 4.
+  AdvancingFront front = front_of({{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
+                                   {Vector3{0, 0, 1}, Vector3{1, 0, 1}, Vector3{0, 1, 1}},
+                                   {Vector3{0, 0, 2}, Vector3{1, 0, 2}, Vector3{0, 1, 2}}});
+  const std::array<std::uint32_t, 3> groups{9, 4, 9};
+  for (std::size_t f = 0; f < 3; ++f) front.faces[f].group = groups[f];
   front.search.create(front.points, front.faces);
   front.grid_built = true;
-  front.add_face({1, 2, 3});
-  EXPECT_EQ(front.search.grid->cells[0], (std::vector<std::uint32_t>{1, 2}));
-  front.grid_allowed = false;
-  front.add_face({1, 2, 3});
-  EXPECT_EQ(front.search.grid->cells[0], (std::vector<std::uint32_t>{1, 2}));
+  for (std::size_t p = 3; p < 6; ++p) front.points[p].group = 4;
+  front.add_face({4, 5, 6});
+  const Grid& grid = *front.search.grid;
+  ASSERT_EQ(grid.cells.size(), 1u);
+  const auto read = [&](std::uint32_t group) {
+    const std::span<const std::uint32_t> faces = grid.group_faces(0, group);
+    return std::vector<std::uint32_t>(faces.begin(), faces.end());
+  };
+  EXPECT_EQ(read(9), (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(read(4), (std::vector<std::uint32_t>{2, 4}));
+  EXPECT_TRUE(read(5).empty());
+  EXPECT_EQ(grid.cell_groups[0], (std::vector<std::uint32_t>{4, 4, 9, 9}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
@@ -110,6 +111,62 @@ TEST(EdgeSwap, FiveRingTakesTheBestFan) {
   EXPECT_EQ(result, expected);
   EXPECT_NEAR(swap_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume);
   expect_valid(mesh, "five-ring");
+}
+
+// Around a short edge every fan of the five-ring is worse than the shell, yet
+// boundary recovery takes the fan that creates an open face: the last such
+// fan when several do. (r_j, r_j+2, r_j+3) lies in the fan from r_j only.
+TEST(EdgeSwap, RecoveryTakesTheLastFanWithAnOpenFace) {
+  const std::vector<PointIndex> ring{3, 4, 5, 6, 7};
+  const auto open_face_of_fan = [&](std::size_t j) {
+    return OpenElement{{ring[j], ring[(j + 2) % 5], ring[(j + 3) % 5]}, 1};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> open_fans;
+    std::optional<std::size_t> expected;
+  } cases[] = {
+      {"no open face", {}, std::nullopt},
+      {"one open face", {1}, 1},
+      {"two open faces", {3, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    Mesh mesh = edge_shell(5, 0.2);
+    const std::vector<Corners> shell = element_corners(mesh);
+    for (const std::size_t j : c.open_fans) mesh.open_elements.push_back(open_face_of_fan(j));
+    const double volume = swap_fixtures::total_absolute_volume(mesh);
+    ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::BoundaryRecovery, kClear).has_value()) << c.name;
+    std::vector<Corners> result = element_corners(mesh);
+    std::vector<Corners> expected = c.expected ? fans(ring, 1, 2, *c.expected) : shell;
+    std::sort(result.begin(), result.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(result, expected) << c.name;
+    EXPECT_NEAR(swap_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume) << c.name;
+    expect_valid(mesh, c.name);
+  }
+}
+
+// The flat rows read as the per-point table does: the elements at the start
+// in element order, then what was recorded later, repeats and stale entries
+// included; a point beyond the mesh is an internal fault in both.
+TEST(EdgeSwap, FlatElementRowsReadLikeTheTable) {
+  Mesh mesh = edge_shell(5, 1.0);
+  Mesh copy = mesh;
+  swap_values::ElementRows rows(mesh);
+  Table<ElementIndex> table = swap_values::element_table(copy);
+  swap_values::write_element(mesh, rows, 1, {1, 3, 5, 7}, 1);
+  swap_values::write_element(copy, table, 1, {1, 3, 5, 7}, 1);
+  swap_values::append_element(mesh, rows, {2, 4, 6, 7}, 1);
+  swap_values::append_element(copy, table, {2, 4, 6, 7}, 1);
+  for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+    std::vector<ElementIndex> flat;
+    rows.for_each(k, [&](ElementIndex e) { flat.push_back(e); });
+    const auto row = table.row(k);
+    EXPECT_EQ(flat, std::vector<ElementIndex>(row.begin(), row.end())) << "point " << k;
+  }
+  const auto beyond = static_cast<PointIndex>(mesh.points.size() + 1);
+  EXPECT_THROW(rows.for_each(beyond, [](ElementIndex) {}), error::InternalFault);
+  EXPECT_THROW(rows.for_each(0, [](ElementIndex) {}), error::InternalFault);
 }
 
 TEST(EdgeSwap, ASetFlagStopsBeforeAnyChange) {
