@@ -24,14 +24,12 @@ std::array<PointIndex, 3> sorted_face(const Cell& cell, const std::array<int, 3>
 Triangulation::Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper)
     : points(std::move(positions)), box_order(tree_lower, tree_upper) {}
 
-Cell& Triangulation::cell(std::uint32_t number) {
-  if (number == 0 || number > cells.size()) error::fault("the triangulation has no cell " + std::to_string(number));
-  return cells[number - 1];
+void Triangulation::no_cell(std::uint32_t number) {
+  error::fault("the triangulation has no cell " + std::to_string(number));
 }
 
-const Vector3& Triangulation::position(PointIndex point) const {
-  if (point == 0 || point > points.size()) error::fault("the triangulation has no point " + std::to_string(point));
-  return points[point - 1];
+void Triangulation::no_point(PointIndex point) {
+  error::fault("the triangulation has no point " + std::to_string(point));
 }
 
 namespace {

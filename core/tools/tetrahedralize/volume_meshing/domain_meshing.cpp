@@ -22,7 +22,8 @@ constexpr std::uint32_t kPasses = 10;
 // The passes of a domain once its front was held between thin walls: each
 // stops at the first pass's class limit, so each closes fewer faces and
 // costs a fraction of a full one; the extra passes keep the refills between
-// them enough rounds to close the front.
+// them enough rounds to close the front (with ten, Cheese fell back to the
+// retry in 2 of its 13 runs as given and shifted).
 constexpr std::uint32_t kHeldPasses = 16;
 // From this pass on, the cavities a pass leaves are refilled from inner
 // points before the repair: the front closes most surfaces in fewer passes,
