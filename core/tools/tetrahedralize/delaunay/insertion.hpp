@@ -48,8 +48,6 @@ struct Triangulation {
   // Every mesh point position, including the start corners.
   std::vector<Vector3> points;
   std::vector<Cell> cells;
-  // Per cell slot, the box its cell entered in the box order.
-  std::vector<FloatBox> boxes;
   CellBoxOrder box_order;
   // The most recently finished cell, where the next point location starts
   // when `starts` knows no live cell near the point.

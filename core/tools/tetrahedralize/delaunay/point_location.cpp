@@ -154,7 +154,11 @@ std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& t, const
   for (const std::uint32_t number : t.cavity.members()) {
     const Cell& c = t.cells[number - 1];
     if (!(depth_ratio(c, x) < 1.0)) continue;
-    if (box_holds(t.boxes[number - 1], query)) candidates.push_back(number);
+    // Recomputed rather than kept per slot: a box per cell would cost 24
+    // bytes for each of the millions of cells of a large cage.
+    const FloatBox box = cell_box(t.points[c.corners[0] - 1], t.points[c.corners[1] - 1], t.points[c.corners[2] - 1],
+                                  t.points[c.corners[3] - 1]);
+    if (box_holds(box, query)) candidates.push_back(number);
   }
   if (candidates.empty()) return false;
   // The first candidate in box order is usually deep enough to end the

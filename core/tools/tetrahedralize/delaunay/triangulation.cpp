@@ -97,10 +97,8 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   c.centre = centre;
   c.radius_squared = radius_squared;
   touched.add(number);
-  if (boxes.size() < number) boxes.resize(number);
-  FloatBox& box = boxes[number - 1];
-  box = cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3]));
-  box_order.insert(box, number);
+  box_order.insert(cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3])),
+                   number);
   recent_cell = number;
 }
 
