@@ -34,7 +34,17 @@ std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh
 void AdvancingFront::chain_faces() {
   std::ranges::fill(last_face_at, 0);
   earlier_face_at.clear();
-  for (std::size_t f = 0; f < faces.size(); ++f) chain_face(static_cast<std::uint32_t>(f + 1));
+  face_extents.clear();
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    chain_face(static_cast<std::uint32_t>(f + 1));
+    face_extents.push_back(extent_of(static_cast<std::uint32_t>(f + 1)));
+  }
+}
+
+FaceExtent AdvancingFront::extent_of(std::uint32_t number) const {
+  const auto [lower, upper] = face_axis_aligned_bounding_box(number);
+  const auto [a, b, c] = triangle(face(number).corners);
+  return {lower, upper, (a + b + c) * 0.3333333333333333};
 }
 
 void AdvancingFront::chain_face(std::uint32_t number) {
@@ -71,6 +81,7 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
   faces.push_back({corners, 1, group, false});
   const auto number = static_cast<std::uint32_t>(faces.size());
   chain_face(number);
+  face_extents.push_back(extent_of(number));
   if (grid_allowed && grid_built) search.add_face(points, corners, number, group);
   return number;
 }

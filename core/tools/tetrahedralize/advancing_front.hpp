@@ -21,6 +21,14 @@ namespace vossic::tools::tetrahedralize::advancing_front {
 // slots), a box tree of the faces for side tests and a face grid. Point and
 // face numbers are 1-based; a number out of range is an internal fault.
 // Deleted faces keep their number and stay in the grid and the tree.
+// A face's corner box (per-axis minimum and maximum of its corners) and its
+// centroid.
+struct FaceExtent {
+  Vector3 lower;
+  Vector3 upper;
+  Vector3 centroid;
+};
+
 class AdvancingFront : public local_mesh_size::BoundaryFront {
  public:
   std::vector<FrontPoint> points;
@@ -46,6 +54,10 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   // chained at its first place only).
   std::vector<std::uint32_t> last_face_at;
   std::vector<std::array<std::uint32_t, 3>> earlier_face_at;
+  // Per face slot, its corner box and centroid, read by the near-face
+  // queries of the front passes instead of the corners: a live face's
+  // corners never move. Kept by add_face, rebuilt by chain_faces.
+  std::vector<FaceExtent> face_extents;
   // Enlarged face boxes keyed by face number, built by create_trees.
   std::optional<AxisAlignedBoundingBoxSearchTree> face_tree;
   std::uint32_t live_faces = 0;
@@ -69,7 +81,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::uint32_t add_face(const std::array<std::uint32_t, 3>& corners);
   // Deletes a live face; a corner that loses its last face frees its slot.
   void delete_face(std::uint32_t face);
-  // Rebuilds the face chains after the faces were renumbered.
+  // Rebuilds the face chains and extents after the faces were renumbered.
   void chain_faces();
   // Calls visit(f) for every face f at the point since the faces were last
   // renumbered, deleted ones included, latest first.
@@ -97,6 +109,10 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
     if (number == 0 || number > faces.size()) missing_face(number);
     return faces[number - 1];
   }
+  const FaceExtent& extent(std::uint32_t number) const {
+    if (number == 0 || number > face_extents.size()) missing_face(number);
+    return face_extents[number - 1];
+  }
   // The three corner positions in corner order.
   std::array<Vector3, 3> triangle(const std::array<std::uint32_t, 3>& corners) const {
     return {point(corners[0]).position, point(corners[1]).position, point(corners[2]).position};
@@ -122,12 +138,31 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> locals(std::span<const std::uint32_t> candidates,
                                                                          std::uint32_t base, const Vector3& centre,
                                                                          double radius_squared) const;
+  // The same split into lists the caller keeps (emptied first).
+  void locals(std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre,
+              double radius_squared, std::vector<std::uint32_t>& near, std::vector<std::uint32_t>& far) const;
   // The local numbers of three front points, numbering each point at its
   // first appearance (appended to both lists). The caller zeroes the
   // entries of `local_numbers` it will use beforehand.
+  // Inline: the pass renumbers every face near each base face.
   std::array<std::uint32_t, 3> renumber_locally(const std::array<std::uint32_t, 3>& corners,
                                                 std::vector<Vector3>& local_positions,
-                                                std::vector<std::uint32_t>& local_points);
+                                                std::vector<std::uint32_t>& local_points) {
+    std::array<std::uint32_t, 3> numbers{};
+    for (int i = 0; i < 3; ++i) {
+      const std::uint32_t g = corners[i];
+      const Vector3& position = point(g).position;
+      if (g > local_numbers.size()) missing_local_number(g);
+      std::uint32_t& local = local_numbers[g - 1];
+      if (local == 0) {
+        local_positions.push_back(position);
+        local_points.push_back(g);
+        local = static_cast<std::uint32_t>(local_positions.size());
+      }
+      numbers[i] = local;
+    }
+    return numbers;
+  }
 
   // The face's share of the enclosed volume (the pass sums it per group).
   double volume_term(const std::array<std::uint32_t, 3>& corners) const;
@@ -135,8 +170,11 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
  private:
   [[noreturn]] static void missing_point(std::uint32_t number);
   [[noreturn]] static void missing_face(std::uint32_t number);
+  [[noreturn]] static void missing_local_number(std::uint32_t number);
   // Puts the last face (of this number) at the head of its corners' chains.
   void chain_face(std::uint32_t number);
+  // The extent of the face of this number from its corners.
+  FaceExtent extent_of(std::uint32_t number) const;
 };
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front

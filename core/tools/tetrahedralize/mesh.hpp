@@ -43,8 +43,13 @@ struct Mesh {
     std::vector<std::array<PointIndex, 3>> surface;
     std::vector<std::array<PointIndex, 3>> open;
   };
-  // The surface corners of `surface_faces`.
-  std::optional<std::vector<std::array<PointIndex, 3>>> surface_faces_source;
+  // The surface elements `surface_faces` was filed from, with the type of
+  // each surface point they give (each point once).
+  struct SurfaceSource {
+    std::vector<SurfaceElement> elements;
+    std::vector<std::pair<PointIndex, PointType>> point_types;
+  };
+  std::optional<SurfaceSource> surface_source;
   // The surface and open corners of the boundary edges, which lie in
   // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
   std::optional<CornerSources> boundary_edges_source;

@@ -92,33 +92,25 @@ void AdvancingFront::create_trees() {
 std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> AdvancingFront::locals(
     std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre, double radius_squared) const {
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> split;
-  for (const std::uint32_t number : candidates) {
-    const auto [pa, pb, pc] = triangle(face(number).corners);
-    const Vector3 centroid = (pa + pb + pc) * 0.3333333333333333;
-    // A distance that is not a number fails the comparison: the face is far.
-    const bool near = number == base || radius_squared >= (centroid - centre).length_squared();
-    (near ? split.first : split.second).push_back(number);
-  }
+  locals(candidates, base, centre, radius_squared, split.first, split.second);
   return split;
 }
 
-std::array<std::uint32_t, 3> AdvancingFront::renumber_locally(const std::array<std::uint32_t, 3>& corners,
-                                                              std::vector<Vector3>& local_positions,
-                                                              std::vector<std::uint32_t>& local_points) {
-  std::array<std::uint32_t, 3> numbers{};
-  for (int i = 0; i < 3; ++i) {
-    const std::uint32_t g = corners[i];
-    const Vector3& position = point(g).position;
-    if (g > local_numbers.size()) error::fault("the local numbering has no entry for front point " + std::to_string(g));
-    std::uint32_t& local = local_numbers[g - 1];
-    if (local == 0) {
-      local_positions.push_back(position);
-      local_points.push_back(g);
-      local = static_cast<std::uint32_t>(local_positions.size());
-    }
-    numbers[i] = local;
+void AdvancingFront::locals(std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre,
+                            double radius_squared, std::vector<std::uint32_t>& near,
+                            std::vector<std::uint32_t>& far) const {
+  near.clear();
+  far.clear();
+  for (const std::uint32_t number : candidates) {
+    const Vector3& centroid = extent(number).centroid;
+    // A distance that is not a number fails the comparison: the face is far.
+    const bool is_near = number == base || radius_squared >= (centroid - centre).length_squared();
+    (is_near ? near : far).push_back(number);
   }
-  return numbers;
+}
+
+void AdvancingFront::missing_local_number(std::uint32_t number) {
+  error::fault("the local numbering has no entry for front point " + std::to_string(number));
 }
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front

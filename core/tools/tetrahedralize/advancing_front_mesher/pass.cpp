@@ -102,9 +102,19 @@ bool near_point(const Vector3& p, const Vector3& centre, double radius_squared) 
   return (p - centre).length_squared() <= radius_squared;
 }
 
+// A base face with the front around it and the lists it is gathered
+// through, kept from one base face to the next so that their room stays.
+struct Gathering {
+  BaseFace base;
+  std::vector<std::uint32_t> listed;
+  std::vector<std::uint32_t> near;
+  std::vector<std::uint32_t> far;
+};
+
 // The base face first, then the live faces of its group near P0.
-std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius) {
-  std::vector<std::uint32_t> list{base};
+void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius,
+                std::vector<std::uint32_t>& list) {
+  list.assign(1, base);
   const std::uint32_t group = front.face(base).group;
   const double r = radius;
   const Vector3 reach{r, r, r};
@@ -114,7 +124,7 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
   };
   if (front.grid_allowed) {
     GeometricSearch& search = front.search;
-    if (!search.grid) return list;
+    if (!search.grid) return;
     ++search.stamp;
     if (search.stamps.size() < front.faces.size()) search.stamps.resize(front.faces.size(), 0);
     const Grid& grid = *search.grid;
@@ -137,6 +147,8 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
             // same in every cell that holds it.
             search.stamps[f - 1] = search.stamp;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
+            // The corners are at hand here: the centroid from them is
+            // cheaper than reading the kept one.
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
               list.push_back(f);
@@ -145,25 +157,30 @@ std::vector<std::uint32_t> candidates(AdvancingFront& front, std::uint32_t base,
         }
       }
     }
-    return list;
+    return;
   }
   const Vector3 lower = p0 - reach;
   const Vector3 upper = p0 + reach;
   for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
     if (!wanted(f)) continue;
-    const auto [face_lower, face_upper] = front.face_axis_aligned_bounding_box(f);
+    const Vector3& face_lower = front.extent(f).lower;
+    const Vector3& face_upper = front.extent(f).upper;
     bool meets = true;
     for (int axis = 0; axis < 3; ++axis) {
       if (face_upper[axis] < lower[axis] || face_lower[axis] > upper[axis]) meets = false;
     }
     if (meets) list.push_back(f);
   }
-  return list;
 }
 
-BaseFace gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class) {
+const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class,
+                       Gathering& gathering) {
   const auto [p0, p1, p2] = front.triangle(front.face(base).corners);
-  BaseFace result;
+  BaseFace& result = gathering.base;
+  result.points.clear();
+  result.front_points.clear();
+  result.faces.clear();
+  result.point_sizes.clear();
   result.centroid = (p0 + p1 + p2) * 0.3333333333333333;
   const double h = capped_mesh_size(mesh, result.centroid);
   const double m = ((p1 - p0).length() + (p2 - p0).length() + (p2 - p1).length()) / 3.0;
@@ -179,12 +196,13 @@ BaseFace gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std
       front.grid_built = true;
     }
   }
-  const std::vector<std::uint32_t> listed = candidates(front, base, p0, radius);
+  candidates(front, base, p0, radius, gathering.listed);
   const float reach_single = static_cast<float>(reach);
-  auto [near, far] = front.locals(listed, base, p0, static_cast<double>(reach_single * reach_single));
-  result.near_count = near.size();
-  result.face_numbers = std::move(near);
-  result.face_numbers.insert(result.face_numbers.end(), far.begin(), far.end());
+  front.locals(gathering.listed, base, p0, static_cast<double>(reach_single * reach_single), gathering.near,
+               gathering.far);
+  result.near_count = gathering.near.size();
+  result.face_numbers.assign(gathering.near.begin(), gathering.near.end());
+  result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), gathering.far.end());
 
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
   for (const std::uint32_t f : result.face_numbers) {
@@ -235,6 +253,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
 
   std::uint32_t previous_class = 1;
+  Gathering gathering;
   while (front.live_faces != 0) {
     if (front.countdown > 0) {
       --front.countdown;
@@ -242,7 +261,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
       regroup(front);
     }
     const std::uint32_t base_number = choose_base_face(front);
-    const BaseFace base = gather(front, mesh, base_number, previous_class);
+    const BaseFace& base = gather(front, mesh, base_number, previous_class, gathering);
     if (front.volume < 0.0) break;
     previous_class = base.face_class;
     const std::uint32_t face_class = base.face_class;

@@ -12,7 +12,13 @@ namespace vossic::tools::tetrahedralize::containers::index_set {
 class IndexSet {
  public:
   // Adds the index (the flags grow to cover it); a member stays as it is.
-  void add(std::uint32_t index);
+  // Inline: the Delaunay cavity growth adds a few hundred cells per point.
+  void add(std::uint32_t index) {
+    if (index >= flags_.size()) [[unlikely]] cover(index);
+    if (flags_[index] != 0) return;
+    flags_[index] = 1;
+    members_.push_back(index);
+  }
   // Drops every member; the flag bytes stay allocated.
   void clear();
   // False for every index beyond the flags.
@@ -24,6 +30,9 @@ class IndexSet {
   std::span<const std::uint8_t> flags() const { return flags_; }
 
  private:
+  // Grows the flags to cover the index.
+  void cover(std::uint32_t index);
+
   std::vector<std::uint32_t> members_;
   std::vector<std::uint8_t> flags_;
 };

@@ -135,6 +135,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   t.edge_links.reset(3 * boundary.size());
   for (const auto& [corners, outer] : boundary) {
     const std::uint32_t number = t.place_cavity_cell(corners, outer);
+    t.starts.enter(corners, number);
     const auto centre = geometric_tests::sphere_centre(t.position(corners[0]), t.position(corners[1]),
                                                        t.position(corners[2]), t.position(corners[3]));
     if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));

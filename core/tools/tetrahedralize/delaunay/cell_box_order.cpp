@@ -1,15 +1,16 @@
 #include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "core/error/internal_fault.hpp"
-#include "core/geometry/axis_aligned_bounding_box.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {
 
-constexpr int kCoordinates = 6;
+constexpr std::size_t kCoordinates = 6;
 // A cell's box reaches this fraction of its extent beyond its upper corner.
 constexpr double kCellBoxGrowth = 0.01;
 
@@ -23,9 +24,13 @@ float midpoint(float lower, float upper) { return (lower + upper) / 2.0f; }
 }  // namespace
 
 FloatBox cell_box(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
-  const std::array<Vector3, 4> corners{p0, p1, p2, p3};
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
-  return to_float_box(box.minimum, box.maximum + (box.maximum - box.minimum) * kCellBoxGrowth);
+  // Corner positions are finite, so plain minimum and maximum give the
+  // corners' box.
+  const Vector3 minimum{std::min({p0.x, p1.x, p2.x, p3.x}), std::min({p0.y, p1.y, p2.y, p3.y}),
+                        std::min({p0.z, p1.z, p2.z, p3.z})};
+  const Vector3 maximum{std::max({p0.x, p1.x, p2.x, p3.x}), std::max({p0.y, p1.y, p2.y, p3.y}),
+                        std::max({p0.z, p1.z, p2.z, p3.z})};
+  return to_float_box(minimum, maximum + (maximum - minimum) * kCellBoxGrowth);
 }
 
 CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_maximum)
@@ -52,49 +57,102 @@ std::uint32_t CellBoxOrder::add_child(std::uint32_t node, bool right, float spli
   return child;
 }
 
-void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
-  FloatBox lower{};
-  FloatBox upper{};
-  for (int c = 0; c < kCoordinates; ++c) {
-    lower[c] = domain_box_[c % 3];
-    upper[c] = domain_box_[3 + c % 3];
+namespace {
+
+// Four single-precision lanes and four 32-bit masks, compared lane by lane.
+using Lanes = float __attribute__((vector_size(16)));
+using Masks = std::int32_t __attribute__((vector_size(16)));
+
+Lanes load_lanes(const float* from) {
+  Lanes lanes;
+  std::memcpy(&lanes, from, sizeof lanes);
+  return lanes;
+}
+
+Masks load_masks(const std::int32_t* from) {
+  Masks masks;
+  std::memcpy(&masks, from, sizeof masks);
+  return masks;
+}
+
+// The first level at which the box leaves the path: where the side the
+// box takes (right unless its coordinate lies below the split) is not the
+// path's. Levels go twelve at a time, two rounds of the six coordinates in
+// three lane compares.
+std::size_t path_departure(const FloatBox& box, const float* splits, const std::int32_t* rights, std::size_t length) {
+  constexpr std::size_t kChunk = 2 * kCoordinates;
+  const Lanes first{box[0], box[1], box[2], box[3]};
+  const Lanes second{box[4], box[5], box[0], box[1]};
+  const Lanes third{box[2], box[3], box[4], box[5]};
+  std::size_t level = 0;
+  for (; level + kChunk <= length; level += kChunk) {
+    // A lane stays all set while its level takes the path's side.
+    const Masks same = ((first < load_lanes(splits + level)) ^ load_masks(rights + level)) &
+                       ((second < load_lanes(splits + level + 4)) ^ load_masks(rights + level + 4)) &
+                       ((third < load_lanes(splits + level + 8)) ^ load_masks(rights + level + 8));
+    if ((same[0] & same[1] & same[2] & same[3]) != -1) break;
   }
+  // Fewer than twelve levels are left, or the one that departs lies among
+  // the next twelve.
+  const std::array<float, kChunk> coordinates{box[0], box[1], box[2], box[3], box[4], box[5],
+                                              box[0], box[1], box[2], box[3], box[4], box[5]};
+  for (std::size_t j = 0; level < length; ++level, ++j) {
+    if ((coordinates[j] < splits[level]) == (rights[level] != 0)) break;
+  }
+  return level;
+}
+
+}  // namespace
+
+float CellBoxOrder::child_split(std::size_t levels) const {
+  const std::size_t coordinate = levels % kCoordinates;
+  float lower = domain_box_[coordinate % 3];
+  float upper = domain_box_[3 + coordinate % 3];
+  bool lower_found = false;
+  bool upper_found = false;
+  for (std::size_t level = levels; level >= kCoordinates && !(lower_found && upper_found);) {
+    level -= kCoordinates;
+    if (path_rights_[level] != 0 && !lower_found) {
+      lower = path_splits_[level];
+      lower_found = true;
+    }
+    if (path_rights_[level] == 0 && !upper_found) {
+      upper = path_splits_[level];
+      upper_found = true;
+    }
+  }
+  return midpoint(lower, upper);
+}
+
+void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
   std::uint32_t node = 0;
-  int coordinate = 0;
   std::size_t level = 0;
   if (last_path_valid_) {
-    const std::size_t length = last_path_.size();
-    while (level < length) {
-      const Step& step = last_path_[level];
-      if (!(box[coordinate] < step.split) != step.right) break;
-      coordinate = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
-      ++level;
-    }
-    if (level > 0) {
-      const Step& step = last_path_[level - 1];
-      node = step.child;
-      lower = step.lower;
-      upper = step.upper;
-    }
+    level = path_departure(box, path_splits_.data(), path_rights_.data(), path_length_);
+    if (level > 0) node = path_nodes_[level - 1];
   }
-  last_path_.resize(level);
+  std::size_t coordinate = level % kCoordinates;
   while (nodes_[node].item != kNone) {
+    if (level == path_splits_.size()) {
+      const std::size_t rows = 2 * level + 64;
+      path_splits_.resize(rows);
+      path_rights_.resize(rows);
+      path_nodes_.resize(rows);
+    }
     const float split = nodes_[node].split;
     const bool go_right = !(box[coordinate] < split);
-    if (go_right) {
-      lower[coordinate] = split;
-    } else {
-      upper[coordinate] = split;
-    }
-    const int next = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
+    coordinate = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
+    path_splits_[level] = split;
+    path_rights_[level] = go_right ? -1 : 0;
     std::uint32_t child = go_right ? nodes_[node].right : nodes_[node].left;
+    ++level;
     const bool fresh_child = child == kNone;
-    if (fresh_child) child = add_child(node, go_right, midpoint(lower[next], upper[next]));
-    last_path_.push_back(Step{split, go_right, child, lower, upper});
+    if (fresh_child) child = add_child(node, go_right, child_split(level));
+    path_nodes_[level - 1] = child;
     node = child;
-    coordinate = next;
     if (fresh_child) break;
   }
+  path_length_ = level;
   last_path_valid_ = true;
   nodes_[node].item = item;
   if (item_nodes_.size() <= item) item_nodes_.resize(static_cast<std::size_t>(item) + 1, kNone);

@@ -50,16 +50,10 @@ class CellBoxOrder {
     std::uint32_t parent = 0;
     std::uint32_t depth = 0;
   };
-  // One step of the last insertion's path: the split met, the side taken,
-  // the node reached, and the bounds of the node's cell on the six
-  // coordinates.
-  struct Step {
-    float split = 0.0f;
-    bool right = false;
-    std::uint32_t child = 0;
-    FloatBox lower{};
-    FloatBox upper{};
-  };
+  // The split of a new child at the end of the path's first `levels`
+  // levels: the midpoint of its cell on its coordinate, whose bounds are
+  // the last splits on that coordinate passed on the right and on the left.
+  float child_split(std::size_t levels) const;
   std::uint32_t add_child(std::uint32_t node, bool right, float split);
   bool precedes_by_walk(std::uint32_t x, std::uint32_t y) const;
 
@@ -68,7 +62,13 @@ class CellBoxOrder {
   // Nodes only fill between two removals, so the next insertion follows
   // the last one's path without reading its nodes as long as it takes the
   // same sides (the new cells of one cavity have nearly the same boxes).
-  std::vector<Step> last_path_;
+  // Per level of that path: the split met, the side taken (all bits set
+  // for the right one) and the node reached. The three rows grow together
+  // and hold `path_length_` levels.
+  std::vector<float> path_splits_;
+  std::vector<std::int32_t> path_rights_;
+  std::vector<std::uint32_t> path_nodes_;
+  std::size_t path_length_ = 0;
   bool last_path_valid_ = false;
   // Per item number, its node (kNone when the tree does not hold it).
   std::vector<std::uint32_t> item_nodes_;

@@ -124,6 +124,7 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
   using Attempt = std::expected<std::optional<Triangulation>, VolumeMeshingError>;
   const auto attempt = [&](const std::vector<std::uint32_t>& order, std::optional<std::size_t> cavity_budget) -> Attempt {
     Triangulation t(positions, tree_lower, tree_upper);
+    t.starts = PointLocationStarts(box_lower, box_upper, order.size(), positions.size());
     const std::uint32_t first_cell = t.place_cell(start);
     t.finish_cell(first_cell, *centre, (t.position(start[0]) - *centre).length_squared());
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
@@ -135,6 +136,7 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
       if (!grown) return std::unexpected(grown.error());
       if (!*grown) continue;
       if (auto filled = fill_cavity(t, point); !filled) return std::unexpected(filled.error());
+      t.starts.remember(t.position(point), point);
       spent += t.cavity.size();
       if (cavity_budget && (spent > *cavity_budget || t.cavity.size() > kDegenerateCavity)) return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
 #include "core/tools/tetrahedralize/delaunay/edge_links.hpp"
+#include "core/tools/tetrahedralize/delaunay/point_location_starts.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
@@ -50,8 +51,10 @@ struct Triangulation {
   // Per cell slot, the box its cell entered in the box order.
   std::vector<FloatBox> boxes;
   CellBoxOrder box_order;
-  // The most recently finished cell, where the next point location starts.
+  // The most recently finished cell, where the next point location starts
+  // when `starts` knows no live cell near the point.
   std::uint32_t recent_cell = 0;
+  PointLocationStarts starts;
   // The state of the walk's turning face order.
   std::uint32_t walk_turn = 0;
   // Per cell slot, the next cell of its cycle (itself when alone); 0 once deleted.
@@ -71,8 +74,14 @@ struct Triangulation {
 
   Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper);
 
-  Cell& cell(std::uint32_t number);
-  const Vector3& position(PointIndex point) const;
+  Cell& cell(std::uint32_t number) {
+    if (number == 0 || number > cells.size()) [[unlikely]] no_cell(number);
+    return cells[number - 1];
+  }
+  const Vector3& position(PointIndex point) const {
+    if (point == 0 || point > points.size()) [[unlikely]] no_point(point);
+    return points[point - 1];
+  }
   // Stores a new cell on the corners (in a freed slot first), links it to
   // its neighbours through `face_links` and starts its own cycle.
   std::uint32_t place_cell(const std::array<PointIndex, 4>& corners);
@@ -90,6 +99,11 @@ struct Triangulation {
   void link_neighbours(std::uint32_t number);
   // The corners of every cell, in slot order.
   std::vector<Tetrahedron> into_tetrahedrons() const;
+
+ private:
+  // The internal faults of `cell` and `position`, kept out of line.
+  [[noreturn]] static void no_cell(std::uint32_t number);
+  [[noreturn]] static void no_point(PointIndex point);
 };
 
 // What the insertion returns: the tetrahedra, which still fill the whole

@@ -106,7 +106,20 @@ std::optional<std::uint32_t> deepest_anywhere(const Triangulation& t, const Vect
 // A cell whose sphere holds the position: the cell holding it, else the
 // deepest around that one; none when no sphere there holds it.
 std::optional<std::uint32_t> conflict_cell(Triangulation& t, const Vector3& x) {
-  std::uint32_t start = t.recent_cell;
+  // The cell on a remembered point, while it is live and on the point (a
+  // point can leave the triangulation when rounding puts it inside a
+  // cavity).
+  const auto cell_on = [&](std::uint32_t point) -> std::uint32_t {
+    if (point == 0 || point > t.starts.point_cells.size()) return 0;
+    const std::uint32_t number = t.starts.point_cells[point - 1];
+    if (number == 0 || number > t.cells.size()) return 0;
+    const Cell& c = t.cells[number - 1];
+    const bool on = !c.deleted && std::find(c.corners.begin(), c.corners.end(), point) != c.corners.end();
+    return on ? number : 0;
+  };
+  std::uint32_t start = cell_on(t.starts.fine.near(x));
+  if (start == 0) start = cell_on(t.starts.coarse.near(x));
+  if (start == 0) start = t.recent_cell;
   if (start == 0 || start > t.cells.size() || t.cells[start - 1].deleted) {
     start = 0;
     for (std::uint32_t number = 1; number <= t.cells.size() && start == 0; ++number) {

@@ -13,7 +13,7 @@ namespace vossic::tools::tetrahedralize::delaunay::insertion {
 // the tree's order, the first, replaced by a later one only when that is
 // clearly deeper inside its sphere, and the search ends at a deep one.
 // Those cells all lie in the cavity, which is first grown from the cell a
-// walk from the most recent cell finds around the position.
+// walk finds around the position, starting from a cell made near it.
 std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& triangulation, const Vector3& x);
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

@@ -24,14 +24,12 @@ std::array<PointIndex, 3> sorted_face(const Cell& cell, const std::array<int, 3>
 Triangulation::Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper)
     : points(std::move(positions)), box_order(tree_lower, tree_upper) {}
 
-Cell& Triangulation::cell(std::uint32_t number) {
-  if (number == 0 || number > cells.size()) error::fault("the triangulation has no cell " + std::to_string(number));
-  return cells[number - 1];
+void Triangulation::no_cell(std::uint32_t number) {
+  error::fault("the triangulation has no cell " + std::to_string(number));
 }
 
-const Vector3& Triangulation::position(PointIndex point) const {
-  if (point == 0 || point > points.size()) error::fault("the triangulation has no point " + std::to_string(point));
-  return points[point - 1];
+void Triangulation::no_point(PointIndex point) {
+  error::fault("the triangulation has no point " + std::to_string(point));
 }
 
 namespace {
@@ -63,10 +61,12 @@ std::uint32_t Triangulation::place_cavity_cell(const std::array<PointIndex, 4>& 
   const auto [a, b, c, p] = corners;
   // Faces 0, 1 and 2 hold the point with the edges (b, c), (a, c), (a, b).
   const std::array<std::array<PointIndex, 2>, 3> edges{{{b, c}, {a, c}, {a, b}}};
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t other = edge_links.find_or_record(edges[k][0], edges[k][1], number);
-    fresh.neighbours[k] = other;
-    if (other != 0) cells[other - 1].neighbours[face_on(cells[other - 1], edges[k][0], edges[k][1], p)] = number;
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    // The other cell's face on the edge and the point is the one the edge
+    // was recorded with.
+    const EdgeLinks::Link other = edge_links.find_or_record(edges[k][0], edges[k][1], number, k);
+    fresh.neighbours[k] = other.cell;
+    if (other.cell != 0) cells[other.cell - 1].neighbours[other.face] = number;
   }
   fresh.neighbours[3] = outer;
   if (outer != 0) cell(outer).neighbours[face_on(cell(outer), a, b, c)] = number;

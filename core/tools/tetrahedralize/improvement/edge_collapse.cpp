@@ -73,21 +73,22 @@ class EdgeCollapser {
     ElementIndex* shell = star.shell_room.data();
     std::size_t survivor_count = 0;
     std::size_t shell_count = 0;
+    // Each entry is stored and kept or not by its count: whether a row's
+    // element is deleted or holds the other end follows no pattern, and
+    // branches on it mispredicted.
     for (const ElementIndex e : row_a) {
       const VolumeElement& element = mesh_.volume_elements[e];
-      if (element.deleted) continue;
-      // Stored in both, kept in one: no branch on the corners.
+      const bool live = !element.deleted;
       const bool both = holds(element.corners, b);
       survivors[survivor_count] = e;
       shell[shell_count] = e;
-      survivor_count += both ? 0 : 1;
-      shell_count += both ? 1 : 0;
+      survivor_count += static_cast<std::size_t>(live && !both);
+      shell_count += static_cast<std::size_t>(live && both);
     }
     for (const ElementIndex e : row_b) {
       const VolumeElement& element = mesh_.volume_elements[e];
-      if (element.deleted) continue;
       survivors[survivor_count] = e;
-      survivor_count += holds(element.corners, a) ? 0 : 1;
+      survivor_count += static_cast<std::size_t>(!element.deleted && !holds(element.corners, a));
     }
     star.survivors = {survivors, survivor_count};
     star.shell = {shell, shell_count};

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
-
 #include "core/tools/tetrahedralize/badness.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::swap_values {
@@ -85,16 +84,16 @@ Table<ElementIndex> element_table(const Mesh& mesh) {
   return table;
 }
 
-ElementRows::ElementRows(const Mesh& mesh) : added_(mesh.points.size()) {
-  const std::vector<std::uint32_t> counts = corner_counts(mesh, false);
-  starts_.assign(counts.size() + 1, 0);
-  for (std::size_t k = 0; k < counts.size(); ++k) starts_[k + 1] = starts_[k] + counts[k];
-  elements_.resize(starts_.back());
-  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    for (const PointIndex corner : mesh.volume_elements[e].corners) {
-      elements_[next[corner - 1]++] = static_cast<ElementIndex>(e);
+ElementRows::ElementRows(const Mesh& mesh) : start_(mesh.points.size()), added_(mesh.points.size()) {
+  for (const VolumeElement& element : mesh.volume_elements) {
+    for (const PointIndex corner : element.corners) {
+      mesh.point(corner);  // a number out of range is the same internal fault as in the table
+      start_.count(corner);
     }
+  }
+  start_.place();
+  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+    for (const PointIndex corner : mesh.volume_elements[e].corners) start_.file(corner, static_cast<ElementIndex>(e));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
 // What the swap operators share: the shape badness of candidate
@@ -68,15 +69,14 @@ class ElementRows {
   template <typename Visit>
   void for_each(PointIndex point, Visit&& visit) const {
     const std::size_t k = row_position(point);
-    for (std::uint32_t i = starts_[k]; i < starts_[k + 1]; ++i) visit(elements_[i]);
+    for (const ElementIndex e : start_.row(point)) visit(e);
     for (const ElementIndex e : added_[k]) visit(e);
   }
 
  private:
   std::size_t row_position(PointIndex point) const;
 
-  std::vector<std::uint32_t> starts_;
-  std::vector<ElementIndex> elements_;
+  containers::PointRows start_;
   std::vector<std::vector<ElementIndex>> added_;
 };
 

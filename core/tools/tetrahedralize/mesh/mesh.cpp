@@ -26,6 +26,13 @@ std::vector<std::array<PointIndex, 3>> corners_of(const std::vector<Element>& el
   return corners;
 }
 
+bool same_surface(const std::vector<SurfaceElement>& a, const std::vector<SurfaceElement>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SurfaceElement& x, const SurfaceElement& y) {
+    return x.corners[0] == y.corners[0] && x.corners[1] == y.corners[1] && x.corners[2] == y.corners[2] &&
+           x.descriptor == y.descriptor;
+  });
+}
+
 template <typename Element>
 bool same_corners(const std::vector<std::array<PointIndex, 3>>& corners, const std::vector<Element>& elements) {
   if (corners.size() != elements.size()) return false;
@@ -94,39 +101,44 @@ bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
 
 void Mesh::calculate_surfaces_of_node() {
   park_boundary_edges();
-  // The distinct descriptors at each point, up to the three that make it
-  // fixed: flat per point, as this runs after every operator.
-  constexpr std::size_t kFixedCount = 3;
-  std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points.size());
-  std::vector<std::uint8_t> counts(points.size(), 0);
-  for (const SurfaceElement& element : surface_elements) {
-    for (const PointIndex k : element.corners) {
-      point(k);  // a number out of range is an internal fault
-      std::uint8_t& count = counts[k - 1];
-      const auto& seen = descriptors[k - 1];
-      if (count < kFixedCount && std::find(seen.begin(), seen.begin() + count, element.descriptor) == seen.begin() + count) {
-        descriptors[k - 1][count++] = element.descriptor;
+  // The surface faces and the surface points' types follow from the surface
+  // elements alone, which most operators leave as they were.
+  if (!surface_source || !same_surface(surface_source->elements, surface_elements)) {
+    // The distinct descriptors at each point, up to the three that make it
+    // fixed: flat per point.
+    constexpr std::size_t kFixedCount = 3;
+    std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points.size());
+    std::vector<std::uint8_t> counts(points.size(), 0);
+    for (const SurfaceElement& element : surface_elements) {
+      for (const PointIndex k : element.corners) {
+        point(k);  // a number out of range is an internal fault
+        std::uint8_t& count = counts[k - 1];
+        const auto& seen = descriptors[k - 1];
+        if (count < kFixedCount &&
+            std::find(seen.begin(), seen.begin() + count, element.descriptor) == seen.begin() + count) {
+          descriptors[k - 1][count++] = element.descriptor;
+        }
       }
     }
-  }
-  if (!surface_faces_source || !same_corners(*surface_faces_source, surface_elements)) {
     std::vector<std::array<PointIndex, 3>> faces;
     faces.reserve(surface_elements.size());
+    std::vector<std::pair<PointIndex, PointType>> types;
     for (const SurfaceElement& element : surface_elements) {
       std::array<PointIndex, 3> key = element.corners;
       std::sort(key.begin(), key.end());
       faces.push_back(key);
+      for (const PointIndex k : element.corners) {
+        std::uint8_t& count = counts[k - 1];
+        if (count == 0) continue;  // listed already
+        types.emplace_back(k, count == 1 ? PointType::OneSurface : count == 2 ? PointType::TwoSurfaces : PointType::Fixed);
+        count = 0;
+      }
     }
     surface_faces = SmallestCornerRows<3>(faces);
-    surface_faces_source = corners_of(surface_elements);
+    surface_source = SurfaceSource{surface_elements, std::move(types)};
   }
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
-  for (const SurfaceElement& element : surface_elements) {
-    for (const PointIndex k : element.corners) {
-      const std::size_t count = counts[k - 1];
-      point(k).point_type = count == 1 ? PointType::OneSurface : count == 2 ? PointType::TwoSurfaces : PointType::Fixed;
-    }
-  }
+  for (const auto& [k, type] : surface_source->point_types) point(k).point_type = type;
   for (const PointIndex k : locked_points) point(k).point_type = PointType::Fixed;
 }
 

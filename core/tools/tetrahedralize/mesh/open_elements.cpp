@@ -57,8 +57,10 @@ class PointFaceTable {
     std::uint64_t slot = (15 * std::uint64_t{key[1]} + key[0] + 41 * std::uint64_t{key[2]}) % size;
     // The table is sized so it never fills; the bound only guards that.
     for (std::uint64_t tries = 0; tries < size; ++tries) {
-      if (!slots_[slot].occupied || slots_[slot].key == key) return slot;
-      slot = (slot + 1) % size;
+      const FaceSlot& at = slots_[slot];
+      // Number by number: the array's own comparison is a library call.
+      if (!at.occupied || (at.key[0] == key[0] && at.key[1] == key[1] && at.key[2] == key[2])) return slot;
+      if (++slot == size) slot = 0;
     }
     error::fault("an open-element face table is full");
   }
@@ -81,10 +83,6 @@ using containers::PointRows;
 void Mesh::find_open_elements(std::uint32_t domain) {
   // Each volume element is filed at its two smallest corners (where its
   // faces start), each qualifying surface element at its smallest.
-  const auto two_smallest = [](std::array<PointIndex, 4> corners) {
-    std::sort(corners.begin(), corners.end());
-    return std::pair{corners[0], corners[1]};
-  };
   const auto qualifies = [&](const SurfaceElement& element) {
     const FaceDescriptor& d = descriptor(element.descriptor);
     return domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
@@ -99,8 +97,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     for (std::size_t e = 0; e < volume_elements.size(); ++e) {
       const VolumeElement& element = volume_elements[e];
       if (!in_domain(element.domain, domain)) continue;
-      const auto [first, second] = two_smallest(element.corners);
-      for (const PointIndex k : {first, second}) {
+      for (const PointIndex k : containers::two_smallest(element.corners)) {
         point(k);  // a number out of range is an internal fault
         if (pass == 0) volume_rows.count(k);
         else volume_rows.file(k, static_cast<std::uint32_t>(e));
@@ -146,8 +143,10 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     for (const std::uint32_t e : volumes) {
       const VolumeElement& element = volume_elements[e];
       for (const auto& face : elements::kRotatedFaces) {
-        const FaceKey key = smallest_first({element.corners[face[0]], element.corners[face[1]], element.corners[face[2]]});
-        if (key[0] != g) continue;
+        const FaceKey corners{element.corners[face[0]], element.corners[face[1]], element.corners[face[2]]};
+        // Only the faces that start at g are filed here.
+        if (std::min({corners[0], corners[1], corners[2]}) != g) continue;
+        const FaceKey key = smallest_first(corners);
         const std::optional<std::size_t> reverse = table.find({key[0], key[2], key[1]});
         if (reverse) {
           // A face met from both sides within one domain is closed.

@@ -80,7 +80,7 @@ void Mesh::order_spatially(PointIndex kept) {
   renumber_set(surface_faces);
   if (boundary_edges) renumber_set(*boundary_edges);
   // The kept sets now hold the new numbers: their sources are out of date.
-  surface_faces_source.reset();
+  surface_source.reset();
   boundary_edges_source.reset();
   parked_boundary_edges.reset();
 

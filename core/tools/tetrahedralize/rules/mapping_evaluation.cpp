@@ -143,12 +143,10 @@ class MappingEvaluation {
     return true;
   }
 
-  std::uint32_t old_point_at(std::uint32_t local) const {
-    for (std::uint32_t i = rule_.old_point_count; i >= 1; --i) {
-      if (search_.point_map[i - 1] == local) return i;
-    }
-    return 0;
-  }
+  // The old point mapped onto a local point, 0 for none (the highest when
+  // a degenerate face mapped two onto one), read from the owner table that
+  // front_faces_clear fills for the mapping.
+  std::uint32_t old_point_at(std::uint32_t local) const { return search_.point_owner[local - 1]; }
 
   // Whether front face f reaches into the zone other than as the image of
   // a new face turned round; with `record`, the faces it is the image of
@@ -168,11 +166,19 @@ class MappingEvaluation {
   }
 
   // Every front face touching the zone is either clear of it or the image of
-  // a new face turned round, which the application then removes. The faces
-  // that blocked the latest mappings are asked first, the latest first, as
-  // in zone_empty; the answer does not depend on the order.
+  // a new face turned round, which the application then removes.
   bool front_faces_clear() {
     if (!search_.face_boxes_ready) search_.place_face_boxes(front_);
+    std::vector<std::uint32_t>& owner = search_.point_owner;
+    for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
+    const bool clear = no_face_blocks();
+    for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = 0;
+    return clear;
+  }
+
+  // The faces that blocked the latest mappings are asked first, the latest
+  // first, as in zone_empty; the answer does not depend on the order.
+  bool no_face_blocks() {
     auto& hints = search_.blocking_face_hints;
     for (auto hint = hints.begin(); hint != hints.end(); ++hint) {
       if (*hint < front_.faces.size() && face_blocks(*hint, false)) {

@@ -58,6 +58,9 @@ struct RuleSearch {
   // Per local point.
   std::vector<std::int32_t> point_distance;
   std::vector<std::int32_t> usage;
+  // The old point mapped onto each local point while the blocked-face test
+  // of a mapping runs, 0 otherwise.
+  std::vector<std::uint32_t> point_owner;
   // Per near face.
   std::vector<std::int32_t> face_distance;
   // Every edge of every near face, filed under its lower point number: the

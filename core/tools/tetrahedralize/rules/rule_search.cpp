@@ -17,11 +17,16 @@ constexpr double kErrorPerLevel = 5.0;
 void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t level) {
   error::ensure(!front.faces.empty(), "the local front must hold at least one face");
   error::ensure(front.permissions.size() == front.points.size(), "every local point needs a permission");
+  // The least and greatest corner decide it for all faces.
+  std::uint32_t least = 0xffffffffu;
+  std::uint32_t greatest = 0;
   for (const auto& face : front.faces) {
     for (const std::uint32_t corner : face) {
-      error::ensure(corner >= 1 && corner <= front.points.size(), "a local face refers to a missing point");
+      least = std::min(least, corner);
+      greatest = std::max(greatest, corner);
     }
   }
+  error::ensure(least >= 1 && greatest <= front.points.size(), "a local face refers to a missing point");
   const std::size_t point_count = front.points.size();
   // The three rotations of a base face share their faces: the distances,
   // edges and faces per point are filed once for them.
@@ -34,6 +39,7 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_faces.assign(filed.begin(), filed.end());
   }
   usage.assign(point_count, 0);
+  point_owner.assign(point_count, 0);
   face_boxes_ready = false;
   face_taken.assign(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.

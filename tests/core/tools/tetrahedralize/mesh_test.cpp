@@ -76,9 +76,9 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
 }
 
-// The sets are taken back when their corners stay and filed anew when a
-// surface or open corner changed, also when only the order of a triangle's
-// corners did.
+// The sets and the point types are taken back when their corners stay and
+// derived anew when a surface or open corner changed, also when only the
+// order of a triangle's corners did.
 TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
   Mesh mesh = seven_points();
   mesh.face_descriptors.push_back({1, 0});
@@ -97,6 +97,8 @@ TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
 
   mesh.surface_elements[0].corners = {5, 1, 4};
   mesh.calculate_surfaces_of_node();
+  EXPECT_EQ(mesh.point(3).point_type, PointType::Inner);
+  EXPECT_EQ(mesh.point(4).point_type, PointType::OneSurface);
   EXPECT_TRUE(mesh.surface_faces.contains({1, 4, 5}));
   EXPECT_FALSE(mesh.surface_faces.contains({1, 3, 5}));
   EXPECT_TRUE(mesh.is_boundary_edge(1, 4));
