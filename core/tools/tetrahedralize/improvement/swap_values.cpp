@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
-
 #include "core/tools/tetrahedralize/badness.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::swap_values {
