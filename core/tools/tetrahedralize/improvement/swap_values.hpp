@@ -1,16 +1,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
 // What the swap operators share: the shape badness of candidate
 // tetrahedra with the penalty for illegal ones, and the per-point element
-// table that finds the elements around an edge or a face.
+// rows that find the elements around an edge or a face.
 namespace vossic::tools::tetrahedralize::improvement::swap_values {
 
 using Corners = std::array<PointIndex, 4>;
@@ -52,30 +53,42 @@ double orientation(const Mesh& mesh, const Corners& corners);
 // Per point (entry k − 1 for point k), how many elements (live ones only,
 // or all) hold it: the lengths the element tables' rows start with.
 std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only);
-// Per point, the positions of the elements at it, in element order.
-Table<ElementIndex> element_table(const Mesh& mesh);
 
-// The same rows laid out flat: the rows as they stand at the start share
-// one array filed by counting, and what is pushed later goes to rows of its
-// own, read after them. A sweep pushes to few points, so this saves the
-// allocation of a row per point that the table makes at every sweep.
+// The live elements at each point, for the swap sweeps: the rows as they
+// stand at the start share one flat array filed by counting, in element
+// order; what is pushed later goes to rows of its own, read after them. A
+// sweep pushes to few points (often none), so the rows of their own are
+// made at the first push only: a vector per point at every sweep cost an
+// allocation per point, a third of a face swap sweep's instructions on a
+// mesh of 18k elements. Entries of elements rewritten since may no longer
+// hold the point, and a row may repeat an element: readers check.
 class ElementRows {
  public:
   explicit ElementRows(const Mesh& mesh);
 
-  void push(PointIndex point, ElementIndex element) { added_[row_position(point)].push_back(element); }
+  void push(PointIndex point, ElementIndex element) {
+    const std::size_t k = row_position(point);
+    if (added_.empty()) added_.resize(point_count_);
+    added_[k].push_back(element);
+  }
 
   // Calls `visit` with the point's row, in push order.
   template <typename Visit>
   void for_each(PointIndex point, Visit&& visit) const {
     const std::size_t k = row_position(point);
     for (const ElementIndex e : start_.row(point)) visit(e);
+    if (added_.empty()) return;
     for (const ElementIndex e : added_[k]) visit(e);
   }
 
  private:
-  std::size_t row_position(PointIndex point) const;
+  std::size_t row_position(PointIndex point) const {
+    if (point == 0 || point > point_count_) [[unlikely]] no_row(point);
+    return static_cast<std::size_t>(point) - 1;
+  }
+  [[noreturn]] static void no_row(PointIndex point);
 
+  std::size_t point_count_;
   containers::PointRows start_;
   std::vector<std::vector<ElementIndex>> added_;
 };
