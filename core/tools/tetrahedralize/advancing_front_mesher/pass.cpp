@@ -147,7 +147,9 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             // same in every cell that holds it.
             search.stamps[f - 1] = search.stamp;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
-            const Vector3& centroid = front.extent(f).centroid;
+            // The corners are at hand here: the centroid from them is
+            // cheaper than reading the kept one.
+            const Vector3 centroid = (a + b + c) * 0.3333333333333333;
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
               list.push_back(f);
             }

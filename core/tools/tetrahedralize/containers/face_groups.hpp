@@ -33,18 +33,13 @@ template <typename CornersOf, typename Visit>
 void for_each_face_group(std::size_t count, std::uint32_t largest, CornersOf corners_of, Visit visit) {
   // The tetrahedra at each point in ascending order, filed only at their
   // two smallest corners: every face starts at one of them.
-  const auto two_smallest = [&](std::size_t i) {
-    std::array<std::uint32_t, 4> t = corners_of(i);
-    std::sort(t.begin(), t.end());
-    return std::array<std::uint32_t, 2>{t[0], t[1]};
-  };
   PointRows at_points(largest);
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::uint32_t p : two_smallest(i)) at_points.count(p);
+    for (const std::uint32_t p : two_smallest(corners_of(i))) at_points.count(p);
   }
   at_points.place();
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::uint32_t p : two_smallest(i)) at_points.file(p, static_cast<std::uint32_t>(i));
+    for (const std::uint32_t p : two_smallest(corners_of(i))) at_points.file(p, static_cast<std::uint32_t>(i));
   }
   static constexpr int kOpposite[4][3] = {{1, 2, 3}, {2, 0, 3}, {0, 1, 3}, {1, 0, 2}};
   // The tetrahedra of a row lie anywhere in the list: those of a later point

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,5 +34,16 @@ class PointRows {
   std::vector<std::uint32_t> next_;
   std::vector<std::uint32_t> values_;
 };
+
+// The two smallest of a tetrahedron's four point numbers, as its sorted
+// corners begin (every face starts at one of them): by compares, as a
+// library sort of four numbers is a call per tetrahedron.
+inline std::array<std::uint32_t, 2> two_smallest(const std::array<std::uint32_t, 4>& t) {
+  const std::uint32_t a = std::min(t[0], t[1]);
+  const std::uint32_t b = std::max(t[0], t[1]);
+  const std::uint32_t c = std::min(t[2], t[3]);
+  const std::uint32_t d = std::max(t[2], t[3]);
+  return {std::min(a, c), std::min(std::max(a, c), std::min(b, d))};
+}
 
 }  // namespace vossic::tools::tetrahedralize::containers

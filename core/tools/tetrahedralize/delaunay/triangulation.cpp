@@ -61,10 +61,12 @@ std::uint32_t Triangulation::place_cavity_cell(const std::array<PointIndex, 4>& 
   const auto [a, b, c, p] = corners;
   // Faces 0, 1 and 2 hold the point with the edges (b, c), (a, c), (a, b).
   const std::array<std::array<PointIndex, 2>, 3> edges{{{b, c}, {a, c}, {a, b}}};
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t other = edge_links.find_or_record(edges[k][0], edges[k][1], number);
-    fresh.neighbours[k] = other;
-    if (other != 0) cells[other - 1].neighbours[face_on(cells[other - 1], edges[k][0], edges[k][1], p)] = number;
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    // The other cell's face on the edge and the point is the one the edge
+    // was recorded with.
+    const EdgeLinks::Link other = edge_links.find_or_record(edges[k][0], edges[k][1], number, k);
+    fresh.neighbours[k] = other.cell;
+    if (other.cell != 0) cells[other.cell - 1].neighbours[other.face] = number;
   }
   fresh.neighbours[3] = outer;
   if (outer != 0) cell(outer).neighbours[face_on(cell(outer), a, b, c)] = number;

@@ -38,14 +38,17 @@ void Mesh::compress() {
     if (renumbered[k] != 0) renumbered[k] = ++next;
   }
 
-  rewrite_point_numbers(renumbered);
-
-  std::vector<MeshPoint> kept;
-  kept.reserve(next);
-  for (std::size_t k = 1; k < renumbered.size(); ++k) {
-    if (renumbered[k] != 0) kept.push_back(points[k - 1]);
+  // With every point in use the numbers stay (most swaps and splits): no
+  // rewriting, no copy of the points.
+  if (next != points.size()) {
+    rewrite_point_numbers(renumbered);
+    std::vector<MeshPoint> kept;
+    kept.reserve(next);
+    for (std::size_t k = 1; k < renumbered.size(); ++k) {
+      if (renumbered[k] != 0) kept.push_back(points[k - 1]);
+    }
+    points = std::move(kept);
   }
-  points = std::move(kept);
 
   calculate_surfaces_of_node();
 }

@@ -83,10 +83,6 @@ using containers::PointRows;
 void Mesh::find_open_elements(std::uint32_t domain) {
   // Each volume element is filed at its two smallest corners (where its
   // faces start), each qualifying surface element at its smallest.
-  const auto two_smallest = [](std::array<PointIndex, 4> corners) {
-    std::sort(corners.begin(), corners.end());
-    return std::pair{corners[0], corners[1]};
-  };
   const auto qualifies = [&](const SurfaceElement& element) {
     const FaceDescriptor& d = descriptor(element.descriptor);
     return domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
@@ -101,8 +97,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     for (std::size_t e = 0; e < volume_elements.size(); ++e) {
       const VolumeElement& element = volume_elements[e];
       if (!in_domain(element.domain, domain)) continue;
-      const auto [first, second] = two_smallest(element.corners);
-      for (const PointIndex k : {first, second}) {
+      for (const PointIndex k : containers::two_smallest(element.corners)) {
         point(k);  // a number out of range is an internal fault
         if (pass == 0) volume_rows.count(k);
         else volume_rows.file(k, static_cast<std::uint32_t>(e));
