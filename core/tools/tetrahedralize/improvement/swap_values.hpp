@@ -56,20 +56,25 @@ std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only);
 
 // The live elements at each point, for the swap sweeps: the rows as they
 // stand at the start share one flat array filed by counting, in element
-// order; what is pushed later goes to rows of its own, read after them. A
-// sweep pushes to few points (often none), so the rows of their own are
-// made at the first push only: a vector per point at every sweep cost an
-// allocation per point, a third of a face swap sweep's instructions on a
-// mesh of 18k elements. Entries of elements rewritten since may no longer
-// hold the point, and a row may repeat an element: readers check.
+// order; what is pushed later is chained per point in one array of its own,
+// read after them. A sweep pushes to few points (often none): a vector per
+// point at every sweep cost an allocation per point (a third of a face swap
+// sweep's instructions on a mesh of 18k elements), a map of pushed rows a
+// search at every read, and the chain's two ends per point are set at the
+// first push only. Entries of elements rewritten since may no longer hold
+// the point, and a row may repeat an element: readers check.
 class ElementRows {
  public:
   explicit ElementRows(const Mesh& mesh);
 
   void push(PointIndex point, ElementIndex element) {
     const std::size_t k = row_position(point);
-    if (added_.empty()) added_.resize(point_count_);
-    added_[k].push_back(element);
+    if (ends_.empty()) ends_.assign(point_count_, Ends{});
+    const auto link = static_cast<std::uint32_t>(pushed_.size());
+    pushed_.push_back({element, kNone});
+    Ends& ends = ends_[k];
+    (ends.first == kNone ? ends.first : pushed_[ends.last].next) = link;
+    ends.last = link;
   }
 
   // Calls `visit` with the point's row, in push order.
@@ -77,11 +82,21 @@ class ElementRows {
   void for_each(PointIndex point, Visit&& visit) const {
     const std::size_t k = row_position(point);
     for (const ElementIndex e : start_.row(point)) visit(e);
-    if (added_.empty()) return;
-    for (const ElementIndex e : added_[k]) visit(e);
+    if (ends_.empty()) return;
+    for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) visit(pushed_[link].element);
   }
 
  private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Ends {
+    std::uint32_t first = kNone;
+    std::uint32_t last = kNone;
+  };
+  struct Link {
+    ElementIndex element;
+    std::uint32_t next;
+  };
+
   std::size_t row_position(PointIndex point) const {
     if (point == 0 || point > point_count_) [[unlikely]] no_row(point);
     return static_cast<std::size_t>(point) - 1;
@@ -90,7 +105,8 @@ class ElementRows {
 
   std::size_t point_count_;
   containers::PointRows start_;
-  std::vector<std::vector<ElementIndex>> added_;
+  std::vector<Ends> ends_;
+  std::vector<Link> pushed_;
 };
 
 // Pushes the element to the rows of its four corners.
