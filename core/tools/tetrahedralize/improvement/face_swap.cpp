@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
-#include "core/tools/tetrahedralize/improvement/face_swap_rows.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::face_swap {
@@ -112,16 +111,13 @@ class FaceSwapper {
     for (int f = 0; f < count; ++f) found[f].clear();
     const int p_slot = kFaceOrder[first][0];
     const PointIndex p = corners[p_slot];
-    const auto first_part = elements_.first_part(p);
-    const auto written_part = elements_.written_part(p);
-    for (std::size_t n = 0; n < first_part.size() + written_part.size(); ++n) {
-      const ElementIndex other = n < first_part.size() ? first_part[n] : written_part[n - first_part.size()];
+    elements_.for_each(p, [&](ElementIndex other) {
       const VolumeElement& neighbour = mesh_.volume_elements[other];
-      if (other == k || neighbour.deleted) continue;
+      if (other == k || neighbour.deleted) return;
       // Which of k's corners the element holds; most share fewer than a face
       // (bit h of kFaceMasks: h has at least three bits).
       const unsigned held = edge_pairs::held_corners(corners, neighbour.corners);
-      if (((held >> p_slot) & 1u) == 0 || ((kFaceMasks >> held) & 1u) == 0) continue;
+      if (((held >> p_slot) & 1u) == 0 || ((kFaceMasks >> held) & 1u) == 0) return;
       for (int f = 0; f < count; ++f) {
         const auto& slots = kFaceOrder[first + f];
         const unsigned face_bits = (1u << slots[0]) | (1u << slots[1]) | (1u << slots[2]);
@@ -136,7 +132,7 @@ class FaceSwapper {
         // A neighbour that repeats a corner has none off the face: no swap.
         if (far != 0) found[f].push_back({other, far});
       }
-    }
+    });
   }
 
   bool try_neighbours(ElementIndex k, const std::vector<Neighbour>& found, const std::array<PointIndex, 3>& face,
@@ -186,7 +182,7 @@ class FaceSwapper {
     target = VolumeElement{};
     target.corners = corners;
     target.domain = domain;
-    elements_.record(mesh_, e);
+    swap_values::record(elements_, mesh_, e);
   }
 
   // The 4-bit corner masks with at least three bits set: 7, 11, 13, 14, 15.
@@ -194,7 +190,7 @@ class FaceSwapper {
   static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
   Mesh& mesh_;
-  ElementRows elements_;
+  swap_values::ElementRows elements_;
   containers::PointRows surface_;
   // Per element, its badness or kUnknown.
   std::vector<double> badness_;

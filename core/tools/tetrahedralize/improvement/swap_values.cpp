@@ -77,29 +77,24 @@ std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only) {
   return counts;
 }
 
-Table<ElementIndex> element_table(const Mesh& mesh) {
-  Table<ElementIndex> table(mesh.points.size());
-  table.reserve(corner_counts(mesh, false));
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) record(table, mesh, static_cast<ElementIndex>(e));
-  return table;
-}
-
-ElementRows::ElementRows(const Mesh& mesh) : start_(mesh.points.size()), added_(mesh.points.size()) {
+ElementRows::ElementRows(const Mesh& mesh) : point_count_(mesh.points.size()), start_(mesh.points.size()) {
   for (const VolumeElement& element : mesh.volume_elements) {
+    if (element.deleted) continue;
     for (const PointIndex corner : element.corners) {
-      mesh.point(corner);  // a number out of range is the same internal fault as in the table
+      mesh.point(corner);  // a number out of range is an internal fault
       start_.count(corner);
     }
   }
   start_.place();
   for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    for (const PointIndex corner : mesh.volume_elements[e].corners) start_.file(corner, static_cast<ElementIndex>(e));
+    const VolumeElement& element = mesh.volume_elements[e];
+    if (element.deleted) continue;
+    for (const PointIndex corner : element.corners) start_.file(corner, static_cast<ElementIndex>(e));
   }
 }
 
-std::size_t ElementRows::row_position(PointIndex point) const {
-  if (point == 0 || point > added_.size()) error::fault("a table has no row for point " + std::to_string(point));
-  return static_cast<std::size_t>(point) - 1;
+void ElementRows::no_row(PointIndex point) {
+  error::fault("the element rows have no row for point " + std::to_string(point));
 }
 
 }  // namespace vossic::tools::tetrahedralize::improvement::swap_values

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
 // What the swap operators share: the shape badness of candidate
 // tetrahedra with the penalty for illegal ones, and the per-point element
-// table that finds the elements around an edge or a face.
+// rows that find the elements around an edge or a face.
 namespace vossic::tools::tetrahedralize::improvement::swap_values {
 
 using Corners = std::array<PointIndex, 4>;
@@ -52,32 +53,60 @@ double orientation(const Mesh& mesh, const Corners& corners);
 // Per point (entry k − 1 for point k), how many elements (live ones only,
 // or all) hold it: the lengths the element tables' rows start with.
 std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only);
-// Per point, the positions of the elements at it, in element order.
-Table<ElementIndex> element_table(const Mesh& mesh);
 
-// The same rows laid out flat: the rows as they stand at the start share
-// one array filed by counting, and what is pushed later goes to rows of its
-// own, read after them. A sweep pushes to few points, so this saves the
-// allocation of a row per point that the table makes at every sweep.
+// The live elements at each point, for the swap sweeps: the rows as they
+// stand at the start share one flat array filed by counting, in element
+// order; what is pushed later is chained per point in one array of its own,
+// read after them. A sweep pushes to few points (often none): a vector per
+// point at every sweep cost an allocation per point (a third of a face swap
+// sweep's instructions on a mesh of 18k elements), a map of pushed rows a
+// search at every read, and the chain's two ends per point are set at the
+// first push only. Entries of elements rewritten since may no longer hold
+// the point, and a row may repeat an element: readers check.
 class ElementRows {
  public:
   explicit ElementRows(const Mesh& mesh);
 
-  void push(PointIndex point, ElementIndex element) { added_[row_position(point)].push_back(element); }
+  void push(PointIndex point, ElementIndex element) {
+    const std::size_t k = row_position(point);
+    if (ends_.empty()) ends_.assign(point_count_, Ends{});
+    const auto link = static_cast<std::uint32_t>(pushed_.size());
+    pushed_.push_back({element, kNone});
+    Ends& ends = ends_[k];
+    (ends.first == kNone ? ends.first : pushed_[ends.last].next) = link;
+    ends.last = link;
+  }
 
   // Calls `visit` with the point's row, in push order.
   template <typename Visit>
   void for_each(PointIndex point, Visit&& visit) const {
     const std::size_t k = row_position(point);
     for (const ElementIndex e : start_.row(point)) visit(e);
-    for (const ElementIndex e : added_[k]) visit(e);
+    if (ends_.empty()) return;
+    for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) visit(pushed_[link].element);
   }
 
  private:
-  std::size_t row_position(PointIndex point) const;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Ends {
+    std::uint32_t first = kNone;
+    std::uint32_t last = kNone;
+  };
+  struct Link {
+    ElementIndex element;
+    std::uint32_t next;
+  };
 
+  std::size_t row_position(PointIndex point) const {
+    if (point == 0 || point > point_count_) [[unlikely]] no_row(point);
+    return static_cast<std::size_t>(point) - 1;
+  }
+  [[noreturn]] static void no_row(PointIndex point);
+
+  std::size_t point_count_;
   containers::PointRows start_;
-  std::vector<std::vector<ElementIndex>> added_;
+  std::vector<Ends> ends_;
+  std::vector<Link> pushed_;
 };
 
 // Pushes the element to the rows of its four corners.

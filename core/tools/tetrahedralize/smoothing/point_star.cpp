@@ -102,23 +102,28 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
   gradient_blocks_.used = 0;
   others_.clear();
   slots_.clear();
-  // Per slot, the lane the next element takes and the corners of the last
-  // one, which also fill a block's unused lane so that it computes a copy.
+  // The corners of the n-th element, built in place: a default array would be
+  // zeroed first, which cost more than the rest of the element's reading.
+  const auto corners_of = [&](std::size_t n) {
+    const auto& k = mesh.volume_elements[elements[n]].corners;
+    return std::array<Vector3, 4>{mesh.position(k[0]), mesh.position(k[1]), mesh.position(k[2]), mesh.position(k[3])};
+  };
+  // Per slot, the lane the next element takes and the last element that
+  // took it, whose corners also fill a block's unused lane so that it
+  // computes a copy.
   std::array<int, 4> value_lane{0, 0, 0, 0};
-  std::array<std::array<Vector3, 4>, 4> last_of_slot;
+  std::array<std::size_t, 4> last_of_slot{0, 0, 0, 0};
   int gradient_lane = 0;
-  std::array<Vector3, 4> last;
+  std::size_t last = 0;
   int last_slot = 0;
   for (std::size_t n = 0; n < elements.size(); ++n) {
-    const VolumeElement& element = mesh.volume_elements[elements[n]];
-    std::array<Vector3, 4> c;
-    unsigned moving = 0;
-    for (int k = 0; k < 4; ++k) {
-      c[k] = mesh.position(element.corners[k]);
-      if (element.corners[k] == point) moving |= 1u << k;
-    }
+    const auto& k = mesh.volume_elements[elements[n]].corners;
+    const unsigned moving = (k[0] == point ? 1u : 0u) | (k[1] == point ? 2u : 0u) | (k[2] == point ? 4u : 0u) |
+                            (k[3] == point ? 8u : 0u);
+    const std::array<Vector3, 4> c = corners_of(n);
     const auto index = static_cast<std::int32_t>(n);
-    if (std::popcount(moving) != 1) {
+    // Not exactly one slot (the build has no popcount instruction).
+    if (moving == 0 || (moving & (moving - 1)) != 0) {
       others_.push_back({c, moving, index});
       slots_.push_back(-1);
       continue;
@@ -130,23 +135,23 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
     ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
     value.element[lane] = index;
     fill_value_lane(value, lane, c, slot);
-    last_of_slot[slot] = c;
+    last_of_slot[slot] = n;
     lane = 1 - lane;
 
     GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
     gradient.element[gradient_lane] = index;
     fill_gradient_lane(gradient, gradient_lane, c, slot);
-    last = c;
+    last = n;
     last_slot = slot;
     gradient_lane = 1 - gradient_lane;
   }
   for (int slot = 0; slot < 4; ++slot) {
     if (value_lane[slot] == 0) continue;
-    fill_value_lane(value_blocks_[slot].last(), 1, last_of_slot[slot], slot);
+    fill_value_lane(value_blocks_[slot].last(), 1, corners_of(last_of_slot[slot]), slot);
     value_blocks_[slot].last().element[1] = -1;
   }
   if (gradient_lane != 0) {
-    fill_gradient_lane(gradient_blocks_.last(), 1, last, last_slot);
+    fill_gradient_lane(gradient_blocks_.last(), 1, corners_of(last), last_slot);
     gradient_blocks_.last().element[1] = -1;
   }
   values_.resize(elements.size());

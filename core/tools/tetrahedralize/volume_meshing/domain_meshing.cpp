@@ -30,11 +30,12 @@ constexpr std::uint32_t kHeldPasses = 16;
 // and those keep their mesh; between thin walls it leaves flat cavities that
 // no pass closes.
 constexpr std::uint32_t kFirstRefillPass = 5;
-// At most one open face per this many tetrahedra counts as few: far below
-// every mesh whose front stays open in the benchmark's real surfaces (one
-// per 1,500 at most), far above the large spheres and scans (one per
-// 50,000 to 150,000).
-constexpr std::size_t kElementsPerOpenFace = 10000;
+// From this many tetrahedra on, a repair's later smoothings keep the points
+// far from the open faces fixed. Below it (small CAD parts of 2,000 to
+// 6,000 elements, whose front's environment is a third to most of the mesh)
+// the whole smoothings cost little and keep the share of radius-edge above 2
+// (Oblong's rose by 0.9 points without them).
+constexpr std::size_t kLargeMesh = 10000;
 
 // Whether a pass left the front held between thin walls: then it leaves
 // hundreds of faces open on more than one element in 200 (260 to 1,208
@@ -181,26 +182,29 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
 
 // Smoothing, collapses and swaps around a front a pass left open; the
 // environment pass before each step freezes what lies far from the front.
-// Its point types are then dropped again, so each smoothing moves every
-// inner point of the mesh. Where the pass left only a few faces open in a
-// large mesh (the 200,000-triangle sphere: 114 faces among 16.4M
-// tetrahedra), only the first smoothing does so: the later ones keep those
-// types and move only the points near the open faces. Smoothing the rest
+// Its point types are then dropped again, so the first smoothing moves every
+// inner point of the mesh. In a large mesh the later ones keep those types
+// and move only the points near the open faces: far from them the mesh is
+// the Delaunay fill the first smoothing already evened out, and re-smoothing
+// it was most of the repair (Triceratops: 6,500 points moved in each of the
+// eight smoothings, 110 of them near its 40 open faces). Smoothing the rest
 // once keeps the final improvement's quality (Bunny: 6.08 deg before, 6.14
-// deg with one whole smoothing, 5.39 deg with none).
-Result repair(Mesh& mesh, const CancelFlag& cancel) {
+// deg with one whole smoothing, 5.39 deg with none). A front held between
+// thin walls keeps the whole smoothings: without them Blade/612 took 60 %
+// longer and its share of radius-edge above 2 rose by up to 3.9 points.
+Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
   enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
   static constexpr Step kSchedule[] = {
       Step::Smooth, Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth,
       Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse,
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
-  const bool few_open = mesh.open_elements.size() * kElementsPerOpenFace <= mesh.volume_elements.size();
+  const bool near_only = !held && mesh.volume_elements.size() >= kLargeMesh;
   bool smoothed = false;
   for (const Step step : kSchedule) {
     // The environment pass reads neither point types nor the boundary sets,
     // so the types are rebuilt once: before it when its fixed marks stay,
     // after it otherwise.
-    const bool keep_far_fixed = few_open && step == Step::Smooth && smoothed;
+    const bool keep_far_fixed = near_only && step == Step::Smooth && smoothed;
     if (keep_far_fixed) mesh.calculate_surfaces_of_node();
     mesh.free_open_elements_environment(2);
     if (!keep_far_fixed) mesh.calculate_surfaces_of_node();
@@ -267,7 +271,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
       if (mesh.open_elements.empty()) return {};
       if (pass == last_pass) continue;
     }
-    if (Result r = repair(mesh, cancel); !r) return r;
+    if (Result r = repair(mesh, held, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
     // The next pass finds the open elements again before it reads them; the
     // refusal after the last pass names one of them.

@@ -146,27 +146,45 @@ TEST(EdgeSwap, RecoveryTakesTheLastFanWithAnOpenFace) {
   }
 }
 
-// The flat rows read as the per-point table does: the elements at the start
-// in element order, then what was recorded later, repeats and stale entries
-// included; a point beyond the mesh is an internal fault in both.
-TEST(EdgeSwap, FlatElementRowsReadLikeTheTable) {
-  Mesh mesh = edge_shell(5, 1.0);
-  Mesh copy = mesh;
-  swap_values::ElementRows rows(mesh);
-  Table<ElementIndex> table = swap_values::element_table(copy);
-  swap_values::write_element(mesh, rows, 1, {1, 3, 5, 7}, 1);
-  swap_values::write_element(copy, table, 1, {1, 3, 5, 7}, 1);
-  swap_values::append_element(mesh, rows, {2, 4, 6, 7}, 1);
-  swap_values::append_element(copy, table, {2, 4, 6, 7}, 1);
-  for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
-    std::vector<ElementIndex> flat;
-    rows.for_each(k, [&](ElementIndex e) { flat.push_back(e); });
-    const auto row = table.row(k);
-    EXPECT_EQ(flat, std::vector<ElementIndex>(row.begin(), row.end())) << "point " << k;
+// The rows the swaps read: the live elements at the start in element
+// order, then what was recorded later, repeats and stale entries included;
+// a point beyond the mesh is an internal fault.
+TEST(EdgeSwap, ElementRowsTable) {
+  struct Case {
+    const char* name;
+    bool third_deleted;
+    std::function<void(Mesh&, swap_values::ElementRows&)> sweep;
+    std::vector<std::vector<ElementIndex>> expected;  // entry k − 1 for point k
+  };
+  const auto nothing = [](Mesh&, swap_values::ElementRows&) {};
+  const std::vector<Case> cases{
+      {"nothing recorded", false, nothing, {{0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, {0, 4}, {0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+      {"rewritten and appended",
+       false,
+       [](Mesh& mesh, swap_values::ElementRows& rows) {
+         swap_values::write_element(mesh, rows, 1, {1, 3, 5, 7}, 1);
+         swap_values::append_element(mesh, rows, {2, 4, 6, 7}, 1);
+       },
+       {{0, 1, 2, 3, 4, 1}, {0, 1, 2, 3, 4, 5}, {0, 4, 1}, {0, 1, 5}, {1, 2, 1}, {2, 3, 5}, {3, 4, 1, 5}}},
+      {"deleted at the start",
+       true,
+       [](Mesh& mesh, swap_values::ElementRows& rows) { swap_values::record(rows, mesh, 2); },
+       {{0, 1, 3, 4, 2}, {0, 1, 3, 4, 2}, {0, 4}, {0, 1}, {1, 2}, {3, 2}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    Mesh mesh = edge_shell(5, 1.0);
+    mesh.volume_elements[2].deleted = c.third_deleted;
+    swap_values::ElementRows rows(mesh);
+    c.sweep(mesh, rows);
+    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+      std::vector<ElementIndex> read;
+      rows.for_each(k, [&](ElementIndex e) { read.push_back(e); });
+      EXPECT_EQ(read, c.expected[k - 1]) << c.name << ", point " << k;
+    }
+    const auto beyond = static_cast<PointIndex>(mesh.points.size() + 1);
+    EXPECT_THROW(rows.for_each(beyond, [](ElementIndex) {}), error::InternalFault) << c.name;
+    EXPECT_THROW(rows.push(0, 0), error::InternalFault) << c.name;
   }
-  const auto beyond = static_cast<PointIndex>(mesh.points.size() + 1);
-  EXPECT_THROW(rows.for_each(beyond, [](ElementIndex) {}), error::InternalFault);
-  EXPECT_THROW(rows.for_each(0, [](ElementIndex) {}), error::InternalFault);
 }
 
 TEST(EdgeSwap, ASetFlagStopsBeforeAnyChange) {
