@@ -166,23 +166,13 @@ class FaceSwapper {
         boundary_diagonal && (new_value < kBoundaryEdgeLimit || new_value < kBoundaryEdgeFactor * old_value);
     if (!forced && !(old_value > new_value)) return false;
     const std::uint32_t domain = element.domain;
-    write(k, swapped[0], domain);
-    write(other, swapped[1], domain);
-    mesh_.volume_elements.emplace_back();
-    write(static_cast<ElementIndex>(mesh_.volume_elements.size() - 1), swapped[2], domain);
+    swap_values::write_element(mesh_, elements_, k, swapped[0], domain);
+    swap_values::write_element(mesh_, elements_, other, swapped[1], domain);
+    swap_values::append_element(mesh_, elements_, swapped[2], domain);
     badness_[k] = kUnknown;
     badness_[other] = kUnknown;
     badness_.push_back(kUnknown);
     return true;
-  }
-
-  // Overwrites the element with fresh flags, the corners and the domain.
-  void write(ElementIndex e, const Corners& corners, std::uint32_t domain) {
-    VolumeElement& target = mesh_.volume_elements[e];
-    target = VolumeElement{};
-    target.corners = corners;
-    target.domain = domain;
-    swap_values::record(elements_, mesh_, e);
   }
 
   // The 4-bit corner masks with at least three bits set: 7, 11, 13, 14, 15.
