@@ -79,7 +79,7 @@ class MappingEvaluation {
     for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
     if (!(error < search_.best_error)) return;
     rule_.set_free_zone_transformation(positions, level_ + kZoneScaleOffset);
-    if (!zone_convex() || !zone_empty() || !front_faces_clear()) return;
+    if (!zone_convex() || !front_faces_clear()) return;
     if (!new_points_in_zone() || !length_allowed()) return;
     search_.best_error = error;
     search_.best = build_application();
@@ -171,26 +171,38 @@ class MappingEvaluation {
     return contact == ZoneContact::Undecided || !matches_new_face(f, face, record);
   }
 
-  // Every front face touching the zone is either clear of it or the image of
-  // a new face turned round, which the application then removes.
+  // No unmapped local point lies in the zone, and every front face touching
+  // it is either clear of it or the image of a new face turned round, which
+  // the application then removes. The faces that blocked the latest
+  // mappings are asked before the points: they refuse about half of the
+  // mappings that get this far, and each test is free of side effects, so
+  // the order does not change the answer.
   bool front_faces_clear() {
     std::vector<std::uint32_t>& owner = search_.point_owner;
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
-    const bool clear = no_face_blocks();
+    const bool clear = !hinted_face_blocks() && zone_empty() && no_face_blocks();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = 0;
     return clear;
   }
 
-  // The faces that blocked the latest mappings are asked first, the latest
-  // first, as in zone_empty; the answer does not depend on the order.
-  bool no_face_blocks() {
+  // Whether one of the faces that blocked the latest mappings blocks this
+  // one, asked latest first; neighbouring mappings place nearly the same
+  // zone.
+  bool hinted_face_blocks() {
     auto& hints = search_.blocking_face_hints;
     for (auto hint = hints.begin(); hint != hints.end(); ++hint) {
       if (*hint < front_.faces.size() && face_blocks(*hint, false)) {
         std::rotate(hints.begin(), hint, hint + 1);
-        return false;
+        return true;
       }
     }
+    return false;
+  }
+
+  // Whether no face blocks the mapping; the faces it meets as images of new
+  // faces are recorded on the way.
+  bool no_face_blocks() {
+    auto& hints = search_.blocking_face_hints;
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
       if (face_blocks(f, true)) {
         std::shift_right(hints.begin(), hints.end(), 1);
