@@ -45,6 +45,7 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   usage.assign(point_count, 0);
   point_owner.assign(point_count, 0);
   face_taken.assign(front.faces.size(), 0);
+  if (face_clear_stamps.size() < front.faces.size()) face_clear_stamps.resize(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
   best_error = static_cast<float>(kErrorPerLevel * level);
