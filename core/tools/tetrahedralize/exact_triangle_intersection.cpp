@@ -174,12 +174,15 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
   const Vector3& w = first[(third_first + 2) % 3];
   const Vector3& a = first[third_first];
   const Vector3& b = second[third_second];
-  if (orientation(u, w, a, b) != 0) return false;
+  // The side test in a view first: neighbours of one flat region lie on
+  // opposite sides there, which spares the exact zero of the costly
+  // coplanarity test.
   const int axis = view_axis(first);
   if (axis < 0) return false;
   const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
   const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
-  return side_a != 0 && side_a == side_b;
+  if (side_a == 0 || side_a != side_b) return false;
+  return orientation(u, w, a, b) == 0;
 }
 
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection
