@@ -166,7 +166,7 @@ std::expected<Insertion, VolumeMeshingError> insert_points(Mesh& mesh, const Adv
   Triangulation& t = run->triangulation;
   // Deleted slots go, each filled by the current last slot.
   for (std::size_t slot = t.cells.size(); slot-- > 0;) {
-    if (!t.cells[slot].deleted) continue;
+    if (!t.cells[slot].deleted()) continue;
     t.cells[slot] = t.cells.back();
     t.cells.pop_back();
   }
