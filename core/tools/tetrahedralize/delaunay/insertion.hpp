@@ -79,6 +79,14 @@ struct Triangulation {
 
   Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper);
 
+  // Makes room for the cells of that many inserted points at once: a
+  // growing row is copied at every doubling, and on the largest cages that
+  // copy set the peak memory.
+  void reserve_for(std::size_t inserted);
+  // Drops everything but the points and the cells, once no point is left
+  // to insert.
+  void release_search_state();
+
   Cell& cell(std::uint32_t number) {
     if (number == 0 || number > cells.size()) [[unlikely]] no_cell(number);
     return cells[number - 1];
