@@ -6,6 +6,18 @@
 
 #include "core/tools/tetrahedralize/badness.hpp"
 
+// The compilers note that a four-lane vector passes between functions
+// differently with and without AVX. This file's lane helpers are always
+// inlined, so no such vector crosses a call; the file builds on its own
+// (outside the unity batches), so the setting stays here.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace vossic::tools::tetrahedralize::smoothing {
 namespace {
 
@@ -44,28 +56,56 @@ constexpr std::array<std::array<int, 3>, 4> kTurnedEdges = [] {
 }();
 static_assert(kTurnedEdges[1][0] == 2 && kTurnedEdges[1][1] == 0 && kTurnedEdges[3][2] == 2);
 
-using LaneMask = std::int64_t __attribute__((vector_size(16)));
+using LaneMask = std::int64_t __attribute__((vector_size(8 * kLanes), aligned(8 * kLanes)));
+using LanePair = double __attribute__((vector_size(16)));
 
-Lanes lane_sqrt(Lanes v) {
+// The helpers below are inlined into both builds of the evaluations (see
+// value), so each runs on the vector width of the build that calls it.
+#define VOSSIC_LANES_INLINE [[gnu::always_inline]] inline
+
+// Two lanes at a time: the pair form has an instruction in every build.
+VOSSIC_LANES_INLINE Lanes lane_sqrt(const Lanes& v) {
+  Lanes root;
+  for (int h = 0; h < kLanes; h += 2) {
 #if defined(__SSE2__)
-  return __builtin_ia32_sqrtpd(v);
+    const LanePair pair = __builtin_ia32_sqrtpd(LanePair{v[h], v[h + 1]});
 #else
-  return Lanes{std::sqrt(v[0]), std::sqrt(v[1])};
+    const LanePair pair{std::sqrt(v[h]), std::sqrt(v[h + 1])};
 #endif
+    root[h] = pair[0];
+    root[h + 1] = pair[1];
+  }
+  return root;
 }
 
-Lanes select(LaneMask mask, Lanes when_set, Lanes otherwise) { return mask ? when_set : otherwise; }
+VOSSIC_LANES_INLINE Lanes splat(double x) {
+  Lanes lanes;
+  for (int i = 0; i < kLanes; ++i) lanes[i] = x;
+  return lanes;
+}
 
-LaneVector broadcast(const Vector3& v) { return {Lanes{v.x, v.x}, Lanes{v.y, v.y}, Lanes{v.z, v.z}}; }
+VOSSIC_LANES_INLINE Lanes select(const LaneMask& mask, const Lanes& when_set, const Lanes& otherwise) {
+  return mask ? when_set : otherwise;
+}
 
-LaneVector operator-(const LaneVector& a, const LaneVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+VOSSIC_LANES_INLINE LaneVector broadcast(const Vector3& v) { return {splat(v.x), splat(v.y), splat(v.z)}; }
+
+VOSSIC_LANES_INLINE LaneVector operator-(const LaneVector& a, const LaneVector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 // Vector3's dot and cross products, operation by operation.
-Lanes dot(const LaneVector& a, const LaneVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+VOSSIC_LANES_INLINE Lanes dot(const LaneVector& a, const LaneVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-LaneVector cross(const LaneVector& a, const LaneVector& b) {
+VOSSIC_LANES_INLINE LaneVector cross(const LaneVector& a, const LaneVector& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+
+VOSSIC_LANES_INLINE Vector3 lane_of(const LaneVector& lanes, int lane) {
+  return {lanes.x[lane], lanes.y[lane], lanes.z[lane]};
+}
+
+#undef VOSSIC_LANES_INLINE
 
 void set_lane(LaneVector& lanes, int lane, const Vector3& v) {
   lanes.x[lane] = v.x;
@@ -73,15 +113,16 @@ void set_lane(LaneVector& lanes, int lane, const Vector3& v) {
   lanes.z[lane] = v.z;
 }
 
-void copy_lane(Lanes& lanes) { lanes[1] = lanes[0]; }
-
-void copy_lane(LaneVector& lanes) {
-  copy_lane(lanes.x);
-  copy_lane(lanes.y);
-  copy_lane(lanes.z);
+// Lanes from `first` on copy lane 0.
+void copy_lane(Lanes& lanes, int first) {
+  for (int i = first; i < kLanes; ++i) lanes[i] = lanes[0];
 }
 
-Vector3 lane_of(const LaneVector& lanes, int lane) { return {lanes.x[lane], lanes.y[lane], lanes.z[lane]}; }
+void copy_lane(LaneVector& lanes, int first) {
+  copy_lane(lanes.x, first);
+  copy_lane(lanes.y, first);
+  copy_lane(lanes.z, first);
+}
 
 // The squared length of the edge between corners i and j, as the badness
 // measures it (the sign of a difference does not change its square).
@@ -140,22 +181,22 @@ void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::ar
   block.middle_edge[lane] = edges[turned[2]];
 }
 
-void PointStar::copy_first_lane(ValueBlock& block) {
-  for (LaneVector& corner : block.fixed) copy_lane(corner);
-  for (Lanes& edge : block.fixed_edges) copy_lane(edge);
-  copy_lane(block.first);
-  copy_lane(block.second);
-  block.element[1] = -1;
+void PointStar::copy_first_lane(ValueBlock& block, int first) {
+  for (LaneVector& corner : block.fixed) copy_lane(corner, first);
+  for (Lanes& edge : block.fixed_edges) copy_lane(edge, first);
+  copy_lane(block.first, first);
+  copy_lane(block.second, first);
+  for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
-void PointStar::copy_first_lane(GradientBlock& block) {
-  for (LaneVector& corner : block.corner) copy_lane(corner);
-  copy_lane(block.first);
-  copy_lane(block.second);
-  copy_lane(block.volume_gradient);
-  copy_lane(block.leading_edges);
-  copy_lane(block.middle_edge);
-  block.element[1] = -1;
+void PointStar::copy_first_lane(GradientBlock& block, int first) {
+  for (LaneVector& corner : block.corner) copy_lane(corner, first);
+  copy_lane(block.first, first);
+  copy_lane(block.second, first);
+  copy_lane(block.volume_gradient, first);
+  copy_lane(block.leading_edges, first);
+  copy_lane(block.middle_edge, first);
+  for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
 void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
@@ -198,26 +239,25 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
     ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
     value.element[lane] = index;
     fill_value_lane(value, lane, c, slot, edges);
-    lane = 1 - lane;
+    lane = (lane + 1) % kLanes;
 
     GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
     gradient.element[gradient_lane] = index;
     fill_gradient_lane(gradient, gradient_lane, c, slot, edges);
-    gradient_lane = 1 - gradient_lane;
+    gradient_lane = (gradient_lane + 1) % kLanes;
   }
-  // A block's unused lane computes a copy of its first: the same inputs
-  // give the same bits, and nothing reads them.
+  // A block's unused lanes compute copies of its first: the same inputs give
+  // the same bits, and nothing reads them.
   for (int slot = 0; slot < 4; ++slot) {
-    if (value_lane[slot] == 0) continue;
-    copy_first_lane(value_blocks_[slot].last());
+    if (value_lane[slot] != 0) copy_first_lane(value_blocks_[slot].last(), value_lane[slot]);
   }
-  if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last());
+  if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last(), gradient_lane);
   values_.resize(elements.size());
   gradients_.resize(elements.size());
 }
 
 template <int Slot>
-void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
+[[gnu::always_inline]] inline void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
   for (const ValueBlock& block : blocks) {
     const LaneVector* c = block.fixed;
     Lanes edge[6];
@@ -276,13 +316,25 @@ void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& 
     const Lanes e = lane_sqrt(l) * l;
     const Lanes v = triple * kVolumeFactor;
     const Lanes f = kShapeFactor * e / v;
-    const Lanes badness = select(v <= kFlatVolumeRatio * e, Lanes{badness::kFlatBadness, badness::kFlatBadness}, f * f);
+    const Lanes badness = select(v <= kFlatVolumeRatio * e, splat(badness::kFlatBadness), f * f);
     values_[block.element[0]] = badness[0];
-    if (block.element[1] >= 0) values_[block.element[1]] = badness[1];
+    for (int i = 1; i < kLanes; ++i) {
+      if (block.element[i] >= 0) values_[block.element[i]] = badness[i];
+    }
   }
 }
 
-double PointStar::value(const Vector3& moved) const {
+// Built twice, for the baseline x86-64 and for machines with AVX (four lanes
+// per instruction), picked when the library loads. The vector forms of +, −,
+// ×, ÷ and √ round exactly as the scalar ones and -ffp-contract=off keeps
+// products and sums apart, so both builds give the same bits.
+#if defined(__x86_64__) && !defined(VOSSIC_NO_TARGET_CLONES)
+#define VOSSIC_STAR_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VOSSIC_STAR_CLONES
+#endif
+
+VOSSIC_STAR_CLONES double PointStar::value(const Vector3& moved) const {
   const LaneVector m = broadcast(moved);
   values_of<0>(value_blocks_[0].in_use(), m);
   values_of<1>(value_blocks_[1].in_use(), m);
@@ -301,7 +353,7 @@ double PointStar::value(const Vector3& moved) const {
 }
 
 template <typename Take>
-void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
+[[gnu::always_inline]] inline void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
   const LaneVector q = broadcast(moved);
   for (const GradientBlock& block : gradient_blocks_.in_use()) {
     const LaneVector d0 = q - block.corner[0];
@@ -315,7 +367,7 @@ void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
     const Lanes f = kShapeFactor * e / v;
     const Lanes along_l = kShapeDerivativeFactor * root_l / v;
     const Lanes along_v = kShapeFactor * e / (v * v);
-    const Lanes zero{0.0, 0.0};
+    const Lanes zero{};
     // The badness sums its edge derivatives 2 (q − pᵢ) from zero.
     const LaneVector grad_l{zero + d0.x * 2.0 + d1.x * 2.0 + d2.x * 2.0, zero + d0.y * 2.0 + d1.y * 2.0 + d2.y * 2.0,
                             zero + d0.z * 2.0 + d1.z * 2.0 + d2.z * 2.0};
@@ -328,20 +380,23 @@ void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
   }
 }
 
-Vector3 PointStar::gradient(const Vector3& moved) const {
+VOSSIC_STAR_CLONES Vector3 PointStar::gradient(const Vector3& moved) const {
   Vector3 sum;
   if (others_.empty()) {
     // The blocks hold the star's elements in order, so the sum runs as the
     // blocks come, without a round trip through memory per element.
     gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
       sum += lane_of(g, 0);
-      if (block.element[1] >= 0) sum += lane_of(g, 1);
+      for (int i = 1; i < kLanes; ++i) {
+        if (block.element[i] >= 0) sum += lane_of(g, i);
+      }
     });
     return sum;
   }
   gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
-    gradients_[block.element[0]] = lane_of(g, 0);
-    if (block.element[1] >= 0) gradients_[block.element[1]] = lane_of(g, 1);
+    for (int i = 0; i < kLanes; ++i) {
+      if (block.element[i] >= 0) gradients_[block.element[i]] = lane_of(g, i);
+    }
   });
   std::size_t next_other = 0;
   for (std::size_t n = 0; n < slots_.size(); ++n) {
