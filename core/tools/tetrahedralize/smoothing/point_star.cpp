@@ -33,29 +33,6 @@ constexpr double kNoSize = -1.0;
 // The corners in the order that puts slot k last (an even permutation).
 constexpr int kLastOrder[4][4] = {{3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}, {0, 1, 2, 3}};
 
-// Per slot, which of the element's three fixed edges (counted in
-// kEdgeCorners order) join the turned corners p0 p1, p0 p2 and p1 p2 of
-// kLastOrder. An edge's squared length does not depend on its direction,
-// bit for bit.
-constexpr std::array<std::array<int, 3>, 4> kTurnedEdges = [] {
-  std::array<std::array<int, 3>, 4> table{};
-  constexpr int kTurnedPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-  for (int slot = 0; slot < 4; ++slot) {
-    for (int pair = 0; pair < 3; ++pair) {
-      const int a = kLastOrder[slot][kTurnedPairs[pair][0]];
-      const int b = kLastOrder[slot][kTurnedPairs[pair][1]];
-      int fixed = 0;
-      for (const auto& [from, to] : badness::kEdgeCorners) {
-        if (from == slot || to == slot) continue;
-        if ((from == a && to == b) || (from == b && to == a)) table[slot][pair] = fixed;
-        ++fixed;
-      }
-    }
-  }
-  return table;
-}();
-static_assert(kTurnedEdges[1][0] == 2 && kTurnedEdges[1][1] == 0 && kTurnedEdges[3][2] == 2);
-
 using LaneMask = std::int64_t __attribute__((vector_size(8 * kLanes), aligned(8 * kLanes)));
 using LanePair = double __attribute__((vector_size(16)));
 
@@ -124,82 +101,81 @@ void copy_lane(LaneVector& lanes, int first) {
   copy_lane(lanes.z, first);
 }
 
-// The squared length of the edge between corners i and j, as the badness
-// measures it (the sign of a difference does not change its square).
-double squared_edge(const std::array<Vector3, 4>& corners, int i, int j) {
-  return (corners[j] - corners[i]).length_squared();
-}
-
-// The squared lengths of the edges that do not hold corner `slot`, in
-// kEdgeCorners order.
-std::array<double, 3> fixed_edges_of(const std::array<Vector3, 4>& corners, int slot) {
-  std::array<double, 3> edges;
-  int e = 0;
-  for (int i = 0; i < 6; ++i) {
-    const auto [from, to] = badness::kEdgeCorners[i];
-    if (from != slot && to != slot) edges[e++] = squared_edge(corners, from, to);
-  }
-  return edges;
-}
-
 }  // namespace
 
-void PointStar::fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot,
-                                const FixedEdges& edges) {
+void PointStar::place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
   int f = 0;
   for (int k = 0; k < 4; ++k) {
     if (k != slot) set_lane(block.fixed[f++], lane, c[k]);
   }
-  for (int e = 0; e < 3; ++e) block.fixed_edges[e][lane] = edges[e];
-  // The triple product (c1 − c0) · ((c2 − c0) × (c3 − c0)) keeps what does
-  // not hold the point.
-  switch (slot) {
-    case 1: set_lane(block.first, lane, (c[2] - c[0]).cross(c[3] - c[0])); break;
-    case 2:
-      set_lane(block.first, lane, c[1] - c[0]);
-      set_lane(block.second, lane, c[3] - c[0]);
-      break;
-    case 3:
-      set_lane(block.first, lane, c[1] - c[0]);
-      set_lane(block.second, lane, c[2] - c[0]);
-      break;
-    default: break;
+}
+
+void PointStar::place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
+  const int* order = kLastOrder[slot];
+  for (int k = 0; k < 3; ++k) set_lane(block.corner[k], lane, c[order[k]]);
+}
+
+// Built twice, for the baseline x86-64 and for machines with AVX (four lanes
+// per instruction), picked when the library loads. The vector forms of +, −,
+// ×, ÷ and √ round exactly as the scalar ones and -ffp-contract=off keeps
+// products and sums apart, so both builds give the same bits.
+#if defined(__x86_64__) && !defined(VOSSIC_NO_TARGET_CLONES)
+#define VOSSIC_STAR_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VOSSIC_STAR_CLONES
+#endif
+
+// What does not move with the point, for every lane at once from the placed
+// corners: each lane takes the scalar operations of the per-element form.
+template <int Slot>
+[[gnu::always_inline]] inline void PointStar::complete_value_blocks() {
+  for (ValueBlock& block : value_blocks_[Slot].in_use_mutable()) {
+    // The fixed corners f0 f1 f2 are the element's other corners in order,
+    // so its fixed edges in kEdgeCorners order are f0 f1, f0 f2 and f1 f2.
+    const LaneVector* f = block.fixed;
+    const LaneVector e01 = f[1] - f[0];
+    const LaneVector e02 = f[2] - f[0];
+    const LaneVector e12 = f[2] - f[1];
+    block.fixed_edges[0] = dot(e01, e01);
+    block.fixed_edges[1] = dot(e02, e02);
+    block.fixed_edges[2] = dot(e12, e12);
+    // The triple product (c1 − c0) · ((c2 − c0) × (c3 − c0)) keeps what does
+    // not hold the point.
+    if constexpr (Slot == 1) {
+      block.first = cross(e01, e02);
+    } else if constexpr (Slot == 2 || Slot == 3) {
+      block.first = e01;
+      block.second = e02;
+    }
   }
 }
 
-void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot,
-                                   const FixedEdges& edges) {
-  const int* order = kLastOrder[slot];
-  const std::array<Vector3, 4> p{c[order[0]], c[order[1]], c[order[2]], c[order[3]]};
-  for (int k = 0; k < 3; ++k) set_lane(block.corner[k], lane, p[k]);
-  set_lane(block.first, lane, p[1] - p[0]);
-  set_lane(block.second, lane, p[2] - p[0]);
-  set_lane(block.volume_gradient, lane, (p[1] - p[0]).cross(p[2] - p[0]) * kExactVolumeFactor);
-  // The summed squared lengths start 0 + e01 + e02, which is e01 + e02.
-  const auto& turned = kTurnedEdges[slot];
-  block.leading_edges[lane] = edges[turned[0]] + edges[turned[1]];
-  block.middle_edge[lane] = edges[turned[2]];
+[[gnu::always_inline]] inline void PointStar::complete_gradient_blocks() {
+  for (GradientBlock& block : gradient_blocks_.in_use_mutable()) {
+    const LaneVector* p = block.corner;
+    block.first = p[1] - p[0];
+    block.second = p[2] - p[0];
+    const LaneVector normal = cross(block.first, block.second);
+    block.volume_gradient = {normal.x * kExactVolumeFactor, normal.y * kExactVolumeFactor,
+                             normal.z * kExactVolumeFactor};
+    // The summed squared lengths start 0 + e01 + e02, which is e01 + e02.
+    const LaneVector e12 = p[2] - p[1];
+    block.leading_edges = dot(block.first, block.first) + dot(block.second, block.second);
+    block.middle_edge = dot(e12, e12);
+  }
 }
 
 void PointStar::copy_first_lane(ValueBlock& block, int first) {
   for (LaneVector& corner : block.fixed) copy_lane(corner, first);
-  for (Lanes& edge : block.fixed_edges) copy_lane(edge, first);
-  copy_lane(block.first, first);
-  copy_lane(block.second, first);
   for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
 void PointStar::copy_first_lane(GradientBlock& block, int first) {
   for (LaneVector& corner : block.corner) copy_lane(corner, first);
-  copy_lane(block.first, first);
-  copy_lane(block.second, first);
-  copy_lane(block.volume_gradient, first);
-  copy_lane(block.leading_edges, first);
-  copy_lane(block.middle_edge, first);
   for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
-void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
+VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
   for (auto& blocks : value_blocks_) blocks.used = 0;
   gradient_blocks_.used = 0;
   others_.clear();
@@ -233,25 +209,28 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
     const int slot = std::countr_zero(moving);
     slots_.push_back(static_cast<std::int8_t>(slot));
 
-    const FixedEdges edges = fixed_edges_of(c, slot);
-
     int& lane = value_lane[slot];
     ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
     value.element[lane] = index;
-    fill_value_lane(value, lane, c, slot, edges);
+    place_value_lane(value, lane, c, slot);
     lane = (lane + 1) % kLanes;
 
     GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
     gradient.element[gradient_lane] = index;
-    fill_gradient_lane(gradient, gradient_lane, c, slot, edges);
+    place_gradient_lane(gradient, gradient_lane, c, slot);
     gradient_lane = (gradient_lane + 1) % kLanes;
   }
-  // A block's unused lanes compute copies of its first: the same inputs give
-  // the same bits, and nothing reads them.
+  // A block's unused lanes take the corners of its first: the same inputs
+  // give the same bits, and nothing reads them.
   for (int slot = 0; slot < 4; ++slot) {
     if (value_lane[slot] != 0) copy_first_lane(value_blocks_[slot].last(), value_lane[slot]);
   }
   if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last(), gradient_lane);
+  complete_value_blocks<0>();
+  complete_value_blocks<1>();
+  complete_value_blocks<2>();
+  complete_value_blocks<3>();
+  complete_gradient_blocks();
   values_.resize(elements.size());
   gradients_.resize(elements.size());
 }
@@ -323,16 +302,6 @@ template <int Slot>
     }
   }
 }
-
-// Built twice, for the baseline x86-64 and for machines with AVX (four lanes
-// per instruction), picked when the library loads. The vector forms of +, −,
-// ×, ÷ and √ round exactly as the scalar ones and -ffp-contract=off keeps
-// products and sums apart, so both builds give the same bits.
-#if defined(__x86_64__) && !defined(VOSSIC_NO_TARGET_CLONES)
-#define VOSSIC_STAR_CLONES __attribute__((target_clones("avx", "default")))
-#else
-#define VOSSIC_STAR_CLONES
-#endif
 
 VOSSIC_STAR_CLONES double PointStar::value(const Vector3& moved) const {
   const LaneVector m = broadcast(moved);

@@ -76,16 +76,17 @@ class PointStar {
     std::int32_t element;
   };
 
-  // The squared lengths of an element's three edges that do not hold the
-  // point, in kEdgeCorners order; both blocks take them.
-  using FixedEdges = std::array<double, 3>;
-
-  static void fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot,
-                              const FixedEdges& edges);
-  static void fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot,
-                                 const FixedEdges& edges);
-  // Fills a block's lanes from `first` on, which no element takes, with its
-  // first lane.
+  // Writes an element's corners that do not move into a block's lane: for
+  // the value in corner order, for the gradient turned so the point is last.
+  static void place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+  static void place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+  // Computes the blocks' fixed differences, cross products and edges from
+  // their placed corners.
+  template <int Slot>
+  void complete_value_blocks();
+  void complete_gradient_blocks();
+  // Fills a block's lanes from `first` on, which no element takes, with the
+  // corners of its first lane.
   static void copy_first_lane(ValueBlock& block, int first);
   static void copy_first_lane(GradientBlock& block, int first);
 
@@ -102,6 +103,7 @@ class PointStar {
     }
     Block& last() { return storage[used - 1]; }
     std::span<const Block> in_use() const { return {storage.data(), used}; }
+    std::span<Block> in_use_mutable() { return {storage.data(), used}; }
   };
 
   template <int Slot>
