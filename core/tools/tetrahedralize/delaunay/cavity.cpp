@@ -42,7 +42,7 @@ Error walk_cycle(Triangulation& t, std::uint32_t start) {
     if (next == 0 || next > t.links.size()) return std::unexpected(VolumeMeshingError::internal("link, error"));
     if (next == start) return {};
     if (++visited > limit) return std::unexpected(VolumeMeshingError::internal("links have loop"));
-    if (!t.cell(next).deleted) t.cavity.add(next);
+    if (!t.cell(next).deleted()) t.cavity.add(next);
     current = next;
   }
 }
@@ -126,7 +126,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   for (const std::uint32_t number : t.cavity.members()) {
     Cell& c = t.cell(number);
     t.links[number - 1] = 0;
-    c.deleted = true;
+    c.mark_deleted();
     t.box_order.remove(number);
     t.free_cells.push_back(number);
   }

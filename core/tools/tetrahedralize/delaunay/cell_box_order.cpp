@@ -41,6 +41,15 @@ CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_
   places_.emplace_back();
 }
 
+void CellBoxOrder::reserve(std::size_t items) {
+  // Freed nodes stay in the tree: a run leaves about 1.3 to 1.6 nodes per
+  // cell made.
+  const std::size_t nodes = items + items / 2 + items / 4;
+  nodes_.reserve(nodes);
+  places_.reserve(nodes);
+  item_nodes_.reserve(items + 1);
+}
+
 std::uint32_t CellBoxOrder::add_child(std::uint32_t node, bool right, float split) {
   const auto child = static_cast<std::uint32_t>(nodes_.size());
   Node fresh;

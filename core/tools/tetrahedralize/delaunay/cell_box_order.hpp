@@ -21,6 +21,9 @@ class CellBoxOrder {
  public:
   CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_maximum);
 
+  // Makes room for that many items and the nodes they are expected to
+  // need at once, so that the rows are not copied while they grow.
+  void reserve(std::size_t items);
   void insert(const FloatBox& box, std::uint32_t item);
   // Frees the item's node for a later box on the same path.
   void remove(std::uint32_t item);
