@@ -41,9 +41,15 @@ bool inside_box(const Vector3& p, const Vector3& low, const Vector3& high) {
   return true;
 }
 
-bool boxes_meet(const Vector3& low_a, const Vector3& high_a, const Vector3& low_b, const Vector3& high_b) {
+// Whether the box of triangle (a, b, c) meets the box [low, high]; the
+// triangle's box is read off its corners where it is asked, as most faces
+// of a local front are never asked.
+bool triangle_box_meets(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& low,
+                        const Vector3& high) {
   for (int axis = 0; axis < 3; ++axis) {
-    if (high_a[axis] < low_b[axis] || high_b[axis] < low_a[axis]) return false;
+    if (std::max({a[axis], b[axis], c[axis]}) < low[axis] || high[axis] < std::min({a[axis], b[axis], c[axis]})) {
+      return false;
+    }
   }
   return true;
 }
@@ -153,12 +159,12 @@ class MappingEvaluation {
   // take its number.
   bool face_blocks(std::size_t f, bool record) {
     if (search_.face_taken[f]) return false;
-    if (!boxes_meet(search_.face_box_min[f], search_.face_box_max[f], rule_.zone_box_min, rule_.zone_box_max)) {
-      return false;
-    }
     const auto& face = front_.faces[f];
-    const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
-                                         front_.points[face[2] - 1]};
+    const Vector3& a = front_.points[face[0] - 1];
+    const Vector3& b = front_.points[face[1] - 1];
+    const Vector3& c = front_.points[face[2] - 1];
+    if (!triangle_box_meets(a, b, c, rule_.zone_box_min, rule_.zone_box_max)) return false;
+    const std::array<Vector3, 3> corners{a, b, c};
     const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]), old_point_at(face[2])};
     const ZoneContact contact = rule_.triangle_contact(corners, old_points);
     if (contact == ZoneContact::Clear) return false;
@@ -168,7 +174,6 @@ class MappingEvaluation {
   // Every front face touching the zone is either clear of it or the image of
   // a new face turned round, which the application then removes.
   bool front_faces_clear() {
-    if (!search_.face_boxes_ready) search_.place_face_boxes(front_);
     std::vector<std::uint32_t>& owner = search_.point_owner;
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
     const bool clear = no_face_blocks();

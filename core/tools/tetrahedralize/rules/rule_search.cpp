@@ -40,7 +40,6 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   }
   usage.assign(point_count, 0);
   point_owner.assign(point_count, 0);
-  face_boxes_ready = false;
   face_taken.assign(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
@@ -49,21 +48,6 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   rule_index = 0;
   zone_point_hint = point_count;
   blocking_face_hints.fill(front.faces.size());
-}
-
-void RuleSearch::place_face_boxes(const LocalFront& front) {
-  const std::size_t count = front.faces.size();
-  face_box_min.resize(count);
-  face_box_max.resize(count);
-  for (std::size_t f = 0; f < count; ++f) {
-    const auto& face = front.faces[f];
-    const Vector3& a = front.points[face[0] - 1];
-    const Vector3& b = front.points[face[1] - 1];
-    const Vector3& c = front.points[face[2] - 1];
-    face_box_min[f] = {std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})};
-    face_box_max[f] = {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})};
-  }
-  face_boxes_ready = true;
 }
 
 void RuleSearch::file_faces(const LocalFront& front) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <new>
 
 #include "core/tools/tetrahedralize/badness.hpp"
 
@@ -19,6 +20,29 @@ constexpr double kNoSize = -1.0;
 
 // The corners in the order that puts slot k last (an even permutation).
 constexpr int kLastOrder[4][4] = {{3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}, {0, 1, 2, 3}};
+
+// Per slot, which of the element's three fixed edges (counted in
+// kEdgeCorners order) join the turned corners p0 p1, p0 p2 and p1 p2 of
+// kLastOrder. An edge's squared length does not depend on its direction,
+// bit for bit.
+constexpr std::array<std::array<int, 3>, 4> kTurnedEdges = [] {
+  std::array<std::array<int, 3>, 4> table{};
+  constexpr int kTurnedPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  for (int slot = 0; slot < 4; ++slot) {
+    for (int pair = 0; pair < 3; ++pair) {
+      const int a = kLastOrder[slot][kTurnedPairs[pair][0]];
+      const int b = kLastOrder[slot][kTurnedPairs[pair][1]];
+      int fixed = 0;
+      for (const auto& [from, to] : badness::kEdgeCorners) {
+        if (from == slot || to == slot) continue;
+        if ((from == a && to == b) || (from == b && to == a)) table[slot][pair] = fixed;
+        ++fixed;
+      }
+    }
+  }
+  return table;
+}();
+static_assert(kTurnedEdges[1][0] == 2 && kTurnedEdges[1][1] == 0 && kTurnedEdges[3][2] == 2);
 
 using LaneMask = std::int64_t __attribute__((vector_size(16)));
 
@@ -49,6 +73,14 @@ void set_lane(LaneVector& lanes, int lane, const Vector3& v) {
   lanes.z[lane] = v.z;
 }
 
+void copy_lane(Lanes& lanes) { lanes[1] = lanes[0]; }
+
+void copy_lane(LaneVector& lanes) {
+  copy_lane(lanes.x);
+  copy_lane(lanes.y);
+  copy_lane(lanes.z);
+}
+
 Vector3 lane_of(const LaneVector& lanes, int lane) { return {lanes.x[lane], lanes.y[lane], lanes.z[lane]}; }
 
 // The squared length of the edge between corners i and j, as the badness
@@ -57,18 +89,27 @@ double squared_edge(const std::array<Vector3, 4>& corners, int i, int j) {
   return (corners[j] - corners[i]).length_squared();
 }
 
+// The squared lengths of the edges that do not hold corner `slot`, in
+// kEdgeCorners order.
+std::array<double, 3> fixed_edges_of(const std::array<Vector3, 4>& corners, int slot) {
+  std::array<double, 3> edges;
+  int e = 0;
+  for (int i = 0; i < 6; ++i) {
+    const auto [from, to] = badness::kEdgeCorners[i];
+    if (from != slot && to != slot) edges[e++] = squared_edge(corners, from, to);
+  }
+  return edges;
+}
+
 }  // namespace
 
-void PointStar::fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
+void PointStar::fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot,
+                                const FixedEdges& edges) {
   int f = 0;
   for (int k = 0; k < 4; ++k) {
     if (k != slot) set_lane(block.fixed[f++], lane, c[k]);
   }
-  int e = 0;
-  for (int i = 0; i < 6; ++i) {
-    const auto [from, to] = badness::kEdgeCorners[i];
-    if (from != slot && to != slot) block.fixed_edges[e++][lane] = squared_edge(c, from, to);
-  }
+  for (int e = 0; e < 3; ++e) block.fixed_edges[e][lane] = edges[e];
   // The triple product (c1 − c0) · ((c2 − c0) × (c3 − c0)) keeps what does
   // not hold the point.
   switch (slot) {
@@ -85,7 +126,8 @@ void PointStar::fill_value_lane(ValueBlock& block, int lane, const std::array<Ve
   }
 }
 
-void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
+void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot,
+                                   const FixedEdges& edges) {
   const int* order = kLastOrder[slot];
   const std::array<Vector3, 4> p{c[order[0]], c[order[1]], c[order[2]], c[order[3]]};
   for (int k = 0; k < 3; ++k) set_lane(block.corner[k], lane, p[k]);
@@ -93,8 +135,27 @@ void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::ar
   set_lane(block.second, lane, p[2] - p[0]);
   set_lane(block.volume_gradient, lane, (p[1] - p[0]).cross(p[2] - p[0]) * kExactVolumeFactor);
   // The summed squared lengths start 0 + e01 + e02, which is e01 + e02.
-  block.leading_edges[lane] = squared_edge(p, 0, 1) + squared_edge(p, 0, 2);
-  block.middle_edge[lane] = squared_edge(p, 1, 2);
+  const auto& turned = kTurnedEdges[slot];
+  block.leading_edges[lane] = edges[turned[0]] + edges[turned[1]];
+  block.middle_edge[lane] = edges[turned[2]];
+}
+
+void PointStar::copy_first_lane(ValueBlock& block) {
+  for (LaneVector& corner : block.fixed) copy_lane(corner);
+  for (Lanes& edge : block.fixed_edges) copy_lane(edge);
+  copy_lane(block.first);
+  copy_lane(block.second);
+  block.element[1] = -1;
+}
+
+void PointStar::copy_first_lane(GradientBlock& block) {
+  for (LaneVector& corner : block.corner) copy_lane(corner);
+  copy_lane(block.first);
+  copy_lane(block.second);
+  copy_lane(block.volume_gradient);
+  copy_lane(block.leading_edges);
+  copy_lane(block.middle_edge);
+  block.element[1] = -1;
 }
 
 void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
@@ -102,25 +163,25 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
   gradient_blocks_.used = 0;
   others_.clear();
   slots_.clear();
-  // The corners of the n-th element, built in place: a default array would be
-  // zeroed first, which cost more than the rest of the element's reading.
-  const auto corners_of = [&](std::size_t n) {
-    const auto& k = mesh.volume_elements[elements[n]].corners;
-    return std::array<Vector3, 4>{mesh.position(k[0]), mesh.position(k[1]), mesh.position(k[2]), mesh.position(k[3])};
-  };
-  // Per slot, the lane the next element takes and the last element that
-  // took it, whose corners also fill a block's unused lane so that it
-  // computes a copy.
+  // Per slot, the lane the next element takes.
   std::array<int, 4> value_lane{0, 0, 0, 0};
-  std::array<std::size_t, 4> last_of_slot{0, 0, 0, 0};
   int gradient_lane = 0;
-  std::size_t last = 0;
-  int last_slot = 0;
+  // The star's elements and corners lie scattered in the mesh. Read first in
+  // a short loop, their loads overlap instead of waiting one element at a
+  // time behind the long work of laying each out.
+  star_corners_.resize(elements.size());
+  moving_.resize(elements.size());
   for (std::size_t n = 0; n < elements.size(); ++n) {
     const auto& k = mesh.volume_elements[elements[n]].corners;
-    const unsigned moving = (k[0] == point ? 1u : 0u) | (k[1] == point ? 2u : 0u) | (k[2] == point ? 4u : 0u) |
-                            (k[3] == point ? 8u : 0u);
-    const std::array<Vector3, 4> c = corners_of(n);
+    moving_[n] = static_cast<std::uint8_t>((k[0] == point ? 1u : 0u) | (k[1] == point ? 2u : 0u) |
+                                           (k[2] == point ? 4u : 0u) | (k[3] == point ? 8u : 0u));
+    // Built in place: a default array would be zeroed first.
+    new (&star_corners_[n])
+        std::array<Vector3, 4>{mesh.position(k[0]), mesh.position(k[1]), mesh.position(k[2]), mesh.position(k[3])};
+  }
+  for (std::size_t n = 0; n < elements.size(); ++n) {
+    const unsigned moving = moving_[n];
+    const std::array<Vector3, 4>& c = star_corners_[n];
     const auto index = static_cast<std::int32_t>(n);
     // Not exactly one slot (the build has no popcount instruction).
     if (moving == 0 || (moving & (moving - 1)) != 0) {
@@ -131,29 +192,26 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
     const int slot = std::countr_zero(moving);
     slots_.push_back(static_cast<std::int8_t>(slot));
 
+    const FixedEdges edges = fixed_edges_of(c, slot);
+
     int& lane = value_lane[slot];
     ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
     value.element[lane] = index;
-    fill_value_lane(value, lane, c, slot);
-    last_of_slot[slot] = n;
+    fill_value_lane(value, lane, c, slot, edges);
     lane = 1 - lane;
 
     GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
     gradient.element[gradient_lane] = index;
-    fill_gradient_lane(gradient, gradient_lane, c, slot);
-    last = n;
-    last_slot = slot;
+    fill_gradient_lane(gradient, gradient_lane, c, slot, edges);
     gradient_lane = 1 - gradient_lane;
   }
+  // A block's unused lane computes a copy of its first: the same inputs
+  // give the same bits, and nothing reads them.
   for (int slot = 0; slot < 4; ++slot) {
     if (value_lane[slot] == 0) continue;
-    fill_value_lane(value_blocks_[slot].last(), 1, corners_of(last_of_slot[slot]), slot);
-    value_blocks_[slot].last().element[1] = -1;
+    copy_first_lane(value_blocks_[slot].last());
   }
-  if (gradient_lane != 0) {
-    fill_gradient_lane(gradient_blocks_.last(), 1, corners_of(last), last_slot);
-    gradient_blocks_.last().element[1] = -1;
-  }
+  if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last());
   values_.resize(elements.size());
   gradients_.resize(elements.size());
 }
@@ -242,7 +300,8 @@ double PointStar::value(const Vector3& moved) const {
   return sum;
 }
 
-Vector3 PointStar::gradient(const Vector3& moved) const {
+template <typename Take>
+void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
   const LaneVector q = broadcast(moved);
   for (const GradientBlock& block : gradient_blocks_.in_use()) {
     const LaneVector d0 = q - block.corner[0];
@@ -265,10 +324,25 @@ Vector3 PointStar::gradient(const Vector3& moved) const {
     const LaneVector g{select(flat, zero, (grad_l.x * along_l - block.volume_gradient.x * along_v) * twice_f),
                        select(flat, zero, (grad_l.y * along_l - block.volume_gradient.y * along_v) * twice_f),
                        select(flat, zero, (grad_l.z * along_l - block.volume_gradient.z * along_v) * twice_f)};
+    take(block, g);
+  }
+}
+
+Vector3 PointStar::gradient(const Vector3& moved) const {
+  Vector3 sum;
+  if (others_.empty()) {
+    // The blocks hold the star's elements in order, so the sum runs as the
+    // blocks come, without a round trip through memory per element.
+    gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
+      sum += lane_of(g, 0);
+      if (block.element[1] >= 0) sum += lane_of(g, 1);
+    });
+    return sum;
+  }
+  gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
     gradients_[block.element[0]] = lane_of(g, 0);
     if (block.element[1] >= 0) gradients_[block.element[1]] = lane_of(g, 1);
-  }
-  Vector3 sum;
+  });
   std::size_t next_other = 0;
   for (std::size_t n = 0; n < slots_.size(); ++n) {
     if (slots_[n] >= 0) {

@@ -73,8 +73,17 @@ class PointStar {
     std::int32_t element;
   };
 
-  static void fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
-  static void fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+  // The squared lengths of an element's three edges that do not hold the
+  // point, in kEdgeCorners order; both blocks take them.
+  using FixedEdges = std::array<double, 3>;
+
+  static void fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot,
+                              const FixedEdges& edges);
+  static void fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot,
+                                 const FixedEdges& edges);
+  // Fills a block's second lane, which no element takes, with its first.
+  static void copy_first_lane(ValueBlock& block);
+  static void copy_first_lane(GradientBlock& block);
 
   // Blocks kept from star to star: a new star overwrites them without
   // clearing, since it writes both lanes of every block it uses.
@@ -93,10 +102,17 @@ class PointStar {
 
   template <int Slot>
   void values_of(std::span<const ValueBlock> blocks, const LaneVector& moved) const;
+  // Hands each gradient block's two gradients in the point to `take`.
+  template <typename Take>
+  void gradients_of(const Vector3& moved, Take&& take) const;
 
   std::array<Blocks<ValueBlock>, 4> value_blocks_;
   Blocks<GradientBlock> gradient_blocks_;
   std::vector<OtherElement> others_;
+  // Per element of the star, read before the layout: its corners' positions
+  // and which slots hold the point (one bit per slot).
+  std::vector<std::array<Vector3, 4>> star_corners_;
+  std::vector<std::uint8_t> moving_;
   // Per element of the star: the slot of the point, or −1 for other elements.
   std::vector<std::int8_t> slots_;
   // Per element results, summed afterwards in the star's order.
