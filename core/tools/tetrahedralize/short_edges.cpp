@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
@@ -32,22 +34,20 @@ class Collapse {
       : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
         on_surface_(mesh.positions.size(), false), ratios_(mesh.tetrahedrons.size()),
         angles_(mesh.tetrahedrons.size(), kUnknownAngle) {
-    std::vector<FaceKey> faces;
-    faces.reserve(4 * mesh_.tetrahedrons.size());
+    std::uint32_t largest = 0;
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-      for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
-      for (int i = 0; i < 4; ++i) faces.push_back(face_key(mesh_.tetrahedrons[t], i));
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        around_[c].push_back(t);
+        largest = std::max(largest, c);
+      }
     }
     // A face that one tetrahedron alone holds is the cage's.
-    std::sort(faces.begin(), faces.end());
-    for (std::size_t k = 0; k < faces.size();) {
-      std::size_t end = k + 1;
-      while (end < faces.size() && faces[end] == faces[k]) ++end;
-      if (end - k == 1) {
-        for (const std::uint32_t c : faces[k]) on_surface_[c] = true;
-      }
-      k = end;
-    }
+    containers::face_groups::for_each_face_group(
+        mesh_.tetrahedrons.size(), largest, [&](std::size_t t) -> const Corners& { return mesh_.tetrahedrons[t]; },
+        [&](std::span<const containers::face_groups::FaceSlot> group) {
+          if (group.size() != 1) return;
+          for (const std::uint32_t c : group.front().corners) on_surface_[c] = true;
+        });
   }
 
   void run() {
@@ -105,7 +105,8 @@ class Collapse {
 
   // Merges the inner point `go` into `stay` when that passes the tests above.
   // The tests run cheapest first (validity, then the counts above the
-  // ratio, then the dihedral angles), each deciding alone when it fails.
+  // ratio, then the dihedral angles), each deciding alone when it fails;
+  // the count refuses as soon as the new tetrahedra reach the old count.
   bool merge(std::uint32_t go, std::uint32_t stay) {
     if (on_surface_[go]) return false;
     std::vector<std::uint32_t>& star = star_;
@@ -114,6 +115,8 @@ class Collapse {
       if (alive_[t]) star.push_back(t);
     }
     std::sort(star.begin(), star.end());
+    int old_above = 0;
+    for (const std::uint32_t t : star) old_above += ratio_of(t).above ? 1 : 0;
     std::vector<Corners>& made = made_;
     made.clear();
     made_ratios_.clear();
@@ -128,10 +131,9 @@ class Collapse {
       if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
       made_ratios_.push_back(ratio_at(p));
       new_above += made_ratios_.back().above ? 1 : 0;
+      if (!(new_above < old_above)) return false;
       made.push_back(c);
     }
-    int old_above = 0;
-    for (const std::uint32_t t : star) old_above += ratio_of(t).above ? 1 : 0;
     if (!(new_above < old_above)) return false;
     double old_angle = std::numeric_limits<double>::infinity();
     for (const std::uint32_t t : star) old_angle = std::min(old_angle, angle_of(t));

@@ -111,10 +111,17 @@ struct Gathering {
   std::vector<std::uint32_t> far;
 };
 
-// The base face first, then the live faces of its group near P0.
-void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius,
-                std::vector<std::uint32_t>& list) {
-  list.assign(1, base);
+// The base face first, then the live faces of its group near P0, split as
+// `AdvancingFront::locals` splits them: near when the centroid is within
+// reach of P0 (the base face always), far otherwise, each list in the order
+// the faces were found. Through the grid the split is made where the face's
+// corners are read, with the centroid computed as the kept one is.
+void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius, double reach_squared,
+                Gathering& gathering) {
+  std::vector<std::uint32_t>& near = gathering.near;
+  std::vector<std::uint32_t>& far = gathering.far;
+  near.assign(1, base);
+  far.clear();
   const std::uint32_t group = front.face(base).group;
   const double r = radius;
   const Vector3 reach{r, r, r};
@@ -148,10 +155,12 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             search.stamps[f - 1] = search.stamp;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             // The corners are at hand here: the centroid from them is
-            // cheaper than reading the kept one.
+            // cheaper than reading the kept one, and the same number.
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
-            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
-              list.push_back(f);
+            const double to_centroid = (centroid - p0).length_squared();
+            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
+              // A distance that is not a number fails the comparison: far.
+              (reach_squared >= to_centroid ? near : far).push_back(f);
             }
           }
         }
@@ -159,6 +168,8 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     }
     return;
   }
+  std::vector<std::uint32_t>& list = gathering.listed;
+  list.assign(1, base);
   const Vector3 lower = p0 - reach;
   const Vector3 upper = p0 + reach;
   for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
@@ -171,6 +182,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     }
     if (meets) list.push_back(f);
   }
+  front.locals(list, base, p0, reach_squared, near, far);
 }
 
 const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class,
@@ -196,10 +208,8 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
       front.grid_built = true;
     }
   }
-  candidates(front, base, p0, radius, gathering.listed);
   const float reach_single = static_cast<float>(reach);
-  front.locals(gathering.listed, base, p0, static_cast<double>(reach_single * reach_single), gathering.near,
-               gathering.far);
+  candidates(front, base, p0, radius, static_cast<double>(reach_single * reach_single), gathering);
   result.near_count = gathering.near.size();
   result.face_numbers.assign(gathering.near.begin(), gathering.near.end());
   result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), gathering.far.end());
