@@ -66,6 +66,29 @@ inline double tetrahedron_badness(const std::array<Vector3, 4>& corners, double 
   return tetrahedron_badness(corners, squared_edges, h);
 }
 
+// The badness with no target size of the tetrahedron on four corners read
+// in place: bit for bit tetrahedron_badness(corners, 0.0), the same
+// operations in the same order, written out for the improvement operators'
+// millions of calls, where gathering the corners into an array first cost
+// about half of each call in copies and shuffles.
+inline double shape_badness(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
+  const Vector3 d01 = p1 - p0;
+  const Vector3 d02 = p2 - p0;
+  const Vector3 d03 = p3 - p0;
+  double l = 0.0;
+  l += d01.length_squared();
+  l += d02.length_squared();
+  l += d03.length_squared();
+  l += (p2 - p1).length_squared();
+  l += (p3 - p1).length_squared();
+  l += (p3 - p2).length_squared();
+  const double e = std::sqrt(l) * l;
+  const double v = d01.dot(d02.cross(d03)) * kVolumeFactor;
+  if (v <= kFlatVolumeRatio * e) return kFlatBadness;
+  const double f = kShapeFactor * e / v;
+  return f * f;
+}
+
 struct BadnessGradient {
   double value = 0.0;
   // The derivative of the value with respect to the position of one corner.

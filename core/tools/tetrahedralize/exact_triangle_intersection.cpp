@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/math/vector2.hpp"
 #include "core/tools/planar_triangulation/predicates.hpp"
@@ -102,6 +103,68 @@ std::array<int, 3> sides_of(const Triangle& triangle, const Triangle& plane) {
           orientation(plane[0], plane[1], plane[2], triangle[2])};
 }
 
+// Whether the views along `axis` of the triangles meet at most in their
+// shared corners: some edge line of one has that one's third corner strictly
+// on one side and every corner of the other strictly on the other side or
+// shared with the edge. `shared[i]` is the position in `second` of corner i
+// of `first`, −1 when not shared.
+bool apart_in_view(const Triangle& first, const Triangle& second, const std::array<int, 3>& shared, int axis) {
+  const std::array<Vector2, 3> f{along(first[0], axis), along(first[1], axis), along(first[2], axis)};
+  const std::array<Vector2, 3> s{along(second[0], axis), along(second[1], axis), along(second[2], axis)};
+  const auto separates = [](const std::array<Vector2, 3>& own, const std::array<Vector2, 3>& other, int i,
+                            const auto& on_edge) {
+    const int k = (i + 1) % 3;
+    const int own_side = orientation(own[i], own[k], own[(i + 2) % 3]);
+    if (own_side == 0) return false;
+    for (int m = 0; m < 3; ++m) {
+      if (on_edge(m, i, k)) continue;
+      if (orientation(own[i], own[k], other[m]) != -own_side) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 3; ++i) {
+    // A corner of `second` on this edge of `first`: the shared one at i or k.
+    const auto on_first_edge = [&](int m, int a, int b) { return shared[a] == m || shared[b] == m; };
+    if (separates(f, s, i, on_first_edge)) return true;
+    const auto on_second_edge = [&](int m, int a, int b) {
+      return shared[m] >= 0 && (shared[m] == a || shared[m] == b);
+    };
+    if (separates(s, f, i, on_second_edge)) return true;
+  }
+  return false;
+}
+
+// Whether the corners of `second` other than the shared ones lie so close to
+// the plane of `first` that the exact side tests are likely to meet zeros:
+// only then is the view tried first. A guess: the view test decides alone.
+bool nearly_in_plane(const Triangle& first, const Triangle& second, const std::array<bool, 3>& skip) {
+  constexpr double kCloseToPlane = 1e-6;
+  const Vector3 normal = (first[1] - first[0]).cross(first[2] - first[0]);
+  const double size = normal.length();
+  for (int m = 0; m < 3; ++m) {
+    if (skip[m]) continue;
+    const Vector3 offset = second[m] - first[0];
+    if (!(std::fabs(normal.dot(offset)) <= kCloseToPlane * size * offset.length())) return false;
+  }
+  return true;
+}
+
+// Triangles of one flat region that share at most a corner: the exact side
+// tests of both planes give zeros, each an exact sum. Seen along an axis in
+// which `first` is not edge-on, views that meet at most in the shared corners
+// show the triangles do too (a common point elsewhere would lie on a line
+// along the axis through a shared corner, which meets the plane of `first`
+// there alone).
+bool apart_flat(const Triangle& first, const Triangle& second, const std::array<int, 3>& shared) {
+  std::array<bool, 3> second_shared{};
+  for (const int j : shared) {
+    if (j >= 0) second_shared[j] = true;
+  }
+  if (!nearly_in_plane(first, second, second_shared)) return false;
+  const int axis = view_axis(first);
+  return axis >= 0 && apart_in_view(first, second, shared, axis);
+}
+
 bool triangles_meet(const Triangle& first, const Triangle& second) {
   // Corners all strictly on one side of the other's plane decide most pairs
   // a box search yields; the same sides start the edge tests.
@@ -139,8 +202,9 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
       }
     }
   }
-  if (count == 0) return triangles_meet(first, second);
   if (count == 3) return false;
+  if (count < 2 && apart_flat(first, second, shared)) return false;
+  if (count == 0) return triangles_meet(first, second);
   if (count == 1) {
     // Both lie on lines through the common corner, or in one plane around
     // it: they overlap beyond it exactly when the edge facing the common
@@ -174,12 +238,15 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
   const Vector3& w = first[(third_first + 2) % 3];
   const Vector3& a = first[third_first];
   const Vector3& b = second[third_second];
-  if (orientation(u, w, a, b) != 0) return false;
+  // The side test in a view first: neighbours of one flat region lie on
+  // opposite sides there, which spares the exact zero of the costly
+  // coplanarity test.
   const int axis = view_axis(first);
   if (axis < 0) return false;
   const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
   const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
-  return side_a != 0 && side_a == side_b;
+  if (side_a == 0 || side_a != side_b) return false;
+  return orientation(u, w, a, b) == 0;
 }
 
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

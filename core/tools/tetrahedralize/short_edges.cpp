@@ -4,9 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <map>
+#include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
@@ -31,23 +32,22 @@ class Collapse {
  public:
   explicit Collapse(TetrahedralMesh& mesh)
       : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
-        on_surface_(mesh.positions.size(), false) {
-    std::vector<FaceKey> faces;
-    faces.reserve(4 * mesh_.tetrahedrons.size());
+        on_surface_(mesh.positions.size(), false), ratios_(mesh.tetrahedrons.size()),
+        angles_(mesh.tetrahedrons.size(), kUnknownAngle) {
+    std::uint32_t largest = 0;
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-      for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
-      for (int i = 0; i < 4; ++i) faces.push_back(face_key(mesh_.tetrahedrons[t], i));
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        around_[c].push_back(t);
+        largest = std::max(largest, c);
+      }
     }
     // A face that one tetrahedron alone holds is the cage's.
-    std::sort(faces.begin(), faces.end());
-    for (std::size_t k = 0; k < faces.size();) {
-      std::size_t end = k + 1;
-      while (end < faces.size() && faces[end] == faces[k]) ++end;
-      if (end - k == 1) {
-        for (const std::uint32_t c : faces[k]) on_surface_[c] = true;
-      }
-      k = end;
-    }
+    containers::face_groups::for_each_face_group(
+        mesh_.tetrahedrons.size(), largest, [&](std::size_t t) -> const Corners& { return mesh_.tetrahedrons[t]; },
+        [&](std::span<const containers::face_groups::FaceSlot> group) {
+          if (group.size() != 1) return;
+          for (const std::uint32_t c : group.front().corners) on_surface_[c] = true;
+        });
   }
 
   void run() {
@@ -56,10 +56,10 @@ class Collapse {
       changed = false;
       for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
         if (!alive_[t]) continue;
-        std::array<int, 2> edge{};
-        if (!(flat_tetrahedra::radius_edge(corners_of(mesh_.tetrahedrons[t]), edge) > kRatio)) continue;
-        const std::uint32_t a = mesh_.tetrahedrons[t][edge[0]];
-        const std::uint32_t b = mesh_.tetrahedrons[t][edge[1]];
+        const Ratio ratio = ratio_of(t);
+        if (!ratio.above) continue;
+        const std::uint32_t a = mesh_.tetrahedrons[t][ratio.shortest[0]];
+        const std::uint32_t b = mesh_.tetrahedrons[t][ratio.shortest[1]];
         changed = merge(b, a) || merge(a, b) || changed;
       }
     }
@@ -77,14 +77,36 @@ class Collapse {
     return {mesh_.positions[c[0]], mesh_.positions[c[1]], mesh_.positions[c[2]], mesh_.positions[c[3]]};
   }
 
-  static bool above_ratio(const std::array<Vector3, 4>& p) {
+  // A tetrahedron's corners and the positions never change while the pass
+  // runs (a merge appends new tetrahedra), so its ratio and smallest angle
+  // are worked out once, however often its points are tried.
+  struct Ratio {
+    bool known = false;
+    bool above = false;
+    std::array<std::uint8_t, 2> shortest{};
+  };
+  static constexpr double kUnknownAngle = -1.0;
+
+  static Ratio ratio_at(const std::array<Vector3, 4>& p) {
     std::array<int, 2> edge{};
-    return flat_tetrahedra::radius_edge(p, edge) > kRatio;
+    const bool above = flat_tetrahedra::radius_edge(p, edge) > kRatio;
+    return {true, above, {static_cast<std::uint8_t>(edge[0]), static_cast<std::uint8_t>(edge[1])}};
+  }
+
+  const Ratio& ratio_of(std::uint32_t t) {
+    if (!ratios_[t].known) ratios_[t] = ratio_at(corners_of(mesh_.tetrahedrons[t]));
+    return ratios_[t];
+  }
+
+  double angle_of(std::uint32_t t) {
+    if (angles_[t] == kUnknownAngle) angles_[t] = flat_tetrahedra::smallest_dihedral(corners_of(mesh_.tetrahedrons[t]));
+    return angles_[t];
   }
 
   // Merges the inner point `go` into `stay` when that passes the tests above.
   // The tests run cheapest first (validity, then the counts above the
-  // ratio, then the dihedral angles), each deciding alone when it fails.
+  // ratio, then the dihedral angles), each deciding alone when it fails;
+  // the count refuses as soon as the new tetrahedra reach the old count.
   bool merge(std::uint32_t go, std::uint32_t stay) {
     if (on_surface_[go]) return false;
     std::vector<std::uint32_t>& star = star_;
@@ -93,8 +115,11 @@ class Collapse {
       if (alive_[t]) star.push_back(t);
     }
     std::sort(star.begin(), star.end());
+    int old_above = 0;
+    for (const std::uint32_t t : star) old_above += ratio_of(t).above ? 1 : 0;
     std::vector<Corners>& made = made_;
     made.clear();
+    made_ratios_.clear();
     int new_above = 0;
     for (const std::uint32_t t : star) {
       Corners c = mesh_.tetrahedrons[t];
@@ -104,40 +129,48 @@ class Collapse {
       const auto p = corners_of(c);
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
-      new_above += above_ratio(p) ? 1 : 0;
+      made_ratios_.push_back(ratio_at(p));
+      new_above += made_ratios_.back().above ? 1 : 0;
+      if (!(new_above < old_above)) return false;
       made.push_back(c);
     }
-    int old_above = 0;
-    for (const std::uint32_t t : star) old_above += above_ratio(corners_of(mesh_.tetrahedrons[t])) ? 1 : 0;
     if (!(new_above < old_above)) return false;
     double old_angle = std::numeric_limits<double>::infinity();
-    for (const std::uint32_t t : star) {
-      old_angle = std::min(old_angle, flat_tetrahedra::smallest_dihedral(corners_of(mesh_.tetrahedrons[t])));
-    }
+    for (const std::uint32_t t : star) old_angle = std::min(old_angle, angle_of(t));
     // The smallest new angle only falls: one below the old smallest refuses.
+    made_angles_.clear();
     for (const Corners& c : made) {
-      if (flat_tetrahedra::smallest_dihedral(corners_of(c)) < old_angle) return false;
+      made_angles_.push_back(flat_tetrahedra::smallest_dihedral(corners_of(c)));
+      if (made_angles_.back() < old_angle) return false;
     }
     if (!keeps_faces(made, star)) return false;
     for (const std::uint32_t t : star) alive_[t] = false;
-    for (const Corners& c : made) {
+    for (std::size_t m = 0; m < made.size(); ++m) {
       const auto t = static_cast<std::uint32_t>(mesh_.tetrahedrons.size());
-      mesh_.tetrahedrons.push_back(c);
+      mesh_.tetrahedrons.push_back(made[m]);
       alive_.push_back(true);
-      for (const std::uint32_t k : c) around_[k].push_back(t);
+      ratios_.push_back(made_ratios_[m]);
+      angles_.push_back(made_angles_[m]);
+      for (const std::uint32_t k : made[m]) around_[k].push_back(t);
     }
     return true;
   }
 
   // No face of the new tetrahedra may be held by more than two tetrahedra
   // once the star is gone: a merge across a pinch would fold the mesh.
-  bool keeps_faces(const std::vector<Corners>& made, const std::vector<std::uint32_t>& star) const {
-    std::map<FaceKey, int> count;
+  bool keeps_faces(const std::vector<Corners>& made, const std::vector<std::uint32_t>& star) {
+    std::vector<FaceKey>& faces = made_faces_;
+    faces.clear();
     for (const Corners& c : made) {
-      for (int i = 0; i < 4; ++i) ++count[face_key(c, i)];
+      for (int i = 0; i < 4; ++i) faces.push_back(face_key(c, i));
     }
-    for (const auto& [face, n] : count) {
-      int held = n;
+    std::sort(faces.begin(), faces.end());
+    for (std::size_t k = 0; k < faces.size();) {
+      const FaceKey& face = faces[k];
+      std::size_t end = k + 1;
+      while (end < faces.size() && faces[end] == face) ++end;
+      int held = static_cast<int>(end - k);
+      k = end;
       for (const std::uint32_t t : around_[face[0]]) {
         if (!alive_[t] || std::binary_search(star.begin(), star.end(), t)) continue;
         const Corners& c = mesh_.tetrahedrons[t];
@@ -153,9 +186,15 @@ class Collapse {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
+  // Per tetrahedron, once worked out.
+  std::vector<Ratio> ratios_;
+  std::vector<double> angles_;
   // Per merge scratch, kept to spare two allocations per try.
   std::vector<std::uint32_t> star_;
   std::vector<Corners> made_;
+  std::vector<Ratio> made_ratios_;
+  std::vector<double> made_angles_;
+  std::vector<FaceKey> made_faces_;
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ Error walk_cycle(Triangulation& t, std::uint32_t start) {
     if (next == 0 || next > t.links.size()) return std::unexpected(VolumeMeshingError::internal("link, error"));
     if (next == start) return {};
     if (++visited > limit) return std::unexpected(VolumeMeshingError::internal("links have loop"));
-    if (!t.cell(next).deleted) t.cavity.add(next);
+    if (!t.cell(next).deleted()) t.cavity.add(next);
     current = next;
   }
 }
@@ -91,6 +91,13 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
       if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
     }
     for (std::size_t i = wave_start; i < wave_end; ++i) {
+      // The neighbours' spheres lie anywhere in the cell rows: fetch those
+      // of the next member while this one's are tested.
+      if (i + 1 < t.cavity.size()) {
+        for (const std::uint32_t ahead : t.cells[t.cavity.members()[i + 1] - 1].neighbours) {
+          if (ahead != 0) __builtin_prefetch(&t.cells[ahead - 1]);
+        }
+      }
       const std::uint32_t number = t.cavity.members()[i];
       for (int k = 0; k < 4; ++k) {
         const std::uint32_t other = t.cell(number).neighbours[k];
@@ -126,7 +133,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   for (const std::uint32_t number : t.cavity.members()) {
     Cell& c = t.cell(number);
     t.links[number - 1] = 0;
-    c.deleted = true;
+    c.mark_deleted();
     t.box_order.remove(number);
     t.free_cells.push_back(number);
   }

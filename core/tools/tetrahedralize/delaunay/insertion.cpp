@@ -109,9 +109,12 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
   const std::array<PointIndex, 4> start = add_start_corners(
       {Vector3{lo.x, lo.y, lo.z}, Vector3{lo.x, hi.y, hi.z}, Vector3{hi.x, lo.y, hi.z}, Vector3{hi.x, hi.y, lo.z}}, mesh);
 
+  // The positions move into a run and back out of one that is dropped, so
+  // a large cage keeps one copy of them.
   std::vector<Vector3> positions;
   positions.reserve(mesh.points.size());
   for (const MeshPoint& p : mesh.points) positions.push_back(p.position);
+  const std::size_t point_count = positions.size();
   const Vector3 tree_lower = lo - (hi - lo) * kTreeMargin;
   const Vector3 tree_upper = hi + (hi - tree_lower) * kTreeMargin;
   const auto centre = geometric_tests::sphere_centre(positions[start[0] - 1], positions[start[1] - 1],
@@ -123,8 +126,9 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
   // large.
   using Attempt = std::expected<std::optional<Triangulation>, VolumeMeshingError>;
   const auto attempt = [&](const std::vector<std::uint32_t>& order, std::optional<std::size_t> cavity_budget) -> Attempt {
-    Triangulation t(positions, tree_lower, tree_upper);
-    t.starts = PointLocationStarts(box_lower, box_upper, order.size(), positions.size());
+    Triangulation t(std::move(positions), tree_lower, tree_upper);
+    t.reserve_for(order.size());
+    t.starts = PointLocationStarts(box_lower, box_upper, order.size(), point_count);
     const std::uint32_t first_cell = t.place_cell(start);
     t.finish_cell(first_cell, *centre, (t.position(start[0]) - *centre).length_squared());
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
@@ -138,7 +142,10 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
       if (auto filled = fill_cavity(t, point); !filled) return std::unexpected(filled.error());
       t.starts.remember(t.position(point), point);
       spent += t.cavity.size();
-      if (cavity_budget && (spent > *cavity_budget || t.cavity.size() > kDegenerateCavity)) return std::nullopt;
+      if (cavity_budget && (spent > *cavity_budget || t.cavity.size() > kDegenerateCavity)) {
+        positions = std::move(t.points);
+        return std::nullopt;
+      }
     }
     return std::optional<Triangulation>(std::move(t));
   };
@@ -164,9 +171,12 @@ std::expected<Insertion, VolumeMeshingError> insert_points(Mesh& mesh, const Adv
   auto run = triangulate(mesh, front, first, cancel, degenerate_cavity_cells);
   if (!run) return std::unexpected(run.error());
   Triangulation& t = run->triangulation;
+  // Only the cells are read from here on; the search state goes before the
+  // tetrahedra are copied out, which lowers the peak of a large cage.
+  t.release_search_state();
   // Deleted slots go, each filled by the current last slot.
   for (std::size_t slot = t.cells.size(); slot-- > 0;) {
-    if (!t.cells[slot].deleted) continue;
+    if (!t.cells[slot].deleted()) continue;
     t.cells[slot] = t.cells.back();
     t.cells.pop_back();
   }

@@ -23,16 +23,23 @@ namespace vossic::tools::tetrahedralize::delaunay::insertion {
 using Tetrahedron = std::array<PointIndex, 4>;
 
 // One tetrahedron of the working triangulation. Cells are numbered from 1
-// (cell c is slot c − 1).
-struct Cell {
+// (cell c is slot c − 1). A cell fills one cache line: the walk and the
+// cavity growth read one cell per step, and a deleted cell is told by its
+// first corner (point numbers start at 1) rather than by a flag that would
+// take a second line.
+struct alignas(64) Cell {
   std::array<PointIndex, 4> corners{};
   // Entry k: the cell across the face opposite corner k; 0 on the hull.
   std::array<std::uint32_t, 4> neighbours{};
   // The circumsphere.
   Vector3 centre;
   double radius_squared = 0.0;
-  bool deleted = false;
+
+  bool deleted() const { return corners[0] == 0; }
+  // Drops the corners; the neighbours and the sphere stay as they were.
+  void mark_deleted() { corners[0] = 0; }
 };
+static_assert(sizeof(Cell) == 64);
 
 // A boundary face of a cavity with the new point, and the cell across it.
 struct BoundaryFace {
@@ -71,6 +78,14 @@ struct Triangulation {
   std::vector<std::uint32_t> seed_candidates;
 
   Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper);
+
+  // Makes room for the cells of that many inserted points at once: a
+  // growing row is copied at every doubling, and on the largest cages that
+  // copy set the peak memory.
+  void reserve_for(std::size_t inserted);
+  // Drops everything but the points and the cells, once no point is left
+  // to insert.
+  void release_search_state();
 
   Cell& cell(std::uint32_t number) {
     if (number == 0 || number > cells.size()) [[unlikely]] no_cell(number);

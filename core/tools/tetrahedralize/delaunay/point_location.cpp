@@ -93,7 +93,7 @@ std::optional<std::uint32_t> deepest_anywhere(const Triangulation& t, const Vect
   double best = 1.0;
   for (std::uint32_t number = 1; number <= t.cells.size(); ++number) {
     const Cell& c = t.cells[number - 1];
-    if (c.deleted) continue;
+    if (c.deleted()) continue;
     const double ratio = depth_ratio(c, x);
     if (ratio < best) {
       best = ratio;
@@ -114,16 +114,16 @@ std::optional<std::uint32_t> conflict_cell(Triangulation& t, const Vector3& x) {
     const std::uint32_t number = t.starts.point_cells[point - 1];
     if (number == 0 || number > t.cells.size()) return 0;
     const Cell& c = t.cells[number - 1];
-    const bool on = !c.deleted && std::find(c.corners.begin(), c.corners.end(), point) != c.corners.end();
+    const bool on = !c.deleted() && std::find(c.corners.begin(), c.corners.end(), point) != c.corners.end();
     return on ? number : 0;
   };
   std::uint32_t start = cell_on(t.starts.fine.near(x));
   if (start == 0) start = cell_on(t.starts.coarse.near(x));
   if (start == 0) start = t.recent_cell;
-  if (start == 0 || start > t.cells.size() || t.cells[start - 1].deleted) {
+  if (start == 0 || start > t.cells.size() || t.cells[start - 1].deleted()) {
     start = 0;
     for (std::uint32_t number = 1; number <= t.cells.size() && start == 0; ++number) {
-      if (!t.cells[number - 1].deleted) start = number;
+      if (!t.cells[number - 1].deleted()) start = number;
     }
     if (start == 0) return std::nullopt;
   }

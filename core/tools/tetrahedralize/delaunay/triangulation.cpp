@@ -24,6 +24,28 @@ std::array<PointIndex, 3> sorted_face(const Cell& cell, const std::array<int, 3>
 Triangulation::Triangulation(std::vector<Vector3> positions, const Vector3& tree_lower, const Vector3& tree_upper)
     : points(std::move(positions)), box_order(tree_lower, tree_upper) {}
 
+void Triangulation::reserve_for(std::size_t inserted) {
+  // A Delaunay tetrahedralization holds about 5.8 to 6.8 cells per point
+  // on the cages met; room that is never written costs no memory.
+  const std::size_t expected = 8 * inserted + 64;
+  cells.reserve(expected);
+  links.reserve(expected);
+  box_order.reserve(expected);
+}
+
+void Triangulation::release_search_state() {
+  box_order = CellBoxOrder(Vector3{}, Vector3{});
+  starts = PointLocationStarts();
+  links = {};
+  free_cells = {};
+  face_links = {};
+  edge_links = {};
+  cavity = {};
+  touched = {};
+  boundary = {};
+  seed_candidates = {};
+}
+
 void Triangulation::no_cell(std::uint32_t number) {
   error::fault("the triangulation has no cell " + std::to_string(number));
 }

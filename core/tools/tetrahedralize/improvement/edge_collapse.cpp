@@ -142,9 +142,8 @@ class EdgeCollapser {
         // its badness is the one on record.
         new_badness.push_back(badness_[e]);
       } else {
-        std::array<Vector3, 4> corners;
-        for (int k = 0; k < 4; ++k) corners[k] = c[k] == a || c[k] == b ? target : mesh_.position(c[k]);
-        new_badness.push_back(badness::tetrahedron_badness(corners, 0.0));
+        const auto at = [&](int k) -> const Vector3& { return c[k] == a || c[k] == b ? target : mesh_.position(c[k]); };
+        new_badness.push_back(badness::shape_badness(at(0), at(1), at(2), at(3)));
       }
       new_value += new_badness.back();
       // No badness is below the least one, so the survivors still to come

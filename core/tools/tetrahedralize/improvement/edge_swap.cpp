@@ -205,15 +205,33 @@ class Sweep {
     if (recovering()) {
       open.assign(n, 0);
       diagonal.assign(n, 0);
+      // Boundary edges join boundary points only, and open faces their own
+      // corners: the ring's vertices are classified once, and only pairs and
+      // triangles of candidates are looked up (most rings have none).
+      std::vector<std::uint8_t>& boundary = ring_boundary_;
+      std::vector<std::uint8_t>& open_corner = ring_open_corner_;
+      boundary.resize(n);
+      open_corner.resize(n);
+      std::size_t open_corners = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        boundary[i] = mesh_.point(r[i]).point_type != PointType::Inner;
+        open_corner[i] = swapper_.on_open_face(r[i]);
+        open_corners += open_corner[i];
+      }
       // A diagonal belongs to the fans from both its ends: each is looked up once.
       for (std::size_t i = 0; i + 2 < n; ++i) {
+        if (!boundary[i]) continue;
         for (std::size_t k = i + 2; k < n && k - i <= n - 2; ++k) {
-          if (diagonal[i] && diagonal[k]) continue;
+          if (!boundary[k] || (diagonal[i] && diagonal[k])) continue;
           if (mesh_.is_boundary_edge(r[i], r[k])) diagonal[i] = diagonal[k] = 1;
         }
       }
       for (std::size_t j = 0; j < n; ++j) {
-        for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) open[j] = swapper_.fan_has_open_face(r, j, k);
+        if (open_corners >= 3 && open_corner[j]) {
+          for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) {
+            if (open_corner[k % n] && open_corner[(k + 1) % n]) open[j] = swapper_.fan_has_open_face(r, j, k);
+          }
+        }
         any_flag = any_flag || open[j] || diagonal[j];
       }
     }
@@ -288,6 +306,10 @@ class Sweep {
   // open face, and a boundary diagonal.
   std::vector<std::uint8_t> fan_open_;
   std::vector<std::uint8_t> fan_diagonal_;
+  // Per ring vertex in boundary recovery: whether it is a boundary point,
+  // and a corner of an open face.
+  std::vector<std::uint8_t> ring_boundary_;
+  std::vector<std::uint8_t> ring_open_corner_;
 };
 
 }  // namespace

@@ -41,6 +41,9 @@ class EdgeSwapper {
   bool is_open_face(PointIndex p, PointIndex q, PointIndex r) const;
   // Whether the fan from ring[j] has its triangle (rj, rk, rk+1) among the open faces.
   bool fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const;
+  // Whether the point is a corner of an open face at the start; only a
+  // triangle of three such corners can be one.
+  bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
   // Marks the edge tried; true when it was tried before.
   bool tried_before(PointIndex a, PointIndex b) { return tried_.insert({a, b}); }
   void record(ElementIndex element) { swap_values::record(table_, mesh_, element); }
@@ -50,8 +53,6 @@ class EdgeSwapper {
   PointIndex b() const { return b_; }
 
  private:
-  bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
-
   Mesh& mesh_;
   swap_values::ElementRows table_;
   IndexTupleMap<2> tried_;

@@ -30,7 +30,11 @@ constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 
 class FaceSwapper {
  public:
   explicit FaceSwapper(Mesh& mesh)
-      : mesh_(mesh), elements_(mesh), surface_(mesh.points.size()), badness_(mesh.volume_elements.size(), kUnknown) {
+      : mesh_(mesh),
+        elements_(mesh),
+        surface_(mesh.points.size()),
+        badness_(mesh.volume_elements.size(), kUnknown),
+        refusals_(mesh.volume_elements.size()) {
     for (const SurfaceElement& s : mesh.surface_elements) {
       for (const PointIndex corner : s.corners) {
         mesh.point(corner);  // a number out of range is an internal fault
@@ -141,9 +145,49 @@ class FaceSwapper {
       // A neighbour on the same four corners (a doubled element) would
       // give the three new elements a repeated corner.
       if (n.far == d) continue;
+      if (refused_before(k, n.element, d)) {
+        // The legality tests the skipped try would make first, for the
+        // legality the elements cache.
+        static_cast<void>(!mesh_.is_legal(mesh_.volume_elements[k]) || !mesh_.is_legal(mesh_.volume_elements[n.element]));
+        continue;
+      }
       if (try_swap(k, n.element, face, d, n.far)) return true;
     }
     return false;
+  }
+
+  // The face of an element opposite its corner in slot j is face 3 − j of
+  // kFaceOrder.
+  static int face_opposite(const Corners& corners, PointIndex corner) {
+    for (int j = 0; j < 4; ++j) {
+      if (corners[j] == corner) return 3 - j;
+    }
+    return -1;
+  }
+
+  // Whether the swap across element k's face opposite d with this neighbour
+  // was refused from the neighbour's side, with no swap made since.
+  bool refused_before(ElementIndex k, ElementIndex other, PointIndex d) const {
+    if (k >= refusals_.size()) return false;
+    const Refusals& r = refusals_[k];
+    if (r.swaps != swaps_ + 1) return false;
+    const int f = face_opposite(mesh_.volume_elements[k].corners, d);
+    return f >= 0 && r.neighbours[f] == other;
+  }
+
+  // Notes a refusal on the neighbour when it is still to be visited, so
+  // that its own try of the same face is skipped: the swap seen from there
+  // has the same old value (the same two cached badnesses, the same
+  // legality) and the same three new tetrahedra with their corners in
+  // another order, whose badness differs from these by rounding alone.
+  // Only refusals with a clear margin are noted, and only below a bound
+  // where that rounding stays far smaller than the margin.
+  void note_refusal(ElementIndex k, ElementIndex other, PointIndex far) {
+    if (other <= k || other >= refusals_.size()) return;
+    Refusals& r = refusals_[other];
+    if (r.swaps != swaps_ + 1) r = Refusals{swaps_ + 1, {kNoElement, kNoElement, kNoElement, kNoElement}};
+    const int f = face_opposite(mesh_.volume_elements[other].corners, far);
+    if (f >= 0) r.neighbours[f] = k;
   }
 
   bool try_swap(ElementIndex k, ElementIndex other, const std::array<PointIndex, 3>& face, PointIndex d, PointIndex far) {
@@ -159,9 +203,22 @@ class FaceSwapper {
     const bool boundary_diagonal = mesh_.is_boundary_edge(d, far);
     // Three new tetrahedra cannot come under an old value below three least
     // badnesses.
-    if (!boundary_diagonal && old_value <= 3.0 * swap_values::kLeastBadness) return false;
-    const double new_value = boundary_diagonal ? configuration_value(mesh_, swapped)
-                                               : swap_values::configuration_value_below(mesh_, swapped, old_value);
+    if (!boundary_diagonal && old_value <= 3.0 * swap_values::kLeastBadness) {
+      note_refusal(k, other, far);
+      return false;
+    }
+    double new_value = 0.0;
+    if (boundary_diagonal) {
+      new_value = configuration_value(mesh_, swapped);
+    } else {
+      // configuration_value_below, with the badness kept to tell a clear refusal.
+      const double badness = swap_values::badness_sum_below(mesh_, swapped, old_value);
+      if (!(badness < old_value)) {
+        if (old_value < kNotedValueLimit && badness >= old_value * (1.0 + kNotedMargin)) note_refusal(k, other, far);
+        return false;
+      }
+      new_value = swap_values::with_penalty(mesh_, swapped, badness);
+    }
     const bool forced =
         boundary_diagonal && (new_value < kBoundaryEdgeLimit || new_value < kBoundaryEdgeFactor * old_value);
     if (!forced && !(old_value > new_value)) return false;
@@ -172,6 +229,7 @@ class FaceSwapper {
     badness_[k] = kUnknown;
     badness_[other] = kUnknown;
     badness_.push_back(kUnknown);
+    ++swaps_;
     return true;
   }
 
@@ -186,6 +244,22 @@ class FaceSwapper {
   std::vector<double> badness_;
   // Neighbour lists per face, kept to spare an allocation per element.
   std::array<std::vector<Neighbour>, 3> found_;
+
+  // Refusals noted on an element still to be visited: per face, the
+  // neighbour whose swap was refused from the other side. They hold while
+  // no swap has been made since (`swaps` is the count then, plus one).
+  static constexpr ElementIndex kNoElement = 0xFFFFFFFFu;
+  // A refusal is noted when the new badness exceeds the old value by this
+  // share, far above the rounding of the badness of any tetrahedron whose
+  // badness stays below the bound on the old value.
+  static constexpr double kNotedMargin = 1e-9;
+  static constexpr double kNotedValueLimit = 1e6;
+  struct Refusals {
+    std::uint32_t swaps = 0;
+    std::array<ElementIndex, 4> neighbours{};
+  };
+  std::vector<Refusals> refusals_;
+  std::uint32_t swaps_ = 0;
 };
 
 }  // namespace

@@ -4,23 +4,8 @@
 #include <string>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/tetrahedralize/badness.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::swap_values {
-
-double shape_badness(const Mesh& mesh, const Corners& corners) {
-  // The same value as the badness of the mesh element, with the four
-  // corners checked at once and read in place: the swaps ask for this
-  // millions of times, and a call per corner read showed in their cost.
-  const std::size_t count = mesh.points.size();
-  for (const PointIndex k : corners) {
-    if (k == 0 || k > count) [[unlikely]] Mesh::no_point(k);
-  }
-  const auto& p = mesh.points;
-  return badness::tetrahedron_badness(
-      {p[corners[0] - 1].position, p[corners[1] - 1].position, p[corners[2] - 1].position, p[corners[3] - 1].position},
-      0.0);
-}
 
 bool candidate_is_legal(Mesh& mesh, const Corners& corners) {
   VolumeElement candidate;

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/badness.hpp"
 #include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
@@ -28,7 +29,17 @@ inline constexpr double kGoodEnough = 1000.0;
 inline constexpr double kLeastBadness = 0.998;
 
 // The shape badness (no target size) of the tetrahedron on four mesh points.
-double shape_badness(const Mesh& mesh, const Corners& corners);
+// Inline, with the four corners checked at once and read in place: the
+// swaps ask for this millions of times.
+inline double shape_badness(const Mesh& mesh, const Corners& corners) {
+  const std::size_t count = mesh.points.size();
+  for (const PointIndex k : corners) {
+    if (k == 0 || k > count) [[unlikely]] Mesh::no_point(k);
+  }
+  const auto& p = mesh.points;
+  return badness::shape_badness(p[corners[0] - 1].position, p[corners[1] - 1].position, p[corners[2] - 1].position,
+                                p[corners[3] - 1].position);
+}
 // Whether a candidate tetrahedron on these corners would be legal.
 bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 // The summed badness, with the penalty added once when any is illegal.

@@ -25,13 +25,16 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
   std::vector<Vector3>& zone = transformed_zone;
   zone.resize(zone_count);
   // Both tables times each coordinate of the positions in one sweep, each
-  // sum taken from column 0 upwards as the matrix product takes it.
+  // sum taken from column 0 upwards as the matrix product takes it. Most
+  // weights are zero; a zero term adds a signed zero to a sum that starts
+  // at +0 and is never -0, which leaves it as it is, so it is skipped.
   for (std::size_t k = 0; k < zone_count; ++k) {
     const double* full_row = zone_table.data.data() + k * columns;
     const double* limit_row = limit_table.data.data() + k * columns;
     Vector3 full;
     Vector3 limit;
     for (std::size_t c = 0; c < columns; ++c) {
+      if (full_row[c] == 0.0 && limit_row[c] == 0.0) continue;
       for (int axis = 0; axis < 3; ++axis) {
         full[axis] += full_row[c] * positions[c][axis];
         limit[axis] += limit_row[c] * positions[c][axis];
@@ -50,10 +53,28 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
       }
     }
   }
+  // The contact test reads the zone points of old points and the members
+  // of each set from tables rather than searching the lists per triangle;
+  // the corners and sets of a rule do not change, so the tables are made
+  // at its first placement.
+  if (old_point_zone.empty()) {
+    std::uint32_t most = 0;
+    for (const std::uint32_t c : zone_corners) most = std::max(most, c);
+    old_point_zone.assign(static_cast<std::size_t>(most) + 1, 0);
+    for (std::size_t k = 0; k < zone_corners.size(); ++k) {
+      if (zone_corners[k] != 0) old_point_zone[zone_corners[k]] = static_cast<std::uint32_t>(k + 1);
+    }
+  }
   for (FreeSet& set : free_sets) {
+    if (set.holds.size() != zone_count + 1) {
+      set.holds.assign(zone_count + 1, 0);
+      for (const std::uint32_t p : set.points) {
+        if (p < set.holds.size()) set.holds[p] = 1;
+      }
+    }
     for (std::size_t k = 0; k < set.triangles.size(); ++k) {
       const auto& [a, b, c] = set.triangles[k];
-      const Vector3 pa = zone[a - 1];
+      const Vector3& pa = zone[a - 1];
       const Vector3 n = (zone[b - 1] - pa).cross(zone[c - 1] - pa);
       const double length = n.length();
       set.planes[k] = length < kFlatTriangle ? kCollapsedPlane

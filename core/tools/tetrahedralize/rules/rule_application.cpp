@@ -20,9 +20,18 @@ class RuleMatcher {
   RuleMatcher(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level, std::uint32_t rotation)
       : front_(front), rule_(rule), search_(search), level_(level), rotation_(rotation) {}
 
+  // The usage counts and taken faces come in clear from the search's
+  // preparation and leave clear: every face and point the enumeration takes
+  // it gives back, and the base face is given back last.
   void run() {
     reset_maps();
     map_base_face();
+    enumerate();
+    unmap_base_face();
+  }
+
+ private:
+  void enumerate() {
     const std::uint32_t face_count = rule_.old_face_count;
     std::uint32_t k = 2;
     for (;;) {
@@ -45,10 +54,7 @@ class RuleMatcher {
     }
   }
 
- private:
   void reset_maps() {
-    std::ranges::fill(search_.usage, 0);
-    std::ranges::fill(search_.face_taken, 0);
     search_.point_map.assign(rule_.points.size(), 0);
     search_.face_map.assign(rule_.faces.size(), 0);
     search_.face_rotation.assign(rule_.faces.size(), kUntried);
@@ -65,6 +71,11 @@ class RuleMatcher {
     search_.face_map[0] = 1;
     search_.face_rotation[0] = rotation_;
     search_.face_taken[0] = 1;
+  }
+
+  void unmap_base_face() {
+    for (const std::uint32_t local : front_.faces[0]) --search_.usage[local - 1];
+    search_.face_taken[0] = 0;
   }
 
   bool within_tolerance(std::uint32_t rule_point, std::uint32_t local) const {

@@ -79,11 +79,7 @@ struct RuleSearch {
   std::vector<std::uint32_t> neighbour_row;
   std::vector<std::uint32_t> neighbour_count;
   std::vector<std::uint32_t> neighbours;
-  // Per local face, placed by the first mapping of a call that reaches the
-  // blocked-face test (most calls have none).
-  std::vector<Vector3> face_box_min;
-  std::vector<Vector3> face_box_max;
-  bool face_boxes_ready = false;
+  // Per local face.
   std::vector<std::uint8_t> face_taken;
   // Per rule point and rule face of the rule being tried.
   std::vector<std::uint32_t> point_map;
@@ -103,6 +99,10 @@ struct RuleSearch {
   // faces), asked first for the next mapping; past the end when none.
   std::size_t zone_point_hint = 0;
   std::array<std::size_t, kBlockingFaceHints> blocking_face_hints{};
+  // Per local face, the stamp of the last mapping that found it clear of
+  // its zone before the ordered scan of the blocked-face test.
+  std::vector<std::uint32_t> face_clear_stamps;
+  std::uint32_t clear_stamp = 0;
   // What the distances, edges and faces per point were filed from: the
   // point count, the near face count and the near faces (at least one).
   std::size_t filed_point_count = 0;
@@ -120,8 +120,6 @@ struct RuleSearch {
   // the limits of the level, no best application yet.
   void prepare(const LocalFront& front, double tolfak, std::int32_t level);
 
-  // The boxes of the local faces.
-  void place_face_boxes(const LocalFront& front);
   // Fills the distances, edges and faces per point from the near faces.
   void file_faces(const LocalFront& front);
   // Whether local points a and b are joined by an edge of a near face.

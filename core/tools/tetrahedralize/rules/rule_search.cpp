@@ -29,7 +29,9 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   error::ensure(least >= 1 && greatest <= front.points.size(), "a local face refers to a missing point");
   const std::size_t point_count = front.points.size();
   // The three rotations of a base face share their faces: the distances,
-  // edges and faces per point are filed once for them.
+  // edges and faces per point are filed once for them, and the point and
+  // faces found in the zones of one rotation are asked first in the next
+  // (hints only order the tests, so any value is safe).
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
   const auto filed = front.faces.first(std::max<std::size_t>(near, 1));
   if (point_count != filed_point_count || near != filed_near || !std::ranges::equal(filed, filed_faces)) {
@@ -37,33 +39,18 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_point_count = point_count;
     filed_near = near;
     filed_faces.assign(filed.begin(), filed.end());
+    zone_point_hint = point_count;
+    blocking_face_hints.fill(front.faces.size());
   }
   usage.assign(point_count, 0);
   point_owner.assign(point_count, 0);
-  face_boxes_ready = false;
   face_taken.assign(front.faces.size(), 0);
+  if (face_clear_stamps.size() < front.faces.size()) face_clear_stamps.resize(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
   best_error = static_cast<float>(kErrorPerLevel * level);
   best.reset();
   rule_index = 0;
-  zone_point_hint = point_count;
-  blocking_face_hints.fill(front.faces.size());
-}
-
-void RuleSearch::place_face_boxes(const LocalFront& front) {
-  const std::size_t count = front.faces.size();
-  face_box_min.resize(count);
-  face_box_max.resize(count);
-  for (std::size_t f = 0; f < count; ++f) {
-    const auto& face = front.faces[f];
-    const Vector3& a = front.points[face[0] - 1];
-    const Vector3& b = front.points[face[1] - 1];
-    const Vector3& c = front.points[face[2] - 1];
-    face_box_min[f] = {std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})};
-    face_box_max[f] = {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})};
-  }
-  face_boxes_ready = true;
 }
 
 void RuleSearch::file_faces(const LocalFront& front) {

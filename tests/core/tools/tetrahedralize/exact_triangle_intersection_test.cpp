@@ -63,5 +63,40 @@ TEST(TrianglesCross, TouchingAndCrossingAreSeenAtAnyScaleAndOffset) {
   }
 }
 
+// Triangles of one tilted plane (z = x + y, no axis-aligned shortcut), where
+// every side test of the other's plane is an exact zero: apart, touching and
+// overlapping around a common corner or none. Scales and offsets are powers
+// of two, so the triangles stay exactly in one plane.
+TEST(TrianglesCross, TrianglesOfOneFlatRegion) {
+  const Triangle tilted{{{0, 0, 0}, {1, 0, 1}, {0, 1, 1}}};
+  struct Case {
+    const char* name;
+    Triangle second;
+    Corners second_corners;
+    bool crosses;
+  } cases[] = {
+      {"one common corner, beside", {{{0, 0, 0}, {-1, 0, -1}, {0, -1, -1}}}, {0, 3, 4}, false},
+      {"one common corner, in the next sector", {{{0, 0, 0}, {-0.5, 1, 0.5}, {-1, 0.5, -0.5}}}, {0, 3, 4}, false},
+      {"one common corner, along an edge", {{{0, 0, 0}, {0.5, 0, 0.5}, {0.25, -1, -0.75}}}, {0, 3, 4}, true},
+      {"one common corner, overlapping", {{{0, 0, 0}, {0.5, 0.125, 0.625}, {0.125, 0.5, 0.625}}}, {0, 3, 4}, true},
+      {"one common corner, touching the far edge", {{{0, 0, 0}, {0.5, 0.5, 1}, {1, 2, 3}}}, {0, 3, 4}, true},
+      {"apart", {{{2, 2, 4}, {3, 2, 5}, {2, 3, 5}}}, {3, 4, 5}, false},
+      {"touching at a point", {{{0.5, 0.5, 1}, {1, 1, 2}, {0.5, 1.5, 2}}}, {3, 4, 5}, true},
+      {"overlapping", {{{0.25, 0.25, 0.5}, {2, 0.25, 2.25}, {0.25, 2, 2.25}}}, {3, 4, 5}, true},
+  };
+  for (const double scale : {1.0, 0x1p-40, 0x1p20}) {
+    for (const Vector3& offset : {Vector3{}, Vector3{0.5, -0.25, 0.5}}) {
+      for (const Case& c : cases) {
+        const Triangle first = placed(tilted, scale, offset);
+        const Triangle second = placed(c.second, scale, offset);
+        EXPECT_EQ(triangles_cross(first, {0, 1, 2}, second, c.second_corners), c.crosses)
+            << c.name << " at scale " << scale << " offset " << offset.x;
+        EXPECT_EQ(triangles_cross(second, c.second_corners, first, {0, 1, 2}), c.crosses)
+            << c.name << " swapped, at scale " << scale << " offset " << offset.x;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

@@ -51,11 +51,11 @@ TEST(DelaunayInsertion, CellsLinkAcrossSharedFacesAndReuseFreedSlots) {
   EXPECT_EQ(t.recent_cell, second);
   EXPECT_TRUE(t.touched.contains(second));
 
-  t.cell(first).deleted = true;
+  t.cell(first).mark_deleted();
   t.free_cells.push_back(first);
   t.face_links.clear();
   EXPECT_EQ(t.place_cell({1, 2, 3, 5}), first);
-  EXPECT_FALSE(t.cell(first).deleted);
+  EXPECT_FALSE(t.cell(first).deleted());
   EXPECT_EQ(t.cells.size(), 2u);
   EXPECT_EQ(t.into_tetrahedrons(), (std::vector<Tetrahedron>{{1, 2, 3, 5}, {5, 2, 4, 3}}));
 }
@@ -209,7 +209,7 @@ TEST(DelaunayInsertion, CubeCornerCellsCarryTheCubesSphere) {
   int alone = 0;
   for (std::uint32_t c = 1; c <= t.cells.size(); ++c) {
     const Cell& cell = t.cells[c - 1];
-    if (cell.deleted) continue;
+    if (cell.deleted()) continue;
     if (!std::all_of(cell.corners.begin(), cell.corners.end(), [](PointIndex p) { return p <= 8; })) continue;
     ++cube_cells;
     EXPECT_LT((cell.centre - Vector3{0.5, 0.5, 0.5}).length(), 1e-12);
