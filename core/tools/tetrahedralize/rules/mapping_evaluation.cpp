@@ -127,8 +127,9 @@ class MappingEvaluation {
     return true;
   }
 
-  bool point_in_zone(std::size_t p) const {
-    if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) return false;
+  // Whether unmapped local point p, inside the zone's box, lies in the zone.
+  bool boxed_point_in_zone(std::size_t p) const {
+    if (search_.usage[p] != 0) return false;
     const Vector3& x = front_.points[p];
     return std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); });
   }
@@ -136,12 +137,16 @@ class MappingEvaluation {
   // No unmapped local point lies in the free zone. The point found in the
   // zone of an earlier mapping is asked first: neighbouring mappings of a
   // rule place nearly the same zone, and the answer does not depend on the
-  // order the points are asked in.
+  // order the points are asked in. The box, which refuses nearly every
+  // point, is asked before the usage, from copies the loop keeps at hand.
   bool zone_empty() const {
+    const Vector3 low = rule_.zone_box_min;
+    const Vector3 high = rule_.zone_box_max;
+    const std::size_t count = front_.points.size();
     const std::size_t hint = search_.zone_point_hint;
-    if (hint < front_.points.size() && point_in_zone(hint)) return false;
-    for (std::size_t p = 0; p < front_.points.size(); ++p) {
-      if (point_in_zone(p)) {
+    if (hint < count && inside_box(front_.points[hint], low, high) && boxed_point_in_zone(hint)) return false;
+    for (std::size_t p = 0; p < count; ++p) {
+      if (inside_box(front_.points[p], low, high) && boxed_point_in_zone(p)) {
         search_.zone_point_hint = p;
         return false;
       }

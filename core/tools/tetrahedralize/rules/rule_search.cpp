@@ -71,44 +71,41 @@ void RuleSearch::file_faces(const LocalFront& front) {
     const auto& face = front.faces[f];
     face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
   }
-  // Counted per lower end, summed into range ends, then filled backwards so
-  // that each edge_start[p] ends at the start of p's range.
+  // The edges filed under their lower end and the faces under each of
+  // their distinct corners: counted, summed into range ends, then filled
+  // from the last face backwards, so that each start ends at the start of
+  // its range and each point's faces are ascending (the edges' order within
+  // a range does not matter: they are only searched).
+  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
+    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
+  };
   edge_start.assign(point_count + 2, 0);
+  face_start.assign(point_count + 2, 0);
   for (std::size_t f = 0; f < near; ++f) {
     const auto& face = front.faces[f];
-    for (int e = 0; e < 3; ++e) ++edge_start[std::min(face[e], face[(e + 1) % 3])];
+    for (int k = 0; k < 3; ++k) {
+      ++edge_start[std::min(face[k], face[(k + 1) % 3])];
+      if (distinct(face, k)) ++face_start[face[k]];
+    }
   }
-  for (std::size_t p = 1; p < edge_start.size(); ++p) edge_start[p] += edge_start[p - 1];
+  for (std::size_t p = 1; p < edge_start.size(); ++p) {
+    edge_start[p] += edge_start[p - 1];
+    face_start[p] += face_start[p - 1];
+  }
   edge_ends.resize(edge_start.back());
-  for (std::size_t f = 0; f < near; ++f) {
+  face_at.resize(face_start.back());
+  for (std::size_t f = near; f-- > 0;) {
     const auto& face = front.faces[f];
-    for (int e = 0; e < 3; ++e) {
-      const std::uint32_t a = face[e];
-      const std::uint32_t b = face[(e + 1) % 3];
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = face[k];
+      const std::uint32_t b = face[(k + 1) % 3];
       edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
+      if (distinct(face, k)) face_at[--face_start[a]] = static_cast<std::uint32_t>(f + 1);
     }
   }
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);
   neighbours.clear();
-  // The same filing for the faces at each point, counted once per face;
-  // filling from the last face backwards leaves each range ascending.
-  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
-    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
-  };
-  face_start.assign(point_count + 2, 0);
-  for (std::size_t f = 0; f < near; ++f) {
-    for (int k = 0; k < 3; ++k) {
-      if (distinct(front.faces[f], k)) ++face_start[front.faces[f][k]];
-    }
-  }
-  for (std::size_t p = 1; p < face_start.size(); ++p) face_start[p] += face_start[p - 1];
-  face_at.resize(face_start.back());
-  for (std::size_t f = near; f-- > 0;) {
-    for (int k = 0; k < 3; ++k) {
-      if (distinct(front.faces[f], k)) face_at[--face_start[front.faces[f][k]]] = static_cast<std::uint32_t>(f + 1);
-    }
-  }
 }
 
 std::span<const std::uint32_t> RuleSearch::neighbours_of(std::uint32_t p) {
