@@ -32,7 +32,8 @@ class Collapse {
  public:
   explicit Collapse(TetrahedralMesh& mesh)
       : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
-        on_surface_(mesh.positions.size(), false), ratios_(mesh.tetrahedrons.size()),
+        on_surface_(mesh.positions.size(), false), changed_at_(mesh.positions.size(), 0),
+        failed_at_(mesh.tetrahedrons.size(), 0), ratios_(mesh.tetrahedrons.size()),
         angles_(mesh.tetrahedrons.size(), kUnknownAngle) {
     std::uint32_t largest = 0;
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
@@ -60,7 +61,13 @@ class Collapse {
         if (!ratio.above) continue;
         const std::uint32_t a = mesh_.tetrahedrons[t][ratio.shortest[0]];
         const std::uint32_t b = mesh_.tetrahedrons[t][ratio.shortest[1]];
-        changed = merge(b, a) || merge(a, b) || changed;
+        // Later sweeps meet mostly the tries that failed before: one whose
+        // tetrahedra have not changed since fails again.
+        const std::uint32_t failed = failed_at_[t];
+        if (failed != 0 && unchanged_since(a, failed) && unchanged_since(b, failed)) continue;
+        const bool merged = merge(b, a) || merge(a, b);
+        if (!merged) failed_at_[t] = clock_;
+        changed = merged || changed;
       }
     }
     std::vector<Corners> kept;
@@ -73,6 +80,20 @@ class Collapse {
   }
 
  private:
+  // A merge reads the live tetrahedra at `go` and at their corners, and
+  // changes those at the corners of its star alone: a try at `go` gives the
+  // same answer while none of these points has changed since.
+  bool unchanged_since(std::uint32_t go, std::uint32_t stamp) const {
+    if (changed_at_[go] > stamp) return false;
+    for (const std::uint32_t t : around_[go]) {
+      if (!alive_[t]) continue;
+      for (const std::uint32_t k : mesh_.tetrahedrons[t]) {
+        if (changed_at_[k] > stamp) return false;
+      }
+    }
+    return true;
+  }
+
   std::array<Vector3, 4> corners_of(const Corners& c) const {
     return {mesh_.positions[c[0]], mesh_.positions[c[1]], mesh_.positions[c[2]], mesh_.positions[c[3]]};
   }
@@ -144,11 +165,16 @@ class Collapse {
       if (made_angles_.back() < old_angle) return false;
     }
     if (!keeps_faces(made, star)) return false;
-    for (const std::uint32_t t : star) alive_[t] = false;
+    ++clock_;
+    for (const std::uint32_t t : star) {
+      alive_[t] = false;
+      for (const std::uint32_t k : mesh_.tetrahedrons[t]) changed_at_[k] = clock_;
+    }
     for (std::size_t m = 0; m < made.size(); ++m) {
       const auto t = static_cast<std::uint32_t>(mesh_.tetrahedrons.size());
       mesh_.tetrahedrons.push_back(made[m]);
       alive_.push_back(true);
+      failed_at_.push_back(0);
       ratios_.push_back(made_ratios_[m]);
       angles_.push_back(made_angles_[m]);
       for (const std::uint32_t k : made[m]) around_[k].push_back(t);
@@ -186,6 +212,12 @@ class Collapse {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
+  // Merges done so far plus one; per point, the count after the last merge
+  // that changed its tetrahedra; per tetrahedron, the count when its try
+  // last failed (0: never).
+  std::uint32_t clock_ = 1;
+  std::vector<std::uint32_t> changed_at_;
+  std::vector<std::uint32_t> failed_at_;
   // Per tetrahedron, once worked out.
   std::vector<Ratio> ratios_;
   std::vector<double> angles_;

@@ -13,6 +13,15 @@ namespace {
 // Below this many entries in the face list the grid costs more than a scan.
 constexpr std::size_t kGridFaceMinimum = 500;
 constexpr std::uint32_t kStarFillClass = 5;
+// While the faces still open are held between thin walls, a pass ends once
+// a base face reaches this class instead of the pass's own limit. Those
+// faces are raised one class at a time, each attempt gathering the front
+// wider, and almost none closes: on Cheese's first pass about 1,200 faces
+// went from class 15 to 25, 11,600 attempts that closed 11 faces. The
+// repair and the refill after the pass close them sooner. With fewer open
+// faces the pass goes on to its own limit. A lower class (12 to 14) saved
+// more on Blade/612 but lowered its smallest dihedral angle by over 10 %.
+constexpr std::uint32_t kHeldClassLimit = 15;
 
 bool inside_box(const Vector3& p, const Vector3& lower, const Vector3& upper) {
   for (int axis = 0; axis < 3; ++axis) {
@@ -284,6 +293,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
         ++front.faces[base_number - 1].face_class;
       }
       if (static_cast<std::int32_t>(face_class) >= class_limit) break;
+      if (face_class >= kHeldClassLimit && held_between_walls(front.live_faces, mesh.volume_elements.size())) break;
     }
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
   }

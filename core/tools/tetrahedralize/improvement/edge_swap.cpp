@@ -229,14 +229,16 @@ class Sweep {
       for (std::size_t j = 0; j < n; ++j) {
         if (open_corners >= 3 && open_corner[j]) {
           for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) {
-            if (open_corner[k % n] && open_corner[(k + 1) % n]) open[j] = swapper_.fan_has_open_face(r, j, k);
+            if (open_corner[ring_position(k, n)] && open_corner[ring_position(k + 1, n)]) {
+              open[j] = swapper_.fan_has_open_face(r, j, k);
+            }
           }
         }
         any_flag = any_flag || open[j] || diagonal[j];
       }
     }
     double old_value = 0.0;
-    for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[(i + 1) % n]});
+    for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[ring_position(i + 1, n)]});
     // Each fan holds 2(n − 2) > n tetrahedra: below that many least
     // badnesses, no fan can come under the old value.
     if (!any_flag && old_value <= swap_values::kLeastBadness * static_cast<double>(2 * (n - 2))) return;

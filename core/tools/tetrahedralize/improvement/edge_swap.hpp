@@ -72,13 +72,21 @@ void fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::
           std::vector<Corners>& tetrahedra);
 // The fan's tetrahedron i (0 ≤ i < 2(n − 2)), in the order above; inline,
 // as the sweeps lay out fans one tetrahedron at a time.
+// A position on a ring of n, x mod n: the sweeps' positions stay below 2n,
+// where one subtraction does what a division did (several per fan
+// tetrahedron, each dearer than the tetrahedron's badness).
+inline std::size_t ring_position(std::size_t x, std::size_t n) {
+  if (x < n) return x;
+  return x - n < n ? x - n : x % n;
+}
+
 inline Corners fan_tetrahedron(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j,
                                std::size_t i) {
   const std::size_t n = ring.size();
   const std::size_t k = j + 1 + i / 2;
-  const PointIndex rj = ring[j % n];
-  const PointIndex rk = ring[k % n];
-  const PointIndex rk1 = ring[(k + 1) % n];
+  const PointIndex rj = ring[ring_position(j, n)];
+  const PointIndex rk = ring[ring_position(k, n)];
+  const PointIndex rk1 = ring[ring_position(k + 1, n)];
   return i % 2 == 0 ? Corners{rj, rk, rk1, b} : Corners{rj, rk1, rk, a};
 }
 

@@ -74,6 +74,14 @@ class FaceSwapper {
     const Corners corners = mesh_.volume_elements[k].corners;
     std::array<std::array<PointIndex, 3>, 3> faces;
     for (int f = 0; f < 3; ++f) faces[f] = {corners[kFaceOrder[f][0]], corners[kFaceOrder[f][1]], corners[kFaceOrder[f][2]]};
+    // Faces whose only neighbour refused them, as seen from there, need no
+    // search of the row: their tries would all be skipped.
+    if (refused_alone(k, 0) && refused_alone(k, 1) && refused_alone(k, 2)) {
+      for (int f = 0; f < 3; ++f) {
+        if (!on_surface(faces[f][0], faces[f][1], faces[f][2])) touch_legality(k, refusals_[k].neighbours[f]);
+      }
+      return;
+    }
     gather_neighbours(k, corners, 0, 3, found_.data());
     for (int f = 0; f < 3; ++f) {
       const PointIndex d = corners[kFaceOrder[f][3]];
@@ -96,6 +104,10 @@ class FaceSwapper {
     const PointIndex q = corners[face[1]];
     const PointIndex r = corners[face[2]];
     if (on_surface(p, q, r)) return;
+    if (refused_alone(k, f)) {
+      touch_legality(k, refusals_[k].neighbours[f]);
+      return;
+    }
     gather_neighbours(k, corners, f, 1, &found_[0]);
     try_neighbours(k, found_[0], {p, q, r}, corners[face[3]]);
   }
@@ -141,17 +153,19 @@ class FaceSwapper {
 
   bool try_neighbours(ElementIndex k, const std::vector<Neighbour>& found, const std::array<PointIndex, 3>& face,
                       PointIndex d) {
+    // Whether one element alone (a row may name it twice) holds the face with k.
+    const bool alone = std::all_of(found.begin(), found.end(), [&](const Neighbour& n) {
+      return n.element == found.front().element;
+    });
     for (const Neighbour& n : found) {
       // A neighbour on the same four corners (a doubled element) would
       // give the three new elements a repeated corner.
       if (n.far == d) continue;
       if (refused_before(k, n.element, d)) {
-        // The legality tests the skipped try would make first, for the
-        // legality the elements cache.
-        static_cast<void>(!mesh_.is_legal(mesh_.volume_elements[k]) || !mesh_.is_legal(mesh_.volume_elements[n.element]));
+        touch_legality(k, n.element);
         continue;
       }
-      if (try_swap(k, n.element, face, d, n.far)) return true;
+      if (try_swap(k, n.element, face, d, n.far, alone)) return true;
     }
     return false;
   }
@@ -163,6 +177,21 @@ class FaceSwapper {
       if (corners[j] == corner) return 3 - j;
     }
     return -1;
+  }
+
+  // The legality tests a skipped try would make first, for the legality the
+  // elements cache.
+  void touch_legality(ElementIndex k, ElementIndex other) {
+    static_cast<void>(!mesh_.is_legal(mesh_.volume_elements[k]) || !mesh_.is_legal(mesh_.volume_elements[other]));
+  }
+
+  // Whether element k's face f was refused from the other side by the only
+  // element that shares it, with no swap made since: every try of the face
+  // from k would be skipped.
+  bool refused_alone(ElementIndex k, int f) const {
+    if (k >= refusals_.size()) return false;
+    const Refusals& r = refusals_[k];
+    return r.swaps == swaps_ + 1 && ((r.alone >> f) & 1u) != 0;
   }
 
   // Whether the swap across element k's face opposite d with this neighbour
@@ -182,15 +211,20 @@ class FaceSwapper {
   // another order, whose badness differs from these by rounding alone.
   // Only refusals with a clear margin are noted, and only below a bound
   // where that rounding stays far smaller than the margin.
-  void note_refusal(ElementIndex k, ElementIndex other, PointIndex far) {
+  void note_refusal(ElementIndex k, ElementIndex other, PointIndex far, bool alone) {
     if (other <= k || other >= refusals_.size()) return;
     Refusals& r = refusals_[other];
-    if (r.swaps != swaps_ + 1) r = Refusals{swaps_ + 1, {kNoElement, kNoElement, kNoElement, kNoElement}};
+    if (r.swaps != swaps_ + 1) r = Refusals{swaps_ + 1, {kNoElement, kNoElement, kNoElement, kNoElement}, 0};
     const int f = face_opposite(mesh_.volume_elements[other].corners, far);
-    if (f >= 0) r.neighbours[f] = k;
+    if (f < 0) return;
+    r.neighbours[f] = k;
+    const auto bit = static_cast<std::uint8_t>(1u << f);
+    r.alone = static_cast<std::uint8_t>(alone ? r.alone | bit : r.alone & ~bit);
   }
 
-  bool try_swap(ElementIndex k, ElementIndex other, const std::array<PointIndex, 3>& face, PointIndex d, PointIndex far) {
+  // `alone`: whether `other` is the only element that shares the face with k.
+  bool try_swap(ElementIndex k, ElementIndex other, const std::array<PointIndex, 3>& face, PointIndex d, PointIndex far,
+                bool alone) {
     const auto [p, q, r] = face;
     VolumeElement& element = mesh_.volume_elements[k];
     VolumeElement& neighbour = mesh_.volume_elements[other];
@@ -204,7 +238,7 @@ class FaceSwapper {
     // Three new tetrahedra cannot come under an old value below three least
     // badnesses.
     if (!boundary_diagonal && old_value <= 3.0 * swap_values::kLeastBadness) {
-      note_refusal(k, other, far);
+      note_refusal(k, other, far, alone);
       return false;
     }
     double new_value = 0.0;
@@ -214,7 +248,7 @@ class FaceSwapper {
       // configuration_value_below, with the badness kept to tell a clear refusal.
       const double badness = swap_values::badness_sum_below(mesh_, swapped, old_value);
       if (!(badness < old_value)) {
-        if (old_value < kNotedValueLimit && badness >= old_value * (1.0 + kNotedMargin)) note_refusal(k, other, far);
+        if (old_value < kNotedValueLimit && badness >= old_value * (1.0 + kNotedMargin)) note_refusal(k, other, far, alone);
         return false;
       }
       new_value = swap_values::with_penalty(mesh_, swapped, badness);
@@ -254,9 +288,12 @@ class FaceSwapper {
   // badness stays below the bound on the old value.
   static constexpr double kNotedMargin = 1e-9;
   static constexpr double kNotedValueLimit = 1e6;
+  // `alone`: bit f set when that neighbour is the only element beside this
+  // one that holds face f.
   struct Refusals {
     std::uint32_t swaps = 0;
     std::array<ElementIndex, 4> neighbours{};
+    std::uint8_t alone = 0;
   };
   std::vector<Refusals> refusals_;
   std::uint32_t swaps_ = 0;

@@ -82,7 +82,7 @@ bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
 
 bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const {
   const std::size_t n = ring.size();
-  return is_open_face(ring[j % n], ring[k % n], ring[(k + 1) % n]);
+  return is_open_face(ring[ring_position(j, n)], ring[ring_position(k, n)], ring[ring_position(k + 1, n)]);
 }
 
 std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j) {
