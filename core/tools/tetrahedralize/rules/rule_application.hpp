@@ -81,7 +81,8 @@ struct RuleSearch {
   std::vector<std::uint32_t> neighbours;
   // Per local face.
   std::vector<std::uint8_t> face_taken;
-  // Per rule point and rule face of the rule being tried.
+  // Per rule point and rule face of the rule being tried (they may be
+  // longer: entries past the rule's points and faces mean nothing).
   std::vector<std::uint32_t> point_map;
   std::vector<std::uint32_t> face_map;
   std::vector<std::uint32_t> face_rotation;

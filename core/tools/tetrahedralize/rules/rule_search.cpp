@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/rules/rule_application.hpp"
@@ -34,7 +35,11 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   // (hints only order the tests, so any value is safe).
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
   const auto filed = front.faces.first(std::max<std::size_t>(near, 1));
-  if (point_count != filed_point_count || near != filed_near || !std::ranges::equal(filed, filed_faces)) {
+  // The faces are compared as one block of bytes: face by face the
+  // comparison costs more than the rest of the preparation.
+  const bool same_faces = filed.size() == filed_faces.size() &&
+                          std::memcmp(filed.data(), filed_faces.data(), filed.size_bytes()) == 0;
+  if (point_count != filed_point_count || near != filed_near || !same_faces) {
     file_faces(front);
     filed_point_count = point_count;
     filed_near = near;
