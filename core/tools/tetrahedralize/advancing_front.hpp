@@ -125,6 +125,9 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   // Whether the point lies inside the live faces: the parity of the faces a
   // fixed, irregular ray from it meets (a degenerate face never counts).
   bool inside(const Vector3& x) const;
+  // The same answer for each point, each face's ray system solved once for
+  // all of them.
+  std::vector<bool> inside_each(std::span<const Vector3> points) const;
   // Whether the segment crosses the live candidate faces (all faces near
   // the segment through the face tree when no list is given) an even number
   // of times. Without a list the face tree must exist.

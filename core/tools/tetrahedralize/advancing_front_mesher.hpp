@@ -74,13 +74,23 @@ std::vector<rules::PointPermission> point_permissions(const BaseFace& base, cons
 bool fits_base_face(const rules::RuleApplication& application, const BaseFace& base, const Mesh& mesh,
                     std::uint32_t face_class);
 
+// Whether a front of this many open faces in a mesh of this many elements
+// is held between thin walls: then hundreds of faces stay open on more than
+// one element in 200 (260 to 1,208 after the first pass on the thin-walled
+// bench surfaces), where the surfaces the passes close within four leave at
+// most 160, and large meshes a few per hundred thousand elements.
+inline bool held_between_walls(std::size_t open_faces, std::size_t elements) {
+  return open_faces >= 200 && 200 * open_faces >= elements;
+}
+
 // Marks every grading box near a front face as cut, among the boxes numbered
 // from `first` on.
 void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint32_t first = 0);
 
 // Fills the domain's open region from its open elements by advancing a
 // front until the front closes, encloses a negative volume or a base face
-// reaches the pass's class limit. Code 0 when the flag is found set, code 7
+// reaches the pass's class limit (a lower one while the front is held
+// between thin walls). Code 0 when the flag is found set, code 7
 // when an open element has a corner outside the box.
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
@@ -30,24 +32,23 @@ class Collapse {
  public:
   explicit Collapse(TetrahedralMesh& mesh)
       : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
-        on_surface_(mesh.positions.size(), false), ratios_(mesh.tetrahedrons.size()),
+        on_surface_(mesh.positions.size(), false), changed_at_(mesh.positions.size(), 0),
+        failed_at_(mesh.tetrahedrons.size(), 0), ratios_(mesh.tetrahedrons.size()),
         angles_(mesh.tetrahedrons.size(), kUnknownAngle) {
-    std::vector<FaceKey> faces;
-    faces.reserve(4 * mesh_.tetrahedrons.size());
+    std::uint32_t largest = 0;
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-      for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
-      for (int i = 0; i < 4; ++i) faces.push_back(face_key(mesh_.tetrahedrons[t], i));
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        around_[c].push_back(t);
+        largest = std::max(largest, c);
+      }
     }
     // A face that one tetrahedron alone holds is the cage's.
-    std::sort(faces.begin(), faces.end());
-    for (std::size_t k = 0; k < faces.size();) {
-      std::size_t end = k + 1;
-      while (end < faces.size() && faces[end] == faces[k]) ++end;
-      if (end - k == 1) {
-        for (const std::uint32_t c : faces[k]) on_surface_[c] = true;
-      }
-      k = end;
-    }
+    containers::face_groups::for_each_face_group(
+        mesh_.tetrahedrons.size(), largest, [&](std::size_t t) -> const Corners& { return mesh_.tetrahedrons[t]; },
+        [&](std::span<const containers::face_groups::FaceSlot> group) {
+          if (group.size() != 1) return;
+          for (const std::uint32_t c : group.front().corners) on_surface_[c] = true;
+        });
   }
 
   void run() {
@@ -60,7 +61,13 @@ class Collapse {
         if (!ratio.above) continue;
         const std::uint32_t a = mesh_.tetrahedrons[t][ratio.shortest[0]];
         const std::uint32_t b = mesh_.tetrahedrons[t][ratio.shortest[1]];
-        changed = merge(b, a) || merge(a, b) || changed;
+        // Later sweeps meet mostly the tries that failed before: one whose
+        // tetrahedra have not changed since fails again.
+        const std::uint32_t failed = failed_at_[t];
+        if (failed != 0 && unchanged_since(a, failed) && unchanged_since(b, failed)) continue;
+        const bool merged = merge(b, a) || merge(a, b);
+        if (!merged) failed_at_[t] = clock_;
+        changed = merged || changed;
       }
     }
     std::vector<Corners> kept;
@@ -73,6 +80,20 @@ class Collapse {
   }
 
  private:
+  // A merge reads the live tetrahedra at `go` and at their corners, and
+  // changes those at the corners of its star alone: a try at `go` gives the
+  // same answer while none of these points has changed since.
+  bool unchanged_since(std::uint32_t go, std::uint32_t stamp) const {
+    if (changed_at_[go] > stamp) return false;
+    for (const std::uint32_t t : around_[go]) {
+      if (!alive_[t]) continue;
+      for (const std::uint32_t k : mesh_.tetrahedrons[t]) {
+        if (changed_at_[k] > stamp) return false;
+      }
+    }
+    return true;
+  }
+
   std::array<Vector3, 4> corners_of(const Corners& c) const {
     return {mesh_.positions[c[0]], mesh_.positions[c[1]], mesh_.positions[c[2]], mesh_.positions[c[3]]};
   }
@@ -105,7 +126,8 @@ class Collapse {
 
   // Merges the inner point `go` into `stay` when that passes the tests above.
   // The tests run cheapest first (validity, then the counts above the
-  // ratio, then the dihedral angles), each deciding alone when it fails.
+  // ratio, then the dihedral angles), each deciding alone when it fails;
+  // the count refuses as soon as the new tetrahedra reach the old count.
   bool merge(std::uint32_t go, std::uint32_t stay) {
     if (on_surface_[go]) return false;
     std::vector<std::uint32_t>& star = star_;
@@ -114,6 +136,8 @@ class Collapse {
       if (alive_[t]) star.push_back(t);
     }
     std::sort(star.begin(), star.end());
+    int old_above = 0;
+    for (const std::uint32_t t : star) old_above += ratio_of(t).above ? 1 : 0;
     std::vector<Corners>& made = made_;
     made.clear();
     made_ratios_.clear();
@@ -128,10 +152,9 @@ class Collapse {
       if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
       made_ratios_.push_back(ratio_at(p));
       new_above += made_ratios_.back().above ? 1 : 0;
+      if (!(new_above < old_above)) return false;
       made.push_back(c);
     }
-    int old_above = 0;
-    for (const std::uint32_t t : star) old_above += ratio_of(t).above ? 1 : 0;
     if (!(new_above < old_above)) return false;
     double old_angle = std::numeric_limits<double>::infinity();
     for (const std::uint32_t t : star) old_angle = std::min(old_angle, angle_of(t));
@@ -142,11 +165,16 @@ class Collapse {
       if (made_angles_.back() < old_angle) return false;
     }
     if (!keeps_faces(made, star)) return false;
-    for (const std::uint32_t t : star) alive_[t] = false;
+    ++clock_;
+    for (const std::uint32_t t : star) {
+      alive_[t] = false;
+      for (const std::uint32_t k : mesh_.tetrahedrons[t]) changed_at_[k] = clock_;
+    }
     for (std::size_t m = 0; m < made.size(); ++m) {
       const auto t = static_cast<std::uint32_t>(mesh_.tetrahedrons.size());
       mesh_.tetrahedrons.push_back(made[m]);
       alive_.push_back(true);
+      failed_at_.push_back(0);
       ratios_.push_back(made_ratios_[m]);
       angles_.push_back(made_angles_[m]);
       for (const std::uint32_t k : made[m]) around_[k].push_back(t);
@@ -184,6 +212,12 @@ class Collapse {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
+  // Merges done so far plus one; per point, the count after the last merge
+  // that changed its tetrahedra; per tetrahedron, the count when its try
+  // last failed (0: never).
+  std::uint32_t clock_ = 1;
+  std::vector<std::uint32_t> changed_at_;
+  std::vector<std::uint32_t> failed_at_;
   // Per tetrahedron, once worked out.
   std::vector<Ratio> ratios_;
   std::vector<double> angles_;

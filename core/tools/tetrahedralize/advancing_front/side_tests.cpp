@@ -35,9 +35,11 @@ Vector3 componentwise_max(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
-bool AdvancingFront::inside(const Vector3& x) const {
+bool AdvancingFront::inside(const Vector3& x) const { return inside_each(std::span<const Vector3>(&x, 1)).front(); }
+
+std::vector<bool> AdvancingFront::inside_each(std::span<const Vector3> points) const {
   const Vector3& d = kRayOpposite;
-  std::uint32_t crossings = 0;
+  std::vector<std::uint32_t> crossings(points.size(), 0);
   for (const FrontFace& f : faces) {
     if (f.deleted) continue;
     const auto [pa, pb, pc] = triangle(f.corners);
@@ -46,11 +48,15 @@ bool AdvancingFront::inside(const Vector3& x) const {
     // Fixed size: the general matrix allocated four times per face.
     const auto inverse = math::dense_matrix::inverse_3x3({e1.x, e2.x, d.x, e1.y, e2.y, d.y, e1.z, e2.z, d.z});
     if (!inverse) continue;
-    const Vector3 r = x - pa;
-    const auto [u, v, t] = math::dense_matrix::multiply_3x3(*inverse, {r.x, r.y, r.z});
-    if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && t > 0.0) ++crossings;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const Vector3 r = points[k] - pa;
+      const auto [u, v, t] = math::dense_matrix::multiply_3x3(*inverse, {r.x, r.y, r.z});
+      if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && t > 0.0) ++crossings[k];
+    }
   }
-  return crossings % 2 == 1;
+  std::vector<bool> result(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) result[k] = crossings[k] % 2 == 1;
+  return result;
 }
 
 bool AdvancingFront::same_side(const Vector3& a, const Vector3& b,

@@ -13,6 +13,15 @@ namespace {
 // Below this many entries in the face list the grid costs more than a scan.
 constexpr std::size_t kGridFaceMinimum = 500;
 constexpr std::uint32_t kStarFillClass = 5;
+// While the faces still open are held between thin walls, a pass ends once
+// a base face reaches this class instead of the pass's own limit. Those
+// faces are raised one class at a time, each attempt gathering the front
+// wider, and almost none closes: on Cheese's first pass about 1,200 faces
+// went from class 15 to 25, 11,600 attempts that closed 11 faces. The
+// repair and the refill after the pass close them sooner. With fewer open
+// faces the pass goes on to its own limit. A lower class (12 to 14) saved
+// more on Blade/612 but lowered its smallest dihedral angle by over 10 %.
+constexpr std::uint32_t kHeldClassLimit = 15;
 
 bool inside_box(const Vector3& p, const Vector3& lower, const Vector3& upper) {
   for (int axis = 0; axis < 3; ++axis) {
@@ -111,10 +120,17 @@ struct Gathering {
   std::vector<std::uint32_t> far;
 };
 
-// The base face first, then the live faces of its group near P0.
-void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius,
-                std::vector<std::uint32_t>& list) {
-  list.assign(1, base);
+// The base face first, then the live faces of its group near P0, split as
+// `AdvancingFront::locals` splits them: near when the centroid is within
+// reach of P0 (the base face always), far otherwise, each list in the order
+// the faces were found. Through the grid the split is made where the face's
+// corners are read, with the centroid computed as the kept one is.
+void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius, double reach_squared,
+                Gathering& gathering) {
+  std::vector<std::uint32_t>& near = gathering.near;
+  std::vector<std::uint32_t>& far = gathering.far;
+  near.assign(1, base);
+  far.clear();
   const std::uint32_t group = front.face(base).group;
   const double r = radius;
   const Vector3 reach{r, r, r};
@@ -148,10 +164,12 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             search.stamps[f - 1] = search.stamp;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             // The corners are at hand here: the centroid from them is
-            // cheaper than reading the kept one.
+            // cheaper than reading the kept one, and the same number.
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
-            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || near_point(centroid, p0, r2)) {
-              list.push_back(f);
+            const double to_centroid = (centroid - p0).length_squared();
+            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
+              // A distance that is not a number fails the comparison: far.
+              (reach_squared >= to_centroid ? near : far).push_back(f);
             }
           }
         }
@@ -159,6 +177,8 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     }
     return;
   }
+  std::vector<std::uint32_t>& list = gathering.listed;
+  list.assign(1, base);
   const Vector3 lower = p0 - reach;
   const Vector3 upper = p0 + reach;
   for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
@@ -171,6 +191,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     }
     if (meets) list.push_back(f);
   }
+  front.locals(list, base, p0, reach_squared, near, far);
 }
 
 const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class,
@@ -196,10 +217,8 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
       front.grid_built = true;
     }
   }
-  candidates(front, base, p0, radius, gathering.listed);
   const float reach_single = static_cast<float>(reach);
-  front.locals(gathering.listed, base, p0, static_cast<double>(reach_single * reach_single), gathering.near,
-               gathering.far);
+  candidates(front, base, p0, radius, static_cast<double>(reach_single * reach_single), gathering);
   result.near_count = gathering.near.size();
   result.face_numbers.assign(gathering.near.begin(), gathering.near.end());
   result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), gathering.far.end());
@@ -274,6 +293,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
         ++front.faces[base_number - 1].face_class;
       }
       if (static_cast<std::int32_t>(face_class) >= class_limit) break;
+      if (face_class >= kHeldClassLimit && held_between_walls(front.live_faces, mesh.volume_elements.size())) break;
     }
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
   }

@@ -91,6 +91,13 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
       if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
     }
     for (std::size_t i = wave_start; i < wave_end; ++i) {
+      // The neighbours' spheres lie anywhere in the cell rows: fetch those
+      // of the next member while this one's are tested.
+      if (i + 1 < t.cavity.size()) {
+        for (const std::uint32_t ahead : t.cells[t.cavity.members()[i + 1] - 1].neighbours) {
+          if (ahead != 0) __builtin_prefetch(&t.cells[ahead - 1]);
+        }
+      }
       const std::uint32_t number = t.cavity.members()[i];
       for (int k = 0; k < 4; ++k) {
         const std::uint32_t other = t.cell(number).neighbours[k];

@@ -55,15 +55,32 @@ std::uint32_t CellBoxOrder::add_child(std::uint32_t node, bool right, float spli
   Node fresh;
   fresh.split = split;
   nodes_.push_back(fresh);
+  const std::uint32_t level = depth(node);
   Place place = places_[node];
-  const std::uint32_t level = place.depth;
+  place.low &= ~kDepthMask;
   if (!right && level < 64) place.high |= std::uint64_t{1} << (63 - level);
   if (!right && level >= 64 && level < kPathBits) place.low |= std::uint64_t{1} << (127 - level);
-  place.parent = node;
-  place.depth = level + 1;
+  if (level < kPathBits) {
+    place.low |= level + 1;
+  } else {
+    place.low |= kDeep;
+    deep_places_.emplace(child, DeepPlace{node, level + 1});
+  }
   places_.push_back(place);
   (right ? nodes_[node].right : nodes_[node].left) = child;
   return child;
+}
+
+std::uint32_t CellBoxOrder::depth(std::uint32_t node) const {
+  const std::uint64_t field = places_[node].low & kDepthMask;
+  if (field != kDeep) return static_cast<std::uint32_t>(field);
+  return deep_place(node).depth;
+}
+
+const CellBoxOrder::DeepPlace& CellBoxOrder::deep_place(std::uint32_t node) const {
+  const auto found = deep_places_.find(node);
+  if (found == deep_places_.end()) error::fault("the cell box order has no place for deep node " + std::to_string(node));
+  return found->second;
 }
 
 namespace {
@@ -183,32 +200,43 @@ bool CellBoxOrder::precedes(std::uint32_t a, std::uint32_t b) const {
   if (x == kNone || y == kNone) error::fault("the cell box order compares a box it does not hold");
   const Place& px = places_[x];
   const Place& py = places_[y];
-  if (px.depth > kPathBits || py.depth > kPathBits) return precedes_by_walk(x, y);
+  const bool deep_x = (px.low & kDepthMask) == kDeep;
+  const bool deep_y = (py.low & kDepthMask) == kDeep;
   if (px.high != py.high) return px.high < py.high;
-  if (px.low != py.low) return px.low < py.low;
-  return px.depth < py.depth;
+  if (!deep_x && !deep_y) return px.low < py.low;
+  // A deep node compares as its ancestor at the bits' last level, whose
+  // bits it carries, unless that is the other node or the other's ancestor.
+  const std::uint64_t low_x = deep_x ? (px.low & ~kDepthMask) | kPathBits : px.low;
+  const std::uint64_t low_y = deep_y ? (py.low & ~kDepthMask) | kPathBits : py.low;
+  if (low_x != low_y) return low_x < low_y;
+  if (!deep_x) return true;
+  if (!deep_y) return false;
+  return precedes_by_walk(x, y);
 }
 
 bool CellBoxOrder::precedes_by_walk(std::uint32_t x, std::uint32_t y) const {
-  // Lift the deeper node to the other's depth; a node meets its own
-  // subtree after itself.
+  // Both lie below one node at the bits' last level, so every node met on
+  // the way up to where their paths part is deep too. Lift the deeper node
+  // to the other's depth; a node meets its own subtree after itself.
+  std::uint32_t depth_x = deep_place(x).depth;
+  std::uint32_t depth_y = deep_place(y).depth;
   std::uint32_t below_x = kNone;
   std::uint32_t below_y = kNone;
-  while (places_[x].depth > places_[y].depth) {
+  for (; depth_x > depth_y; --depth_x) {
     below_x = x;
-    x = places_[x].parent;
+    x = deep_place(x).parent;
   }
-  while (places_[y].depth > places_[x].depth) {
+  for (; depth_y > depth_x; --depth_y) {
     below_y = y;
-    y = places_[y].parent;
+    y = deep_place(y).parent;
   }
   if (x == y) return below_x == kNone && below_y != kNone;
-  while (places_[x].parent != places_[y].parent) {
-    x = places_[x].parent;
-    y = places_[y].parent;
+  while (deep_place(x).parent != deep_place(y).parent) {
+    x = deep_place(x).parent;
+    y = deep_place(y).parent;
   }
   // Siblings: the right one is searched first.
-  return nodes_[places_[x].parent].right == x;
+  return nodes_[deep_place(x).parent].right == x;
 }
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

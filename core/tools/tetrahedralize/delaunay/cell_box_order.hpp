@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/math/vector3.hpp"
@@ -34,8 +35,12 @@ class CellBoxOrder {
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
   // The sides taken from the root, one bit per level, are kept for this
-  // many levels: deeper nodes compare by walking up.
-  static constexpr std::uint32_t kPathBits = 128;
+  // many levels; the depth takes the last seven bits of the 128. Deeper
+  // nodes compare by walking up.
+  static constexpr std::uint32_t kPathBits = 121;
+  static constexpr std::uint64_t kDepthMask = 0x7f;
+  // The depth field of a node deeper than the bits reach.
+  static constexpr std::uint64_t kDeep = 0x7f;
   // What the descent reads, packed so that four nodes share a cache line.
   struct Node {
     std::uint32_t left = kNone;
@@ -43,13 +48,17 @@ class CellBoxOrder {
     std::uint32_t item = kNone;
     float split = 0.0f;
   };
-  // Where a node sits: its parent, its depth, and the sides taken to reach
-  // it as a number, the first level in the highest bit, left 1 and right 0.
-  // Comparing those numbers puts nodes in search order, an ancestor (equal
-  // bits, smaller depth) before its subtree.
+  // Where a node sits: the sides taken to reach it as a number, the first
+  // level in the highest bit, left 1 and right 0, then its depth. Comparing
+  // those numbers puts nodes in search order, an ancestor (equal bits,
+  // smaller depth) before its subtree.
   struct Place {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
+  };
+  // The parent and depth of a node deeper than the bits reach; such nodes
+  // are rare, so they are kept apart rather than beside every node.
+  struct DeepPlace {
     std::uint32_t parent = 0;
     std::uint32_t depth = 0;
   };
@@ -58,10 +67,13 @@ class CellBoxOrder {
   // the last splits on that coordinate passed on the right and on the left.
   float child_split(std::size_t levels) const;
   std::uint32_t add_child(std::uint32_t node, bool right, float split);
+  std::uint32_t depth(std::uint32_t node) const;
+  const DeepPlace& deep_place(std::uint32_t node) const;
   bool precedes_by_walk(std::uint32_t x, std::uint32_t y) const;
 
   std::vector<Node> nodes_;
   std::vector<Place> places_;
+  std::unordered_map<std::uint32_t, DeepPlace> deep_places_;
   // Nodes only fill between two removals, so the next insertion follows
   // the last one's path without reading its nodes as long as it takes the
   // same sides (the new cells of one cavity have nearly the same boxes).

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/geometry/axis_aligned_bounding_box.hpp"
-#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/removal.hpp"
+#include "core/tools/tetrahedralize/float_box_grid.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::cleanup {
@@ -114,17 +114,14 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     const auto& c = mesh.open_elements[i].corners;
     return geometric_tests::Triangle{mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2])};
   };
-  std::vector<Vector3> corners;
-  for (const std::uint32_t i : uncovered) {
-    for (const Vector3& p : triangle(i)) corners.push_back(p);
-  }
-  const AxisAlignedBoundingBox all = AxisAlignedBoundingBox::of_points(corners);
-  AxisAlignedBoundingBoxSearchTree tree(all.minimum, all.maximum);
+  // The uncovered faces' boxes in single precision, as a search tree keeps them.
+  std::vector<float_box_grid::FloatBox> boxes;
+  boxes.reserve(uncovered.size());
   for (const std::uint32_t i : uncovered) {
     const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(i));
-    tree.insert(box.minimum, box.maximum, i);
+    boxes.push_back(float_box_grid::float_box(box.minimum, box.maximum));
   }
-  std::vector<std::uint32_t> candidates;
+  const float_box_grid::FloatBoxGrid grid(std::move(boxes));
   std::size_t index = 0;
   while (index < tetrahedra.size()) {
     const Tetrahedron& t = tetrahedra[index];
@@ -133,9 +130,12 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(positions);
     box.minimum -= (box.maximum - box.minimum) * kBoxGrowth;
     box.maximum += (box.maximum - box.minimum) * kBoxGrowth;
-    tree.intersecting(box.minimum, box.maximum, candidates);
-    const bool crossed = std::any_of(candidates.begin(), candidates.end(), [&](std::uint32_t i) {
-      return geometric_tests::intersect_tetrahedron_triangle(positions, triangle(i), t, mesh.open_elements[i].corners);
+    // The search stops at the first crossed triangle.
+    bool crossed = false;
+    grid.visit_overlapping(float_box_grid::float_box(box.minimum, box.maximum), [&](std::uint32_t k) {
+      const std::uint32_t i = uncovered[k];
+      crossed = geometric_tests::intersect_tetrahedron_triangle(positions, triangle(i), t, mesh.open_elements[i].corners);
+      return !crossed;
     });
     if (crossed) {
       remove_at(tetrahedra, index);

@@ -36,7 +36,8 @@ struct alignas(64) Cell {
   double radius_squared = 0.0;
 
   bool deleted() const { return corners[0] == 0; }
-  // Drops the corners; the neighbours and the sphere stay as they were.
+  // Clears the first corner; the others, the neighbours and the sphere
+  // stay as they were.
   void mark_deleted() { corners[0] = 0; }
 };
 static_assert(sizeof(Cell) == 64);

@@ -1,5 +1,6 @@
+#include <array>
 #include <cmath>
-#include <vector>
+#include <cstddef>
 
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
@@ -119,10 +120,12 @@ bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const
     }
   }
   if (shared == 3) return false;
-  // The tetrahedron's other corners in corner order.
-  std::vector<Vector3> others;
+  // The tetrahedron's other corners in corner order (in place: the cleanup
+  // asks this of every tetrahedron near an uncovered triangle).
+  std::array<Vector3, 4> others{};
+  std::size_t other_count = 0;
   for (int j = 0; j < 4; ++j) {
-    if (!tetrahedron_corner_shared[j]) others.push_back(tetrahedron[j]);
+    if (!tetrahedron_corner_shared[j]) others[other_count++] = tetrahedron[j];
   }
   // The triangle's shared corners first, then the rest, each in corner order.
   int order[3];
@@ -133,10 +136,10 @@ bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const
   for (int i = 0; i < 3; ++i) {
     if (match[i] < 0) order[n++] = i;
   }
-  if (shared == 2 && others.size() >= 2) {
+  if (shared == 2 && other_count >= 2) {
     return shares_edge(triangle[order[0]], triangle[order[1]], triangle[order[2]], others[0], others[1]);
   }
-  if (shared == 1 && others.size() >= 3) {
+  if (shared == 1 && other_count >= 3) {
     return shares_corner(triangle[order[0]], triangle[order[1]], triangle[order[2]], {others[0], others[1], others[2]},
                          eps);
   }

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "core/geometry/axis_aligned_bounding_box.hpp"
-#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 #include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
+#include "core/tools/tetrahedralize/float_box_grid.hpp"
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 
@@ -22,30 +22,16 @@ geometric_tests::Triangle triangle_of(const Mesh& mesh, const SurfaceElement& el
 
 AxisAlignedBoundingBox box_of(const geometric_tests::Triangle& t) { return AxisAlignedBoundingBox::of_points(t); }
 
-using axis_aligned_bounding_box_search_tree::FloatBox;
-
-FloatBox float_box(const Vector3& minimum, const Vector3& maximum) {
-  return {static_cast<float>(minimum.x), static_cast<float>(minimum.y), static_cast<float>(minimum.z),
-          static_cast<float>(maximum.x), static_cast<float>(maximum.y), static_cast<float>(maximum.z)};
-}
-
-// The search tree's own rule: a stored box is found by a query box when they
-// overlap or touch in single precision.
-bool found_by(const FloatBox& stored, const FloatBox& query) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (!(stored[axis] <= query[3 + axis] && stored[3 + axis] >= query[axis])) return false;
-  }
-  return true;
-}
+using float_box_grid::float_box;
+using float_box_grid::FloatBox;
+using float_box_grid::found_by;
 
 }  // namespace
 
 std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
-  const auto [domain_lower, domain_upper] = point_box();
-  axis_aligned_bounding_box_search_tree::AxisAlignedBoundingBoxSearchTree tree(domain_lower, domain_upper);
   std::vector<geometric_tests::Triangle> triangles;
   triangles.reserve(surface_elements.size());
-  // Per triangle, its stored and its query box as the tree sees them.
+  // Per triangle, its stored and its query box in single precision.
   std::vector<FloatBox> stored;
   std::vector<FloatBox> queried;
   stored.reserve(surface_elements.size());
@@ -54,27 +40,27 @@ std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
     triangles.push_back(triangle_of(*this, surface_elements[i]));
     const AxisAlignedBoundingBox box = box_of(triangles.back());
     const Vector3 margin = (box.maximum - box.minimum) * kStoredBoxGrowth;
-    tree.insert(box.minimum - margin, box.maximum + margin, static_cast<std::uint32_t>(i));
     stored.push_back(float_box(box.minimum - margin, box.maximum + margin));
     queried.push_back(float_box(box.minimum, box.maximum));
   }
-  std::vector<std::uint32_t> found;
-  for (std::size_t i = 0; i < triangles.size(); ++i) {
-    const AxisAlignedBoundingBox box = box_of(triangles[i]);
-    tree.intersecting(box.minimum, box.maximum, found);
-    for (const std::uint32_t j : found) {
+  const float_box_grid::FloatBoxGrid grid(stored);
+  std::optional<std::uint32_t> crossing;
+  for (std::size_t i = 0; i < triangles.size() && !crossing; ++i) {
+    grid.visit_overlapping(queried[i], [&](std::uint32_t j) {
       // The crossing test is symmetric: an earlier triangle whose search
       // found this one has already tested the pair, and found no crossing.
-      if (j < i && found_by(stored[i], queried[j])) continue;
+      if (j < i && found_by(stored[i], queried[j])) return true;
       // Exact: a surface that only rounding makes look crossed is kept, and
       // one that crosses at any scale is refused.
       if (exact_triangle_intersection::triangles_cross(triangles[i], surface_elements[i].corners, triangles[j],
                                                        surface_elements[j].corners)) {
-        return static_cast<std::uint32_t>(i);
+        crossing = static_cast<std::uint32_t>(i);
+        return false;
       }
-    }
+      return true;
+    });
   }
-  return std::nullopt;
+  return crossing;
 }
 
 bool Mesh::boundary_is_consistent() const {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -48,9 +50,15 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
   }
   if (!one_surface) return true;
 
+  // Each of the six edges is asked up to seven times below: looked up once.
+  static constexpr std::array<std::array<int, 4>, 4> kEdgeOf{{{-1, 0, 1, 2}, {0, -1, 3, 4}, {1, 3, -1, 5}, {2, 4, 5, -1}}};
+  std::array<std::int8_t, 6> known{-1, -1, -1, -1, -1, -1};
   auto boundary = [&](int i, int j) {
-    if (inner(i) || inner(j)) return false;
-    return edges.contains({std::min(c[i], c[j]), std::max(c[i], c[j])});
+    std::int8_t& answer = known[kEdgeOf[i][j]];
+    if (answer < 0) {
+      answer = !inner(i) && !inner(j) && edges.contains({std::min(c[i], c[j]), std::max(c[i], c[j])}) ? 1 : 0;
+    }
+    return answer == 1;
   };
   for (int i = 0; i < 4; ++i) {
     if (types[i] != PointType::OneSurface) continue;

@@ -95,15 +95,11 @@ ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int 
 
 ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
                                          const std::array<std::uint32_t, 3>& corner_old_points) const {
+  // Per corner, the last free-zone point at its old point's reference
+  // position, from the table the zone placement fills.
   std::array<std::uint32_t, 3> zone{};
   for (int c = 0; c < 3; ++c) {
-    if (corner_old_points[c] == 0) continue;
-    for (std::size_t k = zone_corners.size(); k >= 1; --k) {
-      if (zone_corners[k - 1] == corner_old_points[c]) {
-        zone[c] = static_cast<std::uint32_t>(k);
-        break;
-      }
-    }
+    if (corner_old_points[c] < old_point_zone.size()) zone[c] = old_point_zone[corner_old_points[c]];
   }
   ZoneContact answer = ZoneContact::Clear;
   for (const FreeSet& set : free_sets) {
@@ -111,7 +107,7 @@ ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
     int count = 0;
     int last_shared = 0;
     for (int c = 0; c < 3; ++c) {
-      shared[c] = zone[c] != 0 && std::ranges::find(set.points, zone[c]) != set.points.end();
+      shared[c] = zone[c] != 0 && zone[c] < set.holds.size() && set.holds[zone[c]] != 0;
       if (shared[c]) {
         ++count;
         last_shared = c;

@@ -53,7 +53,25 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
       }
     }
   }
+  // The contact test reads the zone points of old points and the members
+  // of each set from tables rather than searching the lists per triangle;
+  // the corners and sets of a rule do not change, so the tables are made
+  // at its first placement.
+  if (old_point_zone.empty()) {
+    std::uint32_t most = 0;
+    for (const std::uint32_t c : zone_corners) most = std::max(most, c);
+    old_point_zone.assign(static_cast<std::size_t>(most) + 1, 0);
+    for (std::size_t k = 0; k < zone_corners.size(); ++k) {
+      if (zone_corners[k] != 0) old_point_zone[zone_corners[k]] = static_cast<std::uint32_t>(k + 1);
+    }
+  }
   for (FreeSet& set : free_sets) {
+    if (set.holds.size() != zone_count + 1) {
+      set.holds.assign(zone_count + 1, 0);
+      for (const std::uint32_t p : set.points) {
+        if (p < set.holds.size()) set.holds[p] = 1;
+      }
+    }
     for (std::size_t k = 0; k < set.triangles.size(); ++k) {
       const auto& [a, b, c] = set.triangles[k];
       const Vector3& pa = zone[a - 1];

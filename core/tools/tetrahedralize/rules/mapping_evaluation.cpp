@@ -79,7 +79,7 @@ class MappingEvaluation {
     for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
     if (!(error < search_.best_error)) return;
     rule_.set_free_zone_transformation(positions, level_ + kZoneScaleOffset);
-    if (!zone_convex() || !zone_empty() || !front_faces_clear()) return;
+    if (!zone_convex() || !front_faces_clear()) return;
     if (!new_points_in_zone() || !length_allowed()) return;
     search_.best_error = error;
     search_.best = build_application();
@@ -127,8 +127,9 @@ class MappingEvaluation {
     return true;
   }
 
-  bool point_in_zone(std::size_t p) const {
-    if (search_.usage[p] != 0 || !inside_box(front_.points[p], rule_.zone_box_min, rule_.zone_box_max)) return false;
+  // Whether unmapped local point p, inside the zone's box, lies in the zone.
+  bool boxed_point_in_zone(std::size_t p) const {
+    if (search_.usage[p] != 0) return false;
     const Vector3& x = front_.points[p];
     return std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); });
   }
@@ -136,12 +137,16 @@ class MappingEvaluation {
   // No unmapped local point lies in the free zone. The point found in the
   // zone of an earlier mapping is asked first: neighbouring mappings of a
   // rule place nearly the same zone, and the answer does not depend on the
-  // order the points are asked in.
+  // order the points are asked in. The box, which refuses nearly every
+  // point, is asked before the usage, from copies the loop keeps at hand.
   bool zone_empty() const {
+    const Vector3 low = rule_.zone_box_min;
+    const Vector3 high = rule_.zone_box_max;
+    const std::size_t count = front_.points.size();
     const std::size_t hint = search_.zone_point_hint;
-    if (hint < front_.points.size() && point_in_zone(hint)) return false;
-    for (std::size_t p = 0; p < front_.points.size(); ++p) {
-      if (point_in_zone(p)) {
+    if (hint < count && inside_box(front_.points[hint], low, high) && boxed_point_in_zone(hint)) return false;
+    for (std::size_t p = 0; p < count; ++p) {
+      if (inside_box(front_.points[p], low, high) && boxed_point_in_zone(p)) {
         search_.zone_point_hint = p;
         return false;
       }
@@ -154,47 +159,98 @@ class MappingEvaluation {
   // front_faces_clear fills for the mapping.
   std::uint32_t old_point_at(std::uint32_t local) const { return search_.point_owner[local - 1]; }
 
-  // Whether front face f reaches into the zone other than as the image of
-  // a new face turned round; with `record`, the faces it is the image of
-  // take its number.
-  bool face_blocks(std::size_t f, bool record) {
-    if (search_.face_taken[f]) return false;
+  // How front face f meets the zone.
+  enum class FaceVerdict : std::uint8_t {
+    Clear,   // taken by the mapping, or clear of the zone
+    Image,   // reaches into it as the image of a new face turned round
+    Blocks,  // reaches into it otherwise
+  };
+
+  // The verdict on front face f; with `record`, the new faces it is the
+  // image of take its number.
+  FaceVerdict face_verdict(std::size_t f, bool record) {
+    if (search_.face_taken[f]) return FaceVerdict::Clear;
     const auto& face = front_.faces[f];
     const Vector3& a = front_.points[face[0] - 1];
     const Vector3& b = front_.points[face[1] - 1];
     const Vector3& c = front_.points[face[2] - 1];
-    if (!triangle_box_meets(a, b, c, rule_.zone_box_min, rule_.zone_box_max)) return false;
+    if (!triangle_box_meets(a, b, c, rule_.zone_box_min, rule_.zone_box_max)) return FaceVerdict::Clear;
     const std::array<Vector3, 3> corners{a, b, c};
     const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]), old_point_at(face[2])};
     const ZoneContact contact = rule_.triangle_contact(corners, old_points);
-    if (contact == ZoneContact::Clear) return false;
-    return contact == ZoneContact::Undecided || !matches_new_face(f, face, record);
+    if (contact == ZoneContact::Clear) return FaceVerdict::Clear;
+    if (contact == ZoneContact::Undecided || !matches_new_face(f, face, record)) return FaceVerdict::Blocks;
+    return FaceVerdict::Image;
   }
 
-  // Every front face touching the zone is either clear of it or the image of
-  // a new face turned round, which the application then removes.
+  // Asks face f before the ordered scan: true when it blocks; a face found
+  // clear is stamped, and the scan does not ask it again (it records
+  // nothing and does not block).
+  bool blocks_before_scan(std::size_t f) {
+    if (search_.face_clear_stamps[f] == search_.clear_stamp) return false;
+    const FaceVerdict verdict = face_verdict(f, false);
+    if (verdict == FaceVerdict::Clear) search_.face_clear_stamps[f] = search_.clear_stamp;
+    return verdict == FaceVerdict::Blocks;
+  }
+
+  // No unmapped local point lies in the zone, and every front face touching
+  // it is either clear of it or the image of a new face turned round, which
+  // the application then removes. The faces that blocked the latest
+  // mappings are asked before the points: they refuse about half of the
+  // mappings that get this far, and each test is free of side effects, so
+  // the order does not change the answer.
   bool front_faces_clear() {
     std::vector<std::uint32_t>& owner = search_.point_owner;
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
-    const bool clear = no_face_blocks();
+    const bool clear = !hinted_face_blocks() && zone_empty() && no_face_blocks();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = 0;
     return clear;
   }
 
-  // The faces that blocked the latest mappings are asked first, the latest
-  // first, as in zone_empty; the answer does not depend on the order.
-  bool no_face_blocks() {
+  // Whether one of the faces that blocked the latest mappings blocks this
+  // one, asked latest first; neighbouring mappings place nearly the same
+  // zone.
+  bool hinted_face_blocks() {
+    if (++search_.clear_stamp == 0) {
+      std::ranges::fill(search_.face_clear_stamps, 0);
+      search_.clear_stamp = 1;
+    }
     auto& hints = search_.blocking_face_hints;
     for (auto hint = hints.begin(); hint != hints.end(); ++hint) {
-      if (*hint < front_.faces.size() && face_blocks(*hint, false)) {
+      if (*hint < front_.faces.size() && blocks_before_scan(*hint)) {
         std::rotate(hints.begin(), hint, hint + 1);
-        return false;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void remember_blocking_face(std::size_t f) {
+    auto& hints = search_.blocking_face_hints;
+    std::shift_right(hints.begin(), hints.end(), 1);
+    hints.front() = f;
+  }
+
+  // Whether no face blocks the mapping. Three in four of the faces found
+  // blocking after the hints missed are near faces at a mapped point, so
+  // those are asked first; then every face not found clear, in order, so
+  // that the faces met as images of new faces are recorded as the plain
+  // scan records them.
+  bool no_face_blocks() {
+    for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
+      const std::uint32_t p = search_.point_map[i - 1];
+      for (std::uint32_t k = search_.face_start[p]; k < search_.face_start[p + 1]; ++k) {
+        const std::size_t f = search_.face_at[k] - 1;
+        if (blocks_before_scan(f)) {
+          remember_blocking_face(f);
+          return false;
+        }
       }
     }
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
-      if (face_blocks(f, true)) {
-        std::shift_right(hints.begin(), hints.end(), 1);
-        hints.front() = f;
+      if (search_.face_clear_stamps[f] == search_.clear_stamp) continue;
+      if (face_verdict(f, true) == FaceVerdict::Blocks) {
+        remember_blocking_face(f);
         return false;
       }
     }

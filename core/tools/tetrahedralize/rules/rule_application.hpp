@@ -99,6 +99,10 @@ struct RuleSearch {
   // faces), asked first for the next mapping; past the end when none.
   std::size_t zone_point_hint = 0;
   std::array<std::size_t, kBlockingFaceHints> blocking_face_hints{};
+  // Per local face, the stamp of the last mapping that found it clear of
+  // its zone before the ordered scan of the blocked-face test.
+  std::vector<std::uint32_t> face_clear_stamps;
+  std::uint32_t clear_stamp = 0;
   // What the distances, edges and faces per point were filed from: the
   // point count, the near face count and the near faces (at least one).
   std::size_t filed_point_count = 0;

@@ -29,7 +29,9 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   error::ensure(least >= 1 && greatest <= front.points.size(), "a local face refers to a missing point");
   const std::size_t point_count = front.points.size();
   // The three rotations of a base face share their faces: the distances,
-  // edges and faces per point are filed once for them.
+  // edges and faces per point are filed once for them, and the point and
+  // faces found in the zones of one rotation are asked first in the next
+  // (hints only order the tests, so any value is safe).
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
   const auto filed = front.faces.first(std::max<std::size_t>(near, 1));
   if (point_count != filed_point_count || near != filed_near || !std::ranges::equal(filed, filed_faces)) {
@@ -37,17 +39,18 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_point_count = point_count;
     filed_near = near;
     filed_faces.assign(filed.begin(), filed.end());
+    zone_point_hint = point_count;
+    blocking_face_hints.fill(front.faces.size());
   }
   usage.assign(point_count, 0);
   point_owner.assign(point_count, 0);
   face_taken.assign(front.faces.size(), 0);
+  if (face_clear_stamps.size() < front.faces.size()) face_clear_stamps.resize(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
   best_error = static_cast<float>(kErrorPerLevel * level);
   best.reset();
   rule_index = 0;
-  zone_point_hint = point_count;
-  blocking_face_hints.fill(front.faces.size());
 }
 
 void RuleSearch::file_faces(const LocalFront& front) {
@@ -68,44 +71,41 @@ void RuleSearch::file_faces(const LocalFront& front) {
     const auto& face = front.faces[f];
     face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
   }
-  // Counted per lower end, summed into range ends, then filled backwards so
-  // that each edge_start[p] ends at the start of p's range.
+  // The edges filed under their lower end and the faces under each of
+  // their distinct corners: counted, summed into range ends, then filled
+  // from the last face backwards, so that each start ends at the start of
+  // its range and each point's faces are ascending (the edges' order within
+  // a range does not matter: they are only searched).
+  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
+    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
+  };
   edge_start.assign(point_count + 2, 0);
+  face_start.assign(point_count + 2, 0);
   for (std::size_t f = 0; f < near; ++f) {
     const auto& face = front.faces[f];
-    for (int e = 0; e < 3; ++e) ++edge_start[std::min(face[e], face[(e + 1) % 3])];
+    for (int k = 0; k < 3; ++k) {
+      ++edge_start[std::min(face[k], face[(k + 1) % 3])];
+      if (distinct(face, k)) ++face_start[face[k]];
+    }
   }
-  for (std::size_t p = 1; p < edge_start.size(); ++p) edge_start[p] += edge_start[p - 1];
+  for (std::size_t p = 1; p < edge_start.size(); ++p) {
+    edge_start[p] += edge_start[p - 1];
+    face_start[p] += face_start[p - 1];
+  }
   edge_ends.resize(edge_start.back());
-  for (std::size_t f = 0; f < near; ++f) {
+  face_at.resize(face_start.back());
+  for (std::size_t f = near; f-- > 0;) {
     const auto& face = front.faces[f];
-    for (int e = 0; e < 3; ++e) {
-      const std::uint32_t a = face[e];
-      const std::uint32_t b = face[(e + 1) % 3];
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = face[k];
+      const std::uint32_t b = face[(k + 1) % 3];
       edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
+      if (distinct(face, k)) face_at[--face_start[a]] = static_cast<std::uint32_t>(f + 1);
     }
   }
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);
   neighbours.clear();
-  // The same filing for the faces at each point, counted once per face;
-  // filling from the last face backwards leaves each range ascending.
-  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
-    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
-  };
-  face_start.assign(point_count + 2, 0);
-  for (std::size_t f = 0; f < near; ++f) {
-    for (int k = 0; k < 3; ++k) {
-      if (distinct(front.faces[f], k)) ++face_start[front.faces[f][k]];
-    }
-  }
-  for (std::size_t p = 1; p < face_start.size(); ++p) face_start[p] += face_start[p - 1];
-  face_at.resize(face_start.back());
-  for (std::size_t f = near; f-- > 0;) {
-    for (int k = 0; k < 3; ++k) {
-      if (distinct(front.faces[f], k)) face_at[--face_start[front.faces[f][k]]] = static_cast<std::uint32_t>(f + 1);
-    }
-  }
 }
 
 std::span<const std::uint32_t> RuleSearch::neighbours_of(std::uint32_t p) {

@@ -37,8 +37,11 @@ struct FreeSet {
   // (triangle number from 1, free-zone point number): for two hull triangles
   // sharing an edge, the first one and the far corner of the second.
   std::vector<std::array<std::uint32_t, 2>> neighbour_checks;
-  // Scratch of rule application: one plane per triangle, zero until placed.
+  // Scratch of rule application: one plane per triangle, zero until placed,
+  // and per free-zone point number (from 0), 1 when the set holds it, made
+  // at the first placement.
   std::vector<Plane> planes;
+  std::vector<std::uint8_t> holds;
 };
 
 // True when x lies in the set as placed: no plane value above 0 (a set
@@ -76,8 +79,11 @@ struct VolumeRule {
   std::vector<std::int32_t> point_distances;
   std::vector<std::int32_t> face_distances;
 
-  // Scratch of rule application for the current mapping.
+  // Scratch of rule application for the current mapping, and per old point
+  // (from 0) the last free-zone point at its reference position, 0 for none,
+  // made at the first placement.
   std::vector<Vector3> transformed_zone;
+  std::vector<std::uint32_t> old_point_zone;
   Vector3 zone_box_min;
   Vector3 zone_box_max;
 

@@ -6,6 +6,18 @@
 
 #include "core/tools/tetrahedralize/badness.hpp"
 
+// The compilers note that a four-lane vector passes between functions
+// differently with and without AVX. This file's lane helpers are always
+// inlined, so no such vector crosses a call; the file builds on its own
+// (outside the unity batches), so the setting stays here.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace vossic::tools::tetrahedralize::smoothing {
 namespace {
 
@@ -21,51 +33,56 @@ constexpr double kNoSize = -1.0;
 // The corners in the order that puts slot k last (an even permutation).
 constexpr int kLastOrder[4][4] = {{3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}, {0, 1, 2, 3}};
 
-// Per slot, which of the element's three fixed edges (counted in
-// kEdgeCorners order) join the turned corners p0 p1, p0 p2 and p1 p2 of
-// kLastOrder. An edge's squared length does not depend on its direction,
-// bit for bit.
-constexpr std::array<std::array<int, 3>, 4> kTurnedEdges = [] {
-  std::array<std::array<int, 3>, 4> table{};
-  constexpr int kTurnedPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-  for (int slot = 0; slot < 4; ++slot) {
-    for (int pair = 0; pair < 3; ++pair) {
-      const int a = kLastOrder[slot][kTurnedPairs[pair][0]];
-      const int b = kLastOrder[slot][kTurnedPairs[pair][1]];
-      int fixed = 0;
-      for (const auto& [from, to] : badness::kEdgeCorners) {
-        if (from == slot || to == slot) continue;
-        if ((from == a && to == b) || (from == b && to == a)) table[slot][pair] = fixed;
-        ++fixed;
-      }
-    }
-  }
-  return table;
-}();
-static_assert(kTurnedEdges[1][0] == 2 && kTurnedEdges[1][1] == 0 && kTurnedEdges[3][2] == 2);
+using LaneMask = std::int64_t __attribute__((vector_size(8 * kLanes), aligned(8 * kLanes)));
+using LanePair = double __attribute__((vector_size(16)));
 
-using LaneMask = std::int64_t __attribute__((vector_size(16)));
+// The helpers below are inlined into both builds of the evaluations (see
+// value), so each runs on the vector width of the build that calls it.
+#define VOSSIC_LANES_INLINE [[gnu::always_inline]] inline
 
-Lanes lane_sqrt(Lanes v) {
+// Two lanes at a time: the pair form has an instruction in every build.
+VOSSIC_LANES_INLINE Lanes lane_sqrt(const Lanes& v) {
+  Lanes root;
+  for (int h = 0; h < kLanes; h += 2) {
 #if defined(__SSE2__)
-  return __builtin_ia32_sqrtpd(v);
+    const LanePair pair = __builtin_ia32_sqrtpd(LanePair{v[h], v[h + 1]});
 #else
-  return Lanes{std::sqrt(v[0]), std::sqrt(v[1])};
+    const LanePair pair{std::sqrt(v[h]), std::sqrt(v[h + 1])};
 #endif
+    root[h] = pair[0];
+    root[h + 1] = pair[1];
+  }
+  return root;
 }
 
-Lanes select(LaneMask mask, Lanes when_set, Lanes otherwise) { return mask ? when_set : otherwise; }
+VOSSIC_LANES_INLINE Lanes splat(double x) {
+  Lanes lanes;
+  for (int i = 0; i < kLanes; ++i) lanes[i] = x;
+  return lanes;
+}
 
-LaneVector broadcast(const Vector3& v) { return {Lanes{v.x, v.x}, Lanes{v.y, v.y}, Lanes{v.z, v.z}}; }
+VOSSIC_LANES_INLINE Lanes select(const LaneMask& mask, const Lanes& when_set, const Lanes& otherwise) {
+  return mask ? when_set : otherwise;
+}
 
-LaneVector operator-(const LaneVector& a, const LaneVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+VOSSIC_LANES_INLINE LaneVector broadcast(const Vector3& v) { return {splat(v.x), splat(v.y), splat(v.z)}; }
+
+VOSSIC_LANES_INLINE LaneVector operator-(const LaneVector& a, const LaneVector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 // Vector3's dot and cross products, operation by operation.
-Lanes dot(const LaneVector& a, const LaneVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+VOSSIC_LANES_INLINE Lanes dot(const LaneVector& a, const LaneVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-LaneVector cross(const LaneVector& a, const LaneVector& b) {
+VOSSIC_LANES_INLINE LaneVector cross(const LaneVector& a, const LaneVector& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
+
+VOSSIC_LANES_INLINE Vector3 lane_of(const LaneVector& lanes, int lane) {
+  return {lanes.x[lane], lanes.y[lane], lanes.z[lane]};
+}
+
+#undef VOSSIC_LANES_INLINE
 
 void set_lane(LaneVector& lanes, int lane, const Vector3& v) {
   lanes.x[lane] = v.x;
@@ -73,92 +90,92 @@ void set_lane(LaneVector& lanes, int lane, const Vector3& v) {
   lanes.z[lane] = v.z;
 }
 
-void copy_lane(Lanes& lanes) { lanes[1] = lanes[0]; }
-
-void copy_lane(LaneVector& lanes) {
-  copy_lane(lanes.x);
-  copy_lane(lanes.y);
-  copy_lane(lanes.z);
+// Lanes from `first` on copy lane 0.
+void copy_lane(Lanes& lanes, int first) {
+  for (int i = first; i < kLanes; ++i) lanes[i] = lanes[0];
 }
 
-Vector3 lane_of(const LaneVector& lanes, int lane) { return {lanes.x[lane], lanes.y[lane], lanes.z[lane]}; }
-
-// The squared length of the edge between corners i and j, as the badness
-// measures it (the sign of a difference does not change its square).
-double squared_edge(const std::array<Vector3, 4>& corners, int i, int j) {
-  return (corners[j] - corners[i]).length_squared();
-}
-
-// The squared lengths of the edges that do not hold corner `slot`, in
-// kEdgeCorners order.
-std::array<double, 3> fixed_edges_of(const std::array<Vector3, 4>& corners, int slot) {
-  std::array<double, 3> edges;
-  int e = 0;
-  for (int i = 0; i < 6; ++i) {
-    const auto [from, to] = badness::kEdgeCorners[i];
-    if (from != slot && to != slot) edges[e++] = squared_edge(corners, from, to);
-  }
-  return edges;
+void copy_lane(LaneVector& lanes, int first) {
+  copy_lane(lanes.x, first);
+  copy_lane(lanes.y, first);
+  copy_lane(lanes.z, first);
 }
 
 }  // namespace
 
-void PointStar::fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot,
-                                const FixedEdges& edges) {
+void PointStar::place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
   int f = 0;
   for (int k = 0; k < 4; ++k) {
     if (k != slot) set_lane(block.fixed[f++], lane, c[k]);
   }
-  for (int e = 0; e < 3; ++e) block.fixed_edges[e][lane] = edges[e];
-  // The triple product (c1 − c0) · ((c2 − c0) × (c3 − c0)) keeps what does
-  // not hold the point.
-  switch (slot) {
-    case 1: set_lane(block.first, lane, (c[2] - c[0]).cross(c[3] - c[0])); break;
-    case 2:
-      set_lane(block.first, lane, c[1] - c[0]);
-      set_lane(block.second, lane, c[3] - c[0]);
-      break;
-    case 3:
-      set_lane(block.first, lane, c[1] - c[0]);
-      set_lane(block.second, lane, c[2] - c[0]);
-      break;
-    default: break;
+}
+
+void PointStar::place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
+  const int* order = kLastOrder[slot];
+  for (int k = 0; k < 3; ++k) set_lane(block.corner[k], lane, c[order[k]]);
+}
+
+// Built twice, for the baseline x86-64 and for machines with AVX (four lanes
+// per instruction), picked when the library loads. The vector forms of +, −,
+// ×, ÷ and √ round exactly as the scalar ones and -ffp-contract=off keeps
+// products and sums apart, so both builds give the same bits.
+#if defined(__x86_64__) && !defined(VOSSIC_NO_TARGET_CLONES)
+#define VOSSIC_STAR_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VOSSIC_STAR_CLONES
+#endif
+
+// What does not move with the point, for every lane at once from the placed
+// corners: each lane takes the scalar operations of the per-element form.
+template <int Slot>
+[[gnu::always_inline]] inline void PointStar::complete_value_blocks() {
+  for (ValueBlock& block : value_blocks_[Slot].in_use_mutable()) {
+    // The fixed corners f0 f1 f2 are the element's other corners in order,
+    // so its fixed edges in kEdgeCorners order are f0 f1, f0 f2 and f1 f2.
+    const LaneVector* f = block.fixed;
+    const LaneVector e01 = f[1] - f[0];
+    const LaneVector e02 = f[2] - f[0];
+    const LaneVector e12 = f[2] - f[1];
+    block.fixed_edges[0] = dot(e01, e01);
+    block.fixed_edges[1] = dot(e02, e02);
+    block.fixed_edges[2] = dot(e12, e12);
+    // The triple product (c1 − c0) · ((c2 − c0) × (c3 − c0)) keeps what does
+    // not hold the point.
+    if constexpr (Slot == 1) {
+      block.first = cross(e01, e02);
+    } else if constexpr (Slot == 2 || Slot == 3) {
+      block.first = e01;
+      block.second = e02;
+    }
   }
 }
 
-void PointStar::fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot,
-                                   const FixedEdges& edges) {
-  const int* order = kLastOrder[slot];
-  const std::array<Vector3, 4> p{c[order[0]], c[order[1]], c[order[2]], c[order[3]]};
-  for (int k = 0; k < 3; ++k) set_lane(block.corner[k], lane, p[k]);
-  set_lane(block.first, lane, p[1] - p[0]);
-  set_lane(block.second, lane, p[2] - p[0]);
-  set_lane(block.volume_gradient, lane, (p[1] - p[0]).cross(p[2] - p[0]) * kExactVolumeFactor);
-  // The summed squared lengths start 0 + e01 + e02, which is e01 + e02.
-  const auto& turned = kTurnedEdges[slot];
-  block.leading_edges[lane] = edges[turned[0]] + edges[turned[1]];
-  block.middle_edge[lane] = edges[turned[2]];
+[[gnu::always_inline]] inline void PointStar::complete_gradient_blocks() {
+  for (GradientBlock& block : gradient_blocks_.in_use_mutable()) {
+    const LaneVector* p = block.corner;
+    block.first = p[1] - p[0];
+    block.second = p[2] - p[0];
+    const LaneVector normal = cross(block.first, block.second);
+    block.volume_gradient = {normal.x * kExactVolumeFactor, normal.y * kExactVolumeFactor,
+                             normal.z * kExactVolumeFactor};
+    // The summed squared lengths start 0 + e01 + e02, which is e01 + e02.
+    const LaneVector e12 = p[2] - p[1];
+    block.leading_edges = dot(block.first, block.first) + dot(block.second, block.second);
+    block.middle_edge = dot(e12, e12);
+  }
 }
 
-void PointStar::copy_first_lane(ValueBlock& block) {
-  for (LaneVector& corner : block.fixed) copy_lane(corner);
-  for (Lanes& edge : block.fixed_edges) copy_lane(edge);
-  copy_lane(block.first);
-  copy_lane(block.second);
-  block.element[1] = -1;
+void PointStar::copy_first_lane(ValueBlock& block, int first) {
+  for (LaneVector& corner : block.fixed) copy_lane(corner, first);
+  for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
-void PointStar::copy_first_lane(GradientBlock& block) {
-  for (LaneVector& corner : block.corner) copy_lane(corner);
-  copy_lane(block.first);
-  copy_lane(block.second);
-  copy_lane(block.volume_gradient);
-  copy_lane(block.leading_edges);
-  copy_lane(block.middle_edge);
-  block.element[1] = -1;
+void PointStar::copy_first_lane(GradientBlock& block, int first) {
+  for (LaneVector& corner : block.corner) copy_lane(corner, first);
+  for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
-void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
+VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
   for (auto& blocks : value_blocks_) blocks.used = 0;
   gradient_blocks_.used = 0;
   others_.clear();
@@ -192,32 +209,34 @@ void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements,
     const int slot = std::countr_zero(moving);
     slots_.push_back(static_cast<std::int8_t>(slot));
 
-    const FixedEdges edges = fixed_edges_of(c, slot);
-
     int& lane = value_lane[slot];
     ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
     value.element[lane] = index;
-    fill_value_lane(value, lane, c, slot, edges);
-    lane = 1 - lane;
+    place_value_lane(value, lane, c, slot);
+    lane = (lane + 1) % kLanes;
 
     GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
     gradient.element[gradient_lane] = index;
-    fill_gradient_lane(gradient, gradient_lane, c, slot, edges);
-    gradient_lane = 1 - gradient_lane;
+    place_gradient_lane(gradient, gradient_lane, c, slot);
+    gradient_lane = (gradient_lane + 1) % kLanes;
   }
-  // A block's unused lane computes a copy of its first: the same inputs
+  // A block's unused lanes take the corners of its first: the same inputs
   // give the same bits, and nothing reads them.
   for (int slot = 0; slot < 4; ++slot) {
-    if (value_lane[slot] == 0) continue;
-    copy_first_lane(value_blocks_[slot].last());
+    if (value_lane[slot] != 0) copy_first_lane(value_blocks_[slot].last(), value_lane[slot]);
   }
-  if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last());
+  if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last(), gradient_lane);
+  complete_value_blocks<0>();
+  complete_value_blocks<1>();
+  complete_value_blocks<2>();
+  complete_value_blocks<3>();
+  complete_gradient_blocks();
   values_.resize(elements.size());
   gradients_.resize(elements.size());
 }
 
 template <int Slot>
-void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
+[[gnu::always_inline]] inline void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
   for (const ValueBlock& block : blocks) {
     const LaneVector* c = block.fixed;
     Lanes edge[6];
@@ -276,13 +295,15 @@ void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& 
     const Lanes e = lane_sqrt(l) * l;
     const Lanes v = triple * kVolumeFactor;
     const Lanes f = kShapeFactor * e / v;
-    const Lanes badness = select(v <= kFlatVolumeRatio * e, Lanes{badness::kFlatBadness, badness::kFlatBadness}, f * f);
+    const Lanes badness = select(v <= kFlatVolumeRatio * e, splat(badness::kFlatBadness), f * f);
     values_[block.element[0]] = badness[0];
-    if (block.element[1] >= 0) values_[block.element[1]] = badness[1];
+    for (int i = 1; i < kLanes; ++i) {
+      if (block.element[i] >= 0) values_[block.element[i]] = badness[i];
+    }
   }
 }
 
-double PointStar::value(const Vector3& moved) const {
+VOSSIC_STAR_CLONES double PointStar::value(const Vector3& moved) const {
   const LaneVector m = broadcast(moved);
   values_of<0>(value_blocks_[0].in_use(), m);
   values_of<1>(value_blocks_[1].in_use(), m);
@@ -301,7 +322,7 @@ double PointStar::value(const Vector3& moved) const {
 }
 
 template <typename Take>
-void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
+[[gnu::always_inline]] inline void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
   const LaneVector q = broadcast(moved);
   for (const GradientBlock& block : gradient_blocks_.in_use()) {
     const LaneVector d0 = q - block.corner[0];
@@ -315,7 +336,7 @@ void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
     const Lanes f = kShapeFactor * e / v;
     const Lanes along_l = kShapeDerivativeFactor * root_l / v;
     const Lanes along_v = kShapeFactor * e / (v * v);
-    const Lanes zero{0.0, 0.0};
+    const Lanes zero{};
     // The badness sums its edge derivatives 2 (q − pᵢ) from zero.
     const LaneVector grad_l{zero + d0.x * 2.0 + d1.x * 2.0 + d2.x * 2.0, zero + d0.y * 2.0 + d1.y * 2.0 + d2.y * 2.0,
                             zero + d0.z * 2.0 + d1.z * 2.0 + d2.z * 2.0};
@@ -328,20 +349,23 @@ void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
   }
 }
 
-Vector3 PointStar::gradient(const Vector3& moved) const {
+VOSSIC_STAR_CLONES Vector3 PointStar::gradient(const Vector3& moved) const {
   Vector3 sum;
   if (others_.empty()) {
     // The blocks hold the star's elements in order, so the sum runs as the
     // blocks come, without a round trip through memory per element.
     gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
       sum += lane_of(g, 0);
-      if (block.element[1] >= 0) sum += lane_of(g, 1);
+      for (int i = 1; i < kLanes; ++i) {
+        if (block.element[i] >= 0) sum += lane_of(g, i);
+      }
     });
     return sum;
   }
   gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
-    gradients_[block.element[0]] = lane_of(g, 0);
-    if (block.element[1] >= 0) gradients_[block.element[1]] = lane_of(g, 1);
+    for (int i = 0; i < kLanes; ++i) {
+      if (block.element[i] >= 0) gradients_[block.element[i]] = lane_of(g, i);
+    }
   });
   std::size_t next_other = 0;
   for (std::size_t n = 0; n < slots_.size(); ++n) {

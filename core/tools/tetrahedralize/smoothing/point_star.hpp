@@ -10,11 +10,14 @@
 
 namespace vossic::tools::tetrahedralize::smoothing {
 
-// Two doubles side by side. Each lane takes exactly the scalar operations of
-// the shape badness in the scalar order (no contraction), so a lane holds the
-// bits of the scalar form; the pair only halves the square roots, divisions
+// Four doubles side by side. Each lane takes exactly the scalar operations
+// of the shape badness in the scalar order (no contraction), so a lane holds
+// the bits of the scalar form; the lanes share the square roots, divisions
 // and products, which is most of what the minimiser's evaluations cost.
-using Lanes = double __attribute__((vector_size(16)));
+// The alignment is spelled out: a build without AVX would give the type only
+// 16 bytes, where the AVX build of the evaluations expects the full width.
+inline constexpr int kLanes = 4;
+using Lanes = double __attribute__((vector_size(8 * kLanes), aligned(8 * kLanes)));
 
 struct LaneVector {
   Lanes x;
@@ -24,7 +27,7 @@ struct LaneVector {
 
 // A point's star laid out for the minimiser: the shape badness (no target
 // size) of every element with the point moved, and its gradient in the
-// point, two elements at a time. Everything that does not move with the
+// point, four elements at a time. Everything that does not move with the
 // point (fixed corners, their edges, differences and cross products) is read
 // and computed once. Sums run in the star's element order and give bit for
 // bit the values of `badness::tetrahedron_badness` and
@@ -40,7 +43,7 @@ class PointStar {
   Vector3 gradient(const Vector3& moved) const;
 
  private:
-  // Two elements whose corner `moving` (the same slot in both) is the point,
+  // Up to four elements whose corner `moving` (the same slot in each) is the point,
   // for the value: the other corners, the squared lengths of the edges
   // between them, and the fixed differences and cross product that the
   // triple product takes in the slot's order.
@@ -49,10 +52,10 @@ class PointStar {
     Lanes fixed_edges[3];
     LaneVector first;
     LaneVector second;
-    std::int32_t element[2];
+    std::int32_t element[kLanes];
   };
 
-  // Two elements for the gradient, each turned by the even permutation that
+  // Up to four elements for the gradient, each turned by the even permutation that
   // puts the point last: the three other corners, p1 − p0, p2 − p0, the
   // volume's derivative in the point, e01 + e02 and e12.
   struct GradientBlock {
@@ -62,7 +65,7 @@ class PointStar {
     LaneVector volume_gradient;
     Lanes leading_edges;
     Lanes middle_edge;
-    std::int32_t element[2];
+    std::int32_t element[kLanes];
   };
 
   // An element that holds the point in more than one slot: evaluated one
@@ -73,20 +76,22 @@ class PointStar {
     std::int32_t element;
   };
 
-  // The squared lengths of an element's three edges that do not hold the
-  // point, in kEdgeCorners order; both blocks take them.
-  using FixedEdges = std::array<double, 3>;
-
-  static void fill_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot,
-                              const FixedEdges& edges);
-  static void fill_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot,
-                                 const FixedEdges& edges);
-  // Fills a block's second lane, which no element takes, with its first.
-  static void copy_first_lane(ValueBlock& block);
-  static void copy_first_lane(GradientBlock& block);
+  // Writes an element's corners that do not move into a block's lane: for
+  // the value in corner order, for the gradient turned so the point is last.
+  static void place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+  static void place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
+  // Computes the blocks' fixed differences, cross products and edges from
+  // their placed corners.
+  template <int Slot>
+  void complete_value_blocks();
+  void complete_gradient_blocks();
+  // Fills a block's lanes from `first` on, which no element takes, with the
+  // corners of its first lane.
+  static void copy_first_lane(ValueBlock& block, int first);
+  static void copy_first_lane(GradientBlock& block, int first);
 
   // Blocks kept from star to star: a new star overwrites them without
-  // clearing, since it writes both lanes of every block it uses.
+  // clearing, since it writes every lane of every block it uses.
   template <typename Block>
   struct Blocks {
     std::vector<Block> storage;
@@ -98,6 +103,7 @@ class PointStar {
     }
     Block& last() { return storage[used - 1]; }
     std::span<const Block> in_use() const { return {storage.data(), used}; }
+    std::span<Block> in_use_mutable() { return {storage.data(), used}; }
   };
 
   template <int Slot>

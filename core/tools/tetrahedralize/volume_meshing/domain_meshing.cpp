@@ -37,14 +37,9 @@ constexpr std::uint32_t kFirstRefillPass = 5;
 // (Oblong's rose by 0.9 points without them).
 constexpr std::size_t kLargeMesh = 10000;
 
-// Whether a pass left the front held between thin walls: then it leaves
-// hundreds of faces open on more than one element in 200 (260 to 1,208
-// after the first pass on the thin-walled bench surfaces), where the
-// surfaces the passes close within four leave at most 160, and large meshes
-// a few per hundred thousand elements.
+// Whether a pass left the front held between thin walls.
 bool held_between_walls(const Mesh& mesh) {
-  const std::size_t open = mesh.open_elements.size();
-  return open >= 200 && 200 * open >= mesh.volume_elements.size();
+  return advancing_front_mesher::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size());
 }
 
 // How the Delaunay tetrahedra are brought to the front before the cleanup:

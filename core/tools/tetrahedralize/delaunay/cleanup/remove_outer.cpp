@@ -13,7 +13,7 @@
 namespace vossic::tools::tetrahedralize::delaunay::cleanup {
 namespace {
 
-enum class Side : std::uint8_t { Unclassified, Inside, Outside };
+enum class Side : std::uint8_t { Unclassified, Found, Inside, Outside };
 
 // No tetrahedron across a face.
 constexpr std::uint32_t kNone = 0xffffffffu;
@@ -52,21 +52,33 @@ void remove_outer(const Mesh& mesh, const AdvancingFront& front, std::vector<Tet
   const std::vector<Neighbours> neighbours = neighbours_off_the_boundary(mesh, tetrahedra);
   std::vector<Side> sides(tetrahedra.size(), Side::Unclassified);
   std::vector<std::uint32_t> stack;
-  for (std::size_t first = 0; first < tetrahedra.size(); ++first) {
-    if (sides[first] != Side::Unclassified) continue;
-    const Side side = front.inside(centroid(mesh, tetrahedra[first])) ? Side::Inside : Side::Outside;
-    sides[first] = side;
+  // Gives the part of `first` (the tetrahedra reachable from it that still
+  // have the side `from`) the side `to`.
+  const auto spread = [&](std::size_t first, Side from, Side to) {
+    sides[first] = to;
     stack.assign(1, static_cast<std::uint32_t>(first));
     while (!stack.empty()) {
       const std::uint32_t current = stack.back();
       stack.pop_back();
       for (const std::uint32_t next : neighbours[current]) {
-        if (next == kNone || sides[next] != Side::Unclassified) continue;
-        sides[next] = side;
+        if (next == kNone || sides[next] != from) continue;
+        sides[next] = to;
         stack.push_back(next);
       }
     }
+  };
+  // The parts do not depend on the answers: they are found first, and the
+  // inside test then reads the front once for all their first centroids.
+  std::vector<std::uint32_t> firsts;
+  std::vector<Vector3> centroids;
+  for (std::size_t first = 0; first < tetrahedra.size(); ++first) {
+    if (sides[first] != Side::Unclassified) continue;
+    firsts.push_back(static_cast<std::uint32_t>(first));
+    centroids.push_back(centroid(mesh, tetrahedra[first]));
+    spread(first, Side::Unclassified, Side::Found);
   }
+  const std::vector<bool> inside = front.inside_each(centroids);
+  for (std::size_t k = 0; k < firsts.size(); ++k) spread(firsts[k], Side::Found, inside[k] ? Side::Inside : Side::Outside);
   for (std::size_t i = tetrahedra.size(); i-- > 0;) {
     if (sides[i] == Side::Outside) remove_at(tetrahedra, i);
   }

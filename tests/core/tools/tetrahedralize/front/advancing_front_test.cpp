@@ -178,6 +178,10 @@ TEST(AdvancingFront, InsideCountsTheFacesTheRayMeets) {
     }
     EXPECT_EQ(front.inside(c.query), c.expected) << c.name;
   }
+  // Many points at once: each its own answer.
+  const std::vector<Vector3> points{kCentroid, {2, 2, 2}, {0.25, 0.25, 3}, kCentroid};
+  EXPECT_EQ(tetrahedron_front().inside_each(points), (std::vector<bool>{true, false, false, true}));
+  EXPECT_TRUE(tetrahedron_front().inside_each({}).empty());
   // Deleted faces do not count.
   AdvancingFront front = tetrahedron_front();
   front.delete_face(1);

@@ -82,10 +82,11 @@ TEST(PointBadness, ValueIsTheStarsBadnessSumBitForBit) {
   }
 }
 
-// The objective evaluates two elements at a time, grouped by the slot that
+// The objective evaluates four elements at a time, grouped by the slot that
 // holds the point; value and gradient must still be the scalar sums in the
-// star's order bit for bit: the point in every slot, groups of odd size, and
-// an element that holds the point twice.
+// star's order bit for bit: the point in every slot, groups that fill no
+// block, one block or more than one, and an element that holds the point
+// twice.
 TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
   Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
   // Even permutations that move the last corner to slot 0, 1 or 2.
@@ -101,14 +102,19 @@ TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
   VolumeElement twice;
   twice.corners = {1, kCentre, 3, kCentre};
   mesh.volume_elements.push_back(twice);
-  for (const std::size_t count : {regular, regular + 1}) {
-    std::vector<ElementIndex> star(count);
-    for (std::size_t e = 0; e < count; ++e) star[e] = static_cast<ElementIndex>(e);
+  std::vector<ElementIndex> all(regular);
+  for (std::size_t e = 0; e < regular; ++e) all[e] = static_cast<ElementIndex>(e);
+  std::vector<ElementIndex> all_twice = all;
+  all_twice.insert(all_twice.end(), all.begin(), all.end());
+  std::vector<ElementIndex> with_twice = all;
+  with_twice.push_back(static_cast<ElementIndex>(regular));
+  const std::vector<ElementIndex> all_but_last(all.begin(), all.end() - 1);
+  for (const auto& star : {all, all_twice, all_but_last, with_twice}) {
     const PointBadness objective(mesh, star, kCentre, 1.0);
     for (const Vector3& offset : {Vector3{}, Vector3{-0.45, -0.3, 0.2}, Vector3{0.1, -1e-7, 0.3}, Vector3{3, 0, 0}}) {
       double sum = 0.0;
       Vector3 gradient;
-      for (std::size_t e = 0; e < count; ++e) {
+      for (const ElementIndex e : star) {
         const auto& ids = mesh.volume_elements[e].corners;
         std::array<Vector3, 4> corners;
         for (int k = 0; k < 4; ++k) corners[k] = ids[k] == kCentre ? mesh.position(kCentre) + offset : mesh.position(ids[k]);
