@@ -140,7 +140,9 @@ class RuleMatcher {
     if (fixed != 0) {
       const auto begin = search_.face_at.begin() + search_.face_start[fixed];
       const auto end = search_.face_at.begin() + search_.face_start[fixed + 1];
-      for (auto g = std::lower_bound(begin, end, f); g != end; ++g) {
+      // Face numbers start at 1: a rule face not placed yet starts at the
+      // first face there without a search.
+      for (auto g = f == 1 ? begin : std::lower_bound(begin, end, f); g != end; ++g) {
         if (try_face(*g, *g == f ? s : 1)) return true;
       }
       return false;
