@@ -57,16 +57,17 @@ class FloatBoxGrid {
     }
     const auto cells_for = [&](double s) {
       double total = 1.0;
-      for (int axis = 0; axis < 3; ++axis) total *= s > 0.0 ? std::floor(extent[axis] / s) + 1.0 : 1.0;
+      for (int axis = 0; axis < 3; ++axis) total *= std::floor(extent[axis] / s) + 1.0;
       return total;
     };
-    while (!(side > 0.0) || cells_for(side) > 4.0 * count + 64.0) {
-      side = side > 0.0 ? side * 1.25 : std::max({extent[0], extent[1], extent[2]});
-      if (!(side > 0.0)) break;
+    // Boxes of no size or beyond the finite range share one cell.
+    const bool spread = std::isfinite(side) && side > 0.0 && std::isfinite(extent[0] + extent[1] + extent[2]);
+    if (spread) {
+      while (cells_for(side) > 4.0 * count + 64.0) side *= 1.25;
     }
     for (int axis = 0; axis < 3; ++axis) {
-      cells_[axis] = side > 0.0 ? static_cast<int>(std::floor(extent[axis] / side)) + 1 : 1;
-      inverse_side_[axis] = side > 0.0 ? 1.0 / side : 0.0;
+      cells_[axis] = spread ? static_cast<int>(std::floor(extent[axis] / side)) + 1 : 1;
+      inverse_side_[axis] = spread ? 1.0 / side : 0.0;
     }
     // File each box in the cells its range covers, by counting.
     const std::size_t cell_count = static_cast<std::size_t>(cells_[0]) * cells_[1] * cells_[2];

@@ -83,17 +83,21 @@ class RuleMatcher {
     return distance * rule_.tolerances[rule_point - 1] <= search_.tolerance_limit;
   }
 
-  // Local face f at rotation s as the image of rule face k.
+  // Local face f at rotation s as the image of rule face k: corner c of
+  // the rule face goes onto local corner (s + c) mod 3, read from a table
+  // (s + c is at most 5).
   bool fits(std::uint32_t k, std::uint32_t f, std::uint32_t s) const {
+    static constexpr std::array<std::uint8_t, 6> kModThree{0, 1, 2, 0, 1, 2};
     const auto& rule_face = rule_.faces[k - 1];
     const auto& local = front_.faces[f - 1];
+    std::array<std::uint32_t, 3> mapped;
     for (std::uint32_t c = 0; c < 3; ++c) {
-      const std::uint32_t mapped = search_.point_map[rule_face[c] - 1];
-      if (mapped != 0 && mapped != local[(s + c) % 3]) return false;
+      mapped[c] = search_.point_map[rule_face[c] - 1];
+      if (mapped[c] != 0 && mapped[c] != local[kModThree[s + c]]) return false;
     }
     for (std::uint32_t c = 0; c < 3; ++c) {
-      if (search_.point_map[rule_face[c] - 1] != 0) continue;
-      const std::uint32_t target = local[(s + c) % 3];
+      if (mapped[c] != 0) continue;
+      const std::uint32_t target = local[kModThree[s + c]];
       if (search_.usage[target - 1] != 0 || !within_tolerance(rule_face[c], target)) return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -65,6 +66,17 @@ TEST(FloatBoxGrid, StopsWhenTheVisitSaysSoAndHoldsNothingWhenEmpty) {
   const FloatBoxGrid empty({});
   empty.visit_overlapping(float_box({0, 0, 0}, {1, 1, 1}), [&](std::uint32_t) { return ++visits > 0; });
   EXPECT_EQ(visits, 1);
+  // A box without end shares the one cell with the rest, and is found.
+  const double far = std::numeric_limits<double>::infinity();
+  const FloatBoxGrid endless({float_box({0, 0, 0}, {1, 1, 1}), float_box({-far, 0, 0}, {far, 1, 1}),
+                              float_box({5, 5, 5}, {6, 6, 6})});
+  std::vector<std::uint32_t> found;
+  endless.visit_overlapping(float_box({0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}), [&](std::uint32_t item) {
+    found.push_back(item);
+    return true;
+  });
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 1}));
 }
 
 }  // namespace
