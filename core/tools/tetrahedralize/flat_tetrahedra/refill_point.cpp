@@ -102,12 +102,20 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
 
 // The worst shape of the fans from p where it exceeds `bound`; otherwise
 // some value not above `bound`, found without judging the remaining fans
-// (a trial that cannot beat the best so far needs no exact value).
-double worst_shape_above(std::span<const Fan> fans, const Vector3& p, double bound) {
-  double worst = std::numeric_limits<double>::infinity();
-  for (const Fan& f : fans) {
-    worst = std::min(worst, shape(f.with(p)));
-    if (worst <= bound) break;
+// (a trial that cannot beat the best so far needs no exact value). The fan
+// at `first`, the last one to stop a trial, is judged first, as neighbouring
+// trials tend to fail on the same fan; the minimum does not depend on order.
+double worst_shape_above(std::span<const Fan> fans, const Vector3& p, double bound, std::size_t& first) {
+  if (fans.empty()) return std::numeric_limits<double>::infinity();
+  double worst = std::min(std::numeric_limits<double>::infinity(), shape(fans[first].with(p)));
+  if (worst <= bound) return worst;
+  for (std::size_t i = 0; i < fans.size(); ++i) {
+    if (i == first) continue;
+    worst = std::min(worst, shape(fans[i].with(p)));
+    if (worst <= bound) {
+      first = i;
+      break;
+    }
   }
   return worst;
 }
@@ -124,8 +132,9 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
   starts.push_back(deepest_point(planes_of(fans, spread), centre, spread));
   Vector3 best = starts.front();
   double best_value = -std::numeric_limits<double>::infinity();
+  std::size_t first = 0;
   for (const Vector3& s : starts) {
-    const double v = worst_shape_above(fans, s, best_value);
+    const double v = worst_shape_above(fans, s, best_value, first);
     if (v > best_value) {
       best = s;
       best_value = v;
@@ -138,7 +147,7 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
       for (const double sign : {1.0, -1.0}) {
         Vector3 trial = best;
         trial[axis] += sign * step;
-        const double v = worst_shape_above(fans, trial, best_value);
+        const double v = worst_shape_above(fans, trial, best_value, first);
         if (v > best_value) {
           best = trial;
           best_value = v;
