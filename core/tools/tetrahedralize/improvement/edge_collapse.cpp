@@ -6,6 +6,7 @@
 #include "core/tools/tetrahedralize/badness.hpp"
 #include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_set.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_collapse {
@@ -37,6 +38,7 @@ class EdgeCollapser {
     elements_.reserve(swap_values::corner_counts(mesh, true));
     badness_.reserve(mesh.volume_elements.size());
     tried_slots_.assign(mesh.volume_elements.size(), 0);
+    tried_.reserve(mesh.volume_elements.size());
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const VolumeElement& element = mesh.volume_elements[e];
       badness_.push_back(shape_badness(mesh, element.corners));
@@ -57,7 +59,7 @@ class EdgeCollapser {
       // sweep: an edge whose b is not inner needs no record.
       if (mesh_.point(b).point_type != PointType::Inner) continue;
       if ((tried_slots_[i] >> edge) & 1u) continue;
-      if (tried_.insert({a, b})) continue;
+      if (tried_.insert(a, b)) continue;
       try_collapse(a, b);
     }
   }
@@ -190,7 +192,7 @@ class EdgeCollapser {
   Mesh& mesh_;
   std::vector<double> badness_;
   Table<ElementIndex> elements_;
-  IndexTupleMap<2> tried_;
+  edge_set::EdgeSet tried_;
   // Per element, bit k set when its edge in slots kEdgeSlots[k] is in tried_.
   std::vector<unsigned char> tried_slots_;
   // Per candidate scratch, kept to spare an allocation per edge.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_set.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/mesh/smallest_corner_rows.hpp"
@@ -45,7 +46,7 @@ class EdgeSwapper {
   // triangle of three such corners can be one.
   bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
   // Marks the edge tried; true when it was tried before.
-  bool tried_before(PointIndex a, PointIndex b) { return tried_.insert({a, b}); }
+  bool tried_before(PointIndex a, PointIndex b) { return tried_.insert(a, b); }
   void record(ElementIndex element) { swap_values::record(table_, mesh_, element); }
   swap_values::ElementRows& table() { return table_; }
 
@@ -55,7 +56,7 @@ class EdgeSwapper {
  private:
   Mesh& mesh_;
   swap_values::ElementRows table_;
-  IndexTupleMap<2> tried_;
+  edge_set::EdgeSet tried_;
   mesh::SmallestCornerRows<3> open_faces_;
   // Per point (entry k − 1 for point k), whether it is a corner of an open face.
   std::vector<std::uint8_t> on_open_face_;

@@ -34,7 +34,7 @@ class FaceSwapper {
         elements_(mesh),
         surface_(mesh.points.size()),
         badness_(mesh.volume_elements.size(), kUnknown),
-        refusals_(mesh.volume_elements.size()) {
+        refusals_(mesh.volume_elements.size(), 0) {
     for (const SurfaceElement& s : mesh.surface_elements) {
       for (const PointIndex corner : s.corners) {
         mesh.point(corner);  // a number out of range is an internal fault
@@ -78,7 +78,7 @@ class FaceSwapper {
     // search of the row: their tries would all be skipped.
     if (refused_alone(k, 0) && refused_alone(k, 1) && refused_alone(k, 2)) {
       for (int f = 0; f < 3; ++f) {
-        if (!on_surface(faces[f][0], faces[f][1], faces[f][2])) touch_legality(k, refusals_[k].neighbours[f]);
+        if (!on_surface(faces[f][0], faces[f][1], faces[f][2])) touch_legality(k);
       }
       return;
     }
@@ -105,7 +105,7 @@ class FaceSwapper {
     const PointIndex r = corners[face[2]];
     if (on_surface(p, q, r)) return;
     if (refused_alone(k, f)) {
-      touch_legality(k, refusals_[k].neighbours[f]);
+      touch_legality(k);
       return;
     }
     gather_neighbours(k, corners, f, 1, &found_[0]);
@@ -153,6 +153,11 @@ class FaceSwapper {
 
   bool try_neighbours(ElementIndex k, const std::vector<Neighbour>& found, const std::array<PointIndex, 3>& face,
                       PointIndex d) {
+    // Every try would be skipped when the only neighbour refused the face.
+    if (!found.empty() && refused_alone(k, face_opposite(mesh_.volume_elements[k].corners, d))) {
+      touch_legality(k);
+      return false;
+    }
     // Whether one element alone (a row may name it twice) holds the face with k.
     const bool alone = std::all_of(found.begin(), found.end(), [&](const Neighbour& n) {
       return n.element == found.front().element;
@@ -161,10 +166,6 @@ class FaceSwapper {
       // A neighbour on the same four corners (a doubled element) would
       // give the three new elements a repeated corner.
       if (n.far == d) continue;
-      if (refused_before(k, n.element, d)) {
-        touch_legality(k, n.element);
-        continue;
-      }
       if (try_swap(k, n.element, face, d, n.far, alone)) return true;
     }
     return false;
@@ -179,47 +180,34 @@ class FaceSwapper {
     return -1;
   }
 
-  // The legality tests a skipped try would make first, for the legality the
-  // elements cache.
-  void touch_legality(ElementIndex k, ElementIndex other) {
-    static_cast<void>(!mesh_.is_legal(mesh_.volume_elements[k]) || !mesh_.is_legal(mesh_.volume_elements[other]));
-  }
+  // The legality test a skipped try would make first, for the legality the
+  // element caches; the neighbour's is known already, from its own try.
+  void touch_legality(ElementIndex k) { static_cast<void>(mesh_.is_legal(mesh_.volume_elements[k])); }
 
   // Whether element k's face f was refused from the other side by the only
   // element that shares it, with no swap made since: every try of the face
   // from k would be skipped.
   bool refused_alone(ElementIndex k, int f) const {
-    if (k >= refusals_.size()) return false;
-    const Refusals& r = refusals_[k];
-    return r.swaps == swaps_ + 1 && ((r.alone >> f) & 1u) != 0;
+    if (k >= refusals_.size() || f < 0) return false;
+    const std::uint32_t r = refusals_[k];
+    return (r >> kFaceBits) == swaps_ + 1 && ((r >> f) & 1u) != 0;
   }
 
-  // Whether the swap across element k's face opposite d with this neighbour
-  // was refused from the neighbour's side, with no swap made since.
-  bool refused_before(ElementIndex k, ElementIndex other, PointIndex d) const {
-    if (k >= refusals_.size()) return false;
-    const Refusals& r = refusals_[k];
-    if (r.swaps != swaps_ + 1) return false;
-    const int f = face_opposite(mesh_.volume_elements[k].corners, d);
-    return f >= 0 && r.neighbours[f] == other;
-  }
-
-  // Notes a refusal on the neighbour when it is still to be visited, so
-  // that its own try of the same face is skipped: the swap seen from there
-  // has the same old value (the same two cached badnesses, the same
-  // legality) and the same three new tetrahedra with their corners in
-  // another order, whose badness differs from these by rounding alone.
-  // Only refusals with a clear margin are noted, and only below a bound
-  // where that rounding stays far smaller than the margin.
+  // Notes a refusal on the neighbour when it is still to be visited and k
+  // is the only element that shares the face with it, so that its own try
+  // of the face is skipped: the swap seen from there has the same old value
+  // (the same two cached badnesses, the same legality) and the same three
+  // new tetrahedra with their corners in another order, whose badness
+  // differs from these by rounding alone. Only refusals with a clear margin
+  // are noted, and only below a bound where that rounding stays far smaller
+  // than the margin.
   void note_refusal(ElementIndex k, ElementIndex other, PointIndex far, bool alone) {
-    if (other <= k || other >= refusals_.size()) return;
-    Refusals& r = refusals_[other];
-    if (r.swaps != swaps_ + 1) r = Refusals{swaps_ + 1, {kNoElement, kNoElement, kNoElement, kNoElement}, 0};
+    if (!alone || other <= k || other >= refusals_.size() || swaps_ + 1 >= kLastStamp) return;
     const int f = face_opposite(mesh_.volume_elements[other].corners, far);
     if (f < 0) return;
-    r.neighbours[f] = k;
-    const auto bit = static_cast<std::uint8_t>(1u << f);
-    r.alone = static_cast<std::uint8_t>(alone ? r.alone | bit : r.alone & ~bit);
+    std::uint32_t& r = refusals_[other];
+    if ((r >> kFaceBits) != swaps_ + 1) r = (swaps_ + 1) << kFaceBits;
+    r |= 1u << f;
   }
 
   // `alone`: whether `other` is the only element that shares the face with k.
@@ -279,23 +267,18 @@ class FaceSwapper {
   // Neighbour lists per face, kept to spare an allocation per element.
   std::array<std::vector<Neighbour>, 3> found_;
 
-  // Refusals noted on an element still to be visited: per face, the
-  // neighbour whose swap was refused from the other side. They hold while
-  // no swap has been made since (`swaps` is the count then, plus one).
-  static constexpr ElementIndex kNoElement = 0xFFFFFFFFu;
+  // Refusals noted on an element still to be visited: the number of swaps
+  // made when they were noted, plus one, above bit f set for each face f
+  // refused by its only neighbour. They hold while no swap has been made
+  // since.
+  static constexpr unsigned kFaceBits = 4;
+  static constexpr std::uint32_t kLastStamp = 1u << (32 - kFaceBits);
   // A refusal is noted when the new badness exceeds the old value by this
   // share, far above the rounding of the badness of any tetrahedron whose
   // badness stays below the bound on the old value.
   static constexpr double kNotedMargin = 1e-9;
   static constexpr double kNotedValueLimit = 1e6;
-  // `alone`: bit f set when that neighbour is the only element beside this
-  // one that holds face f.
-  struct Refusals {
-    std::uint32_t swaps = 0;
-    std::array<ElementIndex, 4> neighbours{};
-    std::uint8_t alone = 0;
-  };
-  std::vector<Refusals> refusals_;
+  std::vector<std::uint32_t> refusals_;
   std::uint32_t swaps_ = 0;
 };
 

@@ -18,6 +18,8 @@ bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::
 }  // namespace
 
 EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(mesh) {
+  // Every goal but the legality repair visits every element, and a mesh
+  // has about 1.2 edges per element.
   if (goal != ImprovementGoal::BoundaryRecovery) return;
   on_open_face_.assign(mesh.points.size(), 0);
   std::vector<std::array<PointIndex, 3>> faces;

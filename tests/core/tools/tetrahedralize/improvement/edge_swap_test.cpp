@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/tools/tetrahedralize/improvement/edge_set.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "tests/core/tools/tetrahedralize/improvement/swap_fixtures.hpp"
@@ -206,6 +207,26 @@ TEST(EdgeSwap, AThreeShellWithoutThirdRingPointIsAnIllegalState) {
   const auto result = swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), VolumeMeshingError::internal("Illegal state observed in SwapImprove"));
+}
+
+// The tried-edge set answers from the first insert on, through the growth
+// of its slots, with and without room made up front; (a, b) and (b, a) are
+// different keys, as are edges that share a hash slot's neighbourhood.
+TEST(EdgeSet, RemembersEveryEdgeThroughGrowth) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{3000}}) {
+    edge_set::EdgeSet set;
+    set.reserve(room);
+    for (PointIndex a = 1; a <= 60; ++a) {
+      for (PointIndex b = a + 1; b <= 60; ++b) EXPECT_FALSE(set.insert(a, b)) << a << " " << b;
+    }
+    for (PointIndex a = 1; a <= 60; ++a) {
+      for (PointIndex b = a + 1; b <= 60; ++b) EXPECT_TRUE(set.insert(a, b)) << a << " " << b;
+    }
+    EXPECT_FALSE(set.insert(2, 1));
+    EXPECT_TRUE(set.insert(2, 1));
+    EXPECT_FALSE(set.insert(0xFFFFFFFEu, 0xFFFFFFFFu));
+    EXPECT_TRUE(set.insert(0xFFFFFFFEu, 0xFFFFFFFFu));
+  }
 }
 
 }  // namespace
