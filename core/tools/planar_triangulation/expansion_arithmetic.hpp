@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "core/tools/planar_triangulation/error_free_transforms.hpp"
@@ -61,6 +63,50 @@ inline std::size_t difference(double p, double q, double* out) {
   if (y != 0.0) out[n++] = y;
   if (x != 0.0) out[n++] = x;
   return n;
+}
+
+// An expansion on the stack, with room for N components: the exact paths
+// run often on near-degenerate input and must not allocate each time. The
+// room each operation needs follows from its operands', so it never runs out.
+template <std::size_t N>
+struct Fixed {
+  std::array<double, N> c;
+  std::size_t n = 0;
+};
+
+inline Fixed<2> difference(double p, double q) {
+  Fixed<2> r;
+  r.n = difference(p, q, r.c.data());
+  return r;
+}
+
+template <std::size_t A, std::size_t B>
+Fixed<2 * A * B> product(const Fixed<A>& e, const Fixed<B>& f) {
+  Fixed<2 * A * B> r;
+  std::array<double, 2 * A> scaled;
+  r.n = product(e.c.data(), e.n, f.c.data(), f.n, r.c.data(), scaled.data());
+  return r;
+}
+
+template <std::size_t A, std::size_t B>
+Fixed<A + B> sum(const Fixed<A>& e, const Fixed<B>& f) {
+  Fixed<A + B> r;
+  std::copy_n(e.c.begin(), e.n, r.c.begin());
+  r.n = grow(r.c.data(), e.n, f.c.data(), f.n);
+  return r;
+}
+
+template <std::size_t A>
+Fixed<A> negated(Fixed<A> e) {
+  for (std::size_t i = 0; i < e.n; ++i) e.c[i] = -e.c[i];
+  return e;
+}
+
+// The largest component carries the sign of the whole.
+template <std::size_t A>
+int sign(const Fixed<A>& e) {
+  if (e.n == 0) return 0;
+  return e.c[e.n - 1] > 0.0 ? 1 : -1;
 }
 
 }  // namespace vossic::tools::planar_triangulation::expansion_arithmetic

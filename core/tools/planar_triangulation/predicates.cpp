@@ -15,42 +15,11 @@ namespace arithmetic = expansion_arithmetic;
 // eps = 2^-53: (10 + 96 eps) eps.
 constexpr double kInCircleBound = 1.1102230246251577e-15;
 
-// An expansion on the stack, with room for N components: the exact paths
-// run often on near-degenerate input (points on a circle) and must not
-// allocate each time.
-template <std::size_t N>
-struct Fixed {
-  std::array<double, N> c;
-  std::size_t n = 0;
-};
-
-Fixed<2> difference(double p, double q) {
-  Fixed<2> r;
-  r.n = arithmetic::difference(p, q, r.c.data());
-  return r;
-}
-
-template <std::size_t A, std::size_t B>
-Fixed<2 * A * B> product(const Fixed<A>& e, const Fixed<B>& f) {
-  Fixed<2 * A * B> r;
-  std::array<double, 2 * A> scaled;
-  r.n = arithmetic::product(e.c.data(), e.n, f.c.data(), f.n, r.c.data(), scaled.data());
-  return r;
-}
-
-template <std::size_t A, std::size_t B>
-Fixed<A + B> sum(const Fixed<A>& e, const Fixed<B>& f) {
-  Fixed<A + B> r;
-  std::copy_n(e.c.begin(), e.n, r.c.begin());
-  r.n = arithmetic::grow(r.c.data(), e.n, f.c.data(), f.n);
-  return r;
-}
-
-template <std::size_t A>
-Fixed<A> negated(Fixed<A> e) {
-  for (std::size_t i = 0; i < e.n; ++i) e.c[i] = -e.c[i];
-  return e;
-}
+using arithmetic::difference;
+using arithmetic::Fixed;
+using arithmetic::negated;
+using arithmetic::product;
+using arithmetic::sum;
 
 struct ExactPoint {
   Fixed<2> x;
@@ -69,8 +38,7 @@ std::int8_t exact_in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
   const ExactPoint pc{difference(c.x, d.x), difference(c.y, d.y)};
   const auto determinant =
       sum(sum(product(lift(pa), cross(pb, pc)), product(lift(pb), cross(pc, pa))), product(lift(pc), cross(pa, pb)));
-  if (determinant.n == 0) return 0;
-  return determinant.c[determinant.n - 1] > 0.0 ? 1 : -1;
+  return static_cast<std::int8_t>(arithmetic::sign(determinant));
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
   const FloatBox box = to_float_box(minimum, maximum);
   auto [lower, upper] = domain_cell(domain_box_);
   std::uint32_t node = 0;
+  std::uint32_t depth = 0;
   int coordinate = 0;
   widen(nodes_[node].held, box);
   while (nodes_[node].item.has_value()) {
@@ -75,10 +76,12 @@ void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vect
         nodes_[node].left = number;
       }
       node = number;
+      depth_ = std::max(depth_, depth + 1);
       widen(nodes_[node].held, box);
       break;
     }
     node = *child;
+    ++depth;
     coordinate = next;
     widen(nodes_[node].held, box);
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -62,6 +63,9 @@ class AxisAlignedBoundingBoxSearchTree {
   // Per item number, the node holding its box.
   std::vector<std::optional<std::uint32_t>> item_nodes_;
   FloatBox domain_box_{};
+  // The depth of the deepest node: a search never holds more than one
+  // pending subtree per level below the root, plus one.
+  std::uint32_t depth_ = 0;
 };
 
 template <class Visit>
@@ -86,21 +90,34 @@ void AxisAlignedBoundingBoxSearchTree::visit_intersecting(const Vector3& minimum
     }
     return true;
   };
-  std::vector<std::pair<std::uint32_t, int>> stack;
-  stack.reserve(64);
-  if (overlaps(nodes_[0].held)) stack.emplace_back(0, 0);
-  while (!stack.empty()) {
-    const auto [number, coordinate] = stack.back();
-    stack.pop_back();
+  // Searches run per face and per candidate point: the pending subtrees live
+  // on the call's own stack unless the tree is unusually deep.
+  // No initializers, so the local room is not cleared on every call.
+  struct Pending {
+    std::uint32_t number;
+    int coordinate;
+  };
+  constexpr std::size_t kLocalRoom = 96;
+  std::array<Pending, kLocalRoom> local;
+  std::vector<Pending> spilled;
+  Pending* stack = local.data();
+  if (depth_ + 1 > kLocalRoom) {
+    spilled.resize(static_cast<std::size_t>(depth_) + 1);
+    stack = spilled.data();
+  }
+  std::size_t pending = 0;
+  if (overlaps(nodes_[0].held)) stack[pending++] = {0, 0};
+  while (pending > 0) {
+    const auto [number, coordinate] = stack[--pending];
     const Node& node = nodes_[number];
     if (node.item && overlaps(node.item_box) && !visit(*node.item)) return;
     const int next = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
     // The right child goes above the left one, so it is searched first.
     if (node.left && node.split >= region_lower[coordinate] && overlaps(nodes_[*node.left].held)) {
-      stack.emplace_back(*node.left, next);
+      stack[pending++] = {*node.left, next};
     }
     if (node.right && region_upper[coordinate] >= node.split && overlaps(nodes_[*node.right].held)) {
-      stack.emplace_back(*node.right, next);
+      stack[pending++] = {*node.right, next};
     }
   }
 }

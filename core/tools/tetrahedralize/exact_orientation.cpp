@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/tools/planar_triangulation/expansion_arithmetic.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_orientation {
 namespace {
 
-using planar_triangulation::predicates::Expansion;
+namespace arithmetic = planar_triangulation::expansion_arithmetic;
 
 // Relative error bound of the rounded 3 × 3 determinant over its permanent,
 // with eps = 2^-53: (7 + 56 eps) eps.
@@ -17,19 +17,23 @@ constexpr double kBound = 7.771561172376103e-16;
 
 int sign_of(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
 
+// Stack expansions only: collapses and crossing checks reach this path tens
+// of thousands of times on a flat part. Each minor is scaled by the row
+// entry (the short expansion second), so the scaled buffer stays small.
 int exact_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
-  Expansion d[3][3];
+  arithmetic::Fixed<2> d[3][3];
   const Vector3* rows[3] = {&p1, &p2, &p3};
   for (int r = 0; r < 3; ++r) {
-    for (int axis = 0; axis < 3; ++axis) d[r][axis] = Expansion::difference((*rows[r])[axis], p0[axis]);
+    for (int axis = 0; axis < 3; ++axis) d[r][axis] = arithmetic::difference((*rows[r])[axis], p0[axis]);
   }
   const auto minor = [&](int i, int j) {
-    return Expansion::sum(Expansion::product(d[1][i], d[2][j]), Expansion::product(d[1][j], d[2][i]).negated());
+    return arithmetic::sum(arithmetic::product(d[1][i], d[2][j]),
+                           arithmetic::negated(arithmetic::product(d[1][j], d[2][i])));
   };
-  const Expansion value = Expansion::sum(
-      Expansion::sum(Expansion::product(d[0][0], minor(1, 2)), Expansion::product(d[0][1], minor(2, 0))),
-      Expansion::product(d[0][2], minor(0, 1)));
-  return value.sign();
+  const auto value = arithmetic::sum(arithmetic::sum(arithmetic::product(minor(1, 2), d[0][0]),
+                                                     arithmetic::product(minor(2, 0), d[0][1])),
+                                     arithmetic::product(minor(0, 1), d[0][2]));
+  return arithmetic::sign(value);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <compare>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -496,7 +498,24 @@ class Refill {
   // of the carved tetrahedra, of their corners and of their volume, and
   // from `start` when given.
   Vector3 best_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings,
-                     const Vector3* start) const {
+                     const Vector3* start) {
+    // A repair that failed is tried again on the next sweep, mostly on the
+    // very same holes. The point depends only on the hole's tetrahedra in
+    // their order (alive, so their openings are the same faces) and the
+    // start, so it is searched once per hole.
+    PointKey key{hole, start != nullptr, {}};
+    if (start != nullptr) {
+      key.start = {std::bit_cast<std::uint64_t>(start->x), std::bit_cast<std::uint64_t>(start->y),
+                   std::bit_cast<std::uint64_t>(start->z)};
+    }
+    const auto [known, fresh] = points_.try_emplace(std::move(key));
+    if (!fresh) return known->second;
+    known->second = search_point(hole, openings, start);
+    return known->second;
+  }
+
+  Vector3 search_point(const std::vector<std::uint32_t>& hole, const std::vector<Opening>& openings,
+                       const Vector3* start) const {
     std::vector<Vector3> starts;
     if (start != nullptr) starts.push_back(*start);
     Vector3 corner_mean{};
@@ -569,8 +588,18 @@ class Refill {
     return true;
   }
 
+  // A hole (its tetrahedra in order) and the start its point was sought from.
+  struct PointKey {
+    std::vector<std::uint32_t> hole;
+    bool started;
+    std::array<std::uint64_t, 3> start;  // the bits of its coordinates
+    auto operator<=>(const PointKey&) const = default;
+  };
+
   TetrahedralMesh& mesh_;
   std::vector<bool> alive_;
+  // The points found for holes, which dead tetrahedra never match again.
+  std::map<PointKey, Vector3> points_;
   std::map<FaceKey, std::array<std::uint32_t, 2>> faces_;
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;

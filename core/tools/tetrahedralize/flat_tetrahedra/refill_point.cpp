@@ -45,13 +45,18 @@ std::vector<Plane> planes_of(std::span<const Fan> fans, double spread) {
 // kernel of the hole when it has one), sharpened in stages.
 Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
   std::vector<double> depths(planes.size());
-  // The smoothed minimum at q; its gradient goes into `gradient`.
-  const auto smoothed = [&](const Vector3& q, double sharpness, Vector3& gradient) {
+  // The depths at q into `depths`; the shallowest is the result.
+  const auto shallowest = [&](const Vector3& q) {
     double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < planes.size(); ++i) {
       depths[i] = planes[i].depth(q);
       lowest = std::min(lowest, depths[i]);
     }
+    return lowest;
+  };
+  // The smoothed minimum of `depths`, whose shallowest is `lowest`; its
+  // gradient goes into `gradient`.
+  const auto smoothed = [&](double lowest, double sharpness, Vector3& gradient) {
     double sum = 0.0;
     Vector3 g{};
     for (std::size_t i = 0; i < planes.size(); ++i) {
@@ -70,20 +75,26 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
     const double sharpness = 1.0 / (share * spread);
     double step = share * spread;
     Vector3 gradient{};
-    double current = smoothed(p, sharpness, gradient);
+    double current = smoothed(shallowest(p), sharpness, gradient);
     for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
       const Vector3 trial = p + gradient * step;
-      // The trial's gradient is kept for when the trial is taken.
-      Vector3 trial_gradient{};
-      const double next = smoothed(trial, sharpness, trial_gradient);
-      if (next > current) {
-        p = trial;
-        current = next;
-        gradient = trial_gradient;
-        step *= 1.5;
-      } else {
-        step *= 0.5;
+      // The smoothed minimum never exceeds the shallowest depth (the
+      // shallowest plane's weight is 1, so the logarithm is not negative):
+      // a trial no deeper than the current value fails without it.
+      const double lowest = shallowest(trial);
+      if (!(lowest <= current)) {
+        // The trial's gradient is kept for when the trial is taken.
+        Vector3 trial_gradient{};
+        const double next = smoothed(lowest, sharpness, trial_gradient);
+        if (next > current) {
+          p = trial;
+          current = next;
+          gradient = trial_gradient;
+          step *= 1.5;
+          continue;
+        }
       }
+      step *= 0.5;
     }
   }
   return p;
@@ -91,12 +102,20 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
 
 // The worst shape of the fans from p where it exceeds `bound`; otherwise
 // some value not above `bound`, found without judging the remaining fans
-// (a trial that cannot beat the best so far needs no exact value).
-double worst_shape_above(std::span<const Fan> fans, const Vector3& p, double bound) {
-  double worst = std::numeric_limits<double>::infinity();
-  for (const Fan& f : fans) {
-    worst = std::min(worst, shape(f.with(p)));
-    if (worst <= bound) break;
+// (a trial that cannot beat the best so far needs no exact value). The fan
+// at `first`, the last one to stop a trial, is judged first, as neighbouring
+// trials tend to fail on the same fan; the minimum does not depend on order.
+double worst_shape_above(std::span<const Fan> fans, const Vector3& p, double bound, std::size_t& first) {
+  if (fans.empty()) return std::numeric_limits<double>::infinity();
+  double worst = std::min(std::numeric_limits<double>::infinity(), shape(fans[first].with(p)));
+  if (worst <= bound) return worst;
+  for (std::size_t i = 0; i < fans.size(); ++i) {
+    if (i == first) continue;
+    worst = std::min(worst, shape(fans[i].with(p)));
+    if (worst <= bound) {
+      first = i;
+      break;
+    }
   }
   return worst;
 }
@@ -113,8 +132,9 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
   starts.push_back(deepest_point(planes_of(fans, spread), centre, spread));
   Vector3 best = starts.front();
   double best_value = -std::numeric_limits<double>::infinity();
+  std::size_t first = 0;
   for (const Vector3& s : starts) {
-    const double v = worst_shape_above(fans, s, best_value);
+    const double v = worst_shape_above(fans, s, best_value, first);
     if (v > best_value) {
       best = s;
       best_value = v;
@@ -127,7 +147,7 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
       for (const double sign : {1.0, -1.0}) {
         Vector3 trial = best;
         trial[axis] += sign * step;
-        const double v = worst_shape_above(fans, trial, best_value);
+        const double v = worst_shape_above(fans, trial, best_value, first);
         if (v > best_value) {
           best = trial;
           best_value = v;

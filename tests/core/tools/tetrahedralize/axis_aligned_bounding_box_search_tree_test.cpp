@@ -123,5 +123,19 @@ TEST(AxisAlignedBoundingBoxSearchTree, FindsWhatABruteForceScanFinds) {
   check_queries("after removals");
 }
 
+// Equal boxes follow one path down, each a level deeper: a tree deeper than
+// a search keeps on its own stack must still be searched in full, in order.
+TEST(AxisAlignedBoundingBoxSearchTree, SearchesAVeryDeepTree) {
+  AxisAlignedBoundingBoxSearchTree tree({0, 0, 0}, {1, 1, 1});
+  Items all;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    tree.insert({0.25, 0.25, 0.25}, {0.5, 0.5, 0.5}, i);
+    all.push_back(i);
+  }
+  tree.insert({0.75, 0.75, 0.75}, {0.8, 0.8, 0.8}, 300);
+  EXPECT_EQ(query(tree, {0.3, 0.3, 0.3}, {0.4, 0.4, 0.4}), all);
+  EXPECT_EQ(query(tree, {0.7, 0.7, 0.7}, {0.9, 0.9, 0.9}), Items{300});
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::axis_aligned_bounding_box_search_tree
