@@ -91,10 +91,13 @@ void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint
 // front until the front closes, encloses a negative volume or a base face
 // reaches the pass's class limit (a lower one while the front is held
 // between thin walls). Code 0 when the flag is found set, code 7
-// when an open element has a corner outside the box.
+// when an open element has a corner outside the box. A caller that has just
+// found the domain's open elements, with no change to the mesh since, says so
+// and spares the pass finding them again.
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
-                                                             const CancelFlag& cancel);
+                                                             const CancelFlag& cancel,
+                                                             bool open_elements_found = false);
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front_mesher
 

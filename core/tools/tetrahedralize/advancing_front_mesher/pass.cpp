@@ -247,8 +247,8 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
 
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
-                                                             const CancelFlag& cancel) {
-  mesh.find_open_elements(domain);
+                                                             const CancelFlag& cancel, bool open_elements_found) {
+  if (!open_elements_found) mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
   std::vector<std::uint32_t> point_map(mesh.points.size() + 1, 0);

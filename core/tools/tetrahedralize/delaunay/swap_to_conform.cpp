@@ -66,7 +66,8 @@ std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(cons
     // A sweep that swapped nothing leaves the next one the same start, so
     // that one would swap nothing either.
     if (sweep > 0 && same_tetrahedra(before, temporary.volume_elements)) break;
-    before = temporary.volume_elements;
+    // Only a sweep that another follows needs its start kept.
+    if (sweep + 1 < kRecoverySweeps) before = temporary.volume_elements;
     temporary.find_open_elements(0);
     temporary.calculate_surfaces_of_node();
     temporary.free_open_elements_environment(1);

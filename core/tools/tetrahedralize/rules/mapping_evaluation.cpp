@@ -66,10 +66,11 @@ class MappingEvaluation {
 
   // The tests that need only the mapped positions come first: they are
   // cheaper than placing the free zone, and every test is free of side
-  // effects, so their order does not change which mapping wins.
+  // effects, so their order does not change which mapping wins. The rule's
+  // edges are not asked again: the matcher hands over only mappings whose
+  // rule edges all lie in the front.
   void run() {
     for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
-    if (!edges_in_front()) return;
     place_points();
     const std::vector<Vector3>& positions = search_.positions;
     const bool oriented = std::ranges::all_of(
@@ -86,14 +87,6 @@ class MappingEvaluation {
   }
 
  private:
-  bool edges_in_front() const {
-    return std::ranges::all_of(rule_.edges, [this](const RuleEdge& edge) {
-      const std::uint32_t a = search_.point_map[edge[0] - 1];
-      const std::uint32_t b = search_.point_map[edge[1] - 1];
-      return search_.is_front_edge(a, b);
-    });
-  }
-
   void place_points() {
     const std::uint32_t old_count = rule_.old_point_count;
     std::vector<Vector3>& positions = search_.positions;

@@ -54,10 +54,17 @@ class RuleMatcher {
     }
   }
 
+  // The maps only grow, so that after the first rules of a pass clearing
+  // them is a short fill; entries past this rule's points and faces are
+  // never read.
   void reset_maps() {
-    search_.point_map.assign(rule_.points.size(), 0);
-    search_.face_map.assign(rule_.faces.size(), 0);
-    search_.face_rotation.assign(rule_.faces.size(), kUntried);
+    const auto clear = [](std::vector<std::uint32_t>& map, std::size_t size, std::uint32_t value) {
+      if (map.size() < size) map.resize(size);
+      std::fill_n(map.begin(), size, value);
+    };
+    clear(search_.point_map, rule_.points.size(), 0);
+    clear(search_.face_map, rule_.faces.size(), 0);
+    clear(search_.face_rotation, rule_.faces.size(), kUntried);
   }
 
   void map_base_face() {
@@ -83,18 +90,17 @@ class RuleMatcher {
     return distance * rule_.tolerances[rule_point - 1] <= search_.tolerance_limit;
   }
 
-  // Local face f at rotation s as the image of rule face k: corner c of
-  // the rule face goes onto local corner (s + c) mod 3, read from a table
-  // (s + c is at most 5).
-  bool fits(std::uint32_t k, std::uint32_t f, std::uint32_t s) const {
+  // Local face f at rotation s as the image of rule face k, whose corners
+  // are mapped onto `mapped` (0 where not yet): corner c of the rule face
+  // goes onto local corner (s + c) mod 3, read from a table (s + c is at
+  // most 5).
+  bool fits(std::uint32_t k, std::uint32_t f, std::uint32_t s, const std::array<std::uint32_t, 3>& mapped) const {
     static constexpr std::array<std::uint8_t, 6> kModThree{0, 1, 2, 0, 1, 2};
-    const auto& rule_face = rule_.faces[k - 1];
     const auto& local = front_.faces[f - 1];
-    std::array<std::uint32_t, 3> mapped;
     for (std::uint32_t c = 0; c < 3; ++c) {
-      mapped[c] = search_.point_map[rule_face[c] - 1];
       if (mapped[c] != 0 && mapped[c] != local[kModThree[s + c]]) return false;
     }
+    const auto& rule_face = rule_.faces[k - 1];
     for (std::uint32_t c = 0; c < 3; ++c) {
       if (mapped[c] != 0) continue;
       const std::uint32_t target = local[kModThree[s + c]];
@@ -112,10 +118,15 @@ class RuleMatcher {
       s = 1;
     }
     const std::int32_t limit = rule_.face_distances[k - 1];
+    // The corners mapped so far stay as they are while face k looks for
+    // its image, so they are read once for every face and rotation tried.
+    const auto& rule_face = rule_.faces[k - 1];
+    const std::array<std::uint32_t, 3> mapped{search_.point_map[rule_face[0] - 1], search_.point_map[rule_face[1] - 1],
+                                              search_.point_map[rule_face[2] - 1]};
     const auto try_face = [&](std::uint32_t g, std::uint32_t first_rotation) {
       if (search_.face_distance[g - 1] > limit || search_.face_taken[g - 1]) return false;
       for (std::uint32_t r = first_rotation; r <= 3; ++r) {
-        if (fits(k, g, r)) {
+        if (fits(k, g, r, mapped)) {
           take_face(k, g, r);
           return true;
         }
@@ -125,7 +136,7 @@ class RuleMatcher {
     // A face fits only where it holds the local point of a corner already
     // mapped, so only the faces at that point are tried, in the same
     // ascending order as the scan over all near faces.
-    const std::uint32_t fixed = mapped_corner(k);
+    const std::uint32_t fixed = mapped[0] != 0 ? mapped[0] : mapped[1] != 0 ? mapped[1] : mapped[2];
     if (fixed != 0) {
       const auto begin = search_.face_at.begin() + search_.face_start[fixed];
       const auto end = search_.face_at.begin() + search_.face_start[fixed + 1];
@@ -139,15 +150,6 @@ class RuleMatcher {
       if (try_face(f, s)) return true;
     }
     return false;
-  }
-
-  // The local point of the first corner of rule face k that is mapped, 0
-  // when none is.
-  std::uint32_t mapped_corner(std::uint32_t k) const {
-    for (const std::uint32_t corner : rule_.faces[k - 1]) {
-      if (search_.point_map[corner - 1] != 0) return search_.point_map[corner - 1];
-    }
-    return 0;
   }
 
   void take_face(std::uint32_t k, std::uint32_t f, std::uint32_t s) {

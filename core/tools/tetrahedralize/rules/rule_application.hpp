@@ -81,7 +81,8 @@ struct RuleSearch {
   std::vector<std::uint32_t> neighbours;
   // Per local face.
   std::vector<std::uint8_t> face_taken;
-  // Per rule point and rule face of the rule being tried.
+  // Per rule point and rule face of the rule being tried (they may be
+  // longer: entries past the rule's points and faces mean nothing).
   std::vector<std::uint32_t> point_map;
   std::vector<std::uint32_t> face_map;
   std::vector<std::uint32_t> face_rotation;
@@ -104,7 +105,7 @@ struct RuleSearch {
   std::vector<std::uint32_t> face_clear_stamps;
   std::uint32_t clear_stamp = 0;
   // What the distances, edges and faces per point were filed from: the
-  // point count, the near face count and the near faces (at least one).
+  // point count, the near face count and all faces of the front.
   std::size_t filed_point_count = 0;
   std::size_t filed_near = 0;
   std::vector<std::array<std::uint32_t, 3>> filed_faces;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/rules/rule_application.hpp"
@@ -17,28 +18,32 @@ constexpr double kErrorPerLevel = 5.0;
 void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t level) {
   error::ensure(!front.faces.empty(), "the local front must hold at least one face");
   error::ensure(front.permissions.size() == front.points.size(), "every local point needs a permission");
-  // The least and greatest corner decide it for all faces.
-  std::uint32_t least = 0xffffffffu;
-  std::uint32_t greatest = 0;
-  for (const auto& face : front.faces) {
-    for (const std::uint32_t corner : face) {
-      least = std::min(least, corner);
-      greatest = std::max(greatest, corner);
-    }
-  }
-  error::ensure(least >= 1 && greatest <= front.points.size(), "a local face refers to a missing point");
   const std::size_t point_count = front.points.size();
-  // The three rotations of a base face share their faces: the distances,
+  // The three rotations of a base face share their front: the distances,
   // edges and faces per point are filed once for them, and the point and
   // faces found in the zones of one rotation are asked first in the next
-  // (hints only order the tests, so any value is safe).
+  // (hints only order the tests, so any value is safe). The faces are
+  // compared as one block of bytes, and a front met before was checked
+  // when it was filed.
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
-  const auto filed = front.faces.first(std::max<std::size_t>(near, 1));
-  if (point_count != filed_point_count || near != filed_near || !std::ranges::equal(filed, filed_faces)) {
+  const bool same_front = point_count == filed_point_count && near == filed_near &&
+                          front.faces.size() == filed_faces.size() &&
+                          std::memcmp(front.faces.data(), filed_faces.data(), front.faces.size_bytes()) == 0;
+  if (!same_front) {
+    // The least and greatest corner decide it for all faces.
+    std::uint32_t least = 0xffffffffu;
+    std::uint32_t greatest = 0;
+    for (const auto& face : front.faces) {
+      for (const std::uint32_t corner : face) {
+        least = std::min(least, corner);
+        greatest = std::max(greatest, corner);
+      }
+    }
+    error::ensure(least >= 1 && greatest <= point_count, "a local face refers to a missing point");
     file_faces(front);
     filed_point_count = point_count;
     filed_near = near;
-    filed_faces.assign(filed.begin(), filed.end());
+    filed_faces.assign(front.faces.begin(), front.faces.end());
     zone_point_hint = point_count;
     blocking_face_hints.fill(front.faces.size());
   }

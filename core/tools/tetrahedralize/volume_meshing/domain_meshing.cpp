@@ -169,7 +169,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
     mesh.volume_elements.push_back(element);
   }
   // The open elements found after the renumbering are those the first pass
-  // would find again; where there are none, no pass is needed.
+  // reads; where there are none, no pass is needed.
   mesh.compress();
   mesh.find_open_elements(domain);
   return {};
@@ -238,8 +238,9 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     // the front (2k + 1) face sizes wide. The repair, the removal around the
     // open faces and the refill open those up sooner.
     const std::uint32_t limit_of_pass = held ? 1 : pass;
+    // The first pass reads the open elements the insertion fill found last.
     if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, limit_of_pass,
-                                                                cancel);
+                                                                cancel, pass == 1);
         !r) {
       return r;
     }
