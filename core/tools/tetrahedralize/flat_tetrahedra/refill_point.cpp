@@ -45,18 +45,13 @@ std::vector<Plane> planes_of(std::span<const Fan> fans, double spread) {
 // kernel of the hole when it has one), sharpened in stages.
 Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
   std::vector<double> depths(planes.size());
-  // The depths at q into `depths`; the shallowest is the result.
-  const auto shallowest = [&](const Vector3& q) {
+  // The smoothed minimum at q; its gradient goes into `gradient`.
+  const auto smoothed = [&](const Vector3& q, double sharpness, Vector3& gradient) {
     double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < planes.size(); ++i) {
       depths[i] = planes[i].depth(q);
       lowest = std::min(lowest, depths[i]);
     }
-    return lowest;
-  };
-  // The smoothed minimum of `depths`, whose shallowest is `lowest`; its
-  // gradient goes into `gradient`.
-  const auto smoothed = [&](double lowest, double sharpness, Vector3& gradient) {
     double sum = 0.0;
     Vector3 g{};
     for (std::size_t i = 0; i < planes.size(); ++i) {
@@ -75,26 +70,20 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
     const double sharpness = 1.0 / (share * spread);
     double step = share * spread;
     Vector3 gradient{};
-    double current = smoothed(shallowest(p), sharpness, gradient);
+    double current = smoothed(p, sharpness, gradient);
     for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
       const Vector3 trial = p + gradient * step;
-      // The smoothed minimum never exceeds the shallowest depth (the
-      // shallowest plane's weight is 1, so the logarithm is not negative):
-      // a trial no deeper than the current value fails without it.
-      const double lowest = shallowest(trial);
-      if (!(lowest <= current)) {
-        // The trial's gradient is kept for when the trial is taken.
-        Vector3 trial_gradient{};
-        const double next = smoothed(lowest, sharpness, trial_gradient);
-        if (next > current) {
-          p = trial;
-          current = next;
-          gradient = trial_gradient;
-          step *= 1.5;
-          continue;
-        }
+      // The trial's gradient is kept for when the trial is taken.
+      Vector3 trial_gradient{};
+      const double next = smoothed(trial, sharpness, trial_gradient);
+      if (next > current) {
+        p = trial;
+        current = next;
+        gradient = trial_gradient;
+        step *= 1.5;
+      } else {
+        step *= 0.5;
       }
-      step *= 0.5;
     }
   }
   return p;
