@@ -67,18 +67,7 @@ std::array<std::uint32_t, 3> Grid::over(const std::array<double, 3>& extents, co
   return result;
 }
 
-std::size_t Grid::cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const {
-  const std::uint64_t index = (std::uint64_t{i} - 1) +
-                              std::uint64_t{counts[0]} * ((std::uint64_t{j} - 1) + std::uint64_t{counts[1]} * (std::uint64_t{k} - 1));
-  if (index >= cells.size()) error::fault("the face grid has no cell " + std::to_string(index));
-  return static_cast<std::size_t>(index);
-}
-
-std::span<const std::uint32_t> Grid::group_faces(std::size_t index, std::uint32_t group) const {
-  const std::vector<std::uint32_t>& groups = cell_groups[index];
-  const auto [first, last] = std::equal_range(groups.begin(), groups.end(), group);
-  return std::span<const std::uint32_t>(cells[index]).subspan(first - groups.begin(), last - first);
-}
+void Grid::missing_cell(std::uint64_t index) { error::fault("the face grid has no cell " + std::to_string(index)); }
 
 void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const FrontFace> faces) {
   const std::size_t n = faces.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -38,11 +39,25 @@ struct Grid {
   static std::array<std::uint32_t, 3> over(const std::array<double, 3>& extents,
                                            const std::array<double, 3>& mean_extents);
   // The entry number of the cell with 1-based coordinates (i, j, k).
-  std::size_t cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const;
+  // Inline, as is group_faces: the front pass asks for millions of cells;
+  // the fault for a missing cell stays out of line.
+  std::size_t cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const {
+    const std::uint64_t index = (std::uint64_t{i} - 1) + std::uint64_t{counts[0]} * ((std::uint64_t{j} - 1) +
+                                                                                     std::uint64_t{counts[1]} * (std::uint64_t{k} - 1));
+    if (index >= cells.size()) missing_cell(index);
+    return static_cast<std::size_t>(index);
+  }
   // The cell with 1-based coordinates (i, j, k).
   std::vector<std::uint32_t>& cell(std::uint32_t i, std::uint32_t j, std::uint32_t k) { return cells[cell_index(i, j, k)]; }
   // The faces of one group in a cell, in the order they were filed.
-  std::span<const std::uint32_t> group_faces(std::size_t index, std::uint32_t group) const;
+  std::span<const std::uint32_t> group_faces(std::size_t index, std::uint32_t group) const {
+    const std::vector<std::uint32_t>& groups = cell_groups[index];
+    const auto [first, last] = std::equal_range(groups.begin(), groups.end(), group);
+    return std::span<const std::uint32_t>(cells[index]).subspan(first - groups.begin(), last - first);
+  }
+
+ private:
+  [[noreturn]] static void missing_cell(std::uint64_t index);
 };
 
 // The grid of a front with the per-face stamps that report a face once per
