@@ -145,8 +145,9 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   void locals(std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre,
               double radius_squared, std::vector<std::uint32_t>& near, std::vector<std::uint32_t>& far) const;
   // The local numbers of three front points, numbering each point at its
-  // first appearance (appended to both lists). The caller zeroes the
-  // entries of `local_numbers` it will use beforehand.
+  // first appearance (appended to both lists). The entries of
+  // `local_numbers` are 0 between uses: the caller zeroes those of the
+  // points it numbered afterwards, fewer than the corners it passed.
   // Inline: the pass renumbers every face near each base face.
   std::array<std::uint32_t, 3> renumber_locally(const std::array<std::uint32_t, 3>& corners,
                                                 std::vector<Vector3>& local_positions,
@@ -154,11 +155,10 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
     std::array<std::uint32_t, 3> numbers{};
     for (int i = 0; i < 3; ++i) {
       const std::uint32_t g = corners[i];
-      const Vector3& position = point(g).position;
-      if (g > local_numbers.size()) missing_local_number(g);
+      if (g == 0 || g > local_numbers.size()) missing_local_number(g);
       std::uint32_t& local = local_numbers[g - 1];
       if (local == 0) {
-        local_positions.push_back(position);
+        local_positions.push_back(point(g).position);
         local_points.push_back(g);
         local = static_cast<std::uint32_t>(local_positions.size());
       }

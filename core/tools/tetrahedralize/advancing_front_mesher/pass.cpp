@@ -158,10 +158,12 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
           for (const std::uint32_t f : grid.group_faces(grid.cell_index(i, j, k), group)) {
-            if (!wanted(f) || search.stamps[f - 1] == search.stamp) continue;
-            // A face is judged once per query, near or not: it reads the
-            // same in every cell that holds it.
+            // A face is judged once per query, wanted, near or not: it reads
+            // the same in every cell that holds it. The stamp comes first so
+            // that a face met again is not read again.
+            if (search.stamps[f - 1] == search.stamp) continue;
             search.stamps[f - 1] = search.stamp;
+            if (!wanted(f)) continue;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             // The corners are at hand here: the centroid from them is
             // cheaper than reading the kept one, and the same number.
@@ -225,11 +227,9 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
 
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
   for (const std::uint32_t f : result.face_numbers) {
-    for (const std::uint32_t c : front.face(f).corners) front.local_numbers[c - 1] = 0;
-  }
-  for (const std::uint32_t f : result.face_numbers) {
     result.faces.push_back(front.renumber_locally(front.face(f).corners, result.points, result.front_points));
   }
+  for (const std::uint32_t p : result.front_points) front.local_numbers[p - 1] = 0;
   result.face_class = front.face(base).face_class;
   if (result.face_class <= kSizeCheckedLevels) {
     for (const std::uint32_t p : result.front_points) {
