@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
@@ -248,17 +249,33 @@ bool meets(const Mesh& mesh, const Face& f, const Vector3& p, PointIndex apex, c
 // The faces from which p makes a valid tetrahedron that meets no other face
 // of the cavity. Such tetrahedra lie inside the cavity and apart from each
 // other: one that overlapped another would meet the nearer one's face.
+// A tetrahedron and a face whose closed boxes are apart share no point, so
+// the exact tests run only on the pairs whose boxes meet (all of them for a
+// point with a NaN coordinate, which no box holds).
 std::vector<Face> clear_cone(const Mesh& mesh, const GrownCavity& cavity, const Vector3& p) {
   const auto apex = static_cast<PointIndex>(mesh.points.size() + 1);
-  std::vector<Face> cone;
+  std::vector<AxisAlignedBoundingBox> boxes;
+  boxes.reserve(cavity.faces.size());
   for (const auto& [key, face] : cavity.faces) {
+    AxisAlignedBoundingBox box;
+    for (const PointIndex c : face) box.add_point(mesh.position(c));
+    boxes.push_back(box);
+  }
+  std::vector<Face> cone;
+  std::size_t i = 0;
+  for (const auto& [key, face] : cavity.faces) {
+    AxisAlignedBoundingBox reach = boxes[i++];
     if (!sees(mesh, face, p)) continue;
+    reach.add_point(p);
+    const bool boxed = reach.contains(p);
     bool clear = true;
+    std::size_t j = 0;
     for (const auto& [other_key, other] : cavity.faces) {
-      if (other_key != key && meets(mesh, face, p, apex, other)) {
+      if (other_key != key && (!boxed || reach.overlaps(boxes[j])) && meets(mesh, face, p, apex, other)) {
         clear = false;
         break;
       }
+      ++j;
     }
     if (clear) cone.push_back(face);
   }
