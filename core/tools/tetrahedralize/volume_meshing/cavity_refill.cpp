@@ -93,21 +93,39 @@ class FaceIndex {
   void add(const VolumeElement& element, ElementIndex e) {
     for (const auto& f : kFaces) {
       const Face key = sorted({element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]});
-      faces_.get_or_insert_with(key, [] { return std::vector<ElementIndex>{}; }).first->push_back(e);
+      faces_.get_or_insert_with(key, [] { return OnFace{}; }).first->add(e);
     }
   }
   // The element on the face that is neither deleted nor taken.
   std::optional<ElementIndex> behind(const Mesh& mesh, const Face& face, const std::set<ElementIndex>& taken) const {
-    const std::vector<ElementIndex>* on = faces_.get(sorted(face));
+    const OnFace* on = faces_.get(sorted(face));
     if (on == nullptr) return std::nullopt;
-    for (const ElementIndex e : *on) {
-      if (!mesh.volume_elements[e].deleted && !taken.contains(e)) return e;
+    const auto free = [&](ElementIndex e) { return !mesh.volume_elements[e].deleted && !taken.contains(e); };
+    for (std::size_t i = 0; i < on->count; ++i) {
+      if (free(on->first[i])) return on->first[i];
+    }
+    for (const ElementIndex e : on->more) {
+      if (free(e)) return e;
     }
     return std::nullopt;
   }
 
  private:
-  IndexTupleMap<3, std::vector<ElementIndex>> faces_;
+  // A face has at most two elements but where elements overlap, so the
+  // first two are kept in place and only the rest allocate.
+  struct OnFace {
+    std::array<ElementIndex, 2> first{};
+    std::size_t count = 0;
+    std::vector<ElementIndex> more;
+    void add(ElementIndex e) {
+      if (count < first.size()) {
+        first[count++] = e;
+      } else {
+        more.push_back(e);
+      }
+    }
+  };
+  IndexTupleMap<3, OnFace> faces_;
 };
 
 // Whether two faces with the same corners turn the same way.
