@@ -105,6 +105,20 @@ class Sweep {
     return {};
   }
 
+  // A recovery value (the badness sum, divided by the bonus for a boundary
+  // diagonal), its sum stopped once `settled` holds for the value so far.
+  template <typename Settled>
+  double recovery_value(std::span<const Corners> tetrahedra, bool bonus, Settled&& settled) const {
+    double sum = 0.0;
+    double value = 0.0;
+    for (const Corners& t : tetrahedra) {
+      sum += shape_badness(mesh_, t);
+      value = bonus ? sum / kBoundaryDiagonalBonus : sum;
+      if (settled(value)) break;
+    }
+    return value;
+  }
+
   void swap_four(std::uint32_t domain) {
     const PointIndex a = swapper_.a();
     const PointIndex b = swapper_.b();
@@ -136,11 +150,17 @@ class Sweep {
       const double bound_b = old_value > value_a ? std::nextafter(value_a, INFINITY) : old_value;
       value_b = badness_b < bound_b ? swap_values::with_penalty(mesh_, diagonal_b, badness_b) : INFINITY;
     } else {
-      for (const Corners& t : before) old_value += shape_badness(mesh_, t);
-      for (const Corners& t : diagonal_a) value_a += shape_badness(mesh_, t);
-      for (const Corners& t : diagonal_b) value_b += shape_badness(mesh_, t);
-      if (mesh_.is_boundary_edge(r0, *r2)) value_a /= kBoundaryDiagonalBonus;
-      if (mesh_.is_boundary_edge(r1, *r3)) value_b /= kBoundaryDiagonalBonus;
+      // Diagonal a is taken below the old value and below b; b, when a is
+      // not, below the old value. Badness only adds (or turns NaN, which
+      // refuses either way) and the bonus divides: a value whose partial sum
+      // already leaves its bound is left partial, the decision unchanged.
+      const bool bonus_a = mesh_.is_boundary_edge(r0, *r2);
+      const bool bonus_b = mesh_.is_boundary_edge(r1, *r3);
+      old_value = swap_values::badness_sum(mesh_, before);
+      value_a = recovery_value(diagonal_a, bonus_a, [&](double v) { return !(v < old_value); });
+      const bool a_may_win = old_value > value_a;
+      value_b =
+          recovery_value(diagonal_b, bonus_b, [&](double v) { return a_may_win ? v > value_a : !(v < old_value); });
     }
     if (old_value > value_a && value_b > value_a) {
       overwrite_shell(diagonal_a, domain);

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
@@ -92,21 +93,39 @@ class FaceIndex {
   void add(const VolumeElement& element, ElementIndex e) {
     for (const auto& f : kFaces) {
       const Face key = sorted({element.corners[f[0]], element.corners[f[1]], element.corners[f[2]]});
-      faces_.get_or_insert_with(key, [] { return std::vector<ElementIndex>{}; }).first->push_back(e);
+      faces_.get_or_insert_with(key, [] { return OnFace{}; }).first->add(e);
     }
   }
   // The element on the face that is neither deleted nor taken.
   std::optional<ElementIndex> behind(const Mesh& mesh, const Face& face, const std::set<ElementIndex>& taken) const {
-    const std::vector<ElementIndex>* on = faces_.get(sorted(face));
+    const OnFace* on = faces_.get(sorted(face));
     if (on == nullptr) return std::nullopt;
-    for (const ElementIndex e : *on) {
-      if (!mesh.volume_elements[e].deleted && !taken.contains(e)) return e;
+    const auto free = [&](ElementIndex e) { return !mesh.volume_elements[e].deleted && !taken.contains(e); };
+    for (std::size_t i = 0; i < on->count; ++i) {
+      if (free(on->first[i])) return on->first[i];
+    }
+    for (const ElementIndex e : on->more) {
+      if (free(e)) return e;
     }
     return std::nullopt;
   }
 
  private:
-  IndexTupleMap<3, std::vector<ElementIndex>> faces_;
+  // A face has at most two elements but where elements overlap, so the
+  // first two are kept in place and only the rest allocate.
+  struct OnFace {
+    std::array<ElementIndex, 2> first{};
+    std::size_t count = 0;
+    std::vector<ElementIndex> more;
+    void add(ElementIndex e) {
+      if (count < first.size()) {
+        first[count++] = e;
+      } else {
+        more.push_back(e);
+      }
+    }
+  };
+  IndexTupleMap<3, OnFace> faces_;
 };
 
 // Whether two faces with the same corners turn the same way.
@@ -248,17 +267,33 @@ bool meets(const Mesh& mesh, const Face& f, const Vector3& p, PointIndex apex, c
 // The faces from which p makes a valid tetrahedron that meets no other face
 // of the cavity. Such tetrahedra lie inside the cavity and apart from each
 // other: one that overlapped another would meet the nearer one's face.
+// A tetrahedron and a face whose closed boxes are apart share no point, so
+// the exact tests run only on the pairs whose boxes meet (all of them for a
+// point with a NaN coordinate, which no box holds).
 std::vector<Face> clear_cone(const Mesh& mesh, const GrownCavity& cavity, const Vector3& p) {
   const auto apex = static_cast<PointIndex>(mesh.points.size() + 1);
-  std::vector<Face> cone;
+  std::vector<AxisAlignedBoundingBox> boxes;
+  boxes.reserve(cavity.faces.size());
   for (const auto& [key, face] : cavity.faces) {
+    AxisAlignedBoundingBox box;
+    for (const PointIndex c : face) box.add_point(mesh.position(c));
+    boxes.push_back(box);
+  }
+  std::vector<Face> cone;
+  std::size_t i = 0;
+  for (const auto& [key, face] : cavity.faces) {
+    AxisAlignedBoundingBox reach = boxes[i++];
     if (!sees(mesh, face, p)) continue;
+    reach.add_point(p);
+    const bool boxed = reach.contains(p);
     bool clear = true;
+    std::size_t j = 0;
     for (const auto& [other_key, other] : cavity.faces) {
-      if (other_key != key && meets(mesh, face, p, apex, other)) {
+      if (other_key != key && (!boxed || reach.overlaps(boxes[j])) && meets(mesh, face, p, apex, other)) {
         clear = false;
         break;
       }
+      ++j;
     }
     if (clear) cone.push_back(face);
   }
