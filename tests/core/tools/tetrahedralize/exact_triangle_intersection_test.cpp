@@ -12,6 +12,15 @@ Triangle placed(const Triangle& t, double scale, const Vector3& offset) {
   return {t[0] * scale + offset, t[1] * scale + offset, t[2] * scale + offset};
 }
 
+// The answer, asked both ways round: the order of the pair must not matter.
+void expect_crossing(const Triangle& first, const Corners& first_corners, const Triangle& second,
+                     const Corners& second_corners, bool crosses, const char* name, double scale, double offset) {
+  EXPECT_EQ(triangles_cross(first, first_corners, second, second_corners), crosses)
+      << name << " at scale " << scale << " offset " << offset;
+  EXPECT_EQ(triangles_cross(second, second_corners, first, first_corners), crosses)
+      << name << " swapped, at scale " << scale << " offset " << offset;
+}
+
 // Pairs of triangles with their point numbers, judged at a tiny scale, far
 // from the origin and at unit size: the answer must not depend on either.
 TEST(TrianglesCross, TouchingAndCrossingAreSeenAtAnyScaleAndOffset) {
@@ -54,10 +63,7 @@ TEST(TrianglesCross, TouchingAndCrossingAreSeenAtAnyScaleAndOffset) {
         // placements keep it.
         const bool kept = second[0] - offset == c.second[0] * scale && first[0] - offset == c.first[0] * scale;
         if (std::string(c.name) == "a corner just above the face" && !kept) continue;
-        EXPECT_EQ(triangles_cross(first, c.first_corners, second, c.second_corners), c.crosses)
-            << c.name << " at scale " << scale << " offset " << offset.x;
-        EXPECT_EQ(triangles_cross(second, c.second_corners, first, c.first_corners), c.crosses)
-            << c.name << " swapped, at scale " << scale << " offset " << offset.x;
+        expect_crossing(first, c.first_corners, second, c.second_corners, c.crosses, c.name, scale, offset.x);
       }
     }
   }
@@ -89,10 +95,7 @@ TEST(TrianglesCross, TrianglesOfOneFlatRegion) {
       for (const Case& c : cases) {
         const Triangle first = placed(tilted, scale, offset);
         const Triangle second = placed(c.second, scale, offset);
-        EXPECT_EQ(triangles_cross(first, {0, 1, 2}, second, c.second_corners), c.crosses)
-            << c.name << " at scale " << scale << " offset " << offset.x;
-        EXPECT_EQ(triangles_cross(second, c.second_corners, first, {0, 1, 2}), c.crosses)
-            << c.name << " swapped, at scale " << scale << " offset " << offset.x;
+        expect_crossing(first, {0, 1, 2}, second, c.second_corners, c.crosses, c.name, scale, offset.x);
       }
     }
   }
