@@ -82,8 +82,9 @@ class PointFaceTable {
   }
 
  private:
-  // The face's slot or the first free slot of its probe run.
-  std::uint32_t probe(PointIndex second, PointIndex third) const {
+  // The face's slot or the first free slot of its probe run; inline, as a
+  // call per probe cost more than the probe.
+  [[gnu::always_inline]] std::uint32_t probe(PointIndex second, PointIndex third) const {
     const std::uint64_t hash = 15 * std::uint64_t{second} + start_ + 41 * std::uint64_t{third};
     // A hash beyond 32 bits (corners past 2^26) takes the division.
     std::uint32_t slot = (hash >> 32) == 0 ? remainder_.of(static_cast<std::uint32_t>(hash))
