@@ -41,13 +41,18 @@ void AdvancingFront::drop_deleted_faces() {
   for (const FrontFace& face : faces) {
     for (const std::uint32_t c : face.corners) last_face_at[c - 1] = 0;
   }
-  std::erase_if(faces, [](const FrontFace& face) { return face.deleted; });
-  earlier_face_at.clear();
-  face_extents.clear();
+  // A live face's extent moves with it: its corners have not moved.
+  std::size_t kept = 0;
   for (std::size_t f = 0; f < faces.size(); ++f) {
-    chain_face(static_cast<std::uint32_t>(f + 1));
-    face_extents.push_back(extent_of(static_cast<std::uint32_t>(f + 1)));
+    if (faces[f].deleted) continue;
+    faces[kept] = faces[f];
+    face_extents[kept] = face_extents[f];
+    ++kept;
   }
+  faces.resize(kept);
+  face_extents.resize(kept);
+  earlier_face_at.clear();
+  for (std::size_t f = 0; f < faces.size(); ++f) chain_face(static_cast<std::uint32_t>(f + 1));
 }
 
 FaceExtent AdvancingFront::extent_of(std::uint32_t number) const {
