@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -29,6 +30,13 @@ bool has_corner(const std::array<std::uint32_t, 3>& triangle, std::uint32_t corn
 
 ZoneContact three_shared(const FreeSet& set, std::array<std::uint32_t, 3> zone_points) {
   if (set.triangles.empty()) return ZoneContact::Contact;
+  // Three distinct points are a hull triangle when one triangle has all
+  // three as corners.
+  const auto [p, q, r] = zone_points;
+  if (!set.triangles_at.empty() && p != q && q != r && p != r) {
+    return (set.triangles_at[p] & set.triangles_at[q] & set.triangles_at[r]) != 0 ? ZoneContact::Clear
+                                                                                   : ZoneContact::Contact;
+  }
   std::ranges::sort(zone_points);
   for (auto triangle : set.triangles) {
     std::ranges::sort(triangle);
@@ -48,7 +56,18 @@ ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, cons
     if (!shared[c]) continue;
     (first == 0 ? first : second) = zone[c];
   }
-  // The two hull faces at the shared edge: the apex must lie outside one.
+  // The two hull faces at the shared edge, the last two in the list: the
+  // apex must lie outside one.
+  if (!set.triangles_at.empty()) {
+    std::uint64_t at_edge = set.triangles_at[first] & set.triangles_at[second];
+    if (std::popcount(at_edge) < 2) return ZoneContact::Contact;
+    const int last = std::bit_width(at_edge) - 1;
+    at_edge &= ~(std::uint64_t{1} << last);
+    const int before = std::bit_width(at_edge) - 1;
+    const bool outside =
+        plane_normal(set.planes[last]).dot(a) > 0.0 || plane_normal(set.planes[before]).dot(a) > 0.0;
+    return outside ? ZoneContact::Clear : ZoneContact::Contact;
+  }
   int found = 0;
   bool outside = false;
   for (std::size_t t = set.triangles.size(); t-- > 0;) {
@@ -66,8 +85,19 @@ ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int 
   Vector3 e_c = unit_or_zero(q[(shared_corner + 2) % 3] - a);
   const Vector3 w = unit_or_zero(e_b.cross(e_c));
   const std::size_t count = std::min(set.triangles.size(), set.planes.size());
+  // The hull triangles at the zone point in ascending order: read off its
+  // bits where they were made, else found by searching.
+  const bool by_bits = !set.triangles_at.empty();
+  std::uint64_t at_point = by_bits ? set.triangles_at[zone_point] : 0;
   for (std::size_t t = 0; t < count; ++t) {
-    if (!has_corner(set.triangles[t], zone_point)) continue;
+    if (by_bits) {
+      if (at_point == 0) break;
+      t = static_cast<std::size_t>(std::countr_zero(at_point));
+      at_point &= at_point - 1;
+      if (t >= count) break;
+    } else if (!has_corner(set.triangles[t], zone_point)) {
+      continue;
+    }
     const Vector3 m = plane_normal(set.planes[t]);
     const Vector3 o = m.cross(w);
     if (o.length() < kParallel) continue;

@@ -71,6 +71,15 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
       for (const std::uint32_t p : set.points) {
         if (p < set.holds.size()) set.holds[p] = 1;
       }
+      set.triangles_at.clear();
+      if (set.triangles.size() <= 64) {
+        set.triangles_at.assign(zone_count + 1, 0);
+        for (std::size_t k = 0; k < set.triangles.size(); ++k) {
+          for (const std::uint32_t p : set.triangles[k]) {
+            if (p < set.triangles_at.size()) set.triangles_at[p] |= std::uint64_t{1} << k;
+          }
+        }
+      }
     }
     for (std::size_t k = 0; k < set.triangles.size(); ++k) {
       const auto& [a, b, c] = set.triangles[k];

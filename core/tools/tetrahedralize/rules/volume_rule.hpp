@@ -42,6 +42,10 @@ struct FreeSet {
   // at the first placement.
   std::vector<Plane> planes;
   std::vector<std::uint8_t> holds;
+  // Per free-zone point number (from 0), bit t set when hull triangle t has
+  // it as a corner, made with `holds`; empty when the set has more hull
+  // triangles than bits, and the contact test then searches the triangles.
+  std::vector<std::uint64_t> triangles_at;
 };
 
 // True when x lies in the set as placed: no plane value above 0 (a set
