@@ -46,7 +46,7 @@ ZoneContact three_shared(const FreeSet& set, std::array<std::uint32_t, 3> zone_p
   return ZoneContact::Contact;
 }
 
-ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, const std::array<std::uint32_t, 3>& zone,
+ZoneContact two_shared(const VolumeRule& rule, const FreeSet& set, const std::array<Vector3, 3>& q, const std::array<std::uint32_t, 3>& zone,
                        const std::array<bool, 3>& shared) {
   const int apex = !shared[0] ? 0 : (!shared[1] ? 1 : 2);
   const Vector3 base = apex == 1 ? q[2] : q[1];
@@ -65,20 +65,20 @@ ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, cons
     at_edge &= ~(std::uint64_t{1} << last);
     const int before = std::bit_width(at_edge) - 1;
     const bool outside =
-        plane_normal(set.planes[last]).dot(a) > 0.0 || plane_normal(set.planes[before]).dot(a) > 0.0;
+        plane_normal(rule.plane(set, last)).dot(a) > 0.0 || plane_normal(rule.plane(set, before)).dot(a) > 0.0;
     return outside ? ZoneContact::Clear : ZoneContact::Contact;
   }
   int found = 0;
   bool outside = false;
   for (std::size_t t = set.triangles.size(); t-- > 0;) {
     if (!has_corner(set.triangles[t], first) || !has_corner(set.triangles[t], second)) continue;
-    outside = outside || plane_normal(set.planes[t]).dot(a) > 0.0;
+    outside = outside || plane_normal(rule.plane(set, t)).dot(a) > 0.0;
     if (++found == 2) return outside ? ZoneContact::Clear : ZoneContact::Contact;
   }
   return ZoneContact::Contact;
 }
 
-ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int shared_corner,
+ZoneContact one_shared(const VolumeRule& rule, const FreeSet& set, const std::array<Vector3, 3>& q, int shared_corner,
                        std::uint32_t zone_point) {
   const Vector3 a = q[shared_corner];
   Vector3 e_b = unit_or_zero(q[(shared_corner + 1) % 3] - a);
@@ -98,7 +98,7 @@ ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int 
     } else if (!has_corner(set.triangles[t], zone_point)) {
       continue;
     }
-    const Vector3 m = plane_normal(set.planes[t]);
+    const Vector3 m = plane_normal(rule.plane(set, t));
     const Vector3 o = m.cross(w);
     if (o.length() < kParallel) continue;
     const double d_b = m.dot(e_b);
@@ -149,10 +149,10 @@ ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
         verdict = three_shared(set, zone);
         break;
       case 2:
-        verdict = two_shared(set, corners, zone, shared);
+        verdict = two_shared(*this, set, corners, zone, shared);
         break;
       case 1:
-        verdict = one_shared(set, corners, last_shared, zone[last_shared]);
+        verdict = one_shared(*this, set, corners, last_shared, zone[last_shared]);
         break;
       default:
         verdict = overlap_contact(set, corners);
@@ -174,17 +174,18 @@ ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vec
   Plane* const cutting = heap_planes.empty() ? stack_planes.data() : heap_planes.data();
   std::size_t cutting_count = 0;
   std::array<bool, 3> corner_outside{};
-  for (const Plane& plane : set.planes) {
+  for (std::size_t k = 0; k < set.planes.size(); ++k) {
+    const Plane& placed = plane(set, k);
     bool any_outside = false;
     bool all_outside = true;
     for (int c = 0; c < 3; ++c) {
-      const bool outside = plane_value(plane, q[c]) > kScreenMargin;
+      const bool outside = plane_value(placed, q[c]) > kScreenMargin;
       corner_outside[c] = corner_outside[c] || outside;
       any_outside = any_outside || outside;
       all_outside = all_outside && outside;
     }
     if (all_outside) return ZoneContact::Clear;
-    if (any_outside) cutting[cutting_count++] = plane;
+    if (any_outside) cutting[cutting_count++] = placed;
   }
   if (!corner_outside[0] || !corner_outside[1] || !corner_outside[2]) return ZoneContact::Contact;
   if (transformed_zone.empty()) return ZoneContact::Clear;
