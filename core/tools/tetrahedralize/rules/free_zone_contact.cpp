@@ -60,7 +60,8 @@ ZoneContact two_shared(const VolumeRule& rule, const FreeSet& set, const std::ar
   // apex must lie outside one.
   if (!set.triangles_at.empty()) {
     std::uint64_t at_edge = set.triangles_at[first] & set.triangles_at[second];
-    if (std::popcount(at_edge) < 2) return ZoneContact::Contact;
+    // Fewer than two bits set (a count of bits is a library call here).
+    if ((at_edge & (at_edge - 1)) == 0) return ZoneContact::Contact;
     const int last = std::bit_width(at_edge) - 1;
     at_edge &= ~(std::uint64_t{1} << last);
     const int before = std::bit_width(at_edge) - 1;
