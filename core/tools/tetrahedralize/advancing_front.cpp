@@ -23,10 +23,12 @@ std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh
     number = free_points.back();
     free_points.pop_back();
     point(number) = fresh;
+    places[number - 1] = {position};
     // A freed point's faces are all deleted; the new point starts none.
     last_face_at[number - 1] = 0;
   } else {
     points.push_back(fresh);
+    places.push_back({position});
     last_face_at.push_back(0);
     number = static_cast<std::uint32_t>(points.size());
   }
