@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -109,6 +110,10 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
   for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points[k].point_type == PointType::Inner ? 1 : 0;
   const InnerRows elements = inner_rows(mesh, inner);
   const std::vector<double> sizes = sizes_of(mesh, [&](std::size_t k) { return inner[k] != 0; });
+  // Whether every point lies within the coordinate bound; a moved point can
+  // only end it.
+  bool bounded = std::all_of(mesh.points.begin(), mesh.points.end(),
+                             [](const MeshPoint& p) { return within_coordinate_bound(p.position); });
   std::optional<PointBadness> objective;
   for (PointIndex b = 1; b <= mesh.points.size(); ++b) {
     if (inner[b - 1] == 0) continue;
@@ -116,9 +121,9 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
     const auto row = elements.row(b);
     const double size = sizes[b - 1];
     if (objective) {
-      objective->assign(mesh, row, b, size);
+      objective->assign(mesh, row, b, size, bounded);
     } else {
-      objective.emplace(mesh, row, b, size);
+      objective.emplace(mesh, row, b, size, bounded);
     }
     // The start value decides the rescue and then starts the minimiser.
     double start = objective->value({});
@@ -127,12 +132,14 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
       const auto inside = inner_point::find_inner_point(faces);
       if (!inside) continue;
       mesh.point(b).position = *inside;
-      objective->assign(mesh, row, b, size);
+      bounded = bounded && within_coordinate_bound(*inside);
+      objective->assign(mesh, row, b, size, bounded);
       start = objective->value({});
     }
     const Vector3 offset = optimization::quasi_newton::minimize_from(*objective, {}, start, objective->gradient_at({}),
                                                                      kLineSearchCap, size);
     mesh.point(b).position += offset;
+    bounded = bounded && within_coordinate_bound(mesh.point(b).position);
   }
   return {};
 }
