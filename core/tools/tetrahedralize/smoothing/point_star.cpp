@@ -41,14 +41,18 @@ using LanePair = double __attribute__((vector_size(16)));
 #define VOSSIC_LANES_INLINE [[gnu::always_inline]] inline
 
 // Two lanes at a time: the pair form has an instruction in every build.
+VOSSIC_LANES_INLINE LanePair pair_sqrt(const LanePair& v) {
+#if defined(__SSE2__)
+  return __builtin_ia32_sqrtpd(v);
+#else
+  return LanePair{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
 VOSSIC_LANES_INLINE Lanes lane_sqrt(const Lanes& v) {
   Lanes root;
   for (int h = 0; h < kLanes; h += 2) {
-#if defined(__SSE2__)
-    const LanePair pair = __builtin_ia32_sqrtpd(LanePair{v[h], v[h + 1]});
-#else
-    const LanePair pair{std::sqrt(v[h]), std::sqrt(v[h + 1])};
-#endif
+    const LanePair pair = pair_sqrt(LanePair{v[h], v[h + 1]});
     root[h] = pair[0];
     root[h + 1] = pair[1];
   }
@@ -297,9 +301,21 @@ template <int Slot, bool StopAtFlat>
     }
     Lanes l = edge[0];
     for (int i = 1; i < 6; ++i) l += edge[i];
-    const Lanes e = lane_sqrt(l) * l;
     const Lanes v = triple * kVolumeFactor;
     if constexpr (StopAtFlat) inverted |= v <= 0.0;
+    if (block.element[2] < 0) {
+      // At most two lanes hold elements (a slot's last block): half the
+      // square roots and divisions, which bound the evaluation.
+      const LanePair l2{l[0], l[1]};
+      const LanePair v2{v[0], v[1]};
+      const LanePair e2 = pair_sqrt(l2) * l2;
+      const LanePair f2 = kShapeFactor * e2 / v2;
+      const LanePair badness = v2 <= kFlatVolumeRatio * e2 ? LanePair{} + badness::kFlatBadness : f2 * f2;
+      values_[block.element[0]] = badness[0];
+      if (block.element[1] >= 0) values_[block.element[1]] = badness[1];
+      continue;
+    }
+    const Lanes e = lane_sqrt(l) * l;
     const Lanes f = kShapeFactor * e / v;
     const Lanes badness = select(v <= kFlatVolumeRatio * e, splat(badness::kFlatBadness), f * f);
     values_[block.element[0]] = badness[0];
