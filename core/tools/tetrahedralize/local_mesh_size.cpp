@@ -74,15 +74,29 @@ std::uint32_t LocalMeshSize::add_child(std::uint32_t parent, int slot) {
   Vector3 centre = p.centre_position();
   for (int axis = 0; axis < 3; ++axis) centre[axis] += (slot >> axis & 1) != 0 ? quarter : -quarter;
   const auto number = static_cast<std::uint32_t>(boxes.size());
-  boxes.push_back(make_box(centre, quarter));
+  GradingBox child = make_box(centre, quarter);
+  child.parent = parent;
+  child.reach_lower = p.reach_lower;
+  child.reach_upper = p.reach_upper;
+  for (int axis = 0; axis < 3; ++axis) {
+    if ((slot >> axis & 1) != 0) {
+      child.reach_lower[axis] = std::max(child.reach_lower[axis], p.centre[axis]);
+    } else {
+      child.reach_upper[axis] = std::min(child.reach_upper[axis], p.centre[axis]);
+    }
+  }
+  boxes.push_back(child);
   boxes[parent].children[slot] = number;
   return number;
 }
 
-std::uint32_t LocalMeshSize::leaf(const Vector3& point) const {
-  std::uint32_t box = 0;
+std::uint32_t LocalMeshSize::leaf(const Vector3& point) const { return leaf_from(0, point); }
+
+std::uint32_t LocalMeshSize::leaf_from(std::uint32_t near, const Vector3& point) const {
+  std::uint32_t box = near;
   box_at(box);
-  while (const std::optional<std::uint32_t> child = boxes[box].children[octant(boxes[box], point)]) box = *child;
+  while (box != 0 && !boxes[box].reaches(point)) box = boxes[box].parent;
+  while (const std::uint32_t child = boxes[box].children[octant(boxes[box], point)]) box = child;
   return box;
 }
 
@@ -99,23 +113,30 @@ void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
   box_at(0);
   // A worklist, not recursion: deep refinement cannot exhaust the stack. The
   // pair pushed last is taken first; the order decides which boxes appear.
-  std::vector<std::pair<Vector3, double>> stack{{point, size}};
+  // Each neighbour's leaf is sought from the box just sized, its near
+  // neighbour in the tree.
+  struct Item {
+    Vector3 point;
+    double size;
+    std::uint32_t near;
+  };
+  std::vector<Item> stack{{point, size, 0}};
   while (!stack.empty()) {
-    const auto [q, s] = stack.back();
+    const auto [q, s, near] = stack.back();
     stack.pop_back();
     if (outside(boxes[0], q)) continue;
-    std::uint32_t box = leaf(q);
+    std::uint32_t box = leaf_from(near, q);
     if (!(boxes[box].size > kRefineFactor * s)) continue;
     while (s < boxes[box].side()) box = add_child(box, octant(boxes[box], q));
     boxes[box].size = s;
     const double a = boxes[box].side();
     const double spread = s + grading * a;
-    stack.emplace_back(q - Vector3{0, 0, a}, spread);
-    stack.emplace_back(q + Vector3{0, 0, a}, spread);
-    stack.emplace_back(q - Vector3{0, a, 0}, spread);
-    stack.emplace_back(q + Vector3{0, a, 0}, spread);
-    stack.emplace_back(q - Vector3{a, 0, 0}, spread);
-    stack.emplace_back(q + Vector3{a, 0, 0}, spread);
+    stack.push_back({q - Vector3{0, 0, a}, spread, box});
+    stack.push_back({q + Vector3{0, 0, a}, spread, box});
+    stack.push_back({q - Vector3{0, a, 0}, spread, box});
+    stack.push_back({q + Vector3{0, a, 0}, spread, box});
+    stack.push_back({q - Vector3{a, 0, 0}, spread, box});
+    stack.push_back({q + Vector3{a, 0, 0}, spread, box});
   }
 }
 
@@ -134,8 +155,8 @@ double LocalMeshSize::minimum_side_in(std::uint32_t box, const Vector3& query_mi
       continue;
     }
     least = std::min(least, current.side());
-    for (const std::optional<std::uint32_t>& child : current.children) {
-      if (child) stack.push_back(*child);
+    for (const std::uint32_t child : current.children) {
+      if (child != 0) stack.push_back(child);
     }
   }
   return least;
@@ -155,14 +176,8 @@ void LocalMeshSize::cut_boundary(const Vector3& lower, const Vector3& upper) {
 std::vector<bool> LocalMeshSize::leading_to(std::uint32_t first) const {
   std::vector<bool> leads(boxes.size(), first == 0);
   if (first == 0) return leads;
-  std::vector<std::uint32_t> parent(boxes.size(), 0);
-  for (std::uint32_t box = 0; box < boxes.size(); ++box) {
-    for (const std::optional<std::uint32_t>& child : boxes[box].children) {
-      if (child) parent[*child] = box;
-    }
-  }
   for (std::uint32_t box = first; box < boxes.size(); ++box) {
-    for (std::uint32_t up = box; !leads[up]; up = parent[up]) {
+    for (std::uint32_t up = box; !leads[up]; up = boxes[up].parent) {
       leads[up] = true;
       if (up == 0) break;
     }
@@ -191,8 +206,8 @@ void LocalMeshSize::cut_below(std::uint32_t box, std::size_t depth,
   if (meeting.empty()) return;
   if (box >= first) b.cut = true;
   const auto children = b.children;
-  for (const std::optional<std::uint32_t>& child : children) {
-    if (child && leads[*child]) cut_below(*child, depth + 1, regions, rows, first, leads);
+  for (const std::uint32_t child : children) {
+    if (child != 0 && leads[child]) cut_below(child, depth + 1, regions, rows, first, leads);
   }
 }
 

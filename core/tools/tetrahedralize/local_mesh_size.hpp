@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -30,12 +31,20 @@ class BoundaryFront {
 // small; every comparison widens it to 64 bits.
 struct GradingBox {
   // Slot s = x + 2y + 4z holds the octant above the centre on the axes whose
-  // bit is set; a coordinate equal to the centre counts as below.
-  std::array<std::optional<std::uint32_t>, 8> children{};
+  // bit is set; a coordinate equal to the centre counts as below. 0 is no
+  // child: box 0 is the root, nobody's child.
+  std::array<std::uint32_t, 8> children{};
   // The wanted edge length in this box.
   double size = 0.0;
   std::array<float, 3> centre{};
   float half_side = 0.0f;
+  // The points whose descent from the root passes through this box: above
+  // `reach_lower` and not above `reach_upper` on every axis (its ancestors'
+  // centres, the rounding of child centres included), so a search can start
+  // from a nearby box instead of the root and still end in the same leaf.
+  std::array<float, 3> reach_lower{-kUnbounded, -kUnbounded, -kUnbounded};
+  std::array<float, 3> reach_upper{kUnbounded, kUnbounded, kUnbounded};
+  std::uint32_t parent = 0;
   // Meets a face of the front.
   bool cut = false;
   // Lies inside the front and is not cut.
@@ -43,7 +52,21 @@ struct GradingBox {
   // Its centre lies inside the front.
   bool centre_inside = false;
 
+  static constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+
   Vector3 centre_position() const { return {centre[0], centre[1], centre[2]}; }
+  // Whether the point's descent from the root passes through this box. A
+  // NaN or infinite coordinate may get no where it does: a search then only
+  // starts further up.
+  bool reaches(const Vector3& point) const {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!(point[axis] > static_cast<double>(reach_lower[axis])) ||
+          point[axis] > static_cast<double>(reach_upper[axis])) {
+        return false;
+      }
+    }
+    return true;
+  }
   double side() const { return 2.0 * static_cast<double>(half_side); }
   // Whether the closed cube meets the closed box [lower, upper] (it misses
   // only when it lies beyond the box on some axis).
@@ -82,6 +105,9 @@ struct LocalMeshSize {
   double mesh_size(const Vector3& point) const;
   // The box number of that leaf.
   std::uint32_t leaf(const Vector3& point) const;
+  // The same leaf, sought from box `near` up to the first box the point's
+  // descent passes through and down from there.
+  std::uint32_t leaf_from(std::uint32_t near, const Vector3& point) const;
   // The smallest side among the boxes that meet the box spanned by a and b;
   // 1e8 when the root misses it.
   double minimum_mesh_size(const Vector3& a, const Vector3& b) const;

@@ -37,12 +37,13 @@ smoothing::FacePointFunction::Triangle face_towards(const Mesh& mesh, const Corn
 
 class EdgeSplitter {
  public:
-  EdgeSplitter(Mesh& mesh, ImprovementGoal goal)
+  EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
       : mesh_(mesh), goal_(goal), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
     badness_.reserve(mesh.volume_elements.size());
+    if (memo != nullptr) memo->refresh(mesh);
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const Corners& corners = mesh.volume_elements[e].corners;
-      badness_.push_back(shape_badness(mesh, corners));
+      badness_.push_back(memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, corners));
       if (badness_.back() > worst_) worst_ = badness_.back();
       for (const PointIndex c : corners) elements_.count(c);
     }
@@ -148,8 +149,9 @@ class EdgeSplitter {
 
 }  // namespace
 
-std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel) {
-  EdgeSplitter splitter(mesh, goal);
+std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
+                                                    badness_memo::BadnessMemo* memo) {
+  EdgeSplitter splitter(mesh, goal, memo);
   for (std::size_t i = 0; i < splitter.start_count(); ++i) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     splitter.visit(static_cast<ElementIndex>(i));

@@ -2,6 +2,7 @@
 
 #include <expected>
 
+#include "core/tools/tetrahedralize/improvement/badness_memo.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
@@ -12,7 +13,9 @@ namespace vossic::tools::tetrahedralize::improvement::edge_split {
 // point when the shell's summed badness, with a large penalty per illegal
 // element, falls. Points of a changed shell are not touched again in the
 // sweep. Ends by compressing the mesh; code 0 when the flag is found set
-// (then without compression).
-std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
+// (then without compression). With a memo, the elements' badness at the start
+// comes from it where it still holds.
+std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
+                                                    badness_memo::BadnessMemo* memo = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_split

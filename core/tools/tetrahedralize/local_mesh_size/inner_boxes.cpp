@@ -39,8 +39,8 @@ void LocalMeshSize::find_inner_boxes(const BoundaryFront& front, std::uint32_t f
   std::vector<std::uint32_t> segment_faces;
   const std::vector<bool> leads = leading_to(first);
   const auto children = boxes[0].children;
-  for (const std::optional<std::uint32_t>& child : children) {
-    if (child && leads[*child]) classify(*child, 0, 0, faces, rows, segment_faces, front, first, leads);
+  for (const std::uint32_t child : children) {
+    if (child != 0 && leads[child]) classify(child, 0, 0, faces, rows, segment_faces, front, first, leads);
   }
 }
 
@@ -78,7 +78,9 @@ void LocalMeshSize::classify(std::uint32_t box, std::uint32_t parent, std::size_
     b.inner = p.inner;
   }
   const auto children = b.children;
-  if (std::none_of(children.begin(), children.end(), [&](const auto& child) { return child && leads[*child]; })) return;
+  if (std::none_of(children.begin(), children.end(), [&](std::uint32_t child) { return child != 0 && leads[child]; })) {
+    return;
+  }
   if (rows.size() <= depth + 1) rows.emplace_back();
   // The rows may move as deeper ones are added: index them afresh.
   std::vector<std::uint32_t>& near_box = rows[depth + 1];
@@ -86,8 +88,8 @@ void LocalMeshSize::classify(std::uint32_t box, std::uint32_t parent, std::size_
   for (const std::uint32_t k : rows[depth]) {
     if (b.meets(faces[k].lower, faces[k].upper)) near_box.push_back(k);
   }
-  for (const std::optional<std::uint32_t>& child : children) {
-    if (child && leads[*child]) classify(*child, box, depth + 1, faces, rows, segment_faces, front, first, leads);
+  for (const std::uint32_t child : children) {
+    if (child != 0 && leads[child]) classify(child, box, depth + 1, faces, rows, segment_faces, front, first, leads);
   }
 }
 

@@ -68,10 +68,14 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   std::size_t count = illegal_count(mesh);
   if (count == 0 || mesh.volume_elements.empty()) return {};
   int stable = kStableRepairCycles;
+  // No point moves in the repair, and few elements change between its splits.
+  improvement::badness_memo::BadnessMemo memo;
   for (int cycle = 0; cycle < kRepairCycleLimit && stable != 0; ++cycle) {
     if (Result r = cancel_point(cancel); !r) return r;
     const RepairState before(mesh);
-    if (Result r = improvement::edge_split::split_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
+    if (Result r = improvement::edge_split::split_edges(mesh, ImprovementGoal::LegalityRepair, cancel, &memo); !r) {
+      return r;
+    }
     illegal_count(mesh);
     if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
     illegal_count(mesh);

@@ -36,9 +36,9 @@ void expect_octree_shape(const LocalMeshSize& sizes) {
   for (std::size_t parent = 0; parent < sizes.boxes.size(); ++parent) {
     const GradingBox& p = sizes.boxes[parent];
     for (int slot = 0; slot < 8; ++slot) {
-      if (!p.children[slot]) continue;
-      ASSERT_GT(*p.children[slot], parent);
-      const GradingBox& c = sizes.boxes[*p.children[slot]];
+      if (p.children[slot] == 0) continue;
+      ASSERT_GT(p.children[slot], parent);
+      const GradingBox& c = sizes.boxes[p.children[slot]];
       EXPECT_EQ(c.half_side, p.half_side / 2);
       for (int axis = 0; axis < 3; ++axis) {
         const double offset = static_cast<double>(c.centre[axis]) - static_cast<double>(p.centre[axis]);
@@ -68,6 +68,23 @@ TEST(LocalMeshSize, SettingASizeRefinesAChainAndSpreads) {
   // Far away the grading leaves the root's size in the boxes not refined.
   EXPECT_GT(sizes.mesh_size({1.3, 1.1, 1.0}), 0.3);
   EXPECT_NEAR(sizes.minimum_mesh_size(q, q), leaf.side(), 1e-12);
+}
+
+// A search may start at any box: it climbs to a box the point's descent
+// passes through and ends in the leaf the root's descent reaches, also for
+// points on the centre planes (equal counts as below) and beyond the root.
+TEST(LocalMeshSize, ASearchFromAnyBoxEndsInTheRootsLeaf) {
+  LocalMeshSize sizes = unit_root();
+  sizes.set_mesh_size({0.4, 0.45, 0.5}, 0.05);
+  std::vector<Vector3> points{{50, -50, 0.5}, {0.4, 0.45, 0.5}};
+  for (const GradingBox& box : sizes.boxes) {
+    points.push_back(box.centre_position());
+    points.push_back(lower_corner(box));
+  }
+  ASSERT_GT(sizes.boxes.size(), 50u);
+  for (std::uint32_t start = 0; start < sizes.boxes.size(); start += 7) {
+    for (const Vector3& p : points) ASSERT_EQ(sizes.leaf_from(start, p), sizes.leaf(p));
+  }
 }
 
 TEST(LocalMeshSize, PointsOutsideAndMarginalSizesChangeNothing) {

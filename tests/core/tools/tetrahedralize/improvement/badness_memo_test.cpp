@@ -1,0 +1,78 @@
+#include "core/tools/tetrahedralize/improvement/badness_memo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/core/tools/tetrahedralize/improvement/swap_fixtures.hpp"
+
+namespace vossic::tools::tetrahedralize::improvement::badness_memo {
+namespace {
+
+using swap_fixtures::edge_shell;
+
+// Every value the memo gives equals the badness worked out afresh, bit for bit.
+void expect_fresh(BadnessMemo& memo, const Mesh& mesh, const char* name) {
+  for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
+    EXPECT_EQ(memo.badness(mesh, e), swap_values::shape_badness(mesh, mesh.volume_elements[e].corners))
+        << name << ", element " << e;
+  }
+}
+
+// Each change between two sweeps, then a refresh: no value outlives what it
+// was worked out from.
+TEST(BadnessMemo, ValuesFollowTheElementsAndPoints) {
+  struct Case {
+    const char* name;
+    std::function<void(Mesh&)> change;
+  } cases[] = {
+      {"nothing changed", [](Mesh&) {}},
+      {"an element rewritten", [](Mesh& m) { m.volume_elements[1].corners = {1, 2, 5, 3}; }},
+      {"the last element moved into the first's place",
+       [](Mesh& m) {
+         m.volume_elements[0] = m.volume_elements.back();
+         m.volume_elements.pop_back();
+       }},
+      {"a ring point moved", [](Mesh& m) { m.points[3].position.z = 0.25; }},
+      {"a point added and an element on it",
+       [](Mesh& m) {
+         m.add_point({0.5, 0.5, 0.5});
+         m.volume_elements[2].corners[3] = static_cast<PointIndex>(m.points.size());
+       }},
+      {"the added point moved", [](Mesh& m) { m.points.back().position.x = -0.5; }},
+      {"the points renumbered",
+       [](Mesh& m) {
+         std::swap(m.points[0], m.points[1]);
+         for (VolumeElement& e : m.volume_elements) {
+           for (PointIndex& c : e.corners) c = c == 1 ? 2 : (c == 2 ? 1 : c);
+         }
+       }},
+      {"a point dropped", [](Mesh& m) { m.points.pop_back(); m.volume_elements[2].corners[3] = 3; }},
+  };
+  Mesh mesh = edge_shell(6, 0.8);
+  BadnessMemo memo;
+  memo.refresh(mesh);
+  expect_fresh(memo, mesh, "the start");
+  for (const Case& c : cases) {
+    c.change(mesh);
+    memo.refresh(mesh);
+    expect_fresh(memo, mesh, c.name);
+  }
+}
+
+// A value on a point added after the refresh is not kept: the point may still
+// move before the next refresh, which would take its new place as the old.
+TEST(BadnessMemo, APointAddedInASweepVouchesForNoValue) {
+  Mesh mesh = edge_shell(5, 1.0);
+  BadnessMemo memo;
+  memo.refresh(mesh);
+  mesh.add_point({0.2, 0.1, 0.3});
+  mesh.volume_elements[0].corners[0] = static_cast<PointIndex>(mesh.points.size());
+  expect_fresh(memo, mesh, "in the sweep");
+  mesh.points.back().position = {0.1, -0.2, -0.3};
+  memo.refresh(mesh);
+  expect_fresh(memo, mesh, "after the point moved");
+}
+
+}  // namespace
+}  // namespace vossic::tools::tetrahedralize::improvement::badness_memo
