@@ -200,8 +200,9 @@ void LocalMeshSize::cut_below(std::uint32_t box, std::size_t depth,
   std::vector<std::uint32_t>& meeting = rows[depth + 1];
   meeting.clear();
   GradingBox& b = boxes[box];
+  const GradingBox::Bounds bounds = b.bounds();
   for (const std::uint32_t k : rows[depth]) {
-    if (b.meets(regions[k].first, regions[k].second)) meeting.push_back(k);
+    if (bounds.meet(regions[k].first, regions[k].second)) meeting.push_back(k);
   }
   if (meeting.empty()) return;
   if (box >= first) b.cut = true;
