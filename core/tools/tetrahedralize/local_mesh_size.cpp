@@ -63,10 +63,7 @@ LocalMeshSize LocalMeshSize::create(const Vector3& lower, const Vector3& upper, 
   return octree;
 }
 
-const GradingBox& LocalMeshSize::box_at(std::uint32_t box) const {
-  if (box >= boxes.size()) error::fault("the local mesh size has no box " + std::to_string(box));
-  return boxes[box];
-}
+void LocalMeshSize::no_box(std::uint32_t box) { error::fault("the local mesh size has no box " + std::to_string(box)); }
 
 std::uint32_t LocalMeshSize::add_child(std::uint32_t parent, int slot) {
   const GradingBox& p = boxes[parent];
@@ -115,12 +112,8 @@ void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
   // pair pushed last is taken first; the order decides which boxes appear.
   // Each neighbour's leaf is sought from the box just sized, its near
   // neighbour in the tree.
-  struct Item {
-    Vector3 point;
-    double size;
-    std::uint32_t near;
-  };
-  std::vector<Item> stack{{point, size, 0}};
+  std::vector<SizeItem>& stack = stack_;
+  stack.assign(1, {point, size, 0});
   while (!stack.empty()) {
     const auto [q, s, near] = stack.back();
     stack.pop_back();

@@ -167,7 +167,20 @@ struct LocalMeshSize {
   // Per box, whether it or a box below it is numbered `first` or later: the
   // descents after an addition visit only those.
   std::vector<bool> leading_to(std::uint32_t first) const;
-  const GradingBox& box_at(std::uint32_t box) const;
+  const GradingBox& box_at(std::uint32_t box) const {
+    if (box >= boxes.size()) [[unlikely]] no_box(box);
+    return boxes[box];
+  }
+  [[noreturn]] static void no_box(std::uint32_t box);
+  // A point still to size, with the box its search starts from; the
+  // worklist is kept for its room (the surface sizes one point per cage
+  // triangle).
+  struct SizeItem {
+    Vector3 point;
+    double size;
+    std::uint32_t near;
+  };
+  std::vector<SizeItem> stack_;
   // Appends the child of `parent` in slot `slot` and returns its number.
   std::uint32_t add_child(std::uint32_t parent, int slot);
 };
