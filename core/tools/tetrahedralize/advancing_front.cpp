@@ -18,27 +18,41 @@ void AdvancingFront::missing_face(std::uint32_t number) {
 
 std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh_point) {
   const FrontPoint fresh{position, mesh_point, 0, kUnreachedFrontNumber, 0};
+  std::uint32_t number = 0;
   if (!free_points.empty()) {
-    const std::uint32_t number = free_points.back();
+    number = free_points.back();
     free_points.pop_back();
     point(number) = fresh;
     // A freed point's faces are all deleted; the new point starts none.
     last_face_at[number - 1] = 0;
-    return number;
+  } else {
+    points.push_back(fresh);
+    last_face_at.push_back(0);
+    number = static_cast<std::uint32_t>(points.size());
   }
-  points.push_back(fresh);
-  last_face_at.push_back(0);
-  return static_cast<std::uint32_t>(points.size());
+  // Its group 0 is set at the next regrouping.
+  if (groups_settled) fresh_points.push_back(number);
+  return number;
 }
 
-void AdvancingFront::chain_faces() {
-  std::ranges::fill(last_face_at, 0);
-  earlier_face_at.clear();
-  face_extents.clear();
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    chain_face(static_cast<std::uint32_t>(f + 1));
-    face_extents.push_back(extent_of(static_cast<std::uint32_t>(f + 1)));
+void AdvancingFront::drop_deleted_faces() {
+  // Only the corners of the faces chained so far head a chain: zeroing
+  // theirs costs the faces, not every point of the domain.
+  for (const FrontFace& face : faces) {
+    for (const std::uint32_t c : face.corners) last_face_at[c - 1] = 0;
   }
+  // A live face's extent moves with it: its corners have not moved.
+  std::size_t kept = 0;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    if (faces[f].deleted) continue;
+    faces[kept] = faces[f];
+    face_extents[kept] = face_extents[f];
+    ++kept;
+  }
+  faces.resize(kept);
+  face_extents.resize(kept);
+  earlier_face_at.clear();
+  for (std::size_t f = 0; f < faces.size(); ++f) chain_face(static_cast<std::uint32_t>(f + 1));
 }
 
 FaceExtent AdvancingFront::extent_of(std::uint32_t number) const {
@@ -88,6 +102,7 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
 
 void AdvancingFront::delete_face(std::uint32_t number) {
   const std::array<std::uint32_t, 3> corners = face(number).corners;
+  if (grid_allowed && grid_built) search.remove_face(points, corners, number, face(number).group);
   --live_faces;
   for (const std::uint32_t c : corners) {
     std::int32_t& count = point(c).face_count;

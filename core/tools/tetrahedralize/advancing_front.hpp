@@ -20,7 +20,7 @@ namespace vossic::tools::tetrahedralize::advancing_front {
 // (live faces per point, groups, front numbers, enclosed volume, free point
 // slots), a box tree of the faces for side tests and a face grid. Point and
 // face numbers are 1-based; a number out of range is an internal fault.
-// Deleted faces keep their number and stay in the grid and the tree.
+// Deleted faces keep their number and stay in the tree; the grid drops them.
 // A face's corner box (per-axis minimum and maximum of its corners) and its
 // centroid.
 struct FaceExtent {
@@ -40,6 +40,11 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::vector<std::uint32_t> local_numbers;
   // Scratch of the pass's regrouping, one entry per front point and 0.
   std::vector<std::uint32_t> group_roots;
+  // Whether every point that is no corner of a face and not in
+  // `fresh_points` has its own number as group (true after a regrouping
+  // that did not merge all groups into one); the points added since.
+  bool groups_settled = false;
+  std::vector<std::uint32_t> fresh_points;
   // Scratch of the star-shaped hole fill: a flag per front point (all 0
   // between fills), the flagged points, the hole's faces, and a stamp per
   // face that marks it gathered by the current fill.
@@ -56,7 +61,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::vector<std::array<std::uint32_t, 3>> earlier_face_at;
   // Per face slot, its corner box and centroid, read by the near-face
   // queries of the front passes instead of the corners: a live face's
-  // corners never move. Kept by add_face, rebuilt by chain_faces.
+  // corners never move. Kept by add_face, rebuilt by drop_deleted_faces.
   std::vector<FaceExtent> face_extents;
   // Enlarged face boxes keyed by face number, built by create_trees.
   std::optional<AxisAlignedBoundingBoxSearchTree> face_tree;
@@ -81,8 +86,9 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::uint32_t add_face(const std::array<std::uint32_t, 3>& corners);
   // Deletes a live face; a corner that loses its last face frees its slot.
   void delete_face(std::uint32_t face);
-  // Rebuilds the face chains and extents after the faces were renumbered.
-  void chain_faces();
+  // Drops the deleted faces (the live ones are renumbered in order) and
+  // rebuilds the face chains and extents.
+  void drop_deleted_faces();
   // Calls visit(f) for every face f at the point since the faces were last
   // renumbered, deleted ones included, latest first.
   template <typename Visit>

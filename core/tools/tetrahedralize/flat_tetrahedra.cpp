@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+#include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
@@ -63,6 +65,9 @@ constexpr std::size_t kLargestHole = 400;
 constexpr int kSweeps = 3;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
+// The tetrahedra on the two sides of a face (kNone where there is none).
+using Sides = std::array<std::uint32_t, 2>;
+
 struct Opening {
   std::uint32_t tetrahedron;  // the carved tetrahedron the face belongs to
   int corner;                 // its corner opposite the face, replaced by the new point
@@ -74,7 +79,7 @@ class Refill {
       : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
         on_surface_(mesh.positions.size(), false) {
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) link(t);
-    for (const auto& [face, slot] : faces_) {
+    for (const auto& [face, slot] : faces_.entries()) {
       if (slot[1] != kNone) continue;
       for (const std::uint32_t c : face) on_surface_[c] = true;
     }
@@ -145,20 +150,33 @@ class Refill {
   void link(std::uint32_t t) {
     for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
     for (int i = 0; i < 4; ++i) {
-      auto [slot, created] = faces_.try_emplace(face_key(mesh_.tetrahedrons[t], i), std::array{kNone, kNone});
-      (slot->second[0] == kNone ? slot->second[0] : slot->second[1]) = t;
+      auto& slot = *faces_.get_or_insert_with(face_key(mesh_.tetrahedrons[t], i), [] { return Sides{kNone, kNone}; })
+                        .first;
+      (slot[0] == kNone ? slot[0] : slot[1]) = t;
     }
+  }
+
+  // The two tetrahedra on a face of a linked tetrahedron.
+  Sides& sides(std::uint32_t t, int i) {
+    Sides* slot = faces_.get_mut(face_key(mesh_.tetrahedrons[t], i));
+    error::ensure(slot != nullptr, "a face of the sliver repair's mesh is not linked");
+    return *slot;
+  }
+  const Sides& sides(std::uint32_t t, int i) const {
+    const Sides* slot = faces_.get(face_key(mesh_.tetrahedrons[t], i));
+    error::ensure(slot != nullptr, "a face of the sliver repair's mesh is not linked");
+    return *slot;
   }
 
   void unlink(std::uint32_t t) {
     for (int i = 0; i < 4; ++i) {
-      auto& slot = faces_.at(face_key(mesh_.tetrahedrons[t], i));
+      Sides& slot = sides(t, i);
       (slot[0] == t ? slot[0] : slot[1]) = kNone;
     }
   }
 
   std::uint32_t neighbour(std::uint32_t t, int i) const {
-    const auto& slot = faces_.at(face_key(mesh_.tetrahedrons[t], i));
+    const Sides& slot = sides(t, i);
     return slot[0] == t ? slot[1] : slot[0];
   }
 
@@ -600,7 +618,10 @@ class Refill {
   std::vector<bool> alive_;
   // The points found for holes, which dead tetrahedra never match again.
   std::map<PointKey, Vector3> points_;
-  std::map<FaceKey, std::array<std::uint32_t, 2>> faces_;
+  // The tetrahedra on each face. Only looked up (the one walk over the
+  // entries sets flags), so a hash index serves: the ordered map's upkeep was
+  // most of the removal's work outside the refill-point search.
+  containers::IndexTupleMap<3, Sides> faces_;
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;

@@ -101,36 +101,60 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
       error::fault("the face grid's cell count does not fit 64 bits");
     }
     made.cells.resize(total);
-    made.cell_groups.resize(total);
     grid = std::move(made);
   } else {
-    for (auto& cell : grid->cells) cell.clear();
-    for (auto& cell : grid->cell_groups) cell.clear();
+    for (const std::size_t index : grid->filled) grid->cells[index].clear();
+    grid->filled.clear();
   }
-  for (std::size_t f = 0; f < n; ++f) add_face(points, faces[f].corners, static_cast<std::uint32_t>(f + 1), faces[f].group);
+  // Deleted faces stay out: no query wants them.
+  for (std::size_t f = 0; f < n; ++f) {
+    if (!faces[f].deleted) add_face(points, faces[f].corners, static_cast<std::uint32_t>(f + 1), faces[f].group);
+  }
 }
+
+namespace {
+
+// Calls visit(cell, its index) for every cell the box of the corners covers.
+template <typename Visit>
+void for_each_cell(Grid& grid, std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
+                   Visit&& visit) {
+  const AxisAlignedBoundingBox box = corner_box(points, corners);
+  const Vector3& lower = box.minimum;
+  const Vector3& upper = box.maximum;
+  const auto [x0, x1] = grid.cell_range(0, lower, upper);
+  const auto [y0, y1] = grid.cell_range(1, lower, upper);
+  const auto [z0, z1] = grid.cell_range(2, lower, upper);
+  for (std::uint32_t i = x0; i <= x1; ++i) {
+    for (std::uint32_t j = y0; j <= y1; ++j) {
+      for (std::uint32_t k = z0; k <= z1; ++k) {
+        const std::size_t index = grid.cell_index(i, j, k);
+        visit(grid.cells[index], index);
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                                std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
-  const AxisAlignedBoundingBox box = corner_box(points, corners);
-  const Vector3& lower = box.minimum;
-  const Vector3& upper = box.maximum;
-  const auto [x0, x1] = grid->cell_range(0, lower, upper);
-  const auto [y0, y1] = grid->cell_range(1, lower, upper);
-  const auto [z0, z1] = grid->cell_range(2, lower, upper);
-  for (std::uint32_t i = x0; i <= x1; ++i) {
-    for (std::uint32_t j = y0; j <= y1; ++j) {
-      for (std::uint32_t k = z0; k <= z1; ++k) {
-        const std::size_t index = grid->cell_index(i, j, k);
-        std::vector<std::uint32_t>& groups = grid->cell_groups[index];
-        const auto at = std::upper_bound(groups.begin(), groups.end(), group);
-        std::vector<std::uint32_t>& filed = grid->cells[index];
-        filed.insert(filed.begin() + (at - groups.begin()), number);
-        groups.insert(at, group);
-      }
-    }
-  }
+  const std::uint64_t filed = Grid::entry(number, group);
+  std::vector<std::size_t>& filled = grid->filled;
+  for_each_cell(*grid, points, corners, [filed, &filled](std::vector<std::uint64_t>& cell, std::size_t index) {
+    if (cell.empty()) filled.push_back(index);
+    cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
+  });
+}
+
+void GeometricSearch::remove_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
+                                  std::uint32_t number, std::uint32_t group) {
+  if (!grid) return;
+  const std::uint64_t filed = Grid::entry(number, group);
+  for_each_cell(*grid, points, corners, [filed](std::vector<std::uint64_t>& cell, std::size_t) {
+    const auto at = std::lower_bound(cell.begin(), cell.end(), filed);
+    if (at != cell.end() && *at == filed) cell.erase(at);
+  });
 }
 
 }  // namespace vossic::tools::tetrahedralize::geometric_search

@@ -17,13 +17,16 @@ namespace vossic::tools::tetrahedralize::geometric_search {
 // front. Its box and cell sizes are fixed when it is made; faces beyond the
 // box are filed in the border cells.
 struct Grid {
-  // Cell (i, j, k), each from 1, is entry (i − 1) + nx·((j − 1) + ny·(k − 1)).
-  std::vector<std::vector<std::uint32_t>> cells;
-  // Beside each filed face number, the face's group (fixed while it is
-  // filed). A cell keeps its faces in ascending group, each group's in the
-  // order they were filed, so a query for one group reads only that run:
-  // on fronts of many groups the others are most of a cell.
-  std::vector<std::vector<std::uint32_t>> cell_groups;
+  // Cell (i, j, k), each from 1, is entry (k − 1) + nz·((j − 1) + ny·(i − 1)):
+  // a query walks k innermost, so its cells along k lie side by side.
+  // Each cell holds its faces as (group << 32) | face number, ascending: a
+  // query for one group reads only that run (on fronts of many groups the
+  // others are most of a cell), each group's faces in the order they were
+  // filed (ascending numbers), group and number in one read.
+  std::vector<std::vector<std::uint64_t>> cells;
+  // The cells filed into since the last refill (a cell may be listed more
+  // than once): a refill empties these, not every cell of the box.
+  std::vector<std::size_t> filled;
   // The faces' box when the grid was made (not enlarged).
   Vector3 min;
   Vector3 max;
@@ -42,18 +45,23 @@ struct Grid {
   // Inline, as is group_faces: the front pass asks for millions of cells;
   // the fault for a missing cell stays out of line.
   std::size_t cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const {
-    const std::uint64_t index = (std::uint64_t{i} - 1) + std::uint64_t{counts[0]} * ((std::uint64_t{j} - 1) +
-                                                                                     std::uint64_t{counts[1]} * (std::uint64_t{k} - 1));
+    const std::uint64_t index = (std::uint64_t{k} - 1) + std::uint64_t{counts[2]} * ((std::uint64_t{j} - 1) +
+                                                                                     std::uint64_t{counts[1]} * (std::uint64_t{i} - 1));
     if (index >= cells.size()) missing_cell(index);
     return static_cast<std::size_t>(index);
   }
-  // The cell with 1-based coordinates (i, j, k).
-  std::vector<std::uint32_t>& cell(std::uint32_t i, std::uint32_t j, std::uint32_t k) { return cells[cell_index(i, j, k)]; }
-  // The faces of one group in a cell, in the order they were filed.
-  std::span<const std::uint32_t> group_faces(std::size_t index, std::uint32_t group) const {
-    const std::vector<std::uint32_t>& groups = cell_groups[index];
-    const auto [first, last] = std::equal_range(groups.begin(), groups.end(), group);
-    return std::span<const std::uint32_t>(cells[index]).subspan(first - groups.begin(), last - first);
+  // The entry a face is filed under.
+  static std::uint64_t entry(std::uint32_t number, std::uint32_t group) {
+    return (std::uint64_t{group} << 32) | number;
+  }
+  // The face number of an entry.
+  static std::uint32_t face_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
+  // The entries of one group's faces in a cell, in the order they were filed.
+  std::span<const std::uint64_t> group_faces(std::size_t index, std::uint32_t group) const {
+    const std::vector<std::uint64_t>& cell = cells[index];
+    const auto first = std::lower_bound(cell.begin(), cell.end(), entry(0, group));
+    const auto last = std::upper_bound(first, cell.end(), entry(~std::uint32_t{0}, group));
+    return {first, last};
   }
 
  private:
@@ -76,6 +84,10 @@ struct GeometricSearch {
   // (nothing without a grid).
   void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                 std::uint32_t number, std::uint32_t group);
+  // Takes a face filed by add_face out of its cells again (its corners
+  // have not moved since), so that queries never meet deleted faces.
+  void remove_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
+                   std::uint32_t number, std::uint32_t group);
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_search

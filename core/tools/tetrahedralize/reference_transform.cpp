@@ -19,11 +19,6 @@ ReferenceTransform ReferenceTransform::create(const Vector3& a, const Vector3& b
   return {a, {e1 * h, e2 * h, e3 * h}, {e1 / h, e2 / h, e3 / h}};
 }
 
-Vector3 ReferenceTransform::reference(const Vector3& p) const {
-  const Vector3 d = p - origin;
-  return {to_reference[0].dot(d), to_reference[1].dot(d), to_reference[2].dot(d)};
-}
-
 Vector3 ReferenceTransform::world(const Vector3& q) const {
   return origin + to_world[0] * q.x + to_world[1] * q.y + to_world[2] * q.z;
 }

@@ -20,7 +20,11 @@ struct ReferenceTransform {
 
   static ReferenceTransform create(const Vector3& a, const Vector3& b, const Vector3& c, double h);
 
-  Vector3 reference(const Vector3& p) const;
+  // Inline: the rule choice maps every local point three times per base face.
+  Vector3 reference(const Vector3& p) const {
+    const Vector3 d = p - origin;
+    return {to_reference[0].dot(d), to_reference[1].dot(d), to_reference[2].dot(d)};
+  }
   Vector3 world(const Vector3& q) const;
 };
 

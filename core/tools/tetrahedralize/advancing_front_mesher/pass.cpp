@@ -39,15 +39,28 @@ std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
 // Drops deleted faces, regroups the points by shared faces (one group when
 // any group encloses a negative volume) and refills the grid.
 void regroup(AdvancingFront& front) {
-  std::erase_if(front.faces, [](const FrontFace& face) { return face.deleted; });
-  front.chain_faces();
   // Each point takes the least point number of the points joined to it by
   // faces (its own when on none): what spreading the least number over
   // each face until nothing changes gives, in one pass of a union-find whose
-  // roots are the least numbers.
+  // roots are the least numbers. Once settled, a point's group can have
+  // moved from its own number only where it was a corner of a face since the
+  // last regrouping, or is new: only those are visited, not every point of
+  // the domain.
   std::vector<std::uint32_t>& root = front.group_roots;
   root.resize(front.points.size() + 1);
-  for (std::uint32_t p = 0; p < root.size(); ++p) root[p] = p;
+  std::vector<std::uint32_t>& touched = front.fresh_points;
+  if (!front.groups_settled) {
+    touched.resize(front.points.size());
+    for (std::uint32_t p = 1; p <= front.points.size(); ++p) touched[p - 1] = p;
+  } else {
+    for (const FrontFace& face : front.faces) touched.insert(touched.end(), face.corners.begin(), face.corners.end());
+  }
+  for (const std::uint32_t p : touched) {
+    root[p] = p;
+    front.point(p).group = p;
+  }
+  touched.clear();
+  front.drop_deleted_faces();
   const auto find = [&root](std::uint32_t p) {
     while (root[p] != p) {
       root[p] = root[root[p]];
@@ -63,7 +76,10 @@ void regroup(AdvancingFront& front) {
       if (b < a) root[a] = b;
     }
   }
-  for (std::uint32_t p = 1; p <= front.points.size(); ++p) front.point(p).group = find(p);
+  for (const FrontFace& face : front.faces) {
+    for (const std::uint32_t c : face.corners) front.point(c).group = find(c);
+  }
+  front.groups_settled = true;
   std::map<std::uint32_t, double> volumes;
   for (FrontFace& face : front.faces) {
     face.group = front.point(face.corners[0]).group;
@@ -73,6 +89,7 @@ void regroup(AdvancingFront& front) {
   if (negative) {
     for (FrontFace& face : front.faces) face.group = 1;
     for (FrontPoint& point : front.points) point.group = 1;
+    front.groups_settled = false;
   }
   if (front.grid_allowed) front.search.create(front.points, front.faces);
   front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
@@ -157,13 +174,15 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
-          for (const std::uint32_t f : grid.group_faces(grid.cell_index(i, j, k), group)) {
-            // A face is judged once per query, wanted, near or not: it reads
-            // the same in every cell that holds it. The stamp comes first so
-            // that a face met again is not read again.
+          for (const std::uint64_t filed : grid.group_faces(grid.cell_index(i, j, k), group)) {
+            // A face is judged once per query, near or not: it reads the
+            // same in every cell that holds it. The stamp comes first so
+            // that a face met again is not read again. The grid holds live
+            // faces only, each under its group.
+            const std::uint32_t f = Grid::face_of(filed);
             if (search.stamps[f - 1] == search.stamp) continue;
             search.stamps[f - 1] = search.stamp;
-            if (!wanted(f)) continue;
+            if (f == base) continue;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             // The corners are at hand here: the centroid from them is
             // cheaper than reading the kept one, and the same number.

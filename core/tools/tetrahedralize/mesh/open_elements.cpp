@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,54 +19,88 @@ using FaceKey = std::array<PointIndex, 3>;
 // How many points ahead the elements are fetched into the cache.
 constexpr PointIndex kPrefetchAhead = 4;
 
+// Every face filed at a point starts there, so a slot keeps the other two
+// corners; a free slot has 0 for its second corner (point numbers start at 1).
 struct FaceSlot {
-  bool occupied = false;
-  FaceKey key{};
+  PointIndex second = 0;
+  PointIndex third = 0;
   std::uint32_t domain = 0;
 };
 
-// An open-addressing table of the oriented faces at one point, laid in the
-// caller's storage so that one allocation serves every point.
-class PointFaceTable {
+// The remainder by a divisor fixed for one point's table, by a multiply: a
+// division per probe was the table's largest cost. Exact for every 32-bit
+// dividend and divisor.
+class Remainder {
  public:
-  PointFaceTable(std::vector<FaceSlot>& storage, std::size_t slots) : slots_(storage) { slots_.assign(slots, FaceSlot{}); }
-
-  // The slot of the key, if present.
-  std::optional<std::size_t> find(const FaceKey& key) const {
-    const std::size_t slot = probe(key);
-    return slots_[slot].occupied ? std::optional<std::size_t>(slot) : std::nullopt;
-  }
-  // Writes the key with the domain (a present key gets the new domain).
-  void put(const FaceKey& key, std::uint32_t domain) {
-    FaceSlot& slot = slots_[probe(key)];
-    slot = {true, key, domain};
-  }
-  void set_domain(std::size_t slot, std::uint32_t domain) { slots_[slot].domain = domain; }
-  std::uint32_t domain(std::size_t slot) const { return slots_[slot].domain; }
-
-  // The occupied slots with a domain, in slot order.
-  void append_open(std::vector<OpenElement>& out) const {
-    for (const FaceSlot& slot : slots_) {
-      if (slot.occupied && slot.domain != 0) out.push_back({slot.key, slot.domain});
-    }
+  explicit Remainder(std::uint32_t divisor)
+      : divisor_(divisor), inverse_(~std::uint64_t{0} / divisor + 1) {}
+  std::uint32_t of(std::uint32_t value) const {
+    const std::uint64_t fraction = inverse_ * value;
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * divisor_) >> 64);
   }
 
  private:
-  // The key's slot or the first free slot of its probe run.
-  std::size_t probe(const FaceKey& key) const {
-    const std::uint64_t size = slots_.size();
-    std::uint64_t slot = (15 * std::uint64_t{key[1]} + key[0] + 41 * std::uint64_t{key[2]}) % size;
+  std::uint64_t divisor_;
+  std::uint64_t inverse_;
+};
+
+// An open-addressing table of the oriented faces at one point, laid in the
+// caller's storage so that one allocation serves every point. The storage is
+// left free by `take_open`, so a table starts without clearing.
+class PointFaceTable {
+ public:
+  PointFaceTable(std::vector<FaceSlot>& storage, PointIndex start, std::size_t slots)
+      : storage_(storage), start_(start), size_(static_cast<std::uint32_t>(slots)), remainder_(size_) {
+    if (storage_.size() < slots) storage_.resize(slots);
+  }
+
+  // The slot of the face (start, second, third), if present.
+  std::optional<std::uint32_t> find(PointIndex second, PointIndex third) const {
+    const std::uint32_t slot = probe(second, third);
+    return storage_[slot].second != 0 ? std::optional<std::uint32_t>(slot) : std::nullopt;
+  }
+  // Writes the face with the domain (a present face gets the new domain).
+  void put(PointIndex second, PointIndex third, std::uint32_t domain) {
+    storage_[probe(second, third)] = {second, third, domain};
+  }
+  void set_domain(std::uint32_t slot, std::uint32_t domain) { storage_[slot].domain = domain; }
+  std::uint32_t domain(std::uint32_t slot) const { return storage_[slot].domain; }
+
+  // Appends the occupied slots with a domain, in slot order, and frees
+  // every slot. Free and closed slots both hold domain 0, and most slots are
+  // one of them: each slot is copied and kept by its domain without a branch,
+  // as their mix defeats the branch predictor.
+  void take_open(std::vector<FaceSlot>& kept, std::vector<OpenElement>& out) {
+    if (kept.size() < size_) kept.resize(size_);
+    std::uint32_t count = 0;
+    for (std::uint32_t s = 0; s < size_; ++s) {
+      kept[count] = storage_[s];
+      count += kept[count].domain != 0 ? 1 : 0;
+      storage_[s] = FaceSlot{};
+    }
+    for (std::uint32_t k = 0; k < count; ++k) out.push_back({{start_, kept[k].second, kept[k].third}, kept[k].domain});
+  }
+
+ private:
+  // The face's slot or the first free slot of its probe run.
+  std::uint32_t probe(PointIndex second, PointIndex third) const {
+    const std::uint64_t hash = 15 * std::uint64_t{second} + start_ + 41 * std::uint64_t{third};
+    // A hash beyond 32 bits (corners past 2^26) takes the division.
+    std::uint32_t slot = (hash >> 32) == 0 ? remainder_.of(static_cast<std::uint32_t>(hash))
+                                           : static_cast<std::uint32_t>(hash % size_);
     // The table is sized so it never fills; the bound only guards that.
-    for (std::uint64_t tries = 0; tries < size; ++tries) {
-      const FaceSlot& at = slots_[slot];
-      // Number by number: the array's own comparison is a library call.
-      if (!at.occupied || (at.key[0] == key[0] && at.key[1] == key[1] && at.key[2] == key[2])) return slot;
-      if (++slot == size) slot = 0;
+    for (std::uint32_t tries = 0; tries < size_; ++tries) {
+      const FaceSlot& at = storage_[slot];
+      if (at.second == 0 || (at.second == second && at.third == third)) return slot;
+      if (++slot == size_) slot = 0;
     }
     error::fault("an open-element face table is full");
   }
 
-  std::vector<FaceSlot>& slots_;
+  std::vector<FaceSlot>& storage_;
+  PointIndex start_;
+  std::uint32_t size_;
+  Remainder remainder_;
 };
 
 // The triangle rotated (cyclic order kept) to begin with its smallest corner.
@@ -73,6 +108,20 @@ FaceKey smallest_first(const FaceKey& t) {
   const auto first = std::min_element(t.begin(), t.end()) - t.begin();
   return {t[first], t[(first + 1) % 3], t[(first + 2) % 3]};
 }
+
+// Face f of a tetrahedron (in the rotated order, opposite corner f) started
+// at its corner k: the element corners that follow k in the face.
+constexpr std::array<std::array<std::array<int, 2>, 4>, 4> kFromCorner = [] {
+  std::array<std::array<std::array<int, 2>, 4>, 4> table{};
+  for (int f = 0; f < 4; ++f) {
+    const auto& face = elements::kRotatedFaces[f];
+    for (int i = 0; i < 3; ++i) table[f][face[i]] = {face[(i + 1) % 3], face[(i + 2) % 3]};
+  }
+  return table;
+}();
+
+// The faces other than face k (those through corner k), in face order.
+constexpr std::array<std::array<int, 3>, 4> kOtherFaces{{{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}};
 
 bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 || domain == wanted; }
 
@@ -83,8 +132,13 @@ using containers::PointRows;
 void Mesh::find_open_elements(std::uint32_t domain) {
   // Each volume element is filed at its two smallest corners (where its
   // faces start), each qualifying surface element at its smallest.
+  // The descriptor read in place; `descriptor` (out of line) only for its
+  // fault on a number out of range.
+  const auto descriptor_of = [&](std::uint32_t k) -> const FaceDescriptor& {
+    return k - 1 < face_descriptors.size() ? face_descriptors[k - 1] : descriptor(k);
+  };
   const auto qualifies = [&](const SurfaceElement& element) {
-    const FaceDescriptor& d = descriptor(element.descriptor);
+    const FaceDescriptor& d = descriptor_of(element.descriptor);
     return domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
                        : (d.inner_domain == domain || d.outer_domain == domain);
   };
@@ -119,44 +173,76 @@ void Mesh::find_open_elements(std::uint32_t domain) {
 
   open_elements.clear();
   std::vector<FaceSlot> storage;
+  std::vector<FaceSlot> kept;
   for (PointIndex g = 1; g <= points.size(); ++g) {
-    // The elements of a row lie anywhere in the list: fetch those of a later
-    // point while this one's are read.
+    // The elements of a row lie anywhere in their lists: fetch those of a
+    // later point while this one's are read.
     if (g + kPrefetchAhead <= points.size()) {
       for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements[e]);
+      for (const std::uint32_t s : surface_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&surface_elements[s]);
     }
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;
-    PointFaceTable table(storage, 2 * surfaces.size() + 4 * volumes.size());
+    PointFaceTable table(storage, g, 2 * surfaces.size() + 4 * volumes.size());
     for (const std::uint32_t s : surfaces) {
       const SurfaceElement& element = surface_elements[s];
-      const FaceDescriptor& d = descriptor(element.descriptor);
+      const FaceDescriptor& d = descriptor_of(element.descriptor);
       const auto [p, q, r] = element.corners;
       if (d.inner_domain != 0 && in_domain(d.inner_domain, domain)) {
-        table.put(smallest_first({p, q, r}), d.inner_domain);
+        const FaceKey key = smallest_first({p, q, r});
+        table.put(key[1], key[2], d.inner_domain);
       }
       if (d.outer_domain != 0 && in_domain(d.outer_domain, domain)) {
-        table.put(smallest_first({p, r, q}), d.outer_domain);
+        const FaceKey key = smallest_first({p, r, q});
+        table.put(key[1], key[2], d.outer_domain);
       }
     }
+    // A face met from both sides within one domain is closed.
+    const auto file_face = [&](PointIndex second, PointIndex third, std::uint32_t element_domain) {
+      const std::optional<std::uint32_t> reverse = table.find(third, second);
+      if (reverse) {
+        if (table.domain(*reverse) == element_domain) table.set_domain(*reverse, 0);
+      } else {
+        table.put(second, third, element_domain);
+      }
+    };
     for (const std::uint32_t e : volumes) {
       const VolumeElement& element = volume_elements[e];
+      const auto& c = element.corners;
+      // Which corners are g, and which are the element's smallest, as bits.
+      const PointIndex smallest_corner = std::min(std::min(c[0], c[1]), std::min(c[2], c[3]));
+      const auto bits_of = [&](PointIndex k) {
+        return (c[0] == k ? 1u : 0u) | (c[1] == k ? 2u : 0u) | (c[2] == k ? 4u : 0u) | (c[3] == k ? 8u : 0u);
+      };
+      const unsigned at_bits = bits_of(g);
+      const unsigned least_bits = bits_of(smallest_corner);
+      if (std::has_single_bit(at_bits) && std::has_single_bit(least_bits)) [[likely]] {
+        // With g and the smallest corner once each, the faces starting at g
+        // are the three through g when g is the smallest, else the one
+        // without the smallest.
+        const int at = std::countr_zero(at_bits);
+        const int least = std::countr_zero(least_bits);
+        if (least != at) {
+          const auto [second, third] = kFromCorner[least][at];
+          file_face(c[second], c[third], element.domain);
+          continue;
+        }
+        for (const int face : kOtherFaces[at]) {
+          const auto [second, third] = kFromCorner[face][at];
+          file_face(c[second], c[third], element.domain);
+        }
+        continue;
+      }
       for (const auto& face : elements::kRotatedFaces) {
-        const FaceKey corners{element.corners[face[0]], element.corners[face[1]], element.corners[face[2]]};
+        const FaceKey corners{c[face[0]], c[face[1]], c[face[2]]};
         // Only the faces that start at g are filed here.
         if (std::min({corners[0], corners[1], corners[2]}) != g) continue;
         const FaceKey key = smallest_first(corners);
-        const std::optional<std::size_t> reverse = table.find({key[0], key[2], key[1]});
-        if (reverse) {
-          // A face met from both sides within one domain is closed.
-          if (table.domain(*reverse) == element.domain) table.set_domain(*reverse, 0);
-        } else {
-          table.put(key, element.domain);
-        }
+        file_face(key[1], key[2], element.domain);
       }
     }
-    table.append_open(open_elements);
+    table.take_open(kept, open_elements);
   }
   build_boundary_edges();
 }

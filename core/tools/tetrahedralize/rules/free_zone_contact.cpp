@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -29,6 +30,13 @@ bool has_corner(const std::array<std::uint32_t, 3>& triangle, std::uint32_t corn
 
 ZoneContact three_shared(const FreeSet& set, std::array<std::uint32_t, 3> zone_points) {
   if (set.triangles.empty()) return ZoneContact::Contact;
+  // Three distinct points are a hull triangle when one triangle has all
+  // three as corners.
+  const auto [p, q, r] = zone_points;
+  if (!set.triangles_at.empty() && p != q && q != r && p != r) {
+    return (set.triangles_at[p] & set.triangles_at[q] & set.triangles_at[r]) != 0 ? ZoneContact::Clear
+                                                                                   : ZoneContact::Contact;
+  }
   std::ranges::sort(zone_points);
   for (auto triangle : set.triangles) {
     std::ranges::sort(triangle);
@@ -38,7 +46,7 @@ ZoneContact three_shared(const FreeSet& set, std::array<std::uint32_t, 3> zone_p
   return ZoneContact::Contact;
 }
 
-ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, const std::array<std::uint32_t, 3>& zone,
+ZoneContact two_shared(const VolumeRule& rule, const FreeSet& set, const std::array<Vector3, 3>& q, const std::array<std::uint32_t, 3>& zone,
                        const std::array<bool, 3>& shared) {
   const int apex = !shared[0] ? 0 : (!shared[1] ? 1 : 2);
   const Vector3 base = apex == 1 ? q[2] : q[1];
@@ -48,27 +56,50 @@ ZoneContact two_shared(const FreeSet& set, const std::array<Vector3, 3>& q, cons
     if (!shared[c]) continue;
     (first == 0 ? first : second) = zone[c];
   }
-  // The two hull faces at the shared edge: the apex must lie outside one.
+  // The two hull faces at the shared edge, the last two in the list: the
+  // apex must lie outside one.
+  if (!set.triangles_at.empty()) {
+    std::uint64_t at_edge = set.triangles_at[first] & set.triangles_at[second];
+    // Fewer than two bits set (a count of bits is a library call here).
+    if ((at_edge & (at_edge - 1)) == 0) return ZoneContact::Contact;
+    const int last = std::bit_width(at_edge) - 1;
+    at_edge &= ~(std::uint64_t{1} << last);
+    const int before = std::bit_width(at_edge) - 1;
+    const bool outside =
+        plane_normal(rule.plane(set, last)).dot(a) > 0.0 || plane_normal(rule.plane(set, before)).dot(a) > 0.0;
+    return outside ? ZoneContact::Clear : ZoneContact::Contact;
+  }
   int found = 0;
   bool outside = false;
   for (std::size_t t = set.triangles.size(); t-- > 0;) {
     if (!has_corner(set.triangles[t], first) || !has_corner(set.triangles[t], second)) continue;
-    outside = outside || plane_normal(set.planes[t]).dot(a) > 0.0;
+    outside = outside || plane_normal(rule.plane(set, t)).dot(a) > 0.0;
     if (++found == 2) return outside ? ZoneContact::Clear : ZoneContact::Contact;
   }
   return ZoneContact::Contact;
 }
 
-ZoneContact one_shared(const FreeSet& set, const std::array<Vector3, 3>& q, int shared_corner,
+ZoneContact one_shared(const VolumeRule& rule, const FreeSet& set, const std::array<Vector3, 3>& q, int shared_corner,
                        std::uint32_t zone_point) {
   const Vector3 a = q[shared_corner];
   Vector3 e_b = unit_or_zero(q[(shared_corner + 1) % 3] - a);
   Vector3 e_c = unit_or_zero(q[(shared_corner + 2) % 3] - a);
   const Vector3 w = unit_or_zero(e_b.cross(e_c));
   const std::size_t count = std::min(set.triangles.size(), set.planes.size());
+  // The hull triangles at the zone point in ascending order: read off its
+  // bits where they were made, else found by searching.
+  const bool by_bits = !set.triangles_at.empty();
+  std::uint64_t at_point = by_bits ? set.triangles_at[zone_point] : 0;
   for (std::size_t t = 0; t < count; ++t) {
-    if (!has_corner(set.triangles[t], zone_point)) continue;
-    const Vector3 m = plane_normal(set.planes[t]);
+    if (by_bits) {
+      if (at_point == 0) break;
+      t = static_cast<std::size_t>(std::countr_zero(at_point));
+      at_point &= at_point - 1;
+      if (t >= count) break;
+    } else if (!has_corner(set.triangles[t], zone_point)) {
+      continue;
+    }
+    const Vector3 m = plane_normal(rule.plane(set, t));
     const Vector3 o = m.cross(w);
     if (o.length() < kParallel) continue;
     const double d_b = m.dot(e_b);
@@ -119,10 +150,10 @@ ZoneContact VolumeRule::triangle_contact(const std::array<Vector3, 3>& corners,
         verdict = three_shared(set, zone);
         break;
       case 2:
-        verdict = two_shared(set, corners, zone, shared);
+        verdict = two_shared(*this, set, corners, zone, shared);
         break;
       case 1:
-        verdict = one_shared(set, corners, last_shared, zone[last_shared]);
+        verdict = one_shared(*this, set, corners, last_shared, zone[last_shared]);
         break;
       default:
         verdict = overlap_contact(set, corners);
@@ -144,17 +175,18 @@ ZoneContact VolumeRule::overlap_contact(const FreeSet& set, const std::array<Vec
   Plane* const cutting = heap_planes.empty() ? stack_planes.data() : heap_planes.data();
   std::size_t cutting_count = 0;
   std::array<bool, 3> corner_outside{};
-  for (const Plane& plane : set.planes) {
+  for (std::size_t k = 0; k < set.planes.size(); ++k) {
+    const Plane& placed = plane(set, k);
     bool any_outside = false;
     bool all_outside = true;
     for (int c = 0; c < 3; ++c) {
-      const bool outside = plane_value(plane, q[c]) > kScreenMargin;
+      const bool outside = plane_value(placed, q[c]) > kScreenMargin;
       corner_outside[c] = corner_outside[c] || outside;
       any_outside = any_outside || outside;
       all_outside = all_outside && outside;
     }
     if (all_outside) return ZoneContact::Clear;
-    if (any_outside) cutting[cutting_count++] = plane;
+    if (any_outside) cutting[cutting_count++] = placed;
   }
   if (!corner_outside[0] || !corner_outside[1] || !corner_outside[2]) return ZoneContact::Contact;
   if (transformed_zone.empty()) return ZoneContact::Clear;

@@ -15,6 +15,25 @@ constexpr Plane kCollapsedPlane{0.0, 0.0, 0.0, -1.0};
 }  // namespace
 
 void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions, double scale) {
+  place_zone_points(positions, scale);
+  for (const FreeSet& set : free_sets) {
+    for (std::size_t k = 0; k < std::min(set.triangles.size(), set.planes.size()); ++k) place_plane(set, k);
+  }
+}
+
+void VolumeRule::place_plane(const FreeSet& set, std::size_t k) const {
+  set.plane_placed[k] = placement;
+  // A plane without a hull triangle (only in sets made by hand) keeps its value.
+  if (k >= set.triangles.size()) return;
+  const auto& [a, b, c] = set.triangles[k];
+  const Vector3& pa = transformed_zone[a - 1];
+  const Vector3 n = (transformed_zone[b - 1] - pa).cross(transformed_zone[c - 1] - pa);
+  const double length = n.length();
+  set.planes[k] = length < kFlatTriangle ? kCollapsedPlane
+                                         : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
+}
+
+void VolumeRule::place_zone_points(std::span<const Vector3> positions, double scale) {
   // The zone moves from its full size towards its limit as the level rises.
   const double t = 1.0 / (2.0 * scale - 1.0);
   const std::size_t zone_count = zone_table.rows;
@@ -65,21 +84,29 @@ void VolumeRule::set_free_zone_transformation(std::span<const Vector3> positions
       if (zone_corners[k] != 0) old_point_zone[zone_corners[k]] = static_cast<std::uint32_t>(k + 1);
     }
   }
+  // A new placement number leaves every plane to be placed again; when
+  // the numbers wrap, the marks are cleared so none matches by chance.
+  if (++placement == 0) {
+    placement = 1;
+    for (FreeSet& set : free_sets) std::ranges::fill(set.plane_placed, 0);
+  }
   for (FreeSet& set : free_sets) {
     if (set.holds.size() != zone_count + 1) {
       set.holds.assign(zone_count + 1, 0);
       for (const std::uint32_t p : set.points) {
         if (p < set.holds.size()) set.holds[p] = 1;
       }
+      set.triangles_at.clear();
+      if (set.triangles.size() <= 64) {
+        set.triangles_at.assign(zone_count + 1, 0);
+        for (std::size_t k = 0; k < set.triangles.size(); ++k) {
+          for (const std::uint32_t p : set.triangles[k]) {
+            if (p < set.triangles_at.size()) set.triangles_at[p] |= std::uint64_t{1} << k;
+          }
+        }
+      }
     }
-    for (std::size_t k = 0; k < set.triangles.size(); ++k) {
-      const auto& [a, b, c] = set.triangles[k];
-      const Vector3& pa = zone[a - 1];
-      const Vector3 n = (zone[b - 1] - pa).cross(zone[c - 1] - pa);
-      const double length = n.length();
-      set.planes[k] = length < kFlatTriangle ? kCollapsedPlane
-                                             : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
-    }
+    if (set.plane_placed.size() != set.planes.size()) set.plane_placed.assign(set.planes.size(), 0);
   }
 }
 

@@ -79,8 +79,8 @@ class MappingEvaluation {
     float error = 0.0f;
     for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
     if (!(error < search_.best_error)) return;
-    rule_.set_free_zone_transformation(positions, level_ + kZoneScaleOffset);
-    if (!zone_convex() || !front_faces_clear()) return;
+    rule_.place_zone_points(positions, level_ + kZoneScaleOffset);
+    if (!zone_clear()) return;
     if (!new_points_in_zone() || !length_allowed()) return;
     search_.best_error = error;
     search_.best = build_application();
@@ -112,9 +112,8 @@ class MappingEvaluation {
   bool zone_convex() const {
     for (const FreeSet& set : rule_.free_sets) {
       for (const auto& [t, z] : set.neighbour_checks) {
-        const Plane& plane = set.planes[t - 1];
         const Vector3& x = rule_.transformed_zone[z - 1];
-        if (plane_value(plane, x) > 0.0) return false;
+        if (plane_value(rule_.plane(set, t - 1), x) > 0.0) return false;
       }
     }
     return true;
@@ -124,7 +123,7 @@ class MappingEvaluation {
   bool boxed_point_in_zone(std::size_t p) const {
     if (search_.usage[p] != 0) return false;
     const Vector3& x = front_.points[p];
-    return std::ranges::any_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); });
+    return std::ranges::any_of(rule_.free_sets, [this, &x](const FreeSet& set) { return rule_.inside_set(set, x); });
   }
 
   // No unmapped local point lies in the free zone. The point found in the
@@ -149,7 +148,7 @@ class MappingEvaluation {
 
   // The old point mapped onto a local point, 0 for none (the highest when
   // a degenerate face mapped two onto one), read from the owner table that
-  // front_faces_clear fills for the mapping.
+  // zone_clear fills for the mapping.
   std::uint32_t old_point_at(std::uint32_t local) const { return search_.point_owner[local - 1]; }
 
   // How front face f meets the zone.
@@ -186,16 +185,17 @@ class MappingEvaluation {
     return verdict == FaceVerdict::Blocks;
   }
 
-  // No unmapped local point lies in the zone, and every front face touching
-  // it is either clear of it or the image of a new face turned round, which
-  // the application then removes. The faces that blocked the latest
-  // mappings are asked before the points: they refuse about half of the
-  // mappings that get this far, and each test is free of side effects, so
-  // the order does not change the answer.
-  bool front_faces_clear() {
+  // The zone is convex, no unmapped local point lies in it, and every front
+  // face touching it is either clear of it or the image of a new face
+  // turned round, which the application then removes. The faces that
+  // blocked the latest mappings are asked first: they refuse about half of
+  // the mappings that get this far, mostly after reading a few of the
+  // zone's planes, which are placed as they are read. Each test is free of
+  // side effects on the answer, so their order does not change it.
+  bool zone_clear() {
     std::vector<std::uint32_t>& owner = search_.point_owner;
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
-    const bool clear = !hinted_face_blocks() && zone_empty() && no_face_blocks();
+    const bool clear = !hinted_face_blocks() && zone_empty() && zone_convex() && no_face_blocks();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = 0;
     return clear;
   }
@@ -272,7 +272,7 @@ class MappingEvaluation {
   bool new_points_in_zone() const {
     for (std::size_t j = rule_.old_point_count; j < rule_.points.size(); ++j) {
       const Vector3& x = search_.positions[j];
-      if (std::ranges::none_of(rule_.free_sets, [&x](const FreeSet& set) { return inside_free_set(set, x); })) {
+      if (std::ranges::none_of(rule_.free_sets, [this, &x](const FreeSet& set) { return rule_.inside_set(set, x); })) {
         return false;
       }
     }

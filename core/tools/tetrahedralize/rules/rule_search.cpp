@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/error/internal_fault.hpp"
@@ -33,11 +34,9 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     // The least and greatest corner decide it for all faces.
     std::uint32_t least = 0xffffffffu;
     std::uint32_t greatest = 0;
-    for (const auto& face : front.faces) {
-      for (const std::uint32_t corner : face) {
-        least = std::min(least, corner);
-        greatest = std::max(greatest, corner);
-      }
+    for (const auto& [a, b, c] : front.faces) {
+      least = std::min({least, a, b, c});
+      greatest = std::max({greatest, a, b, c});
     }
     error::ensure(least >= 1 && greatest <= point_count, "a local face refers to a missing point");
     file_faces(front);
@@ -61,52 +60,67 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
 void RuleSearch::file_faces(const LocalFront& front) {
   const std::size_t near = std::min(front.near_face_count, front.faces.size());
   const std::size_t point_count = front.points.size();
+  const std::array<std::uint32_t, 3>* const faces = front.faces.data();
   point_distance.assign(point_count, kUnreachedDistance);
-  for (const std::uint32_t corner : front.faces[0]) point_distance[corner - 1] = 0;
+  // Distances as 0-based rows: a corner c reads distance[c].
+  std::int32_t* const distance = point_distance.data() - 1;
+  for (const std::uint32_t corner : faces[0]) distance[corner] = 0;
+  // A face's corners are read once per sweep; a face with a repeated corner
+  // stores the same value twice, as the corner-by-corner update would.
   for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
     for (std::size_t f = 0; f < near; ++f) {
-      std::int32_t m = kUnreachedDistance;
-      for (const std::uint32_t c : front.faces[f]) m = std::min(m, point_distance[c - 1]);
+      const auto [a, b, c] = faces[f];
+      const std::int32_t da = distance[a];
+      const std::int32_t db = distance[b];
+      const std::int32_t dc = distance[c];
+      const std::int32_t m = std::min({da, db, dc});
       if (m >= kUnreachedDistance) continue;
-      for (const std::uint32_t c : front.faces[f]) point_distance[c - 1] = std::min(point_distance[c - 1], m + 1);
+      distance[a] = std::min(da, m + 1);
+      distance[b] = std::min(db, m + 1);
+      distance[c] = std::min(dc, m + 1);
     }
   }
-  face_distance.clear();
+  face_distance.resize(near);
   for (std::size_t f = 0; f < near; ++f) {
-    const auto& face = front.faces[f];
-    face_distance.push_back(point_distance[face[0] - 1] + point_distance[face[1] - 1] + point_distance[face[2] - 1]);
+    const auto [a, b, c] = faces[f];
+    face_distance[f] = distance[a] + distance[b] + distance[c];
   }
   // The edges filed under their lower end and the faces under each of
   // their distinct corners: counted, summed into range ends, then filled
   // from the last face backwards, so that each start ends at the start of
   // its range and each point's faces are ascending (the edges' order within
-  // a range does not matter: they are only searched).
-  const auto distinct = [](const std::array<std::uint32_t, 3>& face, int k) {
-    return k == 0 || (face[k] != face[0] && (k == 1 || face[k] != face[1]));
-  };
+  // a range does not matter: they are only searched). A face with a
+  // repeated corner is filed under that corner once.
   edge_start.assign(point_count + 2, 0);
   face_start.assign(point_count + 2, 0);
+  std::uint32_t* const edges_at = edge_start.data();
+  std::uint32_t* const faces_at = face_start.data();
   for (std::size_t f = 0; f < near; ++f) {
-    const auto& face = front.faces[f];
-    for (int k = 0; k < 3; ++k) {
-      ++edge_start[std::min(face[k], face[(k + 1) % 3])];
-      if (distinct(face, k)) ++face_start[face[k]];
-    }
+    const auto [a, b, c] = faces[f];
+    ++edges_at[std::min(a, b)];
+    ++edges_at[std::min(b, c)];
+    ++edges_at[std::min(c, a)];
+    ++faces_at[a];
+    if (b != a) ++faces_at[b];
+    if (c != a && c != b) ++faces_at[c];
   }
-  for (std::size_t p = 1; p < edge_start.size(); ++p) {
-    edge_start[p] += edge_start[p - 1];
-    face_start[p] += face_start[p - 1];
+  for (std::size_t p = 1; p < point_count + 2; ++p) {
+    edges_at[p] += edges_at[p - 1];
+    faces_at[p] += faces_at[p - 1];
   }
-  edge_ends.resize(edge_start.back());
-  face_at.resize(face_start.back());
+  edge_ends.resize(edges_at[point_count + 1]);
+  face_at.resize(faces_at[point_count + 1]);
+  std::uint32_t* const ends = edge_ends.data();
+  std::uint32_t* const at = face_at.data();
   for (std::size_t f = near; f-- > 0;) {
-    const auto& face = front.faces[f];
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t a = face[k];
-      const std::uint32_t b = face[(k + 1) % 3];
-      edge_ends[--edge_start[std::min(a, b)]] = std::max(a, b);
-      if (distinct(face, k)) face_at[--face_start[a]] = static_cast<std::uint32_t>(f + 1);
-    }
+    const auto [a, b, c] = faces[f];
+    const auto number = static_cast<std::uint32_t>(f + 1);
+    ends[--edges_at[std::min(a, b)]] = std::max(a, b);
+    ends[--edges_at[std::min(b, c)]] = std::max(b, c);
+    ends[--edges_at[std::min(c, a)]] = std::max(c, a);
+    at[--faces_at[a]] = number;
+    if (b != a) at[--faces_at[b]] = number;
+    if (c != a && c != b) at[--faces_at[c]] = number;
   }
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);

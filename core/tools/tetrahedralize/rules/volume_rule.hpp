@@ -39,9 +39,16 @@ struct FreeSet {
   std::vector<std::array<std::uint32_t, 2>> neighbour_checks;
   // Scratch of rule application: one plane per triangle, zero until placed,
   // and per free-zone point number (from 0), 1 when the set holds it, made
-  // at the first placement.
-  std::vector<Plane> planes;
+  // at the first placement. A placement of the zone for a mapping places
+  // each plane when a test first reads it: plane_placed holds the number of
+  // the placement a plane was last placed for.
+  mutable std::vector<Plane> planes;
+  mutable std::vector<std::uint32_t> plane_placed;
   std::vector<std::uint8_t> holds;
+  // Per free-zone point number (from 0), bit t set when hull triangle t has
+  // it as a corner, made with `holds`; empty when the set has more hull
+  // triangles than bits, and the contact test then searches the triangles.
+  std::vector<std::uint64_t> triangles_at;
 };
 
 // True when x lies in the set as placed: no plane value above 0 (a set
@@ -86,6 +93,8 @@ struct VolumeRule {
   std::vector<std::uint32_t> old_point_zone;
   Vector3 zone_box_min;
   Vector3 zone_box_max;
+  // The number of the current placement, never 0 after the first.
+  std::uint32_t placement = 0;
 
   // True when the deleted old faces and the new faces close up.
   bool faces_close_up() const;
@@ -94,6 +103,23 @@ struct VolumeRule {
   // Places the free zone for a mapping: positions has one entry per rule
   // point (old then new); scale is level + 5 during rule application.
   void set_free_zone_transformation(std::span<const Vector3> positions, double scale);
+  // The same, but each set's planes are placed when plane() first reads
+  // them: most mappings are refused after a few of them are read.
+  void place_zone_points(std::span<const Vector3> positions, double scale);
+
+  // Plane k of a free set of this rule, as placed for the current zone.
+  const Plane& plane(const FreeSet& set, std::size_t k) const {
+    if (set.plane_placed[k] != placement) place_plane(set, k);
+    return set.planes[k];
+  }
+  void place_plane(const FreeSet& set, std::size_t k) const;
+  // True when x lies in the set as placed (see inside_free_set).
+  bool inside_set(const FreeSet& set, const Vector3& x) const {
+    for (std::size_t k = 0; k < set.planes.size(); ++k) {
+      if (plane_value(plane(set, k), x) > 0.0) return false;
+    }
+    return true;
+  }
 
   // Whether a front triangle (corner positions in the front's order) reaches
   // into the placed free zone; corner_old_points holds, per corner, the old

@@ -345,16 +345,23 @@ bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vecto
   return cavity.faces.empty();
 }
 
+// Which way a face turns against its sorted corners: faces on the same
+// corners turn the same way exactly when these agree (corners distinct).
+int turn(const Face& f) {
+  return ((f[0] > f[1]) + (f[0] > f[2]) + (f[1] > f[2])) & 1;
+}
+
 // Deletes the domain's elements that a cone could not replace soundly:
 // inverted or flat ones, and those on a face that another element has on the
 // same side. A pass can leave both; they join the cavities, whose faces must
-// bound exactly what no element covers.
+// bound exactly what no element covers. The faces are counted per turn first
+// and the clashing elements found in a second walk, so no face keeps a list.
 void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
-  IndexTupleMap<3, std::vector<std::pair<ElementIndex, Face>>> sides;
+  IndexTupleMap<3, std::array<std::uint32_t, 2>> turns;
+  const auto kept = [&](const VolumeElement& element) { return !element.deleted && element.domain == domain; };
   bool removed = false;
-  for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
-    VolumeElement& element = mesh.volume_elements[e];
-    if (element.deleted || element.domain != domain) continue;
+  for (VolumeElement& element : mesh.volume_elements) {
+    if (!kept(element)) continue;
     const auto& c = element.corners;
     if (exact_orientation::orientation_sign(mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2]),
                                             mesh.position(c[3])) >= 0) {
@@ -363,18 +370,23 @@ void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
     }
     for (const auto& f : kFaces) {
       const Face face{c[f[0]], c[f[1]], c[f[2]]};
-      sides.get_or_insert_with(sorted(face), [] { return std::vector<std::pair<ElementIndex, Face>>{}; })
-          .first->emplace_back(e, face);
+      ++(*turns.get_or_insert_with(sorted(face), [] { return std::array<std::uint32_t, 2>{}; }).first)[turn(face)];
     }
   }
-  for (const auto& [key, on] : sides.entries()) {
-    bool clash = false;
-    for (std::size_t i = 0; i < on.size(); ++i) {
-      for (std::size_t j = i + 1; j < on.size(); ++j) clash = clash || same_turn(on[i].second, on[j].second);
+  std::vector<ElementIndex> clashing;
+  for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
+    const VolumeElement& element = mesh.volume_elements[e];
+    if (!kept(element)) continue;
+    const auto& c = element.corners;
+    for (const auto& f : kFaces) {
+      const std::array<std::uint32_t, 2>& count = *turns.get(sorted({c[f[0]], c[f[1]], c[f[2]]}));
+      if (count[0] > 1 || count[1] > 1) {
+        clashing.push_back(e);
+        break;
+      }
     }
-    if (!clash) continue;
-    for (const auto& [e, face] : on) mesh.volume_elements[e].deleted = removed = true;
   }
+  for (const ElementIndex e : clashing) mesh.volume_elements[e].deleted = removed = true;
   if (removed) {
     mesh.open_elements.clear();
     mesh.compress();

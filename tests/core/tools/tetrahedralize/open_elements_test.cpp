@@ -62,6 +62,16 @@ TEST(FindOpenElements, FacesOfElementsAndOuterDomains) {
   EXPECT_EQ(open_faces(two_sided), (Faces{{{1, 3, 2}, 5}, {{1, 2, 4}, 5}, {{1, 4, 3}, 5}, {{2, 3, 4}, 5}}));
 }
 
+// A flat element with a corner twice: at point 1 its faces are filed like any
+// other's, where two of them are one triangle from both sides and cancel; at
+// point 2, which it holds twice, the face through both starts at the first.
+TEST(FindOpenElements, ElementWithARepeatedCorner) {
+  Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(3));
+  mesh.volume_elements.push_back({.corners = {1, 2, 2, 3}, .domain = 1});
+  mesh.find_open_elements(0);
+  EXPECT_EQ(open_faces(mesh), (Faces{{{1, 2, 2}, 1}, {{2, 2, 3}, 1}}));
+}
+
 // A chain of elements away from the front at points 1, 2, 3; with one sweep
 // the distance is carried along the list order within the sweep.
 TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {

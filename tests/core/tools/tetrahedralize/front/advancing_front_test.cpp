@@ -93,8 +93,8 @@ TEST(AdvancingFront, EachPointChainsTheFacesAddedAtItUntilTheFacesAreRenumbered)
   EXPECT_TRUE(faces_at(front, 2).empty());
 
   // Renumbered faces are chained afresh.
-  std::erase_if(front.faces, [](const FrontFace& face) { return face.deleted; });
-  front.chain_faces();
+  front.drop_deleted_faces();
+  ASSERT_EQ(front.faces.size(), 2u);
   EXPECT_EQ(faces_at(front, 1), (std::vector<std::uint32_t>{2, 1}));
   EXPECT_EQ(faces_at(front, 3), (std::vector<std::uint32_t>{1}));
   EXPECT_EQ(faces_at(front, 5), (std::vector<std::uint32_t>{2}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <span>
@@ -100,8 +101,8 @@ TEST(GeometricSearch, ASecondCreateKeepsTheFirstBox) {
   EXPECT_EQ(second.min, first.min);
   EXPECT_EQ(second.max, first.max);
   EXPECT_EQ(second.counts, first.counts);
-  EXPECT_EQ(second.cells[0], std::vector<std::uint32_t>{1});
-  EXPECT_EQ(second.cells[2], (std::vector<std::uint32_t>{2, 3}));
+  EXPECT_EQ(second.cells[0], std::vector<std::uint64_t>{1});
+  EXPECT_EQ(second.cells[2], (std::vector<std::uint64_t>{2, 3}));
 }
 
 TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
@@ -119,13 +120,49 @@ TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
   const Grid& grid = *front.search.grid;
   ASSERT_EQ(grid.cells.size(), 1u);
   const auto read = [&](std::uint32_t group) {
-    const std::span<const std::uint32_t> faces = grid.group_faces(0, group);
-    return std::vector<std::uint32_t>(faces.begin(), faces.end());
+    std::vector<std::uint32_t> faces;
+    for (const std::uint64_t filed : grid.group_faces(0, group)) faces.push_back(Grid::face_of(filed));
+    return faces;
   };
   EXPECT_EQ(read(9), (std::vector<std::uint32_t>{1, 3}));
   EXPECT_EQ(read(4), (std::vector<std::uint32_t>{2, 4}));
   EXPECT_TRUE(read(5).empty());
-  EXPECT_EQ(grid.cell_groups[0], (std::vector<std::uint32_t>{4, 4, 9, 9}));
+  std::vector<std::uint32_t> filed_groups;
+  for (const std::uint64_t filed : grid.cells[0]) filed_groups.push_back(static_cast<std::uint32_t>(filed >> 32));
+  EXPECT_EQ(filed_groups, (std::vector<std::uint32_t>{4, 4, 9, 9}));
+}
+
+TEST(GeometricSearch, ADeletedFaceLeavesEveryCellItWasFiledIn) {
+  // Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2], three
+  // cells along x; faces 5 and 6 lie over [2, 3] and straddle the border
+  // between the first two cells. Face 5 is deleted, face 6 stays in both.
+  std::vector<std::array<Vector3, 3>> triangles;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
+    }
+  }
+  AdvancingFront front = front_of(triangles);
+  front.search.create(front.points, front.faces);
+  front.grid_built = true;
+  const Grid& grid = *front.search.grid;
+  ASSERT_EQ(grid.cells.size(), 3u);
+  const auto cells_holding = [&](std::uint64_t face) {
+    std::vector<std::size_t> held;
+    for (std::size_t c = 0; c < grid.cells.size(); ++c) {
+      if (std::find(grid.cells[c].begin(), grid.cells[c].end(), face) != grid.cells[c].end()) held.push_back(c);
+    }
+    return held;
+  };
+  ASSERT_EQ(cells_holding(5), (std::vector<std::size_t>{0, 1}));
+  front.delete_face(5);
+  EXPECT_TRUE(cells_holding(5).empty());
+  EXPECT_EQ(cells_holding(6), (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(std::is_sorted(grid.cells[1].begin(), grid.cells[1].end()));
+  // A refill leaves the deleted face out as well.
+  front.search.create(front.points, front.faces);
+  EXPECT_TRUE(cells_holding(5).empty());
+  EXPECT_EQ(cells_holding(6), (std::vector<std::size_t>{0, 1}));
 }
 
 }  // namespace
