@@ -337,6 +337,13 @@ class Sweep {
 }  // namespace
 
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel) {
+  std::optional<swap_values::ElementRows> unused;
+  return swap_edges(mesh, goal, cancel, unused);
+}
+
+std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
+                                                   std::optional<swap_values::ElementRows>& unchanged_rows) {
+  unchanged_rows.reset();
   Sweep sweep(mesh, goal);
   const std::size_t count = mesh.volume_elements.size();
   for (std::size_t e = 0; e < count; ++e) {
@@ -364,7 +371,15 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       if (auto swapped = sweep.swap_shell(domain); !swapped) return swapped;
     }
   }
+  // Every change of an element pushes to the rows; the compression changes
+  // nothing when no element was deleted before and every point is in use.
+  const std::size_t elements = mesh.volume_elements.size();
+  const std::size_t points = mesh.points.size();
   mesh.compress();
+  if (!sweep.swapper().table().pushed_any() && mesh.volume_elements.size() == elements &&
+      mesh.points.size() == points) {
+    unchanged_rows.emplace(sweep.swapper().take_table());
+  }
   return {};
 }
 

@@ -49,6 +49,7 @@ class EdgeSwapper {
   bool tried_before(PointIndex a, PointIndex b) { return tried_.insert(a, b); }
   void record(ElementIndex element) { swap_values::record(table_, mesh_, element); }
   swap_values::ElementRows& table() { return table_; }
+  swap_values::ElementRows take_table() { return std::move(table_); }
 
   PointIndex a() const { return a_; }
   PointIndex b() const { return b_; }
@@ -96,5 +97,10 @@ inline Corners fan_tetrahedron(const std::vector<PointIndex>& ring, PointIndex a
 // badness (or, for boundary recovery, so as to create a missing boundary
 // face or edge) is swapped. Ends with compress. Polls the flag per element.
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
+// The same; when the sweep leaves every element and point as it found them,
+// `unchanged_rows` receives its element rows (those a fresh build would
+// file, for the next operator on the same mesh), else it is emptied.
+std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
+                                                   std::optional<swap_values::ElementRows>& unchanged_rows);
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_swap

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
@@ -29,9 +31,9 @@ constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 
 
 class FaceSwapper {
  public:
-  explicit FaceSwapper(Mesh& mesh)
+  FaceSwapper(Mesh& mesh, std::optional<swap_values::ElementRows>& rows)
       : mesh_(mesh),
-        elements_(mesh),
+        elements_(rows ? std::move(*rows) : swap_values::ElementRows(mesh)),
         surface_(mesh.points.size()),
         badness_(mesh.volume_elements.size(), kUnknown),
         refusals_(mesh.volume_elements.size(), 0) {
@@ -285,8 +287,18 @@ class FaceSwapper {
 }  // namespace
 
 std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel) {
-  if (mesh.volume_elements.empty()) return {};
-  FaceSwapper swapper(mesh);
+  std::optional<swap_values::ElementRows> none;
+  return swap_faces(mesh, goal, cancel, none);
+}
+
+std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
+                                                   std::optional<swap_values::ElementRows>& rows) {
+  if (mesh.volume_elements.empty()) {
+    rows.reset();
+    return {};
+  }
+  FaceSwapper swapper(mesh, rows);
+  rows.reset();
   const std::size_t count = mesh.volume_elements.size();
   for (std::size_t k = 0; k < count; ++k) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <optional>
+
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
@@ -13,5 +16,9 @@ namespace vossic::tools::tetrahedralize::improvement::face_swap {
 // elements stay reasonable. Surface faces are never swapped. Deletes
 // nothing and does not compress. Polls the flag per element.
 std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
+// The same, starting from the given element rows when there are some (they
+// must be those a fresh build would file on this mesh); they are used up.
+std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
+                                                   std::optional<swap_values::ElementRows>& rows);
 
 }  // namespace vossic::tools::tetrahedralize::improvement::face_swap

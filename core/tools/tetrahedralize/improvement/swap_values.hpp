@@ -78,6 +78,11 @@ class ElementRows {
  public:
   explicit ElementRows(const Mesh& mesh);
 
+  // Whether anything was pushed: rows without pushes on a mesh whose
+  // elements and points are as they were filed are the rows a fresh build
+  // would file, entry for entry.
+  bool pushed_any() const { return !ends_.empty(); }
+
   void push(PointIndex point, ElementIndex element) {
     const std::size_t k = row_position(point);
     if (ends_.empty()) ends_.assign(point_count_, Ends{});

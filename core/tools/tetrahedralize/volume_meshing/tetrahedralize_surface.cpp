@@ -77,9 +77,15 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
       return r;
     }
     illegal_count(mesh);
-    if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
+    // An edge swap that changed nothing hands its element rows on.
+    std::optional<improvement::swap_values::ElementRows> rows;
+    if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel, rows); !r) {
+      return r;
+    }
     illegal_count(mesh);
-    if (Result r = improvement::face_swap::swap_faces(mesh, ImprovementGoal::LegalityRepair, cancel); !r) return r;
+    if (Result r = improvement::face_swap::swap_faces(mesh, ImprovementGoal::LegalityRepair, cancel, rows); !r) {
+      return r;
+    }
     if (mesh.volume_elements.empty()) return {};
     --stable;
     const std::size_t next = illegal_count(mesh);
@@ -102,10 +108,13 @@ Result improve(Mesh& mesh, const CancelFlag& cancel) {
         },
         [](Mesh& m, const CancelFlag& c) { return smoothing::smooth_points(m, c); },
         [](Mesh& m, const CancelFlag& c) {
-          return improvement::edge_swap::swap_edges(m, ImprovementGoal::FinalImprovement, c);
-        },
-        [](Mesh& m, const CancelFlag& c) {
-          return improvement::face_swap::swap_faces(m, ImprovementGoal::FinalImprovement, c);
+          // An edge swap that changed nothing hands its element rows on.
+          std::optional<improvement::swap_values::ElementRows> rows;
+          if (Result r = improvement::edge_swap::swap_edges(m, ImprovementGoal::FinalImprovement, c, rows); !r) {
+            return r;
+          }
+          if (Result r = cancel_point(c); !r) return r;
+          return improvement::face_swap::swap_faces(m, ImprovementGoal::FinalImprovement, c, rows);
         },
         [](Mesh& m, const CancelFlag& c) { return smoothing::smooth_points(m, c); },
     };

@@ -188,6 +188,37 @@ TEST(EdgeSwap, ElementRowsTable) {
   }
 }
 
+// A sweep hands its rows on only when they are the rows a fresh build would
+// file on the mesh it leaves: no swap, and a compression that moved nothing.
+TEST(EdgeSwap, HandsOnItsRowsOnlyWhenNothingChanged) {
+  struct Case {
+    const char* name;
+    double h;
+    bool first_deleted;
+    bool handed;
+  } cases[] = {
+      {"a short shell stays", 0.2, false, true},
+      {"a long shell swaps", 1.5, false, false},
+      {"a deleted element is compressed away", 0.2, true, false},
+  };
+  for (const Case& c : cases) {
+    Mesh mesh = edge_shell(3, c.h);
+    mesh.volume_elements[0].deleted = c.first_deleted;
+    std::optional<swap_values::ElementRows> rows;
+    ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear, rows).has_value()) << c.name;
+    ASSERT_EQ(rows.has_value(), c.handed) << c.name;
+    if (!rows) continue;
+    const swap_values::ElementRows fresh(mesh);
+    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+      std::vector<ElementIndex> read;
+      std::vector<ElementIndex> expected;
+      rows->for_each(k, [&](ElementIndex e) { read.push_back(e); });
+      fresh.for_each(k, [&](ElementIndex e) { expected.push_back(e); });
+      EXPECT_EQ(read, expected) << c.name << ", point " << k;
+    }
+  }
+}
+
 TEST(EdgeSwap, ASetFlagStopsBeforeAnyChange) {
   Mesh mesh = edge_shell(3, 1.5);
   const auto before = element_corners(mesh);
