@@ -58,9 +58,10 @@ void AdvancingFront::drop_deleted_faces() {
 }
 
 FaceExtent AdvancingFront::extent_of(std::uint32_t number) const {
-  const auto [lower, upper] = face_axis_aligned_bounding_box(number);
-  const auto [a, b, c] = triangle(face(number).corners);
-  return {lower, upper, (a + b + c) * 0.3333333333333333};
+  const std::array<Vector3, 3> corners = triangle(face(number).corners);
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  const auto [a, b, c] = corners;
+  return {box.minimum, box.maximum, (a + b + c) * 0.3333333333333333};
 }
 
 void AdvancingFront::chain_face(std::uint32_t number) {
@@ -119,8 +120,9 @@ void AdvancingFront::delete_face(std::uint32_t number) {
 }
 
 std::pair<Vector3, Vector3> AdvancingFront::face_axis_aligned_bounding_box(std::uint32_t number) const {
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(face(number).corners));
-  return {box.minimum, box.maximum};
+  // Kept with the face: its corners do not move.
+  const FaceExtent& kept = extent(number);
+  return {kept.lower, kept.upper};
 }
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front

@@ -145,8 +145,8 @@ std::optional<rules::RuleApplication> AdvancingFrontMesher::choose_rule(const Ba
     const auto& abc = rotations[r - 1];
     const ReferenceTransform transform = ReferenceTransform::create(
         base.points[abc[0] - 1], base.points[abc[1] - 1], base.points[abc[2] - 1], base.local_size);
+    transform.reference_all(base.points, reference);
     for (std::size_t k = 0; k < base.points.size(); ++k) {
-      reference[k] = transform.reference(base.points[k]);
       rotated[k] = reference[k].z > 0.0 ? rules::PointPermission::Behind : permissions[k];
     }
     const rules::LocalFront local{reference, rotated, base.faces, base.near_count};

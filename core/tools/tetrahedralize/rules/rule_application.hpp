@@ -63,12 +63,7 @@ struct RuleSearch {
   std::vector<std::uint32_t> point_owner;
   // Per near face.
   std::vector<std::int32_t> face_distance;
-  // Every edge of every near face, filed under its lower point number: the
-  // higher ends for point p are edge_ends[edge_start[p] … edge_start[p + 1]).
-  std::vector<std::uint32_t> edge_start;
-  std::vector<std::uint32_t> edge_ends;
-  // The near faces at each point in ascending order, filed the same way:
-  // the faces at point p are face_at[face_start[p] … face_start[p + 1]).
+  // The near faces at each point in ascending order: the faces at point p are face_at[face_start[p] … face_start[p + 1]).
   std::vector<std::uint32_t> face_start;
   std::vector<std::uint32_t> face_at;
   // The points joined to a local point by a near-face edge, ascending and
@@ -121,11 +116,13 @@ struct RuleSearch {
   // the limits of the level, no best application yet.
   void prepare(const LocalFront& front, double tolfak, std::int32_t level);
 
-  // Fills the distances, edges and faces per point from the near faces.
+  // Fills the distances and faces per point from the near faces.
   void file_faces(const LocalFront& front);
-  // Whether local points a and b are joined by an edge of a near face.
-  bool is_front_edge(std::uint32_t a, std::uint32_t b) const;
-  // The points joined to local point p by an edge of a near face.
+  // Whether local points a and b are joined by an edge of a near face,
+  // read from b's neighbours (the matcher asks many points against few).
+  bool is_front_edge(std::uint32_t a, std::uint32_t b);
+  // The points joined to local point p by an edge of a near face; a row
+  // stays where it is until the front is filed again.
   std::span<const std::uint32_t> neighbours_of(std::uint32_t p);
 
   static constexpr std::uint32_t kNotGathered = 0xffffffffu;

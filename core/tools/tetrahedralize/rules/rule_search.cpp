@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cstring>
 
 #include "core/error/internal_fault.hpp"
@@ -20,8 +21,9 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   error::ensure(!front.faces.empty(), "the local front must hold at least one face");
   error::ensure(front.permissions.size() == front.points.size(), "every local point needs a permission");
   const std::size_t point_count = front.points.size();
-  // The three rotations of a base face share their front: the distances,
-  // edges and faces per point are filed once for them, and the point and
+  // The three rotations of a base face share their front: the distances
+  // and faces per point (and the neighbours gathered from them) are filed
+  // once for them, and the point and
   // faces found in the zones of one rotation are asked first in the next
   // (hints only order the tests, so any value is safe). The faces are
   // compared as one block of bytes, and a front met before was checked
@@ -85,39 +87,24 @@ void RuleSearch::file_faces(const LocalFront& front) {
     const auto [a, b, c] = faces[f];
     face_distance[f] = distance[a] + distance[b] + distance[c];
   }
-  // The edges filed under their lower end and the faces under each of
-  // their distinct corners: counted, summed into range ends, then filled
-  // from the last face backwards, so that each start ends at the start of
-  // its range and each point's faces are ascending (the edges' order within
-  // a range does not matter: they are only searched). A face with a
-  // repeated corner is filed under that corner once.
-  edge_start.assign(point_count + 2, 0);
+  // The faces filed under each of their distinct corners: counted, summed
+  // into range ends, then filled from the last face backwards, so that
+  // each start ends at the start of its range and each point's faces are
+  // ascending. A face with a repeated corner is filed under it once.
   face_start.assign(point_count + 2, 0);
-  std::uint32_t* const edges_at = edge_start.data();
   std::uint32_t* const faces_at = face_start.data();
   for (std::size_t f = 0; f < near; ++f) {
     const auto [a, b, c] = faces[f];
-    ++edges_at[std::min(a, b)];
-    ++edges_at[std::min(b, c)];
-    ++edges_at[std::min(c, a)];
     ++faces_at[a];
     if (b != a) ++faces_at[b];
     if (c != a && c != b) ++faces_at[c];
   }
-  for (std::size_t p = 1; p < point_count + 2; ++p) {
-    edges_at[p] += edges_at[p - 1];
-    faces_at[p] += faces_at[p - 1];
-  }
-  edge_ends.resize(edges_at[point_count + 1]);
+  for (std::size_t p = 1; p < point_count + 2; ++p) faces_at[p] += faces_at[p - 1];
   face_at.resize(faces_at[point_count + 1]);
-  std::uint32_t* const ends = edge_ends.data();
   std::uint32_t* const at = face_at.data();
   for (std::size_t f = near; f-- > 0;) {
     const auto [a, b, c] = faces[f];
     const auto number = static_cast<std::uint32_t>(f + 1);
-    ends[--edges_at[std::min(a, b)]] = std::max(a, b);
-    ends[--edges_at[std::min(b, c)]] = std::max(b, c);
-    ends[--edges_at[std::min(c, a)]] = std::max(c, a);
     at[--faces_at[a]] = number;
     if (b != a) at[--faces_at[b]] = number;
     if (c != a && c != b) at[--faces_at[c]] = number;
@@ -125,6 +112,10 @@ void RuleSearch::file_faces(const LocalFront& front) {
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);
   neighbours.clear();
+  // Each point's row holds at most two points per face at it, so with this
+  // room gathering a row never moves the rows handed out before it (the
+  // point search walks one row while the edge test gathers others).
+  neighbours.reserve(2 * face_at.size());
 }
 
 std::span<const std::uint32_t> RuleSearch::neighbours_of(std::uint32_t p) {
@@ -144,13 +135,18 @@ std::span<const std::uint32_t> RuleSearch::neighbours_of(std::uint32_t p) {
   return std::span<const std::uint32_t>(neighbours).subspan(neighbour_row[p], neighbour_count[p]);
 }
 
-bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) const {
-  const std::uint32_t low = std::min(a, b);
-  const std::uint32_t high = std::max(a, b);
-  if (low == 0 || low + 1 >= edge_start.size()) return false;
-  const auto begin = edge_ends.begin() + edge_start[low];
-  const auto end = edge_ends.begin() + edge_start[low + 1];
-  return std::find(begin, end, high) != end;
+bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) {
+  if (a == 0 || b == 0 || a >= neighbour_count.size() || b >= neighbour_count.size()) return false;
+  if (a == b) {
+    // A point is joined to itself only by a near face that repeats it.
+    for (std::uint32_t k = face_start[a]; k < face_start[a + 1]; ++k) {
+      const auto& face = filed_faces[face_at[k] - 1];
+      if (std::ranges::count(face, a) > 1) return true;
+    }
+    return false;
+  }
+  const std::span<const std::uint32_t> row = neighbours_of(b);
+  return std::binary_search(row.begin(), row.end(), a);
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules
