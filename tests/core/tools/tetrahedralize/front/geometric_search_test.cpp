@@ -30,6 +30,18 @@ AdvancingFront front_of(const std::vector<std::array<Vector3, 3>>& triangles) {
   return front;
 }
 
+// Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2]: three
+// cells along x, one across the plane.
+std::vector<std::array<Vector3, 3>> flat_strip() {
+  std::vector<std::array<Vector3, 3>> triangles;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
+    }
+  }
+  return triangles;
+}
+
 TEST(GeometricSearch, NoFacesMakeNoGrid) {
   AdvancingFront front = front_of({});
   front.search.create(front.points, front.faces);
@@ -40,14 +52,7 @@ TEST(GeometricSearch, NoFacesMakeNoGrid) {
 }
 
 TEST(GeometricSearch, FlatFacesGiveOneCellAcrossTheirPlane) {
-  // Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2].
-  std::vector<std::array<Vector3, 3>> triangles;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 2; ++j) {
-      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
-    }
-  }
-  AdvancingFront front = front_of(triangles);
+  AdvancingFront front = front_of(flat_strip());
   front.search.create(front.points, front.faces);
   ASSERT_TRUE(front.search.grid.has_value());
   const Grid& grid = *front.search.grid;
@@ -140,16 +145,9 @@ TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
 }
 
 TEST(GeometricSearch, ADeletedFaceLeavesEveryCellItWasFiledIn) {
-  // Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2], three
-  // cells along x; faces 5 and 6 lie over [2, 3] and straddle the border
+  // The flat strip: faces 5 and 6 lie over [2, 3] and straddle the border
   // between the first two cells. Face 5 is deleted, face 6 stays in both.
-  std::vector<std::array<Vector3, 3>> triangles;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 2; ++j) {
-      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
-    }
-  }
-  AdvancingFront front = front_of(triangles);
+  AdvancingFront front = front_of(flat_strip());
   front.search.create(front.points, front.faces);
   front.grid_built = true;
   const Grid& grid = *front.search.grid;
@@ -177,13 +175,7 @@ TEST(GeometricSearch, AQueryMeetsAFaceFirstInItsLowestCellWithinTheQuery) {
   // cells along x: lowest along x in the first, not in the second. A query
   // from the first cell meets them there; one from the second meets them
   // in the second.
-  std::vector<std::array<Vector3, 3>> triangles;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 2; ++j) {
-      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
-    }
-  }
-  AdvancingFront front = front_of(triangles);
+  AdvancingFront front = front_of(flat_strip());
   front.search.create(front.points, front.faces);
   const Grid& grid = *front.search.grid;
   ASSERT_EQ(grid.cells.size(), 3u);
