@@ -33,14 +33,20 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
                           front.faces.size() == filed_faces.size() &&
                           std::memcmp(front.faces.data(), filed_faces.data(), front.faces.size_bytes()) == 0;
   if (!same_front) {
-    // The least and greatest corner decide it for all faces.
-    std::uint32_t least = 0xffffffffu;
-    std::uint32_t greatest = 0;
-    for (const auto& [a, b, c] : front.faces) {
-      least = std::min({least, a, b, c});
-      greatest = std::max({greatest, a, b, c});
+    // A corner c names a point when c - 1 < point_count in unsigned terms.
+    // The corners are read as one run of numbers, so that the check goes
+    // several at a time.
+    static_assert(sizeof(std::array<std::uint32_t, 3>) == 3 * sizeof(std::uint32_t));
+    error::ensure(point_count < 0xffffffffu, "the local front has too many points");
+    const auto limit = static_cast<std::uint32_t>(point_count);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(front.faces.data());
+    std::uint32_t missing = 0;
+    for (std::size_t k = 0; k < 3 * front.faces.size(); ++k) {
+      std::uint32_t corner;
+      std::memcpy(&corner, bytes + k * sizeof corner, sizeof corner);
+      missing |= static_cast<std::uint32_t>(corner - 1u >= limit);
     }
-    error::ensure(least >= 1 && greatest <= point_count, "a local face refers to a missing point");
+    error::ensure(missing == 0, "a local face refers to a missing point");
     file_faces(front);
     filed_point_count = point_count;
     filed_near = near;
