@@ -23,10 +23,12 @@ std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh
     number = free_points.back();
     free_points.pop_back();
     point(number) = fresh;
+    places[number - 1] = {position};
     // A freed point's faces are all deleted; the new point starts none.
     last_face_at[number - 1] = 0;
   } else {
     points.push_back(fresh);
+    places.push_back({position});
     last_face_at.push_back(0);
     number = static_cast<std::uint32_t>(points.size());
   }
@@ -56,9 +58,10 @@ void AdvancingFront::drop_deleted_faces() {
 }
 
 FaceExtent AdvancingFront::extent_of(std::uint32_t number) const {
-  const auto [lower, upper] = face_axis_aligned_bounding_box(number);
-  const auto [a, b, c] = triangle(face(number).corners);
-  return {lower, upper, (a + b + c) * 0.3333333333333333};
+  const std::array<Vector3, 3> corners = triangle(face(number).corners);
+  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  const auto [a, b, c] = corners;
+  return {box.minimum, box.maximum, (a + b + c) * 0.3333333333333333};
 }
 
 void AdvancingFront::chain_face(std::uint32_t number) {
@@ -117,8 +120,9 @@ void AdvancingFront::delete_face(std::uint32_t number) {
 }
 
 std::pair<Vector3, Vector3> AdvancingFront::face_axis_aligned_bounding_box(std::uint32_t number) const {
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(face(number).corners));
-  return {box.minimum, box.maximum};
+  // Kept with the face: its corners do not move.
+  const FaceExtent& kept = extent(number);
+  return {kept.lower, kept.upper};
 }
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front

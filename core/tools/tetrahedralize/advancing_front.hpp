@@ -32,6 +32,8 @@ struct FaceExtent {
 class AdvancingFront : public local_mesh_size::BoundaryFront {
  public:
   std::vector<FrontPoint> points;
+  // Per point, its position again and its wanted size (kept by add_point).
+  std::vector<PointPlace> places;
   std::vector<FrontFace> faces;
   // Point numbers whose slot is free; the next added point takes the top.
   std::vector<std::uint32_t> free_points;
@@ -121,7 +123,18 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   }
   // The three corner positions in corner order.
   std::array<Vector3, 3> triangle(const std::array<std::uint32_t, 3>& corners) const {
-    return {point(corners[0]).position, point(corners[1]).position, point(corners[2]).position};
+    return {position(corners[0]), position(corners[1]), position(corners[2])};
+  }
+  const Vector3& position(std::uint32_t number) const {
+    return place(number).position;
+  }
+  PointPlace& place(std::uint32_t number) {
+    if (number == 0 || number > places.size()) missing_point(number);
+    return places[number - 1];
+  }
+  const PointPlace& place(std::uint32_t number) const {
+    if (number == 0 || number > places.size()) missing_point(number);
+    return places[number - 1];
   }
   // The per-axis minimum and maximum of the face's corner positions.
   std::pair<Vector3, Vector3> face_axis_aligned_bounding_box(std::uint32_t face) const override;
@@ -151,22 +164,23 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   void locals(std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre,
               double radius_squared, std::vector<std::uint32_t>& near, std::vector<std::uint32_t>& far) const;
   // The local numbers of three front points, numbering each point at its
-  // first appearance (appended to both lists). The entries of
-  // `local_numbers` are 0 between uses: the caller zeroes those of the
-  // points it numbered afterwards, fewer than the corners it passed.
-  // Inline: the pass renumbers every face near each base face.
+  // first appearance: its front number goes to local_points[count++], which
+  // must have room for three more. The entries of `local_numbers` are 0
+  // between uses: the caller zeroes those of the points it numbered
+  // afterwards, fewer than the corners it passed.
+  // Inline and without appending to a vector: the pass renumbers every face
+  // near each base face.
   std::array<std::uint32_t, 3> renumber_locally(const std::array<std::uint32_t, 3>& corners,
-                                                std::vector<Vector3>& local_positions,
-                                                std::vector<std::uint32_t>& local_points) {
+                                                std::span<std::uint32_t> local_points, std::uint32_t& count) {
+    if (local_points.size() < std::size_t{count} + 3) no_room_for_local_points(count);
     std::array<std::uint32_t, 3> numbers{};
     for (int i = 0; i < 3; ++i) {
       const std::uint32_t g = corners[i];
       if (g == 0 || g > local_numbers.size()) missing_local_number(g);
       std::uint32_t& local = local_numbers[g - 1];
       if (local == 0) {
-        local_positions.push_back(point(g).position);
-        local_points.push_back(g);
-        local = static_cast<std::uint32_t>(local_positions.size());
+        local_points[count] = g;
+        local = ++count;
       }
       numbers[i] = local;
     }
@@ -180,6 +194,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   [[noreturn]] static void missing_point(std::uint32_t number);
   [[noreturn]] static void missing_face(std::uint32_t number);
   [[noreturn]] static void missing_local_number(std::uint32_t number);
+  [[noreturn]] static void no_room_for_local_points(std::uint32_t count);
   // Puts the last face (of this number) at the head of its corners' chains.
   void chain_face(std::uint32_t number);
   // The extent of the face of this number from its corners.
@@ -192,4 +207,5 @@ namespace vossic::tools::tetrahedralize {
 using advancing_front::AdvancingFront;
 using advancing_front::FrontFace;
 using advancing_front::FrontPoint;
+using advancing_front::PointPlace;
 }  // namespace vossic::tools::tetrahedralize

@@ -63,10 +63,7 @@ LocalMeshSize LocalMeshSize::create(const Vector3& lower, const Vector3& upper, 
   return octree;
 }
 
-const GradingBox& LocalMeshSize::box_at(std::uint32_t box) const {
-  if (box >= boxes.size()) error::fault("the local mesh size has no box " + std::to_string(box));
-  return boxes[box];
-}
+void LocalMeshSize::no_box(std::uint32_t box) { error::fault("the local mesh size has no box " + std::to_string(box)); }
 
 std::uint32_t LocalMeshSize::add_child(std::uint32_t parent, int slot) {
   const GradingBox& p = boxes[parent];
@@ -115,12 +112,8 @@ void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
   // pair pushed last is taken first; the order decides which boxes appear.
   // Each neighbour's leaf is sought from the box just sized, its near
   // neighbour in the tree.
-  struct Item {
-    Vector3 point;
-    double size;
-    std::uint32_t near;
-  };
-  std::vector<Item> stack{{point, size, 0}};
+  std::vector<SizeItem>& stack = stack_;
+  stack.assign(1, {point, size, 0});
   while (!stack.empty()) {
     const auto [q, s, near] = stack.back();
     stack.pop_back();
@@ -200,8 +193,9 @@ void LocalMeshSize::cut_below(std::uint32_t box, std::size_t depth,
   std::vector<std::uint32_t>& meeting = rows[depth + 1];
   meeting.clear();
   GradingBox& b = boxes[box];
+  const GradingBox::Bounds bounds = b.bounds();
   for (const std::uint32_t k : rows[depth]) {
-    if (b.meets(regions[k].first, regions[k].second)) meeting.push_back(k);
+    if (bounds.meet(regions[k].first, regions[k].second)) meeting.push_back(k);
   }
   if (meeting.empty()) return;
   if (box >= first) b.cut = true;

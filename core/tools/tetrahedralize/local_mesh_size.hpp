@@ -68,16 +68,32 @@ struct GradingBox {
     return true;
   }
   double side() const { return 2.0 * static_cast<double>(half_side); }
-  // Whether the closed cube meets the closed box [lower, upper] (it misses
-  // only when it lies beyond the box on some axis).
-  bool meets(const Vector3& lower, const Vector3& upper) const {
+  // The closed cube's bounds, widened to 64 bits.
+  struct Bounds {
+    Vector3 lower;
+    Vector3 upper;
+    // Whether the closed cube meets the closed box [lower, upper] (it misses
+    // only when it lies beyond the box on some axis).
+    bool meet(const Vector3& box_lower, const Vector3& box_upper) const {
+      for (int axis = 0; axis < 3; ++axis) {
+        if (lower[axis] > box_upper[axis] || box_lower[axis] > upper[axis]) return false;
+      }
+      return true;
+    }
+  };
+  Bounds bounds() const {
     const double half = half_side;
+    Bounds b;
     for (int axis = 0; axis < 3; ++axis) {
       const double c = centre[axis];
-      if (c - half > upper[axis] || lower[axis] > c + half) return false;
+      b.lower[axis] = c - half;
+      b.upper[axis] = c + half;
     }
-    return true;
+    return b;
   }
+  // The same test from the box alone; a caller testing one box against many
+  // takes its bounds once.
+  bool meets(const Vector3& lower, const Vector3& upper) const { return bounds().meet(lower, upper); }
 };
 
 // An octree of grading boxes giving the wanted edge length at each point.
@@ -151,7 +167,20 @@ struct LocalMeshSize {
   // Per box, whether it or a box below it is numbered `first` or later: the
   // descents after an addition visit only those.
   std::vector<bool> leading_to(std::uint32_t first) const;
-  const GradingBox& box_at(std::uint32_t box) const;
+  const GradingBox& box_at(std::uint32_t box) const {
+    if (box >= boxes.size()) [[unlikely]] no_box(box);
+    return boxes[box];
+  }
+  [[noreturn]] static void no_box(std::uint32_t box);
+  // A point still to size, with the box its search starts from; the
+  // worklist is kept for its room (the surface sizes one point per cage
+  // triangle).
+  struct SizeItem {
+    Vector3 point;
+    double size;
+    std::uint32_t near;
+  };
+  std::vector<SizeItem> stack_;
   // Appends the child of `parent` in slot `slot` and returns its number.
   std::uint32_t add_child(std::uint32_t parent, int slot);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <utility>
 
 #include "core/math/vector3.hpp"
@@ -29,6 +30,13 @@ class ObjectiveFunction {
   // the value.
   virtual double value_at(const Vector3& x) const { return value_and_gradient(x).first; }
   virtual Vector3 gradient_at(const Vector3& x) const { return value_and_gradient(x).second; }
+  // A value that many of the objective's values reach or pass, and that it
+  // can often show cheaply (infinity when there is none); and the value at x,
+  // or the floor itself where the value is shown to be at least the floor
+  // and a number. A line search that only needs to know the value is that
+  // large skips the rest of the work.
+  virtual double floor_value() const { return std::numeric_limits<double>::infinity(); }
+  virtual double value_or_floor(const Vector3& x) const { return value_at(x); }
 };
 
 }  // namespace vossic::tools::tetrahedralize::optimization

@@ -17,11 +17,15 @@ namespace vossic::tools::tetrahedralize::smoothing {
 // added to the point's position.
 class PointBadness final : public optimization::ObjectiveFunction {
  public:
-  PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size);
+  // `bounded`: every corner of the star lies within the coordinate bound,
+  // which lets value_or_floor stop at an inverted element.
+  PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size,
+               bool bounded = false);
 
   // Takes another point's star in place, reusing the storage: smoothing
   // makes one objective per point, tens of thousands per sweep.
-  void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size);
+  void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size,
+              bool bounded = false);
 
   double value(const Vector3& offset) const;
   std::pair<double, Vector3> value_and_gradient(const Vector3& offset) const override;
@@ -30,6 +34,9 @@ class PointBadness final : public optimization::ObjectiveFunction {
   bool derivative_is_gradient_along() const override { return true; }
   double value_at(const Vector3& offset) const override { return value(offset); }
   Vector3 gradient_at(const Vector3& offset) const override;
+  // A flat or inverted element's badness.
+  double floor_value() const override;
+  double value_or_floor(const Vector3& offset) const override;
 
  private:
   PointStar star_;

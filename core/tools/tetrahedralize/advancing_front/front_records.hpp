@@ -24,6 +24,13 @@ struct FrontPoint {
   std::uint32_t front_number = kUnreachedFrontNumber;
   // Connected group; 0 means none.
   std::uint32_t group = 0;
+};
+
+// A front point's position and wanted size, kept in rows of their own beside
+// the points: a base face's gathering reads both for every point near it,
+// and two rows fit one cache line.
+struct PointPlace {
+  Vector3 position;
   // The wanted size at the point once asked (the local mesh size does not
   // change during a pass); negative until then.
   double wanted_size = -1.0;

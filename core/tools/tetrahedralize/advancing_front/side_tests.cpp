@@ -119,4 +119,8 @@ void AdvancingFront::missing_local_number(std::uint32_t number) {
   error::fault("the local numbering has no entry for front point " + std::to_string(number));
 }
 
+void AdvancingFront::no_room_for_local_points(std::uint32_t count) {
+  error::fault("the local point list has no room past " + std::to_string(count) + " entries");
+}
+
 }  // namespace vossic::tools::tetrahedralize::advancing_front

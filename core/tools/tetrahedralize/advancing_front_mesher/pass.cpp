@@ -245,16 +245,27 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), gathering.far.end());
 
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
-  for (const std::uint32_t f : result.face_numbers) {
-    result.faces.push_back(front.renumber_locally(front.face(f).corners, result.points, result.front_points));
+  // Sized first and filled by place: appending costs a call per entry here.
+  const std::size_t face_count = result.face_numbers.size();
+  result.faces.resize(face_count);
+  result.front_points.resize(3 * face_count);
+  std::uint32_t point_count = 0;
+  for (std::size_t k = 0; k < face_count; ++k) {
+    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, result.front_points, point_count);
   }
-  for (const std::uint32_t p : result.front_points) front.local_numbers[p - 1] = 0;
+  result.front_points.resize(point_count);
+  result.points.resize(point_count);
   result.face_class = front.face(base).face_class;
-  if (result.face_class <= kSizeCheckedLevels) {
-    for (const std::uint32_t p : result.front_points) {
-      double& size = front.point(p).wanted_size;
-      if (!(size >= 0.0)) size = capped_mesh_size(mesh, front.point(p).position);
-      result.point_sizes.push_back(size);
+  const bool sized = result.face_class <= kSizeCheckedLevels;
+  if (sized) result.point_sizes.resize(point_count);
+  for (std::uint32_t k = 0; k < point_count; ++k) {
+    const std::uint32_t p = result.front_points[k];
+    PointPlace& place = front.place(p);
+    result.points[k] = place.position;
+    front.local_numbers[p - 1] = 0;
+    if (sized) {
+      if (!(place.wanted_size >= 0.0)) place.wanted_size = capped_mesh_size(mesh, place.position);
+      result.point_sizes[k] = place.wanted_size;
     }
   }
   result.local_size = h;

@@ -85,8 +85,9 @@ void LocalMeshSize::classify(std::uint32_t box, std::uint32_t parent, std::size_
   // The rows may move as deeper ones are added: index them afresh.
   std::vector<std::uint32_t>& near_box = rows[depth + 1];
   near_box.clear();
+  const GradingBox::Bounds bounds = b.bounds();
   for (const std::uint32_t k : rows[depth]) {
-    if (b.meets(faces[k].lower, faces[k].upper)) near_box.push_back(k);
+    if (bounds.meet(faces[k].lower, faces[k].upper)) near_box.push_back(k);
   }
   for (const std::uint32_t child : children) {
     if (child != 0 && leads[child]) classify(child, box, depth + 1, faces, rows, segment_faces, front, first, leads);

@@ -82,8 +82,9 @@ class PointFaceTable {
   }
 
  private:
-  // The face's slot or the first free slot of its probe run.
-  std::uint32_t probe(PointIndex second, PointIndex third) const {
+  // The face's slot or the first free slot of its probe run; inline, as a
+  // call per probe cost more than the probe.
+  [[gnu::always_inline]] std::uint32_t probe(PointIndex second, PointIndex third) const {
     const std::uint64_t hash = 15 * std::uint64_t{second} + start_ + 41 * std::uint64_t{third};
     // A hash beyond 32 bits (corners past 2^26) takes the division.
     std::uint32_t slot = (hash >> 32) == 0 ? remainder_.of(static_cast<std::uint32_t>(hash))
@@ -126,6 +127,10 @@ constexpr std::array<std::array<int, 3>, 4> kOtherFaces{{{1, 2, 3}, {0, 2, 3}, {
 bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 || domain == wanted; }
 
 using containers::PointRows;
+
+// The smaller number by a mask, not a branch: the compiler branches on
+// `std::min` here, and near the front the branch is a coin toss.
+std::uint32_t smaller(std::uint32_t a, std::uint32_t b) { return b ^ ((a ^ b) & (0u - static_cast<std::uint32_t>(a < b))); }
 
 }  // namespace
 
@@ -257,13 +262,17 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
       distance[k - 1] = 1;
     }
   }
-  auto least_distance = [&](const VolumeElement& element) {
-    std::uint32_t least = kUnreached;
-    for (const PointIndex k : element.corners) {
-      point(k);
-      least = std::min(least, distance[k - 1]);
+  // The corners of every live element are checked once, by the first pass
+  // over them; the later passes read the same corners.
+  bool corners_checked = false;
+  const auto least_distance = [&](const VolumeElement& element) {
+    const auto& c = element.corners;
+    if (!corners_checked) {
+      for (const PointIndex k : c) point(k);
     }
-    return least;
+    // Every distance is at most kUnreached, so the least of the corners'
+    // is the element's.
+    return smaller(smaller(distance[c[0] - 1], distance[c[1] - 1]), smaller(distance[c[2] - 1], distance[c[3] - 1]));
   };
   for (std::uint32_t sweep = 0; sweep < sweeps; ++sweep) {
     // Distances change in place, so one sweep may carry one further along
@@ -274,6 +283,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
       if (k > kUnreached - 1) continue;
       for (const PointIndex c : element.corners) distance[c - 1] = std::min(distance[c - 1], k + 1);
     }
+    corners_checked = true;
   }
   for (VolumeElement& element : volume_elements) {
     if (!element.deleted) element.frozen = least_distance(element) > sweeps;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace vossic::tools::tetrahedralize::optimization::line_search {
@@ -11,6 +12,7 @@ constexpr double kDecrease = 0.1;
 constexpr double kUnboundedUpper = 1e50;
 constexpr double kFarBelow = -100000.0;
 constexpr double kNoExtrapolation = 1e99;
+constexpr double kNoFloor = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -42,12 +44,42 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
     has_gradient = true;
     return evaluated_gradient.dot(p);
   };
+  const double floor = objective.floor_value();
+  // The minimiser of the quadratic through the lower bracket that takes the
+  // value ft at distance d beyond it, and that quadratic's curvature.
+  const auto quadratic_minimum = [&](double ft, double d, double& curvature) {
+    curvature = (ft - lower_value - lower_slope * d) / (d * d);
+    return lower_t - 0.5 * lower_slope / curvature;
+  };
+  // A value at or above the objective's floor may take the too-long branch
+  // below to the bracket's least step, lower_t + 0.1 d, and leave the loop
+  // running: then any such value gives the same next t and is never read,
+  // so the floor may stand in for it. Every operation on the way is
+  // monotone in the value, so the floor's outcome bounds the value's. The
+  // first test needs no division and comes before the evaluation; the rest,
+  // which keeps the floor's quadratic minimum, only once the floor is met.
+  const auto floor_may_do = [&] {
+    return floor < kNoFloor && evaluations < cap && !(upper_t * 1e-15 > upper_t - lower_t) && lower_slope <= 0.0;
+  };
+  double floor_minimum = 0.0;
+  const auto floor_will_do = [&] {
+    const double d = t - lower_t;
+    if (!(floor - f0 > kDecrease * t * lower_slope + tolerance)) return false;
+    double e = 0.0;
+    floor_minimum = quadratic_minimum(floor, d, e);
+    return e > 0.0 && floor_minimum <= t && floor_minimum <= lower_t + 0.1 * d;
+  };
   while (true) {
     evaluated_t = t;
     double ft = 0.0;
     double st = 0.0;
+    // Whether ft is the floor and the floor's quadratic minimum is the next t's.
+    bool at_floor = false;
     if (keeps_gradient) {
-      ft = objective.value_at(x + p * t);
+      const Vector3 tried = x + p * t;
+      ft = floor_may_do() ? objective.value_or_floor(tried) : objective.value_at(tried);
+      at_floor = ft == floor && floor_will_do();
+      if (ft == floor && !at_floor) ft = objective.value_at(tried);
       has_gradient = false;
     } else {
       std::tie(ft, st) = objective.value_and_derivative(x + p * t, p);
@@ -60,9 +92,9 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
     if (ft - f0 > kDecrease * t * lower_slope + tolerance) {
       // Too long: the minimiser of the quadratic through the lower bracket,
       // or the root of the sufficient-decrease line when that lies beyond t.
-      const double e = (ft - lower_value - lower_slope * d) / (d * d);
-      double next = lower_t - 0.5 * lower_slope / e;
-      if (next > t) {
+      double e = 0.0;
+      double next = at_floor ? floor_minimum : quadratic_minimum(ft, d, e);
+      if (!at_floor && next > t) {
         const double a = lower_slope - kDecrease * s0;
         next = lower_t + (std::sqrt(a * a - 4.0 * e * (lower_value - f0 - kDecrease * s0 * lower_t)) +
                           0.2 * s0 - 2.0 * lower_slope) /

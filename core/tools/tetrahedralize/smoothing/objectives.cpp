@@ -12,14 +12,16 @@ constexpr double kDifferenceStep = 1e-6;
 
 }  // namespace
 
-PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size) {
-  assign(mesh, elements, point, size);
+PointBadness::PointBadness(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size,
+                           bool bounded) {
+  assign(mesh, elements, point, size, bounded);
 }
 
-void PointBadness::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size) {
+void PointBadness::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size,
+                          bool bounded) {
   position_ = mesh.position(point);
   size_ = size;
-  star_.assign(mesh, elements, point);
+  star_.assign(mesh, elements, point, bounded);
 }
 
 double PointBadness::value(const Vector3& offset) const { return star_.value(position_ + offset); }
@@ -30,6 +32,10 @@ std::pair<double, Vector3> PointBadness::value_and_gradient(const Vector3& offse
 }
 
 Vector3 PointBadness::gradient_at(const Vector3& offset) const { return star_.gradient(position_ + offset); }
+
+double PointBadness::floor_value() const { return badness::kFlatBadness; }
+
+double PointBadness::value_or_floor(const Vector3& offset) const { return star_.value_or_flat(position_ + offset); }
 
 std::pair<double, double> PointBadness::value_and_derivative(const Vector3& offset, const Vector3& direction) const {
   const auto [value, gradient] = value_and_gradient(offset);

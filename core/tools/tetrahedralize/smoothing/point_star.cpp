@@ -41,14 +41,18 @@ using LanePair = double __attribute__((vector_size(16)));
 #define VOSSIC_LANES_INLINE [[gnu::always_inline]] inline
 
 // Two lanes at a time: the pair form has an instruction in every build.
+VOSSIC_LANES_INLINE LanePair pair_sqrt(const LanePair& v) {
+#if defined(__SSE2__)
+  return __builtin_ia32_sqrtpd(v);
+#else
+  return LanePair{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
 VOSSIC_LANES_INLINE Lanes lane_sqrt(const Lanes& v) {
   Lanes root;
   for (int h = 0; h < kLanes; h += 2) {
-#if defined(__SSE2__)
-    const LanePair pair = __builtin_ia32_sqrtpd(LanePair{v[h], v[h + 1]});
-#else
-    const LanePair pair{std::sqrt(v[h]), std::sqrt(v[h + 1])};
-#endif
+    const LanePair pair = pair_sqrt(LanePair{v[h], v[h + 1]});
     root[h] = pair[0];
     root[h + 1] = pair[1];
   }
@@ -175,9 +179,11 @@ void PointStar::copy_first_lane(GradientBlock& block, int first) {
   for (int i = first; i < kLanes; ++i) block.element[i] = -1;
 }
 
-VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
+VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point,
+                                          bool bounded) {
   for (auto& blocks : value_blocks_) blocks.used = 0;
   gradient_blocks_.used = 0;
+  bounded_ = bounded;
   others_.clear();
   slots_.clear();
   // Per slot, the lane the next element takes.
@@ -235,8 +241,11 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
   gradients_.resize(elements.size());
 }
 
-template <int Slot>
-[[gnu::always_inline]] inline void PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
+template <int Slot, bool StopAtFlat>
+[[gnu::always_inline]] inline bool PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
+  // Lanes whose volume is not positive: such an element is flat whatever its
+  // edges, so the star's sum is at least the flat badness.
+  LaneMask inverted{};
   for (const ValueBlock& block : blocks) {
     const LaneVector* c = block.fixed;
     Lanes edge[6];
@@ -292,8 +301,21 @@ template <int Slot>
     }
     Lanes l = edge[0];
     for (int i = 1; i < 6; ++i) l += edge[i];
-    const Lanes e = lane_sqrt(l) * l;
     const Lanes v = triple * kVolumeFactor;
+    if constexpr (StopAtFlat) inverted |= v <= 0.0;
+    if (block.element[2] < 0) {
+      // At most two lanes hold elements (a slot's last block): half the
+      // square roots and divisions, which bound the evaluation.
+      const LanePair l2{l[0], l[1]};
+      const LanePair v2{v[0], v[1]};
+      const LanePair e2 = pair_sqrt(l2) * l2;
+      const LanePair f2 = kShapeFactor * e2 / v2;
+      const LanePair badness = v2 <= kFlatVolumeRatio * e2 ? LanePair{} + badness::kFlatBadness : f2 * f2;
+      values_[block.element[0]] = badness[0];
+      if (block.element[1] >= 0) values_[block.element[1]] = badness[1];
+      continue;
+    }
+    const Lanes e = lane_sqrt(l) * l;
     const Lanes f = kShapeFactor * e / v;
     const Lanes badness = select(v <= kFlatVolumeRatio * e, splat(badness::kFlatBadness), f * f);
     values_[block.element[0]] = badness[0];
@@ -301,14 +323,14 @@ template <int Slot>
       if (block.element[i] >= 0) values_[block.element[i]] = badness[i];
     }
   }
+  if constexpr (StopAtFlat) {
+    // Told once per slot: a branch per block cost more than it saved.
+    return (inverted[0] | inverted[1] | inverted[2] | inverted[3]) != 0;
+  }
+  return false;
 }
 
-VOSSIC_STAR_CLONES double PointStar::value(const Vector3& moved) const {
-  const LaneVector m = broadcast(moved);
-  values_of<0>(value_blocks_[0].in_use(), m);
-  values_of<1>(value_blocks_[1].in_use(), m);
-  values_of<2>(value_blocks_[2].in_use(), m);
-  values_of<3>(value_blocks_[3].in_use(), m);
+[[gnu::always_inline]] inline double PointStar::sum_of_values(const Vector3& moved) const {
   for (const OtherElement& other : others_) {
     std::array<Vector3, 4> corners = other.corners;
     for (int k = 0; k < 4; ++k) {
@@ -319,6 +341,27 @@ VOSSIC_STAR_CLONES double PointStar::value(const Vector3& moved) const {
   double sum = 0.0;
   for (const double v : values_) sum += v;
   return sum;
+}
+
+VOSSIC_STAR_CLONES double PointStar::value(const Vector3& moved) const {
+  const LaneVector m = broadcast(moved);
+  values_of<0, false>(value_blocks_[0].in_use(), m);
+  values_of<1, false>(value_blocks_[1].in_use(), m);
+  values_of<2, false>(value_blocks_[2].in_use(), m);
+  values_of<3, false>(value_blocks_[3].in_use(), m);
+  return sum_of_values(moved);
+}
+
+VOSSIC_STAR_CLONES double PointStar::value_or_flat(const Vector3& moved) const {
+  // Elements that hold the point twice, and coordinates so large that a
+  // badness could come out NaN, take the full sum.
+  if (!others_.empty() || !bounded_ || !within_coordinate_bound(moved)) return value(moved);
+  const LaneVector m = broadcast(moved);
+  if (values_of<0, true>(value_blocks_[0].in_use(), m) || values_of<1, true>(value_blocks_[1].in_use(), m) ||
+      values_of<2, true>(value_blocks_[2].in_use(), m) || values_of<3, true>(value_blocks_[3].in_use(), m)) {
+    return badness::kFlatBadness;
+  }
+  return sum_of_values(moved);
 }
 
 template <typename Take>

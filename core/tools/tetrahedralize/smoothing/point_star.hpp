@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,6 +26,15 @@ struct LaneVector {
   Lanes z;
 };
 
+// Below this magnitude no square, product or quotient of the badness
+// overflows into a NaN: with every coordinate within it, each element's
+// badness is a number or infinity.
+inline constexpr double kCoordinateBound = 1e60;
+
+inline bool within_coordinate_bound(const Vector3& v) {
+  return std::abs(v.x) < kCoordinateBound && std::abs(v.y) < kCoordinateBound && std::abs(v.z) < kCoordinateBound;
+}
+
 // A point's star laid out for the minimiser: the shape badness (no target
 // size) of every element with the point moved, and its gradient in the
 // point, four elements at a time. Everything that does not move with the
@@ -34,13 +44,19 @@ struct LaneVector {
 // `badness::tetrahedron_badness_gradient`.
 class PointStar {
  public:
-  void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point);
+  // `bounded`: every corner of the star lies within the coordinate bound.
+  void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, bool bounded = false);
 
   // The badness sum with the point at `moved`.
   double value(const Vector3& moved) const;
   // The sum of the badness gradients in the point, one per corner slot that
   // holds it.
   Vector3 gradient(const Vector3& moved) const;
+  // The badness sum, or the flat badness alone when an element is seen to be
+  // inverted with the point at `moved`: the sum is then at least that, and
+  // the rest of the star is not evaluated. Only a star assigned as bounded
+  // takes the shortcut.
+  double value_or_flat(const Vector3& moved) const;
 
  private:
   // Up to four elements whose corner `moving` (the same slot in each) is the point,
@@ -106,8 +122,12 @@ class PointStar {
     std::span<Block> in_use_mutable() { return {storage.data(), used}; }
   };
 
-  template <int Slot>
-  void values_of(std::span<const ValueBlock> blocks, const LaneVector& moved) const;
+  // Writes the blocks' badnesses into values_; with StopAtFlat, tells whether
+  // one of them holds an inverted element.
+  template <int Slot, bool StopAtFlat>
+  bool values_of(std::span<const ValueBlock> blocks, const LaneVector& moved) const;
+  // Sums values_ (and the other elements) in the star's order.
+  double sum_of_values(const Vector3& moved) const;
   // Hands each gradient block's two gradients in the point to `take`.
   template <typename Take>
   void gradients_of(const Vector3& moved, Take&& take) const;
@@ -121,6 +141,7 @@ class PointStar {
   std::vector<std::uint8_t> moving_;
   // Per element of the star: the slot of the point, or −1 for other elements.
   std::vector<std::int8_t> slots_;
+  bool bounded_ = false;
   // Per element results, summed afterwards in the star's order.
   mutable std::vector<double> values_;
   mutable std::vector<Vector3> gradients_;

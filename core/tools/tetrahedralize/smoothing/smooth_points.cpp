@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -79,22 +80,30 @@ struct InnerRows {
 };
 
 InnerRows inner_rows(const Mesh& mesh, const std::vector<unsigned char>& inner) {
+  // Counted and filed without a branch on the corner's kind: inner and other
+  // corners follow each other with no pattern, and the mispredicted branches
+  // cost about a third of these passes.
   InnerRows rows;
   rows.starts.assign(mesh.points.size() + 1, 0);
   for (const VolumeElement& element : mesh.volume_elements) {
     for (const PointIndex corner : element.corners) {
       mesh.point(corner);  // a number out of range is an internal fault
-      if (inner[corner - 1] != 0) ++rows.starts[corner];
+      rows.starts[corner] += inner[corner - 1];
     }
   }
   for (std::size_t k = 1; k < rows.starts.size(); ++k) rows.starts[k] += rows.starts[k - 1];
-  rows.elements.resize(rows.starts.back());
+  // One spare entry past the rows takes the other corners' writes.
+  const std::size_t spare = rows.starts.back();
+  rows.elements.resize(spare + 1);
   std::vector<std::size_t> next(rows.starts.begin(), rows.starts.end() - 1);
   for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
     for (const PointIndex corner : mesh.volume_elements[e].corners) {
-      if (inner[corner - 1] != 0) rows.elements[next[corner - 1]++] = static_cast<ElementIndex>(e);
+      const std::size_t k = corner - 1;
+      rows.elements[inner[k] != 0 ? next[k] : spare] = static_cast<ElementIndex>(e);
+      next[k] += inner[k];
     }
   }
+  rows.elements.pop_back();
   return rows;
 }
 
@@ -109,6 +118,10 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
   for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points[k].point_type == PointType::Inner ? 1 : 0;
   const InnerRows elements = inner_rows(mesh, inner);
   const std::vector<double> sizes = sizes_of(mesh, [&](std::size_t k) { return inner[k] != 0; });
+  // Whether every point lies within the coordinate bound; a moved point can
+  // only end it.
+  bool bounded = std::all_of(mesh.points.begin(), mesh.points.end(),
+                             [](const MeshPoint& p) { return within_coordinate_bound(p.position); });
   std::optional<PointBadness> objective;
   for (PointIndex b = 1; b <= mesh.points.size(); ++b) {
     if (inner[b - 1] == 0) continue;
@@ -116,9 +129,9 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
     const auto row = elements.row(b);
     const double size = sizes[b - 1];
     if (objective) {
-      objective->assign(mesh, row, b, size);
+      objective->assign(mesh, row, b, size, bounded);
     } else {
-      objective.emplace(mesh, row, b, size);
+      objective.emplace(mesh, row, b, size, bounded);
     }
     // The start value decides the rescue and then starts the minimiser.
     double start = objective->value({});
@@ -127,12 +140,14 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
       const auto inside = inner_point::find_inner_point(faces);
       if (!inside) continue;
       mesh.point(b).position = *inside;
-      objective->assign(mesh, row, b, size);
+      bounded = bounded && within_coordinate_bound(*inside);
+      objective->assign(mesh, row, b, size, bounded);
       start = objective->value({});
     }
     const Vector3 offset = optimization::quasi_newton::minimize_from(*objective, {}, start, objective->gradient_at({}),
                                                                      kLineSearchCap, size);
     mesh.point(b).position += offset;
+    bounded = bounded && within_coordinate_bound(mesh.point(b).position);
   }
   return {};
 }

@@ -246,13 +246,17 @@ TEST(AdvancingFront, LocalsSplitsByCentroidDistanceKeepingOrder) {
 TEST(AdvancingFront, RenumberLocallyNumbersPointsByFirstAppearance) {
   AdvancingFront front = tetrahedron_front();
   front.local_numbers.assign(front.points.size(), 0);
-  std::vector<Vector3> positions;
-  std::vector<std::uint32_t> points;
-  EXPECT_EQ(front.renumber_locally({3, 1, 4}, positions, points), (std::array<std::uint32_t, 3>{1, 2, 3}));
-  EXPECT_EQ(front.renumber_locally({1, 2, 4}, positions, points), (std::array<std::uint32_t, 3>{2, 4, 3}));
+  std::vector<std::uint32_t> points(6, 0);
+  std::uint32_t count = 0;
+  EXPECT_EQ(front.renumber_locally({3, 1, 4}, points, count), (std::array<std::uint32_t, 3>{1, 2, 3}));
+  EXPECT_EQ(front.renumber_locally({1, 2, 4}, points, count), (std::array<std::uint32_t, 3>{2, 4, 3}));
+  ASSERT_EQ(count, 4u);
+  points.resize(count);
   EXPECT_EQ(points, (std::vector<std::uint32_t>{3, 1, 4, 2}));
-  ASSERT_EQ(positions.size(), 4u);
-  EXPECT_EQ(positions[3], front.point(2).position);
+  // Without room for three more numbers it is an internal fault.
+  std::vector<std::uint32_t> small(2, 0);
+  std::uint32_t none = 0;
+  EXPECT_THROW(front.renumber_locally({1, 2, 3}, small, none), error::InternalFault);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/badness.hpp"
+#include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
 #include "tests/core/tools/tetrahedralize/star_fixtures.hpp"
 
@@ -128,8 +129,78 @@ TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
       const auto [value, both_gradient] = objective.value_and_gradient(offset);
       EXPECT_EQ(value, sum);
       EXPECT_EQ(both_gradient, gradient);
+      // The floor stands only for a sum at or above it; an element holding
+      // the point twice always gets the full sum.
+      const PointBadness bounded(mesh, star, kCentre, 1.0, true);
+      const double or_floor = bounded.value_or_floor(offset);
+      if (sum < bounded.floor_value() || star == with_twice) {
+        EXPECT_EQ(or_floor, sum);
+      } else {
+        EXPECT_EQ(or_floor, bounded.floor_value());
+      }
     }
   }
+}
+
+// Forwards to a point's objective, with or without its floor, and counts the
+// values the floor stood in for.
+class FloorSwitch final : public optimization::ObjectiveFunction {
+ public:
+  FloorSwitch(const PointBadness& objective, bool with_floor) : objective_(objective), with_floor_(with_floor) {}
+
+  std::pair<double, Vector3> value_and_gradient(const Vector3& x) const override {
+    return objective_.value_and_gradient(x);
+  }
+  std::pair<double, double> value_and_derivative(const Vector3& x, const Vector3& direction) const override {
+    return objective_.value_and_derivative(x, direction);
+  }
+  bool gradient_is_negligible(double value, double norm) const override {
+    return objective_.gradient_is_negligible(value, norm);
+  }
+  bool derivative_is_gradient_along() const override { return true; }
+  double value_at(const Vector3& x) const override { return objective_.value_at(x); }
+  Vector3 gradient_at(const Vector3& x) const override { return objective_.gradient_at(x); }
+  double floor_value() const override {
+    return with_floor_ ? objective_.floor_value() : optimization::ObjectiveFunction::floor_value();
+  }
+  double value_or_floor(const Vector3& x) const override {
+    if (!with_floor_) return objective_.value_at(x);
+    const double value = objective_.value_or_floor(x);
+    if (value == objective_.floor_value() && value != objective_.value_at(x)) ++stood_in;
+    return value;
+  }
+
+  mutable int stood_in = 0;
+
+ private:
+  const PointBadness& objective_;
+  bool with_floor_;
+};
+
+// The line search lets the floor stand in for a value only where the value
+// itself would lead to the same next step: the minimiser must end on the
+// same bits with and without it, including from starts whose long first
+// steps invert elements.
+TEST(PointBadness, TheMinimiserEndsOnTheSameBitsWithTheFloorAsWithout) {
+  int stood_in = 0;
+  for (const Vector3& start : {Vector3{0.45, 0.3, -0.2}, Vector3{0.9, 0.05, 0.0}, Vector3{0.2, -0.85, 0.1}}) {
+    const Mesh mesh = octahedron_star(start);
+    std::vector<ElementIndex> star(mesh.volume_elements.size());
+    for (std::size_t e = 0; e < star.size(); ++e) star[e] = static_cast<ElementIndex>(e);
+    for (const double size : {0.05, 1.0, 10.0}) {
+      const PointBadness objective(mesh, star, kCentre, size, true);
+      const FloorSwitch with(objective, true);
+      const FloorSwitch without(objective, false);
+      const double f0 = objective.value({});
+      const Vector3 g0 = objective.gradient_at({});
+      const Vector3 x_with = optimization::quasi_newton::minimize_from(with, {}, f0, g0, 20, size);
+      const Vector3 x_without = optimization::quasi_newton::minimize_from(without, {}, f0, g0, 20, size);
+      EXPECT_EQ(x_with, x_without);
+      stood_in += with.stood_in;
+    }
+  }
+  // The starts are chosen so that the floor does stand in.
+  EXPECT_GT(stood_in, 0);
 }
 
 TEST(SmoothPoints, APointOutsideItsStarIsBroughtIntoTheKernel) {
