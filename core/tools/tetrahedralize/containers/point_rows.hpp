@@ -35,15 +35,25 @@ class PointRows {
   std::vector<std::uint32_t> values_;
 };
 
+// The smaller and the larger number by masks, not branches: the compiler
+// branches on `std::min` of point numbers, and on mesh data those branches
+// are coin tosses.
+inline std::uint32_t smaller(std::uint32_t a, std::uint32_t b) {
+  return b ^ ((a ^ b) & (0u - static_cast<std::uint32_t>(a < b)));
+}
+inline std::uint32_t larger(std::uint32_t a, std::uint32_t b) {
+  return a ^ ((a ^ b) & (0u - static_cast<std::uint32_t>(a < b)));
+}
+
 // The two smallest of a tetrahedron's four point numbers, as its sorted
 // corners begin (every face starts at one of them): by compares, as a
 // library sort of four numbers is a call per tetrahedron.
 inline std::array<std::uint32_t, 2> two_smallest(const std::array<std::uint32_t, 4>& t) {
-  const std::uint32_t a = std::min(t[0], t[1]);
-  const std::uint32_t b = std::max(t[0], t[1]);
-  const std::uint32_t c = std::min(t[2], t[3]);
-  const std::uint32_t d = std::max(t[2], t[3]);
-  return {std::min(a, c), std::min(std::max(a, c), std::min(b, d))};
+  const std::uint32_t a = smaller(t[0], t[1]);
+  const std::uint32_t b = larger(t[0], t[1]);
+  const std::uint32_t c = smaller(t[2], t[3]);
+  const std::uint32_t d = larger(t[2], t[3]);
+  return {smaller(a, c), smaller(larger(a, c), smaller(b, d))};
 }
 
 }  // namespace vossic::tools::tetrahedralize::containers

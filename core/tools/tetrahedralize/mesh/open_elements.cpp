@@ -127,10 +127,7 @@ constexpr std::array<std::array<int, 3>, 4> kOtherFaces{{{1, 2, 3}, {0, 2, 3}, {
 bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 || domain == wanted; }
 
 using containers::PointRows;
-
-// The smaller number by a mask, not a branch: the compiler branches on
-// `std::min` here, and near the front the branch is a coin toss.
-std::uint32_t smaller(std::uint32_t a, std::uint32_t b) { return b ^ ((a ^ b) & (0u - static_cast<std::uint32_t>(a < b))); }
+using containers::smaller;
 
 }  // namespace
 
@@ -216,7 +213,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
       const VolumeElement& element = volume_elements[e];
       const auto& c = element.corners;
       // Which corners are g, and which are the element's smallest, as bits.
-      const PointIndex smallest_corner = std::min(std::min(c[0], c[1]), std::min(c[2], c[3]));
+      const PointIndex smallest_corner = smaller(smaller(c[0], c[1]), smaller(c[2], c[3]));
       const auto bits_of = [&](PointIndex k) {
         return (c[0] == k ? 1u : 0u) | (c[1] == k ? 2u : 0u) | (c[2] == k ? 4u : 0u) | (c[3] == k ? 8u : 0u);
       };
