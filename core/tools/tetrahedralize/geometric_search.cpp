@@ -114,7 +114,8 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
 
 namespace {
 
-// Calls visit(cell, its index) for every cell the box of the corners covers.
+// Calls visit(cell, its index, lowest) for every cell the box of the corners
+// covers, with bit a of lowest set where the cell is the lowest along axis a.
 template <typename Visit>
 void for_each_cell(Grid& grid, std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                    Visit&& visit) {
@@ -128,7 +129,8 @@ void for_each_cell(Grid& grid, std::span<const FrontPoint> points, const std::ar
     for (std::uint32_t j = y0; j <= y1; ++j) {
       for (std::uint32_t k = z0; k <= z1; ++k) {
         const std::size_t index = grid.cell_index(i, j, k);
-        visit(grid.cells[index], index);
+        const std::uint32_t lowest = Grid::query_start(i, j, k, x0, y0, z0);
+        visit(grid.cells[index], index, lowest);
       }
     }
   }
@@ -139,19 +141,21 @@ void for_each_cell(Grid& grid, std::span<const FrontPoint> points, const std::ar
 void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                                std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
-  const std::uint64_t filed = Grid::entry(number, group);
+  if (number >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
   std::vector<std::size_t>& filled = grid->filled;
-  for_each_cell(*grid, points, corners, [filed, &filled](std::vector<std::uint64_t>& cell, std::size_t index) {
-    if (cell.empty()) filled.push_back(index);
-    cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
-  });
+  for_each_cell(*grid, points, corners,
+                [number, group, &filled](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
+                  if (cell.empty()) filled.push_back(index);
+                  const std::uint64_t filed = Grid::entry(number, group, lowest);
+                  cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
+                });
 }
 
 void GeometricSearch::remove_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                                   std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
-  const std::uint64_t filed = Grid::entry(number, group);
-  for_each_cell(*grid, points, corners, [filed](std::vector<std::uint64_t>& cell, std::size_t) {
+  for_each_cell(*grid, points, corners, [number, group](std::vector<std::uint64_t>& cell, std::size_t, std::uint32_t lowest) {
+    const std::uint64_t filed = Grid::entry(number, group, lowest);
     const auto at = std::lower_bound(cell.begin(), cell.end(), filed);
     if (at != cell.end() && *at == filed) cell.erase(at);
   });

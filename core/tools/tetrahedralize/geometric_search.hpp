@@ -19,10 +19,14 @@ namespace vossic::tools::tetrahedralize::geometric_search {
 struct Grid {
   // Cell (i, j, k), each from 1, is entry (k − 1) + nz·((j − 1) + ny·(i − 1)):
   // a query walks k innermost, so its cells along k lie side by side.
-  // Each cell holds its faces as (group << 32) | face number, ascending: a
-  // query for one group reads only that run (on fronts of many groups the
-  // others are most of a cell), each group's faces in the order they were
-  // filed (ascending numbers), group and number in one read.
+  // Each cell holds its faces as (group << 32) | (face number << 3) | lowest,
+  // ascending: a query for one group reads only that run (on fronts of many
+  // groups the others are most of a cell), each group's faces in the order
+  // they were filed (ascending numbers), group and number in one read.
+  // `lowest` has bit a set when the cell is the lowest along axis a of those
+  // the face is filed in: a query meets a face first in the cell that is, on
+  // each axis, the face's lowest or the query's first, so it can pass over
+  // the face's other cells without a record of the faces it met.
   std::vector<std::vector<std::uint64_t>> cells;
   // The cells filed into since the last refill (a cell may be listed more
   // than once): a refill empties these, not every cell of the box.
@@ -50,17 +54,28 @@ struct Grid {
     if (index >= cells.size()) missing_cell(index);
     return static_cast<std::size_t>(index);
   }
-  // The entry a face is filed under.
-  static std::uint64_t entry(std::uint32_t number, std::uint32_t group) {
-    return (std::uint64_t{group} << 32) | number;
+  // Face numbers must stay below this to fit an entry.
+  static constexpr std::uint32_t kFaceNumberLimit = std::uint32_t{1} << 29;
+  // The entry a face is filed under in a cell.
+  static std::uint64_t entry(std::uint32_t number, std::uint32_t group, std::uint32_t lowest = 0) {
+    return (std::uint64_t{group} << 32) | (std::uint64_t{number} << 3) | lowest;
   }
   // The face number of an entry.
-  static std::uint32_t face_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry); }
+  static std::uint32_t face_of(std::uint64_t entry) { return static_cast<std::uint32_t>(entry) >> 3; }
+  // For a query whose cell range starts at (x0, y0, z0): bit a set where
+  // cell (i, j, k) is the query's first along axis a.
+  static std::uint32_t query_start(std::uint32_t i, std::uint32_t j, std::uint32_t k, std::uint32_t x0,
+                                   std::uint32_t y0, std::uint32_t z0) {
+    return (i == x0 ? 1U : 0U) | (j == y0 ? 2U : 0U) | (k == z0 ? 4U : 0U);
+  }
+  // Whether the query meets the entry's face first in the cell that holds
+  // it, given the cell's query_start bits.
+  static bool met_first(std::uint64_t entry, std::uint32_t start) { return ((entry | start) & 7) == 7; }
   // The entries of one group's faces in a cell, in the order they were filed.
   std::span<const std::uint64_t> group_faces(std::size_t index, std::uint32_t group) const {
     const std::vector<std::uint64_t>& cell = cells[index];
-    const auto first = std::lower_bound(cell.begin(), cell.end(), entry(0, group));
-    const auto last = std::upper_bound(first, cell.end(), entry(~std::uint32_t{0}, group));
+    const auto first = std::lower_bound(cell.begin(), cell.end(), std::uint64_t{group} << 32);
+    const auto last = std::upper_bound(first, cell.end(), (std::uint64_t{group} << 32) | ~std::uint32_t{0});
     return {first, last};
   }
 
@@ -68,14 +83,9 @@ struct Grid {
   [[noreturn]] static void missing_cell(std::uint64_t index);
 };
 
-// The grid of a front with the per-face stamps that report a face once per
-// query however many cells hold it.
+// The grid of a front.
 struct GeometricSearch {
-  // Entry f − 1 holds the last query stamp that reported face f.
-  std::vector<std::uint32_t> stamps;
   std::optional<Grid> grid;
-  // The query counter.
-  std::uint32_t stamp = 0;
 
   // Makes the grid over the faces the first time there are any; later calls
   // empty the cells and refile every face without changing the grid's box.

@@ -158,8 +158,6 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
   if (front.grid_allowed) {
     GeometricSearch& search = front.search;
     if (!search.grid) return;
-    ++search.stamp;
-    if (search.stamps.size() < front.faces.size()) search.stamps.resize(front.faces.size(), 0);
     const Grid& grid = *search.grid;
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
@@ -174,14 +172,13 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
+          const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
           for (const std::uint64_t filed : grid.group_faces(grid.cell_index(i, j, k), group)) {
-            // A face is judged once per query, near or not: it reads the
-            // same in every cell that holds it. The stamp comes first so
-            // that a face met again is not read again. The grid holds live
-            // faces only, each under its group.
+            // A face is judged once per query, near or not, in the first
+            // cell that holds it: it reads the same in every cell. The grid
+            // holds live faces only, each under its group.
+            if (!Grid::met_first(filed, start)) continue;
             const std::uint32_t f = Grid::face_of(filed);
-            if (search.stamps[f - 1] == search.stamp) continue;
-            search.stamps[f - 1] = search.stamp;
             if (f == base) continue;
             const auto [a, b, c] = front.triangle(front.face(f).corners);
             // The corners are at hand here: the centroid from them is

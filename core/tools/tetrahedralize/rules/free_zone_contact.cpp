@@ -100,19 +100,23 @@ ZoneContact one_shared(const VolumeRule& rule, const FreeSet& set, const std::ar
       continue;
     }
     const Vector3 m = plane_normal(rule.plane(set, t));
-    const Vector3 o = m.cross(w);
-    if (o.length() < kParallel) continue;
     const double d_b = m.dot(e_b);
     const double d_c = m.dot(e_c);
+    // The whole wedge lies inside this face of the set: nothing to narrow,
+    // whether or not the face is parallel to the wedge, so the trace's
+    // length is not needed.
+    if (d_b <= 0.0 && d_c <= 0.0) continue;
+    const Vector3 o = m.cross(w);
+    const double trace = o.length();
+    if (trace < kParallel) continue;
     // The whole wedge lies outside this face of the set.
     if (d_b > 0.0 && d_c > 0.0) return ZoneContact::Clear;
-    if (d_b <= 0.0 && d_c <= 0.0) continue;
     const double bc = e_b.dot(e_c);
     const double gram = std::abs(e_b.length_squared() * e_c.length_squared() - bc * bc);
     if (gram < kParallel) continue;
     // Narrow the wedge to the part inside this face: the outer edge vector
     // becomes the face's trace on the wedge plane, turned into the wedge.
-    Vector3 u = o / o.length();
+    Vector3 u = o / trace;
     const double alpha = e_c.length_squared() * e_b.dot(u) - bc * e_c.dot(u);
     const double beta = e_b.length_squared() * e_c.dot(u) - bc * e_b.dot(u);
     const double taken = std::abs(beta) < std::abs(alpha) ? alpha : beta;

@@ -120,10 +120,24 @@ struct RuleSearch {
   void file_faces(const LocalFront& front);
   // Whether local points a and b are joined by an edge of a near face,
   // read from b's neighbours (the matcher asks many points against few).
-  bool is_front_edge(std::uint32_t a, std::uint32_t b);
+  bool is_front_edge(std::uint32_t a, std::uint32_t b) {
+    if (a == 0 || b == 0 || a >= neighbour_count.size() || b >= neighbour_count.size()) return false;
+    if (a == b) return joined_to_itself(a);
+    // A row is short and ascending: a plain walk beats a binary search.
+    for (const std::uint32_t n : neighbours_of(b)) {
+      if (n >= a) return n == a;
+    }
+    return false;
+  }
   // The points joined to local point p by an edge of a near face; a row
   // stays where it is until the front is filed again.
-  std::span<const std::uint32_t> neighbours_of(std::uint32_t p);
+  std::span<const std::uint32_t> neighbours_of(std::uint32_t p) {
+    if (neighbour_count[p] == kNotGathered) gather_neighbours(p);
+    return {neighbours.data() + neighbour_row[p], neighbour_count[p]};
+  }
+  void gather_neighbours(std::uint32_t p);
+  // Whether a near face repeats local point a (an edge from a to itself).
+  bool joined_to_itself(std::uint32_t a) const;
 
   static constexpr std::uint32_t kNotGathered = 0xffffffffu;
 };

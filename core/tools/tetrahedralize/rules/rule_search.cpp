@@ -33,14 +33,20 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
                           front.faces.size() == filed_faces.size() &&
                           std::memcmp(front.faces.data(), filed_faces.data(), front.faces.size_bytes()) == 0;
   if (!same_front) {
-    // The least and greatest corner decide it for all faces.
-    std::uint32_t least = 0xffffffffu;
-    std::uint32_t greatest = 0;
-    for (const auto& [a, b, c] : front.faces) {
-      least = std::min({least, a, b, c});
-      greatest = std::max({greatest, a, b, c});
+    // A corner c names a point when c - 1 < point_count in unsigned terms.
+    // The corners are read as one run of numbers, so that the check goes
+    // several at a time.
+    static_assert(sizeof(std::array<std::uint32_t, 3>) == 3 * sizeof(std::uint32_t));
+    error::ensure(point_count < 0xffffffffu, "the local front has too many points");
+    const auto limit = static_cast<std::uint32_t>(point_count);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(front.faces.data());
+    std::uint32_t missing = 0;
+    for (std::size_t k = 0; k < 3 * front.faces.size(); ++k) {
+      std::uint32_t corner;
+      std::memcpy(&corner, bytes + k * sizeof corner, sizeof corner);
+      missing |= static_cast<std::uint32_t>(corner - 1u >= limit);
     }
-    error::ensure(least >= 1 && greatest <= point_count, "a local face refers to a missing point");
+    error::ensure(missing == 0, "a local face refers to a missing point");
     file_faces(front);
     filed_point_count = point_count;
     filed_near = near;
@@ -118,35 +124,26 @@ void RuleSearch::file_faces(const LocalFront& front) {
   neighbours.reserve(2 * face_at.size());
 }
 
-std::span<const std::uint32_t> RuleSearch::neighbours_of(std::uint32_t p) {
-  if (neighbour_count[p] == kNotGathered) {
-    const auto begin = static_cast<std::uint32_t>(neighbours.size());
-    for (std::uint32_t k = face_start[p]; k < face_start[p + 1]; ++k) {
-      for (const std::uint32_t c : filed_faces[face_at[k] - 1]) {
-        if (c != p) neighbours.push_back(c);
-      }
+void RuleSearch::gather_neighbours(std::uint32_t p) {
+  const auto begin = static_cast<std::uint32_t>(neighbours.size());
+  for (std::uint32_t k = face_start[p]; k < face_start[p + 1]; ++k) {
+    for (const std::uint32_t c : filed_faces[face_at[k] - 1]) {
+      if (c != p) neighbours.push_back(c);
     }
-    const auto row = neighbours.begin() + begin;
-    std::sort(row, neighbours.end());
-    neighbours.erase(std::unique(row, neighbours.end()), neighbours.end());
-    neighbour_row[p] = begin;
-    neighbour_count[p] = static_cast<std::uint32_t>(neighbours.size()) - begin;
   }
-  return std::span<const std::uint32_t>(neighbours).subspan(neighbour_row[p], neighbour_count[p]);
+  const auto row = neighbours.begin() + begin;
+  std::sort(row, neighbours.end());
+  neighbours.erase(std::unique(row, neighbours.end()), neighbours.end());
+  neighbour_row[p] = begin;
+  neighbour_count[p] = static_cast<std::uint32_t>(neighbours.size()) - begin;
 }
 
-bool RuleSearch::is_front_edge(std::uint32_t a, std::uint32_t b) {
-  if (a == 0 || b == 0 || a >= neighbour_count.size() || b >= neighbour_count.size()) return false;
-  if (a == b) {
-    // A point is joined to itself only by a near face that repeats it.
-    for (std::uint32_t k = face_start[a]; k < face_start[a + 1]; ++k) {
-      const auto& face = filed_faces[face_at[k] - 1];
-      if (std::ranges::count(face, a) > 1) return true;
-    }
-    return false;
+bool RuleSearch::joined_to_itself(std::uint32_t a) const {
+  for (std::uint32_t k = face_start[a]; k < face_start[a + 1]; ++k) {
+    const auto& face = filed_faces[face_at[k] - 1];
+    if (std::ranges::count(face, a) > 1) return true;
   }
-  const std::span<const std::uint32_t> row = neighbours_of(b);
-  return std::binary_search(row.begin(), row.end(), a);
+  return false;
 }
 
 }  // namespace vossic::tools::tetrahedralize::rules

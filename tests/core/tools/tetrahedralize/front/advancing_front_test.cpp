@@ -37,7 +37,8 @@ TEST(AdvancingFront, StartsEmptyWithItsStartValues) {
   EXPECT_TRUE(front.points.empty() && front.faces.empty() && front.free_points.empty());
   EXPECT_FALSE(front.face_tree.has_value());
   EXPECT_FALSE(front.search.grid.has_value());
-  EXPECT_EQ(front.search.stamp, 0u);
+  EXPECT_FALSE(front.groups_settled);
+  EXPECT_TRUE(front.places.empty() && front.fresh_points.empty());
   EXPECT_EQ(front.live_faces, 0u);
   EXPECT_EQ(front.volume, 0.0);
   EXPECT_EQ(front.onward, 0u);

@@ -12,6 +12,13 @@
 namespace vossic::tools::tetrahedralize::geometric_search {
 namespace {
 
+// The face numbers filed in a cell, in order.
+std::vector<std::uint32_t> faces_in(const std::vector<std::uint64_t>& cell) {
+  std::vector<std::uint32_t> faces;
+  for (const std::uint64_t filed : cell) faces.push_back(Grid::face_of(filed));
+  return faces;
+}
+
 // A front of separate unit-ish triangles, one per corner position triple.
 AdvancingFront front_of(const std::vector<std::array<Vector3, 3>>& triangles) {
   AdvancingFront front;
@@ -21,6 +28,18 @@ AdvancingFront front_of(const std::vector<std::array<Vector3, 3>>& triangles) {
     front.add_face(corners);
   }
   return front;
+}
+
+// Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2]: three
+// cells along x, one across the plane.
+std::vector<std::array<Vector3, 3>> flat_strip() {
+  std::vector<std::array<Vector3, 3>> triangles;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
+    }
+  }
+  return triangles;
 }
 
 TEST(GeometricSearch, NoFacesMakeNoGrid) {
@@ -33,14 +52,7 @@ TEST(GeometricSearch, NoFacesMakeNoGrid) {
 }
 
 TEST(GeometricSearch, FlatFacesGiveOneCellAcrossTheirPlane) {
-  // Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2].
-  std::vector<std::array<Vector3, 3>> triangles;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 2; ++j) {
-      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
-    }
-  }
-  AdvancingFront front = front_of(triangles);
+  AdvancingFront front = front_of(flat_strip());
   front.search.create(front.points, front.faces);
   ASSERT_TRUE(front.search.grid.has_value());
   const Grid& grid = *front.search.grid;
@@ -54,7 +66,7 @@ TEST(GeometricSearch, FlatFacesGiveOneCellAcrossTheirPlane) {
   std::size_t filed = 0;
   for (const auto& cell : grid.cells) filed += cell.size();
   EXPECT_EQ(filed, 16u + 2 * 2);  // the triangles over [2, 3] and [5, 6] straddle a border
-  EXPECT_EQ(grid.cells[0].front(), 1u);
+  EXPECT_EQ(Grid::face_of(grid.cells[0].front()), 1u);
 }
 
 TEST(GeometricSearch, CellRangeClampsToTheGrid) {
@@ -101,8 +113,8 @@ TEST(GeometricSearch, ASecondCreateKeepsTheFirstBox) {
   EXPECT_EQ(second.min, first.min);
   EXPECT_EQ(second.max, first.max);
   EXPECT_EQ(second.counts, first.counts);
-  EXPECT_EQ(second.cells[0], std::vector<std::uint64_t>{1});
-  EXPECT_EQ(second.cells[2], (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(faces_in(second.cells[0]), std::vector<std::uint32_t>{1});
+  EXPECT_EQ(faces_in(second.cells[2]), (std::vector<std::uint32_t>{2, 3}));
 }
 
 TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
@@ -133,24 +145,17 @@ TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
 }
 
 TEST(GeometricSearch, ADeletedFaceLeavesEveryCellItWasFiledIn) {
-  // Sixteen unit triangles in the plane z = 1 over [0, 8] × [0, 2], three
-  // cells along x; faces 5 and 6 lie over [2, 3] and straddle the border
+  // The flat strip: faces 5 and 6 lie over [2, 3] and straddle the border
   // between the first two cells. Face 5 is deleted, face 6 stays in both.
-  std::vector<std::array<Vector3, 3>> triangles;
-  for (int i = 0; i < 8; ++i) {
-    for (int j = 0; j < 2; ++j) {
-      triangles.push_back({Vector3{double(i), double(j), 1}, Vector3{i + 1.0, double(j), 1}, Vector3{double(i), j + 1.0, 1}});
-    }
-  }
-  AdvancingFront front = front_of(triangles);
+  AdvancingFront front = front_of(flat_strip());
   front.search.create(front.points, front.faces);
   front.grid_built = true;
   const Grid& grid = *front.search.grid;
   ASSERT_EQ(grid.cells.size(), 3u);
-  const auto cells_holding = [&](std::uint64_t face) {
+  const auto cells_holding = [&](std::uint32_t face) {
     std::vector<std::size_t> held;
     for (std::size_t c = 0; c < grid.cells.size(); ++c) {
-      if (std::find(grid.cells[c].begin(), grid.cells[c].end(), face) != grid.cells[c].end()) held.push_back(c);
+      if (std::ranges::count(faces_in(grid.cells[c]), face) != 0) held.push_back(c);
     }
     return held;
   };
@@ -163,6 +168,38 @@ TEST(GeometricSearch, ADeletedFaceLeavesEveryCellItWasFiledIn) {
   front.search.create(front.points, front.faces);
   EXPECT_TRUE(cells_holding(5).empty());
   EXPECT_EQ(cells_holding(6), (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(GeometricSearch, AQueryMeetsAFaceFirstInItsLowestCellWithinTheQuery) {
+  // The faces over [2, 3] (numbers 5 and 6) lie in the first two of three
+  // cells along x: lowest along x in the first, not in the second. A query
+  // from the first cell meets them there; one from the second meets them
+  // in the second.
+  AdvancingFront front = front_of(flat_strip());
+  front.search.create(front.points, front.faces);
+  const Grid& grid = *front.search.grid;
+  ASSERT_EQ(grid.cells.size(), 3u);
+  const auto entry_in = [&](std::size_t cell, std::uint32_t face) {
+    for (const std::uint64_t filed : grid.cells[cell]) {
+      if (Grid::face_of(filed) == face) return filed;
+    }
+    ADD_FAILURE() << "face " << face << " is not in cell " << cell;
+    return std::uint64_t{0};
+  };
+  struct Case {
+    const char* name;
+    std::uint32_t cell;
+    std::uint32_t query_start;
+    bool first;
+  } cases[] = {
+      {"lowest cell, query from it", 1, 1, true},
+      {"second cell, query from the first", 2, 1, false},
+      {"second cell, query from it", 2, 2, true},
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t start = Grid::query_start(c.cell, 1, 1, c.query_start, 1, 1);
+    EXPECT_EQ(Grid::met_first(entry_in(c.cell - 1, 5), start), c.first) << c.name;
+  }
 }
 
 }  // namespace
