@@ -38,6 +38,12 @@ struct GradingBox {
   double size = 0.0;
   std::array<float, 3> centre{};
   float half_side = 0.0f;
+  // Meets a face of the front.
+  bool cut = false;
+  // Lies inside the front and is not cut.
+  bool inner = false;
+  // Its centre lies inside the front.
+  bool centre_inside = false;
   // The points whose descent from the root passes through this box: above
   // `reach_lower` and not above `reach_upper` on every axis (its ancestors'
   // centres, the rounding of child centres included), so a search can start
@@ -45,12 +51,6 @@ struct GradingBox {
   std::array<float, 3> reach_lower{-kUnbounded, -kUnbounded, -kUnbounded};
   std::array<float, 3> reach_upper{kUnbounded, kUnbounded, kUnbounded};
   std::uint32_t parent = 0;
-  // Meets a face of the front.
-  bool cut = false;
-  // Lies inside the front and is not cut.
-  bool inner = false;
-  // Its centre lies inside the front.
-  bool centre_inside = false;
 
   static constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
