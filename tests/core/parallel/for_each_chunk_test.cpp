@@ -24,10 +24,14 @@ TEST(ForEachChunk, CoversEveryItemOnceInRangesOfAtMostAChunk) {
   for (const Case& c : cases) {
     std::vector<int> visits(c.count, 0);
     WorkerPool pool(c.workers);
+    // A pool that can run only one thread here (a one-processor machine or
+    // affinity mask) hands the whole range over in one call.
+    const std::size_t chunks = c.chunk == 0 ? c.count : (c.count + c.chunk - 1) / c.chunk;
+    const bool ranged = c.chunk > 0 && pool.threads_for(chunks) > 1;
     for_each_chunk(&pool, c.count, c.chunk, [&](std::size_t begin, std::size_t end) {
       ASSERT_LE(begin, end);
       ASSERT_LE(end, c.count);
-      if (c.workers > 1 && c.chunk > 0) {
+      if (ranged) {
         ASSERT_LE(end - begin, c.chunk);
       }
       for (std::size_t i = begin; i < end; ++i) visits[i] += 1;
@@ -41,8 +45,8 @@ TEST(ForEachChunk, CoversEveryItemOnceInRangesOfAtMostAChunk) {
 TEST(ForEachChunk, AFaultInARangeIsRaisedToTheCaller) {
   WorkerPool pool(4);
   EXPECT_THROW(for_each_chunk(&pool, 100, 10,
-                              [](std::size_t begin, std::size_t) {
-                                if (begin == 50) error::fault("a range failed");
+                              [](std::size_t begin, std::size_t end) {
+                                if (begin <= 50 && 50 < end) error::fault("a range failed");
                               }),
                error::InternalFault);
 }
