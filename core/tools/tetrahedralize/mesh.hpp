@@ -55,8 +55,9 @@ struct Mesh {
   std::optional<CornerSources> boundary_edges_source;
   std::optional<SmallestCornerRows<2>> parked_boundary_edges;
 
-  // The internal fault for a point number out of range.
+  // The internal faults for a point or descriptor number out of range.
   [[noreturn]] static void no_point(PointIndex k);
+  [[noreturn]] static void no_descriptor(std::uint32_t k);
 
   // The point with the 1-based number k. Inline: every badness, legality
   // and swap test reads corners through it, so only the fault is out of line.
@@ -71,8 +72,12 @@ struct Mesh {
   const Vector3& position(PointIndex k) const { return point(k).position; }
   // Appends a free inner point and returns its number.
   PointIndex add_point(const Vector3& position);
-  // The descriptor with the 1-based number k.
-  const FaceDescriptor& descriptor(std::uint32_t k) const;
+  // The descriptor with the 1-based number k. Inline: the open-element
+  // search reads one per surface element.
+  const FaceDescriptor& descriptor(std::uint32_t k) const {
+    if (k == 0 || k > face_descriptors.size()) [[unlikely]] no_descriptor(k);
+    return face_descriptors[k - 1];
+  }
 
   // Lowers the corners' types to at most one surface (only when all three
   // corners name points) and appends the element.

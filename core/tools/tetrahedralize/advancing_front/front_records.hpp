@@ -26,9 +26,10 @@ struct FrontPoint {
   std::uint32_t group = 0;
 };
 
-// A front point's position and wanted size, kept in rows of their own beside
-// the points: a base face's gathering reads both for every point near it,
-// and two rows fit one cache line.
+// A front point's position (a copy of its point's, which never moves while
+// the front lives; `AdvancingFront::add_point` writes both) and wanted size,
+// kept in rows of their own beside the points: a base face's gathering reads
+// both for every point near it, and two rows fit one cache line.
 struct PointPlace {
   Vector3 position;
   // The wanted size at the point once asked (the local mesh size does not

@@ -52,10 +52,7 @@ PointIndex Mesh::add_point(const Vector3& position) {
   return static_cast<PointIndex>(points.size());
 }
 
-const FaceDescriptor& Mesh::descriptor(std::uint32_t k) const {
-  if (k == 0 || k > face_descriptors.size()) error::fault("the mesh has no face descriptor " + std::to_string(k));
-  return face_descriptors[k - 1];
-}
+void Mesh::no_descriptor(std::uint32_t k) { error::fault("the mesh has no face descriptor " + std::to_string(k)); }
 
 void Mesh::add_surface_element(const SurfaceElement& element) {
   const bool all_exist = std::all_of(element.corners.begin(), element.corners.end(),

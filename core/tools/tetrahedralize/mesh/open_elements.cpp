@@ -134,13 +134,8 @@ using containers::smaller;
 void Mesh::find_open_elements(std::uint32_t domain) {
   // Each volume element is filed at its two smallest corners (where its
   // faces start), each qualifying surface element at its smallest.
-  // The descriptor read in place; `descriptor` (out of line) only for its
-  // fault on a number out of range.
-  const auto descriptor_of = [&](std::uint32_t k) -> const FaceDescriptor& {
-    return k - 1 < face_descriptors.size() ? face_descriptors[k - 1] : descriptor(k);
-  };
   const auto qualifies = [&](const SurfaceElement& element) {
-    const FaceDescriptor& d = descriptor_of(element.descriptor);
+    const FaceDescriptor& d = descriptor(element.descriptor);
     return domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
                        : (d.inner_domain == domain || d.outer_domain == domain);
   };
@@ -189,7 +184,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     PointFaceTable table(storage, g, 2 * surfaces.size() + 4 * volumes.size());
     for (const std::uint32_t s : surfaces) {
       const SurfaceElement& element = surface_elements[s];
-      const FaceDescriptor& d = descriptor_of(element.descriptor);
+      const FaceDescriptor& d = descriptor(element.descriptor);
       const auto [p, q, r] = element.corners;
       if (d.inner_domain != 0 && in_domain(d.inner_domain, domain)) {
         const FaceKey key = smallest_first({p, q, r});

@@ -70,28 +70,29 @@ void RuleSearch::file_faces(const LocalFront& front) {
   const std::size_t point_count = front.points.size();
   const std::array<std::uint32_t, 3>* const faces = front.faces.data();
   point_distance.assign(point_count, kUnreachedDistance);
-  // Distances as 0-based rows: a corner c reads distance[c].
-  std::int32_t* const distance = point_distance.data() - 1;
-  for (const std::uint32_t corner : faces[0]) distance[corner] = 0;
+  // Corner c's distance is distance[c - 1] (the offset folds into the
+  // address; a pointer before the row would be undefined).
+  std::int32_t* const distance = point_distance.data();
+  for (const std::uint32_t corner : faces[0]) distance[corner - 1] = 0;
   // A face's corners are read once per sweep; a face with a repeated corner
   // stores the same value twice, as the corner-by-corner update would.
   for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
     for (std::size_t f = 0; f < near; ++f) {
       const auto [a, b, c] = faces[f];
-      const std::int32_t da = distance[a];
-      const std::int32_t db = distance[b];
-      const std::int32_t dc = distance[c];
+      const std::int32_t da = distance[a - 1];
+      const std::int32_t db = distance[b - 1];
+      const std::int32_t dc = distance[c - 1];
       const std::int32_t m = std::min({da, db, dc});
       if (m >= kUnreachedDistance) continue;
-      distance[a] = std::min(da, m + 1);
-      distance[b] = std::min(db, m + 1);
-      distance[c] = std::min(dc, m + 1);
+      distance[a - 1] = std::min(da, m + 1);
+      distance[b - 1] = std::min(db, m + 1);
+      distance[c - 1] = std::min(dc, m + 1);
     }
   }
   face_distance.resize(near);
   for (std::size_t f = 0; f < near; ++f) {
     const auto [a, b, c] = faces[f];
-    face_distance[f] = distance[a] + distance[b] + distance[c];
+    face_distance[f] = distance[a - 1] + distance[b - 1] + distance[c - 1];
   }
   // The faces filed under each of their distinct corners: counted, summed
   // into range ends, then filled from the last face backwards, so that

@@ -136,6 +136,12 @@ bool same_turn(const Face& a, const Face& b) {
   return false;
 }
 
+// Which way a face turns against its sorted corners: faces on the same
+// corners turn the same way exactly when these agree (corners distinct).
+int turn(const Face& f) {
+  return ((f[0] > f[1]) + (f[0] > f[2]) + (f[1] > f[2])) & 1;
+}
+
 // A cavity with the elements it has taken in; `faces` maps each face's
 // sorted corners to the face oriented away from the cavity.
 struct GrownCavity {
@@ -343,12 +349,6 @@ bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vecto
     fill_cone(mesh, domain, index, cavity, p, cone);
   }
   return cavity.faces.empty();
-}
-
-// Which way a face turns against its sorted corners: faces on the same
-// corners turn the same way exactly when these agree (corners distinct).
-int turn(const Face& f) {
-  return ((f[0] > f[1]) + (f[0] > f[2]) + (f[1] > f[2])) & 1;
 }
 
 // Deletes the domain's elements that a cone could not replace soundly:
