@@ -9,6 +9,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/tools/tetrahedralize/advancing_front.hpp"
+#include "core/tools/tetrahedralize/inner_point.hpp"
 #include "core/tools/tetrahedralize/local_mesh_size.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/rules/rule_application.hpp"
@@ -41,6 +42,10 @@ struct BaseFace {
 struct AdvancingFrontMesher {
   AdvancingFront front;
   rules::RuleSet rule_set;
+  // The triangles of the last hole with no inner point, and those of the
+  // hole being filled (kept for their room).
+  std::vector<inner_point::Triangle> failed_hole;
+  std::vector<inner_point::Triangle> hole_triangles;
 
   AdvancingFrontMesher();
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/error/internal_fault.hpp"
@@ -25,6 +26,12 @@ const Vector3& application_position(const rules::RuleApplication& application, c
     error::fault("a rule application refers to a missing local point " + std::to_string(local));
   }
   return application.new_points[k - 1];
+}
+
+// Bitwise, so that a zero's sign counts too.
+bool same_triangles(std::span<const inner_point::Triangle> a, std::span<const inner_point::Triangle> b) {
+  static_assert(sizeof(inner_point::Triangle) == 9 * sizeof(double), "a triangle is its nine coordinates");
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
 }
 
 }  // namespace
@@ -72,10 +79,18 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   for (const std::uint32_t c : points) flagged[c] = 0;
   if (too_many) return false;
   std::sort(face_numbers.begin(), face_numbers.end());
-  std::vector<inner_point::Triangle> triangles;
+  std::vector<inner_point::Triangle>& triangles = hole_triangles;
+  triangles.clear();
   for (const std::uint32_t f : face_numbers) triangles.push_back(front.triangle(front.face(f).corners));
+  // A face that fails here is raised a class and usually comes back before
+  // the front around it changes: the same triangles, bit for bit, have no
+  // inner point again.
+  if (same_triangles(triangles, failed_hole)) return false;
   const auto inside = inner_point::find_inner_point(triangles);
-  if (!inside) return false;
+  if (!inside) {
+    failed_hole.assign(triangles.begin(), triangles.end());
+    return false;
+  }
   // The mesh points of the faces, read before deletion can free their slots.
   std::vector<std::array<PointIndex, 3>> corners;
   for (const std::uint32_t f : face_numbers) {
