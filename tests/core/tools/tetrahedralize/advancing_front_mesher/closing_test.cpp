@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -22,6 +24,21 @@ TEST(ReferenceTransform, TheBaseFaceLiesInTheXyPlaneScaledByH) {
   EXPECT_NEAR((t.reference({0, 2, 3}) - Vector3{0, 0, 0.5}).length(), 0.0, 1e-15);
   for (const Vector3 p : {Vector3{0.3, -7, 2}, Vector3{10, 10, -10}}) {
     EXPECT_NEAR((t.world(t.reference(p)) - p).length(), 0.0, 1e-13);
+  }
+}
+
+TEST(ReferenceTransform, AllPointsAtOnceGiveTheBitsOfOneAtATime) {
+  const ReferenceTransform t = ReferenceTransform::create({0.1, -2, 3.7}, {1.3, -1.1, 2.9}, {0.4, 0.6, 3.3}, 0.37);
+  std::vector<Vector3> points;
+  for (int k = 0; k < 11; ++k) points.push_back({0.3 * k - 1.1, -0.0, 1.0 / (k + 1)});
+  // Every count from none to past two full steps of four, so each tail runs.
+  for (std::size_t count = 0; count <= points.size(); ++count) {
+    std::vector<Vector3> out(count);
+    t.reference_all(std::span(points).first(count), out);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Vector3 one = t.reference(points[k]);
+      EXPECT_EQ(std::memcmp(&out[k], &one, sizeof one), 0) << count << " " << k;
+    }
   }
 }
 
