@@ -107,10 +107,10 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   return true;
 }
 
-std::vector<rules::PointPermission> point_permissions(const BaseFace& base, const Mesh& mesh,
-                                                      std::uint32_t face_class) {
-  std::vector<rules::PointPermission> permissions(base.points.size(), rules::PointPermission::Allowed);
-  if (face_class > kSizeCheckedLevels) return permissions;
+void point_permissions(const BaseFace& base, const Mesh& mesh, std::uint32_t face_class,
+                       std::vector<rules::PointPermission>& permissions) {
+  permissions.assign(base.points.size(), rules::PointPermission::Allowed);
+  if (face_class > kSizeCheckedLevels) return;
   const bool known = base.point_sizes.size() == base.points.size();
   for (std::size_t k = 0; k < base.points.size(); ++k) {
     const double size = known ? base.point_sizes[k] : capped_mesh_size(mesh, base.points[k]);
@@ -118,7 +118,6 @@ std::vector<rules::PointPermission> point_permissions(const BaseFace& base, cons
       permissions[k] = rules::PointPermission::Refused;
     }
   }
-  return permissions;
 }
 
 bool fits_base_face(const rules::RuleApplication& application, const BaseFace& base, const Mesh& mesh,
@@ -151,11 +150,13 @@ bool fits_base_face(const rules::RuleApplication& application, const BaseFace& b
 
 std::optional<rules::RuleApplication> AdvancingFrontMesher::choose_rule(const BaseFace& base, const Mesh& mesh,
                                                                        std::uint32_t face_class) {
-  const std::vector<rules::PointPermission> permissions = point_permissions(base, mesh, face_class);
+  point_permissions(base, mesh, face_class, permissions);
   const auto [t0, t1, t2] = base.faces.at(0);
   const std::array<std::array<std::uint32_t, 3>, 3> rotations{{{t1, t2, t0}, {t2, t0, t1}, {t0, t1, t2}}};
-  std::vector<Vector3> reference(base.points.size());
-  std::vector<rules::PointPermission> rotated(permissions.size());
+  std::vector<Vector3>& reference = reference_points;
+  reference.resize(base.points.size());
+  std::vector<rules::PointPermission>& rotated = rotated_permissions;
+  rotated.resize(permissions.size());
   for (std::uint32_t r = 1; r <= 3; ++r) {
     const auto& abc = rotations[r - 1];
     const ReferenceTransform transform = ReferenceTransform::create(

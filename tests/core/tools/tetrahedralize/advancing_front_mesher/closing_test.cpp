@@ -60,14 +60,21 @@ SizedFront sized_front() {
   return f;
 }
 
+std::vector<PointPermission> permissions_of(const BaseFace& base, const Mesh& mesh, std::uint32_t level) {
+  // Stale entries in the list handed over must not survive.
+  std::vector<PointPermission> permissions(5, PointPermission::Behind);
+  point_permissions(base, mesh, level, permissions);
+  return permissions;
+}
+
 TEST(PointPermissions, SmallSizesAreRefusedOnlyUpToLevelThree) {
   const SizedFront f = sized_front();
   ASSERT_LE(f.mesh.local_mesh_size->mesh_size({1, 1, 1}), 0.08);
   ASSERT_GT(f.mesh.local_mesh_size->mesh_size({15, 15, 15}), 0.08);
-  EXPECT_EQ(point_permissions(f.base, f.mesh, 3), (std::vector{PointPermission::Refused, PointPermission::Allowed}));
-  EXPECT_EQ(point_permissions(f.base, f.mesh, 4), (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
+  EXPECT_EQ(permissions_of(f.base, f.mesh, 3), (std::vector{PointPermission::Refused, PointPermission::Allowed}));
+  EXPECT_EQ(permissions_of(f.base, f.mesh, 4), (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
   Mesh without_sizes;
-  EXPECT_EQ(point_permissions(f.base, without_sizes, 1),
+  EXPECT_EQ(permissions_of(f.base, without_sizes, 1),
             (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
 }
 
