@@ -42,6 +42,8 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::vector<std::uint32_t> local_numbers;
   // Scratch of the pass's regrouping, one entry per front point and 0.
   std::vector<std::uint32_t> group_roots;
+  // Scratch of the regrouping: the volume per group number (0 between uses).
+  std::vector<double> group_volumes;
   // Whether every point that is no corner of a face and not in
   // `fresh_points` has its own number as group (true after a regrouping
   // that did not merge all groups into one); the points added since.

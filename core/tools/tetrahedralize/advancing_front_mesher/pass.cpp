@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <map>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -80,12 +79,19 @@ void regroup(AdvancingFront& front) {
     for (const std::uint32_t c : face.corners) front.point(c).group = find(c);
   }
   front.groups_settled = true;
-  std::map<std::uint32_t, double> volumes;
+  // Each group's volume summed in face order, by group number (a point
+  // number) instead of through a map: thin walls leave many groups.
+  std::vector<double>& volumes = front.group_volumes;
+  volumes.resize(front.points.size() + 1, 0.0);
   for (FrontFace& face : front.faces) {
     face.group = front.point(face.corners[0]).group;
     volumes[face.group] += front.volume_term(face.corners);
   }
-  const bool negative = std::any_of(volumes.begin(), volumes.end(), [](const auto& v) { return v.second < 0.0; });
+  bool negative = false;
+  for (const FrontFace& face : front.faces) {
+    negative = negative || volumes[face.group] < 0.0;
+    volumes[face.group] = 0.0;
+  }
   if (negative) {
     for (FrontFace& face : front.faces) face.group = 1;
     for (FrontPoint& point : front.points) point.group = 1;
@@ -169,11 +175,15 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     const auto [y0, y1] = grid.cell_range(1, lower, upper);
     const auto [z0, z1] = grid.cell_range(2, lower, upper);
     const double r2 = r * r;
+    const std::uint64_t last = Grid::group_last(group);
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
           const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
-          for (const std::uint64_t filed : grid.group_faces(grid.cell_index(i, j, k), group)) {
+          const std::size_t index = grid.cell_index(i, j, k);
+          const std::uint64_t* const end = grid.cells[index].data() + grid.cells[index].size();
+          for (const std::uint64_t* at = grid.group_start(index, group); at != end && *at <= last; ++at) {
+            const std::uint64_t filed = *at;
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
             // holds live faces only, each under its group.
