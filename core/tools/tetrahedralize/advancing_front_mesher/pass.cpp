@@ -141,6 +141,9 @@ struct Gathering {
   std::vector<std::uint32_t> listed;
   std::vector<std::uint32_t> near;
   std::vector<std::uint32_t> far;
+  // Room for three local points per face, grown only: sizing the local
+  // point list to that per base face cleared it every time.
+  std::vector<std::uint32_t> slots;
 };
 
 // The base face first, then the live faces of its group near P0, split as
@@ -165,6 +168,18 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     const Grid& grid = *search.grid;
+    // The face and its corners read in place, each number checked against
+    // a count held here (the front's own reader faults when it fails): the
+    // front's checked readers and the copied corners were a fifth of the
+    // gathering's instructions.
+    const FrontFace* const faces = front.faces.data();
+    const std::size_t face_count = front.faces.size();
+    const PointPlace* const places = front.places.data();
+    const std::size_t place_count = front.places.size();
+    const auto corner = [&](std::uint32_t c) -> const Vector3& {
+      if (std::size_t{c} - 1 >= place_count) [[unlikely]] return front.position(c);
+      return places[c - 1].position;
+    };
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
     for (int axis = 0; axis < 3; ++axis) {
@@ -190,7 +205,11 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             if (!Grid::met_first(filed, start)) continue;
             const std::uint32_t f = Grid::face_of(filed);
             if (f == base) continue;
-            const auto [a, b, c] = front.triangle(front.face(f).corners);
+            if (std::size_t{f} - 1 >= face_count) [[unlikely]] front.face(f);
+            const std::array<std::uint32_t, 3>& corners = faces[f - 1].corners;
+            const Vector3& a = corner(corners[0]);
+            const Vector3& b = corner(corners[1]);
+            const Vector3& c = corner(corners[2]);
             // The corners are at hand here: the centroid from them is
             // cheaper than reading the kept one, and the same number.
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
@@ -255,12 +274,13 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   // Sized first and filled by place: appending costs a call per entry here.
   const std::size_t face_count = result.face_numbers.size();
   result.faces.resize(face_count);
-  result.front_points.resize(3 * face_count);
+  std::vector<std::uint32_t>& slots = gathering.slots;
+  if (slots.size() < 3 * face_count) slots.resize(3 * face_count);
   std::uint32_t point_count = 0;
   for (std::size_t k = 0; k < face_count; ++k) {
-    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, result.front_points, point_count);
+    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, slots, point_count);
   }
-  result.front_points.resize(point_count);
+  result.front_points.assign(slots.begin(), slots.begin() + point_count);
   result.points.resize(point_count);
   result.face_class = front.face(base).face_class;
   const bool sized = result.face_class <= kSizeCheckedLevels;
