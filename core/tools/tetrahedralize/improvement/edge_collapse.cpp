@@ -41,12 +41,16 @@ class EdgeCollapser {
     // candidate's star.
     badness_.assign(mesh.volume_elements.size(), kUnknown);
     tried_slots_.assign(mesh.volume_elements.size(), 0);
-    tried_.reserve(mesh.volume_elements.size());
+    std::size_t visited = 0;
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const VolumeElement& element = mesh.volume_elements[e];
       // A number out of range is an internal fault, as the badness would find.
       for (const PointIndex c : element.corners) mesh.point(c);
+      visited += element.frozen ? 0 : 1;
     }
+    // Only the elements not frozen are visited, each trying about one edge
+    // of its own.
+    tried_.reserve(visited);
   }
 
   std::size_t start_count() const { return badness_.size(); }
