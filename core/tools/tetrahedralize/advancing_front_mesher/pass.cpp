@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <map>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -80,12 +79,19 @@ void regroup(AdvancingFront& front) {
     for (const std::uint32_t c : face.corners) front.point(c).group = find(c);
   }
   front.groups_settled = true;
-  std::map<std::uint32_t, double> volumes;
+  // Each group's volume summed in face order, by group number (a point
+  // number) instead of through a map: thin walls leave many groups.
+  std::vector<double>& volumes = front.group_volumes;
+  volumes.resize(front.points.size() + 1, 0.0);
   for (FrontFace& face : front.faces) {
     face.group = front.point(face.corners[0]).group;
     volumes[face.group] += front.volume_term(face.corners);
   }
-  const bool negative = std::any_of(volumes.begin(), volumes.end(), [](const auto& v) { return v.second < 0.0; });
+  bool negative = false;
+  for (const FrontFace& face : front.faces) {
+    negative = negative || volumes[face.group] < 0.0;
+    volumes[face.group] = 0.0;
+  }
   if (negative) {
     for (FrontFace& face : front.faces) face.group = 1;
     for (FrontPoint& point : front.points) point.group = 1;
@@ -135,6 +141,9 @@ struct Gathering {
   std::vector<std::uint32_t> listed;
   std::vector<std::uint32_t> near;
   std::vector<std::uint32_t> far;
+  // Room for three local points per face, grown only: sizing the local
+  // point list to that per base face cleared it every time.
+  std::vector<std::uint32_t> slots;
 };
 
 // The base face first, then the live faces of its group near P0, split as
@@ -159,6 +168,18 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     const Grid& grid = *search.grid;
+    // The face and its corners read in place, each number checked against
+    // a count held here (the front's own reader faults when it fails): the
+    // front's checked readers and the copied corners were a fifth of the
+    // gathering's instructions.
+    const FrontFace* const faces = front.faces.data();
+    const std::size_t face_count = front.faces.size();
+    const PointPlace* const places = front.places.data();
+    const std::size_t place_count = front.places.size();
+    const auto corner = [&](std::uint32_t c) -> const Vector3& {
+      if (std::size_t{c} - 1 >= place_count) [[unlikely]] return front.position(c);
+      return places[c - 1].position;
+    };
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
     for (int axis = 0; axis < 3; ++axis) {
@@ -169,18 +190,26 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     const auto [y0, y1] = grid.cell_range(1, lower, upper);
     const auto [z0, z1] = grid.cell_range(2, lower, upper);
     const double r2 = r * r;
+    const std::uint64_t last = Grid::group_last(group);
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
           const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
-          for (const std::uint64_t filed : grid.group_faces(grid.cell_index(i, j, k), group)) {
+          const std::size_t index = grid.cell_index(i, j, k);
+          const std::uint64_t* const end = grid.cells[index].data() + grid.cells[index].size();
+          for (const std::uint64_t* at = grid.group_start(index, group); at != end && *at <= last; ++at) {
+            const std::uint64_t filed = *at;
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
             // holds live faces only, each under its group.
             if (!Grid::met_first(filed, start)) continue;
             const std::uint32_t f = Grid::face_of(filed);
             if (f == base) continue;
-            const auto [a, b, c] = front.triangle(front.face(f).corners);
+            if (std::size_t{f} - 1 >= face_count) [[unlikely]] front.face(f);
+            const std::array<std::uint32_t, 3>& corners = faces[f - 1].corners;
+            const Vector3& a = corner(corners[0]);
+            const Vector3& b = corner(corners[1]);
+            const Vector3& c = corner(corners[2]);
             // The corners are at hand here: the centroid from them is
             // cheaper than reading the kept one, and the same number.
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
@@ -245,12 +274,13 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   // Sized first and filled by place: appending costs a call per entry here.
   const std::size_t face_count = result.face_numbers.size();
   result.faces.resize(face_count);
-  result.front_points.resize(3 * face_count);
+  std::vector<std::uint32_t>& slots = gathering.slots;
+  if (slots.size() < 3 * face_count) slots.resize(3 * face_count);
   std::uint32_t point_count = 0;
   for (std::size_t k = 0; k < face_count; ++k) {
-    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, result.front_points, point_count);
+    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, slots, point_count);
   }
-  result.front_points.resize(point_count);
+  result.front_points.assign(slots.begin(), slots.begin() + point_count);
   result.points.resize(point_count);
   result.face_class = front.face(base).face_class;
   const bool sized = result.face_class <= kSizeCheckedLevels;
