@@ -97,7 +97,7 @@ void regroup(AdvancingFront& front) {
     for (FrontPoint& point : front.points) point.group = 1;
     front.groups_settled = false;
   }
-  if (front.grid_allowed) front.search.create(front.points, front.faces);
+  if (front.grid_allowed) front.search.create(front.points, front.faces, front.face_extents);
   front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
   front.onward = 0;
 }
@@ -260,7 +260,7 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
     if (front.faces.size() < kGridFaceMinimum) {
       front.grid_allowed = false;
     } else if (!front.grid_built) {
-      front.search.create(front.points, front.faces);
+      front.search.create(front.points, front.faces, front.face_extents);
       front.grid_built = true;
     }
   }
