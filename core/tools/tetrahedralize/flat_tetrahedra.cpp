@@ -580,7 +580,8 @@ class Refill {
     double new_angle = std::numeric_limits<double>::infinity();
     for (const Opening& o : *openings) {
       const auto p = with_point(o, point);
-      new_angle = std::min(new_angle, smallest_dihedral(p));
+      // Only a last-resort refill is judged by its smallest angle.
+      if (last_resort_) new_angle = std::min(new_angle, smallest_dihedral(p));
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       made.add(p);
     }

@@ -82,6 +82,13 @@ class ElementRows {
   // elements and points are as they were filed are the rows a fresh build
   // would file, entry for entry.
   bool pushed_any() const { return !ends_.empty(); }
+  // Whether every point had a live element at the filing.
+  bool every_point_held() const {
+    for (PointIndex k = 1; k <= point_count_; ++k) {
+      if (start_.row(k).empty()) return false;
+    }
+    return true;
+  }
 
   void push(PointIndex point, ElementIndex element) {
     const std::size_t k = row_position(point);
