@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -124,6 +125,21 @@ constexpr std::array<std::array<std::array<int, 2>, 4>, 4> kFromCorner = [] {
 // The faces other than face k (those through corner k), in face order.
 constexpr std::array<std::array<int, 3>, 4> kOtherFaces{{{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}};
 
+// Bit j set when corner j is the point: four compares at once (separate
+// compares and ors were the open-element search's largest line).
+unsigned corner_bits(const std::array<PointIndex, 4>& corners, PointIndex point) {
+  using Quad = std::uint32_t __attribute__((vector_size(16)));
+  using FloatQuad = float __attribute__((vector_size(16)));
+  Quad c;
+  std::memcpy(&c, corners.data(), sizeof c);
+  const Quad equal = reinterpret_cast<Quad>(c == point);
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatQuad>(equal)));
+}
+
+// Exactly one bit set; the library's test is a call to a population count
+// on the baseline instruction set.
+bool single_bit(unsigned bits) { return bits != 0 && (bits & (bits - 1)) == 0; }
+
 bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 || domain == wanted; }
 
 using containers::PointRows;
@@ -209,12 +225,9 @@ void Mesh::find_open_elements(std::uint32_t domain) {
       const auto& c = element.corners;
       // Which corners are g, and which are the element's smallest, as bits.
       const PointIndex smallest_corner = smaller(smaller(c[0], c[1]), smaller(c[2], c[3]));
-      const auto bits_of = [&](PointIndex k) {
-        return (c[0] == k ? 1u : 0u) | (c[1] == k ? 2u : 0u) | (c[2] == k ? 4u : 0u) | (c[3] == k ? 8u : 0u);
-      };
-      const unsigned at_bits = bits_of(g);
-      const unsigned least_bits = bits_of(smallest_corner);
-      if (std::has_single_bit(at_bits) && std::has_single_bit(least_bits)) [[likely]] {
+      const unsigned at_bits = corner_bits(c, g);
+      const unsigned least_bits = corner_bits(c, smallest_corner);
+      if (single_bit(at_bits) && single_bit(least_bits)) [[likely]] {
         // With g and the smallest corner once each, the faces starting at g
         // are the three through g when g is the smallest, else the one
         // without the smallest.
@@ -259,7 +272,10 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   bool corners_checked = false;
   const auto least_distance = [&](const VolumeElement& element) {
     const auto& c = element.corners;
-    if (!corners_checked) {
+    // One branch for the four corners (a number out of range wraps past
+    // the count); the fault names the first bad one.
+    const auto beyond = [&](PointIndex k) { return PointIndex{k - 1} >= points.size(); };
+    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3]))) [[unlikely]] {
       for (const PointIndex k : c) point(k);
     }
     // Every distance is at most kUnreached, so the least of the corners'
@@ -271,8 +287,10 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     // the list order.
     for (const VolumeElement& element : volume_elements) {
       if (element.deleted) continue;
+      // Only distances up to sweeps + 1 decide anything below, and a larger
+      // one only ever passes on larger ones.
       const std::uint32_t k = least_distance(element);
-      if (k > kUnreached - 1) continue;
+      if (k > sweeps) continue;
       for (const PointIndex c : element.corners) distance[c - 1] = std::min(distance[c - 1], k + 1);
     }
     corners_checked = true;
