@@ -274,8 +274,8 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     const auto& c = element.corners;
     // One branch for the four corners (a number out of range wraps past
     // the count); the fault names the first bad one.
-    const auto beyond = [&](PointIndex k) { return PointIndex{k - 1} >= points.size(); };
-    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3]))) [[unlikely]] {
+    const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
+    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
       for (const PointIndex k : c) point(k);
     }
     // Every distance is at most kUnreached, so the least of the corners'
