@@ -1,10 +1,12 @@
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 
@@ -18,6 +20,23 @@ constexpr int kAscentMoves = 200;
 // Below this exponent std::exp underflows to +0 (its smallest positive
 // value is reached near -745.1).
 constexpr double kZeroWeightExponent = -746.0;
+
+// Weights below e^-36 (about 2^-52) are checked against the sums so far.
+constexpr double kSmallWeightExponent = -36.0;
+
+// Whether the weight e^exponent (at least e^-746), added to `sum` and, times
+// a unit normal, taken from each coordinate of `gradient`, leaves them all as
+// they are. With k the exponent's binary logarithm rounded up, plus one, the
+// weight is below 2^(k-1) with room for every rounding, so each change is
+// below 2^k; at magnitudes of at least 2^(k+54) neighbouring doubles are at
+// least 2^(k+1) apart, so every addition rounds back. Never where one of
+// them is zero or not a number.
+bool adds_nothing(double exponent, double sum, const Vector3& gradient) {
+  const int k = static_cast<int>(exponent * std::numbers::log2e) + 1;
+  const double floor = std::bit_cast<double>(static_cast<std::uint64_t>(k + 54 + 1023) << 52);
+  return sum >= floor && std::fabs(gradient.x) >= floor && std::fabs(gradient.y) >= floor &&
+         std::fabs(gradient.z) >= floor;
+}
 
 // A face's plane: the depth of a point is its distance from the plane,
 // positive on the side from which the face's fan is validly oriented.
@@ -113,6 +132,7 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
       // Far below the shallowest plane the weight is exactly zero; adding it
       // changes neither sum, so the exponential is skipped.
       if (exponent < kZeroWeightExponent) return;
+      if (exponent < kSmallWeightExponent && adds_nothing(exponent, sum, g)) return;
       const double w = std::exp(exponent);
       sum += w;
       g = g - planes[i].outward * w;
