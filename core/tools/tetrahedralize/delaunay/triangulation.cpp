@@ -91,7 +91,11 @@ std::uint32_t Triangulation::place_cavity_cell(const std::array<PointIndex, 4>& 
     if (other.cell != 0) cells[other.cell - 1].neighbours[other.face] = number;
   }
   fresh.neighbours[3] = outer;
-  if (outer != 0) cell(outer).neighbours[face_on(cell(outer), a, b, c)] = number;
+  if (outer != 0) {
+    // The cell across a boundary face is live: read without the number check.
+    Cell& across = cells[outer - 1];
+    across.neighbours[face_on(across, a, b, c)] = number;
+  }
   if (links.size() < number) links.resize(number, 0);
   links[number - 1] = number;
   return number;
