@@ -126,7 +126,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   std::vector<BoundaryFace>& boundary = t.boundary;
   boundary.clear();
   for (const std::uint32_t number : t.cavity.members()) {
-    const Cell& c = t.cell(number);
+    const Cell& c = t.cells[number - 1];
     for (int k = 0; k < 4; ++k) {
       if (c.neighbours[k] != 0 && t.cavity.contains(c.neighbours[k])) continue;
       const auto& face = kFaceTable[k];
@@ -135,7 +135,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   }
 
   for (const std::uint32_t number : t.cavity.members()) {
-    Cell& c = t.cell(number);
+    Cell& c = t.cells[number - 1];
     t.links[number - 1] = 0;
     c.mark_deleted();
     t.box_order.remove(number);
@@ -147,12 +147,14 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   for (const auto& [corners, outer] : boundary) {
     const std::uint32_t number = t.place_cavity_cell(corners, outer);
     t.starts.enter(corners, number);
-    const auto centre = geometric_tests::sphere_centre(t.position(corners[0]), t.position(corners[1]),
-                                                       t.position(corners[2]), t.position(corners[3]));
+    // The boundary's corners are live cells' corners and the point.
+    const Vector3& p0 = t.points[corners[0] - 1];
+    const auto centre = geometric_tests::sphere_centre(p0, t.points[corners[1] - 1], t.points[corners[2] - 1],
+                                                       t.points[corners[3] - 1]);
     if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
-    Cell& fresh = t.cell(number);
+    Cell& fresh = t.cells[number - 1];
     fresh.centre = *centre;
-    fresh.radius_squared = (t.position(corners[0]) - *centre).length_squared();
+    fresh.radius_squared = (p0 - *centre).length_squared();
     if (check_spheres) join_sphere(t, number);
     t.finish_cell(number, fresh.centre, fresh.radius_squared);
   }

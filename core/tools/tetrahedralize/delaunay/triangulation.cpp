@@ -123,8 +123,11 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   c.centre = centre;
   c.radius_squared = radius_squared;
   touched.add(number);
-  box_order.insert(cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3])),
-                   number);
+  // A new cell stands on the start corners, or on live cells' corners and
+  // the point being inserted: all mesh points.
+  box_order.insert(
+      cell_box(points[c.corners[0] - 1], points[c.corners[1] - 1], points[c.corners[2] - 1], points[c.corners[3] - 1]),
+      number);
   recent_cell = number;
 }
 
