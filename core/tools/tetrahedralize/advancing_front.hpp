@@ -21,13 +21,6 @@ namespace vossic::tools::tetrahedralize::advancing_front {
 // slots), a box tree of the faces for side tests and a face grid. Point and
 // face numbers are 1-based; a number out of range is an internal fault.
 // Deleted faces keep their number and stay in the tree; the grid drops them.
-// A face's corner box (per-axis minimum and maximum of its corners) and its
-// centroid.
-struct FaceExtent {
-  Vector3 lower;
-  Vector3 upper;
-  Vector3 centroid;
-};
 
 class AdvancingFront : public local_mesh_size::BoundaryFront {
  public:
@@ -42,6 +35,8 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::vector<std::uint32_t> local_numbers;
   // Scratch of the pass's regrouping, one entry per front point and 0.
   std::vector<std::uint32_t> group_roots;
+  // Scratch of the regrouping: the volume per group number (0 between uses).
+  std::vector<double> group_volumes;
   // Whether every point that is no corner of a face and not in
   // `fresh_points` has its own number as group (true after a regrouping
   // that did not merge all groups into one); the points added since.
@@ -174,14 +169,20 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
                                                 std::span<std::uint32_t> local_points, std::uint32_t& count) {
     if (local_points.size() < std::size_t{count} + 3) no_room_for_local_points(count);
     std::array<std::uint32_t, 3> numbers{};
+    const std::size_t numbered = local_numbers.size();
+    std::uint32_t* const local_of = local_numbers.data();
     for (int i = 0; i < 3; ++i) {
       const std::uint32_t g = corners[i];
-      if (g == 0 || g > local_numbers.size()) missing_local_number(g);
-      std::uint32_t& local = local_numbers[g - 1];
-      if (local == 0) {
-        local_points[count] = g;
-        local = ++count;
-      }
+      // 0 wraps past every count.
+      if (std::size_t{g} - 1 >= numbered) missing_local_number(g);
+      std::uint32_t& local = local_of[g - 1];
+      // Without a branch: whether a corner was met before changes from one
+      // corner to the next and mispredicts. A point met again leaves its
+      // slot to the next new point.
+      const std::uint32_t fresh = local == 0 ? 1 : 0;
+      local_points[count] = g;
+      count += fresh;
+      local |= count & (0U - fresh);
       numbers[i] = local;
     }
     return numbers;
@@ -205,6 +206,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
 
 namespace vossic::tools::tetrahedralize {
 using advancing_front::AdvancingFront;
+using advancing_front::FaceExtent;
 using advancing_front::FrontFace;
 using advancing_front::FrontPoint;
 using advancing_front::PointPlace;

@@ -9,6 +9,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/tools/tetrahedralize/advancing_front.hpp"
+#include "core/tools/tetrahedralize/inner_point.hpp"
 #include "core/tools/tetrahedralize/local_mesh_size.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/rules/rule_application.hpp"
@@ -41,6 +42,14 @@ struct BaseFace {
 struct AdvancingFrontMesher {
   AdvancingFront front;
   rules::RuleSet rule_set;
+  // The triangles of the last hole with no inner point, and those of the
+  // hole being filled (kept for their room).
+  std::vector<inner_point::Triangle> failed_hole;
+  std::vector<inner_point::Triangle> hole_triangles;
+  // The rule choice's lists per local point, kept for their room.
+  std::vector<rules::PointPermission> permissions;
+  std::vector<rules::PointPermission> rotated_permissions;
+  std::vector<Vector3> reference_points;
 
   AdvancingFrontMesher();
 
@@ -65,9 +74,10 @@ inline constexpr std::uint32_t kSizeCheckedLevels = 3;
 // without one.
 double capped_mesh_size(const Mesh& mesh, const Vector3& point);
 
-// Per local point: allowed, or (at levels up to 3) refused where the wanted
-// size is at most 0.08 times the base face's.
-std::vector<rules::PointPermission> point_permissions(const BaseFace& base, const Mesh& mesh, std::uint32_t face_class);
+// Per local point, into `permissions`: allowed, or (at levels up to 3)
+// refused where the wanted size is at most 0.08 times the base face's.
+void point_permissions(const BaseFace& base, const Mesh& mesh, std::uint32_t face_class,
+                       std::vector<rules::PointPermission>& permissions);
 
 // Whether the application's tetrahedra are not too small for the local size
 // (levels up to 3) and keep every corner within reach of the base face.

@@ -71,11 +71,30 @@ struct Grid {
   // Whether the query meets the entry's face first in the cell that holds
   // it, given the cell's query_start bits.
   static bool met_first(std::uint64_t entry, std::uint32_t start) { return ((entry | start) & 7) == 7; }
+  // The greatest entry a group's face can have.
+  static std::uint64_t group_last(std::uint32_t group) { return (std::uint64_t{group} << 32) | ~std::uint32_t{0}; }
+  // The first entry of the group's run in a cell, or the cell's end. Halved
+  // to without branches: a binary search's branches mispredict about every
+  // other step. The run ends at the first entry above group_last.
+  const std::uint64_t* group_start(std::size_t index, std::uint32_t group) const {
+    const std::vector<std::uint64_t>& cell = cells[index];
+    const std::uint64_t key = std::uint64_t{group} << 32;
+    const std::uint64_t* first = cell.data();
+    if (cell.empty()) return first;
+    for (std::size_t count = cell.size(); count > 1;) {
+      const std::size_t half = count / 2;
+      // A mask, not a choice: a choice is compiled into a branch.
+      first += half & (std::size_t{0} - static_cast<std::size_t>(first[half - 1] < key));
+      count -= half;
+    }
+    return first + (*first < key ? 1 : 0);
+  }
   // The entries of one group's faces in a cell, in the order they were filed.
   std::span<const std::uint64_t> group_faces(std::size_t index, std::uint32_t group) const {
-    const std::vector<std::uint64_t>& cell = cells[index];
-    const auto first = std::lower_bound(cell.begin(), cell.end(), std::uint64_t{group} << 32);
-    const auto last = std::upper_bound(first, cell.end(), (std::uint64_t{group} << 32) | ~std::uint32_t{0});
+    const std::uint64_t* const first = group_start(index, group);
+    const std::uint64_t* const end = cells[index].data() + cells[index].size();
+    const std::uint64_t* last = first;
+    while (last != end && *last <= group_last(group)) ++last;
     return {first, last};
   }
 
@@ -89,15 +108,19 @@ struct GeometricSearch {
 
   // Makes the grid over the faces the first time there are any; later calls
   // empty the cells and refile every face without changing the grid's box.
-  void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces);
+  // The faces' corner boxes are read from `boxes` when given (one per face,
+  // the same boxes), else from the corners.
+  void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces,
+              std::span<const advancing_front::FaceExtent> boxes = {});
   // Files a face under its number and group in every cell its box covers
   // (nothing without a grid).
   void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                 std::uint32_t number, std::uint32_t group);
-  // Takes a face filed by add_face out of its cells again (its corners
-  // have not moved since), so that queries never meet deleted faces.
-  void remove_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
-                   std::uint32_t number, std::uint32_t group);
+  // The same with the face's corner box given.
+  void add_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group);
+  // Takes a face filed by add_face out of its cells again (its corner box,
+  // given, has not changed since), so that queries never meet deleted faces.
+  void remove_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group);
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_search

@@ -126,7 +126,14 @@ struct Mesh {
   void free_open_elements_environment(std::uint32_t sweeps);
   // Whether the element is legal against the boundary, from its cache when
   // known; fills the cache. The element need not be stored in the mesh.
-  bool is_legal(VolumeElement& element);
+  // Inline: the repair and the splits ask every element, nearly always
+  // answered from the cache, so only the test is out of line.
+  bool is_legal(VolumeElement& element) {
+    if (element.legality_known) return !element.illegal;
+    return fill_legality(element);
+  }
+  // The uncached test of the element, kept in its cache.
+  bool fill_legality(VolumeElement& element);
   // The uncached legality test on four corners.
   bool tetrahedron_is_legal(const std::array<PointIndex, 4>& corners);
 

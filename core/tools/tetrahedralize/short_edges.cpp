@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/containers/face_groups.hpp"
+#include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
@@ -31,16 +32,20 @@ bool has(const Corners& c, std::uint32_t point) { return std::find(c.begin(), c.
 class Collapse {
  public:
   explicit Collapse(TetrahedralMesh& mesh)
-      : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
-        on_surface_(mesh.positions.size(), false), changed_at_(mesh.positions.size(), 0),
+      : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), at_start_(mesh.positions.size()),
+        added_(mesh.positions.size()), on_surface_(mesh.positions.size(), false), changed_at_(mesh.positions.size(), 0),
         failed_at_(mesh.tetrahedrons.size(), 0), ratios_(mesh.tetrahedrons.size()),
         angles_(mesh.tetrahedrons.size(), kUnknownAngle) {
     std::uint32_t largest = 0;
-    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
-        around_[c].push_back(t);
+    for (const Corners& corners : mesh_.tetrahedrons) {
+      for (const std::uint32_t c : corners) {
+        at_start_.count(c);
         largest = std::max(largest, c);
       }
+    }
+    at_start_.place();
+    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) at_start_.file(c, t);
     }
     // A face that one tetrahedron alone holds is the cage's.
     containers::face_groups::for_each_face_group(
@@ -85,10 +90,12 @@ class Collapse {
   // same answer while none of these points has changed since.
   bool unchanged_since(std::uint32_t go, std::uint32_t stamp) const {
     if (changed_at_[go] > stamp) return false;
-    for (const std::uint32_t t : around_[go]) {
-      if (!alive_[t]) continue;
-      for (const std::uint32_t k : mesh_.tetrahedrons[t]) {
-        if (changed_at_[k] > stamp) return false;
+    for (const auto row : around(go)) {
+      for (const std::uint32_t t : row) {
+        if (!alive_[t]) continue;
+        for (const std::uint32_t k : mesh_.tetrahedrons[t]) {
+          if (changed_at_[k] > stamp) return false;
+        }
       }
     }
     return true;
@@ -132,8 +139,10 @@ class Collapse {
     if (on_surface_[go]) return false;
     std::vector<std::uint32_t>& star = star_;
     star.clear();
-    for (const std::uint32_t t : around_[go]) {
-      if (alive_[t]) star.push_back(t);
+    for (const auto row : around(go)) {
+      for (const std::uint32_t t : row) {
+        if (alive_[t]) star.push_back(t);
+      }
     }
     std::sort(star.begin(), star.end());
     int old_above = 0;
@@ -177,7 +186,7 @@ class Collapse {
       failed_at_.push_back(0);
       ratios_.push_back(made_ratios_[m]);
       angles_.push_back(made_angles_[m]);
-      for (const std::uint32_t k : made[m]) around_[k].push_back(t);
+      for (const std::uint32_t k : made[m]) added_[k].push_back(t);
     }
     return true;
   }
@@ -197,20 +206,31 @@ class Collapse {
       while (end < faces.size() && faces[end] == face) ++end;
       int held = static_cast<int>(end - k);
       k = end;
-      for (const std::uint32_t t : around_[face[0]]) {
-        if (!alive_[t] || std::binary_search(star.begin(), star.end(), t)) continue;
-        const Corners& c = mesh_.tetrahedrons[t];
-        if (has(c, face[1]) && has(c, face[2])) ++held;
+      for (const auto row : around(face[0])) {
+        for (const std::uint32_t t : row) {
+          if (!alive_[t] || std::binary_search(star.begin(), star.end(), t)) continue;
+          const Corners& c = mesh_.tetrahedrons[t];
+          if (has(c, face[1]) && has(c, face[2])) ++held;
+        }
       }
       if (held > 2) return false;
     }
     return true;
   }
 
+  // The tetrahedra the point was ever a corner of (dead ones included): those
+  // of the start, then those its merges made. Every reader counts or sorts
+  // them, so their order does not matter.
+  std::array<std::span<const std::uint32_t>, 2> around(std::uint32_t point) const {
+    return {at_start_.row(point), std::span<const std::uint32_t>(added_[point])};
+  }
+
   TetrahedralMesh& mesh_;
   std::vector<bool> alive_;
-  // The tetrahedra each point was ever a corner of (dead ones included).
-  std::vector<std::vector<std::uint32_t>> around_;
+  // The start tetrahedra at each point in one flat array (a vector per point
+  // cost an allocation per point), and per point those merges added.
+  containers::PointRows at_start_;
+  std::vector<std::vector<std::uint32_t>> added_;
   std::vector<bool> on_surface_;
   // Merges done so far plus one; per point, the count after the last merge
   // that changed its tetrahedra; per tetrahedron, the count when its try

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/error/internal_fault.hpp"
@@ -25,6 +26,12 @@ const Vector3& application_position(const rules::RuleApplication& application, c
     error::fault("a rule application refers to a missing local point " + std::to_string(local));
   }
   return application.new_points[k - 1];
+}
+
+// Bitwise, so that a zero's sign counts too.
+bool same_triangles(std::span<const inner_point::Triangle> a, std::span<const inner_point::Triangle> b) {
+  static_assert(sizeof(inner_point::Triangle) == 9 * sizeof(double), "a triangle is its nine coordinates");
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
 }
 
 }  // namespace
@@ -72,10 +79,18 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   for (const std::uint32_t c : points) flagged[c] = 0;
   if (too_many) return false;
   std::sort(face_numbers.begin(), face_numbers.end());
-  std::vector<inner_point::Triangle> triangles;
+  std::vector<inner_point::Triangle>& triangles = hole_triangles;
+  triangles.clear();
   for (const std::uint32_t f : face_numbers) triangles.push_back(front.triangle(front.face(f).corners));
+  // A face that fails here is raised a class and usually comes back before
+  // the front around it changes: the same triangles, bit for bit, have no
+  // inner point again.
+  if (same_triangles(triangles, failed_hole)) return false;
   const auto inside = inner_point::find_inner_point(triangles);
-  if (!inside) return false;
+  if (!inside) {
+    failed_hole.assign(triangles.begin(), triangles.end());
+    return false;
+  }
   // The mesh points of the faces, read before deletion can free their slots.
   std::vector<std::array<PointIndex, 3>> corners;
   for (const std::uint32_t f : face_numbers) {
@@ -92,10 +107,10 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   return true;
 }
 
-std::vector<rules::PointPermission> point_permissions(const BaseFace& base, const Mesh& mesh,
-                                                      std::uint32_t face_class) {
-  std::vector<rules::PointPermission> permissions(base.points.size(), rules::PointPermission::Allowed);
-  if (face_class > kSizeCheckedLevels) return permissions;
+void point_permissions(const BaseFace& base, const Mesh& mesh, std::uint32_t face_class,
+                       std::vector<rules::PointPermission>& permissions) {
+  permissions.assign(base.points.size(), rules::PointPermission::Allowed);
+  if (face_class > kSizeCheckedLevels) return;
   const bool known = base.point_sizes.size() == base.points.size();
   for (std::size_t k = 0; k < base.points.size(); ++k) {
     const double size = known ? base.point_sizes[k] : capped_mesh_size(mesh, base.points[k]);
@@ -103,7 +118,6 @@ std::vector<rules::PointPermission> point_permissions(const BaseFace& base, cons
       permissions[k] = rules::PointPermission::Refused;
     }
   }
-  return permissions;
 }
 
 bool fits_base_face(const rules::RuleApplication& application, const BaseFace& base, const Mesh& mesh,
@@ -136,11 +150,13 @@ bool fits_base_face(const rules::RuleApplication& application, const BaseFace& b
 
 std::optional<rules::RuleApplication> AdvancingFrontMesher::choose_rule(const BaseFace& base, const Mesh& mesh,
                                                                        std::uint32_t face_class) {
-  const std::vector<rules::PointPermission> permissions = point_permissions(base, mesh, face_class);
+  point_permissions(base, mesh, face_class, permissions);
   const auto [t0, t1, t2] = base.faces.at(0);
   const std::array<std::array<std::uint32_t, 3>, 3> rotations{{{t1, t2, t0}, {t2, t0, t1}, {t0, t1, t2}}};
-  std::vector<Vector3> reference(base.points.size());
-  std::vector<rules::PointPermission> rotated(permissions.size());
+  std::vector<Vector3>& reference = reference_points;
+  reference.resize(base.points.size());
+  std::vector<rules::PointPermission>& rotated = rotated_permissions;
+  rotated.resize(permissions.size());
   for (std::uint32_t r = 1; r <= 3; ++r) {
     const auto& abc = rotations[r - 1];
     const ReferenceTransform transform = ReferenceTransform::create(

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <map>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -80,18 +79,25 @@ void regroup(AdvancingFront& front) {
     for (const std::uint32_t c : face.corners) front.point(c).group = find(c);
   }
   front.groups_settled = true;
-  std::map<std::uint32_t, double> volumes;
+  // Each group's volume summed in face order, by group number (a point
+  // number) instead of through a map: thin walls leave many groups.
+  std::vector<double>& volumes = front.group_volumes;
+  volumes.resize(front.points.size() + 1, 0.0);
   for (FrontFace& face : front.faces) {
     face.group = front.point(face.corners[0]).group;
     volumes[face.group] += front.volume_term(face.corners);
   }
-  const bool negative = std::any_of(volumes.begin(), volumes.end(), [](const auto& v) { return v.second < 0.0; });
+  bool negative = false;
+  for (const FrontFace& face : front.faces) {
+    negative = negative || volumes[face.group] < 0.0;
+    volumes[face.group] = 0.0;
+  }
   if (negative) {
     for (FrontFace& face : front.faces) face.group = 1;
     for (FrontPoint& point : front.points) point.group = 1;
     front.groups_settled = false;
   }
-  if (front.grid_allowed) front.search.create(front.points, front.faces);
+  if (front.grid_allowed) front.search.create(front.points, front.faces, front.face_extents);
   front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
   front.onward = 0;
 }
@@ -132,9 +138,29 @@ bool near_point(const Vector3& p, const Vector3& centre, double radius_squared) 
 // through, kept from one base face to the next so that their room stays.
 struct Gathering {
   BaseFace base;
-  std::vector<std::uint32_t> listed;
+  // The near and far faces: the first near_count and far_count entries.
+  // Both lists are written for every face and the count of the one it
+  // joins grows, so that no branch mispredicts on which; their room only
+  // grows.
   std::vector<std::uint32_t> near;
   std::vector<std::uint32_t> far;
+  std::size_t near_count = 0;
+  std::size_t far_count = 0;
+  // Room for three local points per face, grown only: sizing the local
+  // point list to that per base face cleared it every time.
+  std::vector<std::uint32_t> slots;
+
+  // Room for this many more faces in each list.
+  void make_room(std::size_t more) {
+    if (near.size() < near_count + more) near.resize(2 * (near_count + more));
+    if (far.size() < far_count + more) far.resize(2 * (far_count + more));
+  }
+  void add(std::uint32_t face, bool is_near) {
+    near[near_count] = face;
+    far[far_count] = face;
+    near_count += is_near ? 1 : 0;
+    far_count += is_near ? 0 : 1;
+  }
 };
 
 // The base face first, then the live faces of its group near P0, split as
@@ -144,10 +170,10 @@ struct Gathering {
 // corners are read, with the centroid computed as the kept one is.
 void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius, double reach_squared,
                 Gathering& gathering) {
-  std::vector<std::uint32_t>& near = gathering.near;
-  std::vector<std::uint32_t>& far = gathering.far;
-  near.assign(1, base);
-  far.clear();
+  gathering.near_count = 0;
+  gathering.far_count = 0;
+  gathering.make_room(1);
+  gathering.add(base, true);
   const std::uint32_t group = front.face(base).group;
   const double r = radius;
   const Vector3 reach{r, r, r};
@@ -159,6 +185,18 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     const Grid& grid = *search.grid;
+    // The face and its corners read in place, each number checked against
+    // a count held here (the front's own reader faults when it fails): the
+    // front's checked readers and the copied corners were a fifth of the
+    // gathering's instructions.
+    const FrontFace* const faces = front.faces.data();
+    const std::size_t face_count = front.faces.size();
+    const PointPlace* const places = front.places.data();
+    const std::size_t place_count = front.places.size();
+    const auto corner = [&](std::uint32_t c) -> const Vector3& {
+      if (std::size_t{c} - 1 >= place_count) [[unlikely]] return front.position(c);
+      return places[c - 1].position;
+    };
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
     for (int axis = 0; axis < 3; ++axis) {
@@ -169,25 +207,35 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     const auto [y0, y1] = grid.cell_range(1, lower, upper);
     const auto [z0, z1] = grid.cell_range(2, lower, upper);
     const double r2 = r * r;
+    const std::uint64_t last = Grid::group_last(group);
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
           const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
-          for (const std::uint64_t filed : grid.group_faces(grid.cell_index(i, j, k), group)) {
+          const std::size_t index = grid.cell_index(i, j, k);
+          const std::uint64_t* const end = grid.cells[index].data() + grid.cells[index].size();
+          const std::uint64_t* at = grid.group_start(index, group);
+          gathering.make_room(static_cast<std::size_t>(end - at));
+          for (; at != end && *at <= last; ++at) {
+            const std::uint64_t filed = *at;
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
             // holds live faces only, each under its group.
             if (!Grid::met_first(filed, start)) continue;
             const std::uint32_t f = Grid::face_of(filed);
             if (f == base) continue;
-            const auto [a, b, c] = front.triangle(front.face(f).corners);
+            if (std::size_t{f} - 1 >= face_count) [[unlikely]] front.face(f);
+            const std::array<std::uint32_t, 3>& corners = faces[f - 1].corners;
+            const Vector3& a = corner(corners[0]);
+            const Vector3& b = corner(corners[1]);
+            const Vector3& c = corner(corners[2]);
             // The corners are at hand here: the centroid from them is
             // cheaper than reading the kept one, and the same number.
             const Vector3 centroid = (a + b + c) * 0.3333333333333333;
             const double to_centroid = (centroid - p0).length_squared();
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
               // A distance that is not a number fails the comparison: far.
-              (reach_squared >= to_centroid ? near : far).push_back(f);
+              gathering.add(f, reach_squared >= to_centroid);
             }
           }
         }
@@ -195,21 +243,21 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     }
     return;
   }
-  std::vector<std::uint32_t>& list = gathering.listed;
-  list.assign(1, base);
+  // The faces whose box meets the query's, split by their kept centroid in
+  // the same pass.
   const Vector3 lower = p0 - reach;
   const Vector3 upper = p0 + reach;
+  gathering.make_room(front.faces.size());
   for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
     if (!wanted(f)) continue;
-    const Vector3& face_lower = front.extent(f).lower;
-    const Vector3& face_upper = front.extent(f).upper;
+    const FaceExtent& extent = front.extent(f);
     bool meets = true;
     for (int axis = 0; axis < 3; ++axis) {
-      if (face_upper[axis] < lower[axis] || face_lower[axis] > upper[axis]) meets = false;
+      if (extent.upper[axis] < lower[axis] || extent.lower[axis] > upper[axis]) meets = false;
     }
-    if (meets) list.push_back(f);
+    // A distance that is not a number fails the comparison: far.
+    if (meets) gathering.add(f, reach_squared >= (extent.centroid - p0).length_squared());
   }
-  front.locals(list, base, p0, reach_squared, near, far);
 }
 
 const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class,
@@ -231,26 +279,29 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
     if (front.faces.size() < kGridFaceMinimum) {
       front.grid_allowed = false;
     } else if (!front.grid_built) {
-      front.search.create(front.points, front.faces);
+      front.search.create(front.points, front.faces, front.face_extents);
       front.grid_built = true;
     }
   }
   const float reach_single = static_cast<float>(reach);
   candidates(front, base, p0, radius, static_cast<double>(reach_single * reach_single), gathering);
-  result.near_count = gathering.near.size();
-  result.face_numbers.assign(gathering.near.begin(), gathering.near.end());
-  result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), gathering.far.end());
+  result.near_count = gathering.near_count;
+  const auto near_end = gathering.near.begin() + static_cast<std::ptrdiff_t>(gathering.near_count);
+  const auto far_end = gathering.far.begin() + static_cast<std::ptrdiff_t>(gathering.far_count);
+  result.face_numbers.assign(gathering.near.begin(), near_end);
+  result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), far_end);
 
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
   // Sized first and filled by place: appending costs a call per entry here.
   const std::size_t face_count = result.face_numbers.size();
   result.faces.resize(face_count);
-  result.front_points.resize(3 * face_count);
+  std::vector<std::uint32_t>& slots = gathering.slots;
+  if (slots.size() < 3 * face_count) slots.resize(3 * face_count);
   std::uint32_t point_count = 0;
   for (std::size_t k = 0; k < face_count; ++k) {
-    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, result.front_points, point_count);
+    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, slots, point_count);
   }
-  result.front_points.resize(point_count);
+  result.front_points.assign(slots.begin(), slots.begin() + point_count);
   result.points.resize(point_count);
   result.face_class = front.face(base).face_class;
   const bool sized = result.face_class <= kSizeCheckedLevels;

@@ -58,14 +58,30 @@ void for_each_face_group(std::size_t count, std::uint32_t largest, CornersOf cor
       if (k > 0 && row[k - 1] == i) continue;
       const auto& t = corners_of(i);
       for (std::uint32_t f = 0; f < 4; ++f) {
-        std::array<std::uint32_t, 3> face{t[kOpposite[f][0]], t[kOpposite[f][1]], t[kOpposite[f][2]]};
-        std::sort(face.begin(), face.end());
-        if (face[0] == p) slots.push_back({face, i, f});
+        // Three numbers sorted by compares; the middle one is what is left
+        // of the three once the least and the largest are taken out.
+        const std::uint32_t x = t[kOpposite[f][0]];
+        const std::uint32_t y = t[kOpposite[f][1]];
+        const std::uint32_t z = t[kOpposite[f][2]];
+        const std::uint32_t low = std::min(std::min(x, y), z);
+        if (low != p) continue;
+        const std::uint32_t high = std::max(std::max(x, y), z);
+        slots.push_back({{low, x ^ y ^ z ^ low ^ high, high}, i, f});
       }
     }
-    std::sort(slots.begin(), slots.end());
+    // Every slot of a row starts at its point, so the rest of the fields
+    // order the slots as the whole record does, compared as two numbers.
+    std::sort(slots.begin(), slots.end(), [](const FaceSlot& u, const FaceSlot& v) {
+      const std::uint64_t u_face = (std::uint64_t{u.corners[1]} << 32) | u.corners[2];
+      const std::uint64_t v_face = (std::uint64_t{v.corners[1]} << 32) | v.corners[2];
+      if (u_face != v_face) return u_face < v_face;
+      return ((std::uint64_t{u.tetrahedron} << 32) | u.face) < ((std::uint64_t{v.tetrahedron} << 32) | v.face);
+    });
+    const auto same_face = [](const FaceSlot& u, const FaceSlot& v) {
+      return u.corners[1] == v.corners[1] && u.corners[2] == v.corners[2];
+    };
     for (std::size_t first = 0, last = 0; first < slots.size(); first = last) {
-      for (last = first + 1; last < slots.size() && slots[last].corners == slots[first].corners;) ++last;
+      for (last = first + 1; last < slots.size() && same_face(slots[last], slots[first]);) ++last;
       visit(std::span<const FaceSlot>(slots.data() + first, last - first));
     }
   }

@@ -1,8 +1,12 @@
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 
@@ -16,6 +20,23 @@ constexpr int kAscentMoves = 200;
 // Below this exponent std::exp underflows to +0 (its smallest positive
 // value is reached near -745.1).
 constexpr double kZeroWeightExponent = -746.0;
+
+// Weights below e^-36 (about 2^-52) are checked against the sums so far.
+constexpr double kSmallWeightExponent = -36.0;
+
+// Whether the weight e^exponent (at least e^-746), added to `sum` and, times
+// a unit normal, taken from each coordinate of `gradient`, leaves them all as
+// they are. With k the exponent's binary logarithm rounded up, plus one, the
+// weight is below 2^(k-1) with room for every rounding, so each change is
+// below 2^k; at magnitudes of at least 2^(k+54) neighbouring doubles are at
+// least 2^(k+1) apart, so every addition rounds back. Never where one of
+// them is zero or not a number.
+bool adds_nothing(double exponent, double sum, const Vector3& gradient) {
+  const int k = static_cast<int>(exponent * std::numbers::log2e) + 1;
+  const double floor = std::bit_cast<double>(static_cast<std::uint64_t>(k + 54 + 1023) << 52);
+  return sum >= floor && std::fabs(gradient.x) >= floor && std::fabs(gradient.y) >= floor &&
+         std::fabs(gradient.z) >= floor;
+}
 
 // A face's plane: the depth of a point is its distance from the plane,
 // positive on the side from which the face's fan is validly oriented.
@@ -43,25 +64,83 @@ std::vector<Plane> planes_of(std::span<const Fan> fans, double spread) {
 // The point farthest inside every plane, by gradient ascent on a smoothed
 // minimum of the depths (concave, so the ascent cannot stall short of the
 // kernel of the hole when it has one), sharpened in stages.
+//
+// Once sharp, the minimum weighs only the few planes near the shallowest:
+// the rest are far enough below it that their weights underflow to zero. So
+// each evaluation reads only the planes that can be near the shallowest
+// anywhere within a ball around a reference point (every plane was measured
+// there); a trial outside the ball measures every plane again and becomes the
+// new reference. A depth moves by at most the distance moved (unit normals),
+// and the bounds below leave room for the rounding of every depth, so the
+// planes passed over provably are neither the shallowest nor weighed: the
+// result is the one of reading every plane.
 Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
   std::vector<double> depths(planes.size());
-  // The smoothed minimum at q; its gradient goes into `gradient`.
-  const auto smoothed = [&](const Vector3& q, double sharpness, Vector3& gradient) {
+  std::vector<std::uint32_t> near;
+  near.reserve(planes.size());
+  Vector3 reference{};
+  double radius = -1.0;  // no ball yet
+  double near_reach = 0.0;
+  // Measures every plane at q, which becomes the reference of a new ball.
+  const auto measure_all = [&](const Vector3& q, double reach) {
     double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < planes.size(); ++i) {
       depths[i] = planes[i].depth(q);
       lowest = std::min(lowest, depths[i]);
     }
+    // A quarter of the reach: most trials of a stage stay inside.
+    reference = q;
+    radius = 0.25 * reach;
+    near_reach = reach;
+    // The rounding of a depth anywhere in the ball is within a few units of
+    // the last place of the coordinates' distances; this bound is far above.
+    double distances = 0.0;
+    for (const Plane& plane : planes) {
+      const Vector3 d = plane.anchor - q;
+      distances = std::max(distances, std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z));
+    }
+    const double rounding = 1e-12 * (distances + 2.0 * radius);
+    // Within the ball a depth falls by at most the distance moved (a little
+    // more for the normals' rounding) and the shallowest rises as much.
+    const double bound = reach * (1.0 + 1e-6) + 2.0 * radius * (1.0 + 1e-9) + 4.0 * rounding;
+    if (!std::isfinite(lowest) || !std::isfinite(bound)) radius = -1.0;
+    near.clear();
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+      if (!(depths[i] - lowest > bound)) near.push_back(static_cast<std::uint32_t>(i));
+    }
+    return lowest;
+  };
+  // The smoothed minimum at q; its gradient goes into `gradient`.
+  const auto smoothed = [&](const Vector3& q, double sharpness, Vector3& gradient) {
+    // Depths further above the shallowest than this weigh exactly zero.
+    const double reach = -kZeroWeightExponent / sharpness;
+    const Vector3 offset = q - reference;
+    const bool inside = std::fabs(offset.x) + std::fabs(offset.y) + std::fabs(offset.z) <= radius && reach <= near_reach;
+    double lowest = std::numeric_limits<double>::infinity();
+    if (inside) {
+      for (const std::uint32_t i : near) {
+        depths[i] = planes[i].depth(q);
+        lowest = std::min(lowest, depths[i]);
+      }
+    } else {
+      lowest = measure_all(q, reach);
+    }
     double sum = 0.0;
     Vector3 g{};
-    for (std::size_t i = 0; i < planes.size(); ++i) {
+    const auto weigh = [&](std::size_t i) {
       const double exponent = -sharpness * (depths[i] - lowest);
       // Far below the shallowest plane the weight is exactly zero; adding it
       // changes neither sum, so the exponential is skipped.
-      if (exponent < kZeroWeightExponent) continue;
+      if (exponent < kZeroWeightExponent) return;
+      if (exponent < kSmallWeightExponent && adds_nothing(exponent, sum, g)) return;
       const double w = std::exp(exponent);
       sum += w;
       g = g - planes[i].outward * w;
+    };
+    if (inside) {
+      for (const std::uint32_t i : near) weigh(i);
+    } else {
+      for (std::size_t i = 0; i < planes.size(); ++i) weigh(i);
     }
     gradient = g * (1.0 / sum);
     return lowest - std::log(sum) / sharpness;
@@ -69,6 +148,8 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   for (double share = 0.05; share > 1e-9; share *= 0.2) {
     const double sharpness = 1.0 / (share * spread);
     double step = share * spread;
+    // A sharper stage weighs fewer planes: a new ball at its start.
+    radius = -1.0;
     Vector3 gradient{};
     double current = smoothed(p, sharpness, gradient);
     for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
@@ -89,18 +170,48 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   return p;
 }
 
+// A fan's shape from a moving point: the longest of the three edges that do
+// not move is measured once. The same value as `shape` (the longest edge is
+// a maximum, whatever the order its edges are read in).
+class FanShape {
+ public:
+  explicit FanShape(const Fan& fan) : fan_(&fan) {
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) {
+        if (i != fan.replaced && j != fan.replaced) {
+          fixed_longest_ = std::max(fixed_longest_, (fan.corners[i] - fan.corners[j]).length_squared());
+        }
+      }
+    }
+  }
+
+  double at(const Vector3& p) const {
+    const auto c = fan_->with(p);
+    double longest = fixed_longest_;
+    for (int k = 0; k < 4; ++k) {
+      if (k != fan_->replaced) longest = std::max(longest, (c[k] - p).length_squared());
+    }
+    const double cubed = longest * std::sqrt(longest);
+    return cubed > 0.0 ? -value(c) / cubed : -std::numeric_limits<double>::infinity();
+  }
+
+ private:
+  const Fan* fan_;
+  double fixed_longest_ = 0.0;
+};
+
 // The worst shape of the fans from p where it exceeds `bound`; otherwise
 // some value not above `bound`, found without judging the remaining fans
 // (a trial that cannot beat the best so far needs no exact value). The fan
 // at `first`, the last one to stop a trial, is judged first, as neighbouring
 // trials tend to fail on the same fan; the minimum does not depend on order.
-double worst_shape_above(std::span<const Fan> fans, const Vector3& p, double bound, std::size_t& first) {
+double worst_shape_above(std::span<const FanShape> fans, const Vector3& p, double bound, std::size_t& first) {
   if (fans.empty()) return std::numeric_limits<double>::infinity();
-  double worst = std::min(std::numeric_limits<double>::infinity(), shape(fans[first].with(p)));
+  double worst = std::min(std::numeric_limits<double>::infinity(), fans[first].at(p));
   if (worst <= bound) return worst;
   for (std::size_t i = 0; i < fans.size(); ++i) {
     if (i == first) continue;
-    worst = std::min(worst, shape(fans[i].with(p)));
+    worst = std::min(worst, fans[i].at(p));
     if (worst <= bound) {
       first = i;
       break;
@@ -119,11 +230,12 @@ double worst_shape(std::span<const Fan> fans, const Vector3& p) {
 
 Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, const Vector3& centre, double spread) {
   starts.push_back(deepest_point(planes_of(fans, spread), centre, spread));
+  const std::vector<FanShape> shapes(fans.begin(), fans.end());
   Vector3 best = starts.front();
   double best_value = -std::numeric_limits<double>::infinity();
   std::size_t first = 0;
   for (const Vector3& s : starts) {
-    const double v = worst_shape_above(fans, s, best_value, first);
+    const double v = worst_shape_above(shapes, s, best_value, first);
     if (v > best_value) {
       best = s;
       best_value = v;
@@ -136,7 +248,7 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
       for (const double sign : {1.0, -1.0}) {
         Vector3 trial = best;
         trial[axis] += sign * step;
-        const double v = worst_shape_above(fans, trial, best_value, first);
+        const double v = worst_shape_above(shapes, trial, best_value, first);
         if (v > best_value) {
           best = trial;
           best_value = v;

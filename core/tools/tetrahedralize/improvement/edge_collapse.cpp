@@ -1,5 +1,7 @@
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 
+#include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -34,17 +36,21 @@ struct EdgeStar {
 
 class EdgeCollapser {
  public:
-  explicit EdgeCollapser(Mesh& mesh) : mesh_(mesh), elements_(mesh.points.size()) {
-    elements_.reserve(swap_values::corner_counts(mesh, true));
-    badness_.reserve(mesh.volume_elements.size());
+  explicit EdgeCollapser(Mesh& mesh) : mesh_(mesh), elements_(mesh) {
+    // Worked out at the first read: most elements are frozen and lie in no
+    // candidate's star.
+    badness_.assign(mesh.volume_elements.size(), kUnknown);
     tried_slots_.assign(mesh.volume_elements.size(), 0);
-    tried_.reserve(mesh.volume_elements.size());
+    std::size_t visited = 0;
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const VolumeElement& element = mesh.volume_elements[e];
-      badness_.push_back(shape_badness(mesh, element.corners));
-      if (element.deleted) continue;
-      for (const PointIndex c : element.corners) elements_.push(c, static_cast<ElementIndex>(e));
+      // A number out of range is an internal fault, as the badness would find.
+      for (const PointIndex c : element.corners) mesh.point(c);
+      visited += element.frozen ? 0 : 1;
     }
+    // Only the elements not frozen are visited, each trying about one edge
+    // of its own.
+    tried_.reserve(visited);
   }
 
   std::size_t start_count() const { return badness_.size(); }
@@ -66,34 +72,34 @@ class EdgeCollapser {
 
  private:
   // Fills the reused star (its room stays from one candidate to the next).
-  void gather(PointIndex a, PointIndex b, EdgeStar& star) const {
-    const auto row_a = elements_.row(a);
-    const auto row_b = elements_.row(b);
-    if (star.survivor_room.size() < row_a.size() + row_b.size()) star.survivor_room.resize(row_a.size() + row_b.size());
-    if (star.shell_room.size() < row_a.size()) star.shell_room.resize(row_a.size());
-    ElementIndex* survivors = star.survivor_room.data();
-    ElementIndex* shell = star.shell_room.data();
+  void gather(PointIndex a, PointIndex b, EdgeStar& star) {
     std::size_t survivor_count = 0;
     std::size_t shell_count = 0;
     // Each entry is stored and kept or not by its count: whether a row's
     // element is deleted or holds the other end follows no pattern, and
-    // branches on it mispredicted.
-    for (const ElementIndex e : row_a) {
+    // branches on it mispredicted. The room grows ahead of the stores.
+    const auto room_for = [](std::vector<ElementIndex>& room, std::size_t count) {
+      if (count == room.size()) room.resize(2 * count + 64);
+    };
+    elements_.for_each(a, [&](ElementIndex e) {
+      room_for(star.survivor_room, survivor_count);
+      room_for(star.shell_room, shell_count);
       const VolumeElement& element = mesh_.volume_elements[e];
       const bool live = !element.deleted;
       const bool both = holds(element.corners, b);
-      survivors[survivor_count] = e;
-      shell[shell_count] = e;
+      star.survivor_room[survivor_count] = e;
+      star.shell_room[shell_count] = e;
       survivor_count += static_cast<std::size_t>(live && !both);
       shell_count += static_cast<std::size_t>(live && both);
-    }
-    for (const ElementIndex e : row_b) {
+    });
+    elements_.for_each(b, [&](ElementIndex e) {
+      room_for(star.survivor_room, survivor_count);
       const VolumeElement& element = mesh_.volume_elements[e];
-      survivors[survivor_count] = e;
+      star.survivor_room[survivor_count] = e;
       survivor_count += static_cast<std::size_t>(!element.deleted && !holds(element.corners, a));
-    }
-    star.survivors = {survivors, survivor_count};
-    star.shell = {shell, shell_count};
+    });
+    star.survivors = {star.survivor_room.data(), survivor_count};
+    star.shell = {star.shell_room.data(), shell_count};
   }
 
   // Marks the edge as tried in every element that holds it, so that their
@@ -119,8 +125,8 @@ class EdgeCollapser {
   // Whether the edge was collapsed.
   bool collapse(PointIndex a, PointIndex b, const EdgeStar& star) {
     double old_value = 0.0;
-    for (const ElementIndex e : star.survivors) old_value += badness_[e];
-    for (const ElementIndex e : star.shell) old_value += badness_[e];
+    for (const ElementIndex e : star.survivors) old_value += badness(e);
+    for (const ElementIndex e : star.shell) old_value += badness(e);
     old_value /= static_cast<double>(star.survivors.size() + star.shell.size());
     const bool a_moves = mesh_.point(a).point_type == PointType::Inner;
     const Vector3 target = a_moves ? (mesh_.position(a) + mesh_.position(b)) * 0.5 : mesh_.position(a);
@@ -142,7 +148,7 @@ class EdgeCollapser {
       if (!a_moves && !holds(c, b)) {
         // A survivor at a that stays keeps its corners where they are, and
         // its badness is the one on record.
-        new_badness.push_back(badness_[e]);
+        new_badness.push_back(badness(e));
       } else {
         const auto at = [&](int k) -> const Vector3& { return c[k] == a || c[k] == b ? target : mesh_.position(c[k]); };
         new_badness.push_back(badness::shape_badness(at(0), at(1), at(2), at(3)));
@@ -174,8 +180,9 @@ class EdgeCollapser {
       mesh_.volume_elements[e].deleted = true;
       mesh_.volume_elements[e].legality_known = false;
     }
-    const auto row_b = elements_.row(b);
-    const std::vector<ElementIndex> at_b(row_b.begin(), row_b.end());
+    std::vector<ElementIndex>& at_b = at_b_;
+    at_b.clear();
+    elements_.for_each(b, [&](ElementIndex e) { at_b.push_back(e); });
     for (const ElementIndex e : at_b) {
       VolumeElement& element = mesh_.volume_elements[e];
       if (element.deleted) continue;
@@ -189,15 +196,29 @@ class EdgeCollapser {
     return true;
   }
 
+  // The element's shape badness: a survivor's is set when its corners or
+  // their positions change, and every other live element is as it was at
+  // the start, so the value read first is the one the start would give.
+  double badness(ElementIndex e) {
+    double& known = badness_[e];
+    if (std::isnan(known)) known = shape_badness(mesh_, mesh_.volume_elements[e].corners);
+    return known;
+  }
+
+  static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
   Mesh& mesh_;
   std::vector<double> badness_;
-  Table<ElementIndex> elements_;
+  // The live elements at each point, those a collapse moves to its kept end
+  // pushed after the start rows.
+  swap_values::ElementRows elements_;
   edge_set::EdgeSet tried_;
   // Per element, bit k set when its edge in slots kEdgeSlots[k] is in tried_.
   std::vector<unsigned char> tried_slots_;
   // Per candidate scratch, kept to spare an allocation per edge.
   EdgeStar star_;
   std::vector<double> new_badness_;
+  std::vector<ElementIndex> at_b_;
 };
 
 }  // namespace

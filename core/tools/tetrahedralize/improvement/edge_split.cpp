@@ -41,8 +41,10 @@ class EdgeSplitter {
       : mesh_(mesh), goal_(goal), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
     badness_.reserve(mesh.volume_elements.size());
     if (memo != nullptr) memo->refresh(mesh);
+    bool any_deleted = false;
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       const Corners& corners = mesh.volume_elements[e].corners;
+      any_deleted = any_deleted || mesh.volume_elements[e].deleted;
       badness_.push_back(memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, corners));
       if (badness_.back() > worst_) worst_ = badness_.back();
       for (const PointIndex c : corners) elements_.count(c);
@@ -53,6 +55,11 @@ class EdgeSplitter {
     for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
       for (const PointIndex c : mesh.volume_elements[e].corners) elements_.file(c, static_cast<ElementIndex>(e));
     }
+    // A split deletes no element and keeps every corner in use (each half
+    // keeps one end of the edge): with no element deleted and every point a
+    // corner now, the closing compression would change nothing.
+    compressed_ = !any_deleted;
+    for (PointIndex k = 1; compressed_ && k <= mesh.points.size(); ++k) compressed_ = !elements_.row(k).empty();
     const bool ignore_legality = goal == ImprovementGoal::BoundaryRecovery || goal == ImprovementGoal::Repair ||
                                  static_cast<int>(goal) == 3;
     for (VolumeElement& element : mesh.volume_elements) {
@@ -62,6 +69,7 @@ class EdgeSplitter {
   }
 
   std::size_t start_count() const { return badness_.size(); }
+  bool compressed() const { return compressed_; }
 
   // Tries the element's edges until one is split.
   void visit(ElementIndex i) {
@@ -141,6 +149,7 @@ class EdgeSplitter {
   containers::PointRows elements_;
   std::vector<std::uint8_t> illegal_;
   std::vector<std::uint8_t> untouched_;
+  bool compressed_ = false;
   IndexTupleMap<2> tried_;
   // Per candidate scratch, kept to spare two allocations per edge tried.
   std::vector<ElementIndex> shell_;
@@ -156,7 +165,9 @@ std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal 
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     splitter.visit(static_cast<ElementIndex>(i));
   }
-  mesh.compress();
+  // What the compression does besides, on a mesh it leaves as it is.
+  if (splitter.compressed()) mesh.calculate_surfaces_of_node();
+  else mesh.compress();
   return {};
 }
 

@@ -346,6 +346,11 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   unchanged_rows.reset();
   Sweep sweep(mesh, goal);
   const std::size_t count = mesh.volume_elements.size();
+  // A sweep that swaps nothing deletes nothing: on a mesh with no element
+  // deleted and every point held, its compression would change nothing.
+  const bool compressed = sweep.swapper().table().every_point_held() &&
+                          std::none_of(mesh.volume_elements.begin(), mesh.volume_elements.end(),
+                                       [](const VolumeElement& element) { return element.deleted; });
   for (std::size_t e = 0; e < count; ++e) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     {
@@ -375,7 +380,9 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   // nothing when no element was deleted before and every point is in use.
   const std::size_t elements = mesh.volume_elements.size();
   const std::size_t points = mesh.points.size();
-  mesh.compress();
+  // What the compression does besides, on a mesh it leaves as it is.
+  if (compressed && !sweep.swapper().table().pushed_any()) mesh.calculate_surfaces_of_node();
+  else mesh.compress();
   if (!sweep.swapper().table().pushed_any() && mesh.volume_elements.size() == elements &&
       mesh.points.size() == points) {
     unchanged_rows.emplace(sweep.swapper().take_table());

@@ -50,18 +50,6 @@ double orientation(const Mesh& mesh, const Corners& corners) {
   return (mesh.position(corners[1]) - p0).dot((mesh.position(corners[2]) - p0).cross(mesh.position(corners[3]) - p0));
 }
 
-std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only) {
-  std::vector<std::uint32_t> counts(mesh.points.size(), 0);
-  for (const VolumeElement& element : mesh.volume_elements) {
-    if (live_only && element.deleted) continue;
-    for (const PointIndex corner : element.corners) {
-      mesh.point(corner);  // a number out of range is the same internal fault as in the table
-      ++counts[corner - 1];
-    }
-  }
-  return counts;
-}
-
 ElementRows::ElementRows(const Mesh& mesh) : point_count_(mesh.points.size()), start_(mesh.points.size()) {
   for (const VolumeElement& element : mesh.volume_elements) {
     if (element.deleted) continue;

@@ -61,10 +61,6 @@ double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra
 // have it negative.
 double orientation(const Mesh& mesh, const Corners& corners);
 
-// Per point (entry k − 1 for point k), how many elements (live ones only,
-// or all) hold it: the lengths the element tables' rows start with.
-std::vector<std::uint32_t> corner_counts(const Mesh& mesh, bool live_only);
-
 // The live elements at each point, for the swap sweeps: the rows as they
 // stand at the start share one flat array filed by counting, in element
 // order; what is pushed later is chained per point in one array of its own,
@@ -82,6 +78,13 @@ class ElementRows {
   // elements and points are as they were filed are the rows a fresh build
   // would file, entry for entry.
   bool pushed_any() const { return !ends_.empty(); }
+  // Whether every point had a live element at the filing.
+  bool every_point_held() const {
+    for (PointIndex k = 1; k <= point_count_; ++k) {
+      if (start_.row(k).empty()) return false;
+    }
+    return true;
+  }
 
   void push(PointIndex point, ElementIndex element) {
     const std::size_t k = row_position(point);

@@ -11,8 +11,7 @@
 // glued to the boundary that no later operation can repair.
 namespace vossic::tools::tetrahedralize::mesh {
 
-bool Mesh::is_legal(VolumeElement& element) {
-  if (element.legality_known) return !element.illegal;
+bool Mesh::fill_legality(VolumeElement& element) {
   const bool legal = tetrahedron_is_legal(element.corners);
   element.illegal = !legal;
   element.legality_known = true;

@@ -16,6 +16,17 @@ constexpr double kNoFloor = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
+bool minimum_within_least_step(double lower_value, double lower_slope, double ft, double d) {
+  // Without the divisions: −½ lower_slope d² ≤ 0.1 d (ft − lower_value −
+  // lower_slope d), with a margin above the rounding of both sides and of
+  // the divisions, on magnitudes far from underflow and overflow. The
+  // numerator and d² are those the quadratic's minimum takes.
+  const double a = -0.5 * lower_slope;
+  const double n = ft - lower_value - lower_slope * d;
+  if (!(a >= 1e-100 && a <= 1e100 && d >= 1e-50 && d <= 1e50 && n <= 1e200)) return false;
+  return a * (d * d) <= 0.1 * d * n * (1.0 - 1e-12);
+}
+
 LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& x, const Vector3& p, const Vector3& g,
                              unsigned cap, double f0) {
   const double s0 = g.dot(p);
@@ -56,18 +67,21 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
   // running: then any such value gives the same next t and is never read,
   // so the floor may stand in for it. Every operation on the way is
   // monotone in the value, so the floor's outcome bounds the value's. The
-  // first test needs no division and comes before the evaluation; the rest,
-  // which keeps the floor's quadratic minimum, only once the floor is met.
+  // first test needs no division and comes before the evaluation; the rest
+  // only once the floor is met.
   const auto floor_may_do = [&] {
     return floor < kNoFloor && evaluations < cap && !(upper_t * 1e-15 > upper_t - lower_t) && lower_slope <= 0.0;
   };
-  double floor_minimum = 0.0;
+  const auto surely_clamped = [&](double ft, double d) {
+    return minimum_within_least_step(lower_value, lower_slope, ft, d);
+  };
   const auto floor_will_do = [&] {
     const double d = t - lower_t;
     if (!(floor - f0 > kDecrease * t * lower_slope + tolerance)) return false;
+    if (surely_clamped(floor, d)) return true;
     double e = 0.0;
-    floor_minimum = quadratic_minimum(floor, d, e);
-    return e > 0.0 && floor_minimum <= t && floor_minimum <= lower_t + 0.1 * d;
+    const double minimum = quadratic_minimum(floor, d, e);
+    return e > 0.0 && minimum <= t && minimum <= lower_t + 0.1 * d;
   };
   while (true) {
     evaluated_t = t;
@@ -92,13 +106,18 @@ LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& 
     if (ft - f0 > kDecrease * t * lower_slope + tolerance) {
       // Too long: the minimiser of the quadratic through the lower bracket,
       // or the root of the sufficient-decrease line when that lies beyond t.
-      double e = 0.0;
-      double next = at_floor ? floor_minimum : quadratic_minimum(ft, d, e);
-      if (!at_floor && next > t) {
-        const double a = lower_slope - kDecrease * s0;
-        next = lower_t + (std::sqrt(a * a - 4.0 * e * (lower_value - f0 - kDecrease * s0 * lower_t)) +
-                          0.2 * s0 - 2.0 * lower_slope) /
-                             (4.0 * e);
+      // Where the minimum provably lies below the least step (or the floor
+      // stood in, which it does only then), the least step is taken as is.
+      double next = lower_t + 0.1 * d;
+      if (!at_floor && !surely_clamped(ft, d)) {
+        double e = 0.0;
+        next = quadratic_minimum(ft, d, e);
+        if (next > t) {
+          const double a = lower_slope - kDecrease * s0;
+          next = lower_t + (std::sqrt(a * a - 4.0 * e * (lower_value - f0 - kDecrease * s0 * lower_t)) +
+                            0.2 * s0 - 2.0 * lower_slope) /
+                               (4.0 * e);
+        }
       }
       next = std::min(std::max(next, lower_t + 0.1 * d), t - 0.1 * d);
       upper_t = t;

@@ -53,10 +53,12 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_faces.assign(front.faces.begin(), front.faces.end());
     zone_point_hint = point_count;
     blocking_face_hints.fill(front.faces.size());
+    // The matcher gives back every count and taken face and the evaluation
+    // every owner, so a front met again finds them clear.
+    usage.assign(point_count, 0);
+    point_owner.assign(point_count, 0);
+    face_taken.assign(front.faces.size(), 0);
   }
-  usage.assign(point_count, 0);
-  point_owner.assign(point_count, 0);
-  face_taken.assign(front.faces.size(), 0);
   if (face_clear_stamps.size() < front.faces.size()) face_clear_stamps.resize(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);

@@ -32,6 +32,8 @@ constexpr double kNoSize = -1.0;
 
 // The corners in the order that puts slot k last (an even permutation).
 constexpr int kLastOrder[4][4] = {{3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}, {0, 1, 2, 3}};
+// The corners other than slot k, in corner order.
+constexpr int kOtherCorners[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
 
 using LaneMask = std::int64_t __attribute__((vector_size(8 * kLanes), aligned(8 * kLanes)));
 using LanePair = double __attribute__((vector_size(16)));
@@ -108,10 +110,10 @@ void copy_lane(LaneVector& lanes, int first) {
 }  // namespace
 
 void PointStar::place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
-  int f = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (k != slot) set_lane(block.fixed[f++], lane, c[k]);
-  }
+  // By table: a branch on the slot, which changes from element to element
+  // with no pattern, would mostly be mispredicted.
+  const int* other = kOtherCorners[slot];
+  for (int f = 0; f < 3; ++f) set_lane(block.fixed[f], lane, c[other[f]]);
 }
 
 void PointStar::place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
@@ -181,14 +183,17 @@ void PointStar::copy_first_lane(GradientBlock& block, int first) {
 
 VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point,
                                           bool bounded) {
-  for (auto& blocks : value_blocks_) blocks.used = 0;
-  gradient_blocks_.used = 0;
+  // Room for every element in each slot's blocks and in the gradient's, so
+  // an element's block and lane follow from a count without a branch.
+  const std::size_t most_blocks = (elements.size() + kLanes - 1) / kLanes;
+  for (auto& blocks : value_blocks_) blocks.make_room(most_blocks);
+  gradient_blocks_.make_room(most_blocks);
   bounded_ = bounded;
   others_.clear();
-  slots_.clear();
-  // Per slot, the lane the next element takes.
-  std::array<int, 4> value_lane{0, 0, 0, 0};
-  int gradient_lane = 0;
+  slots_.resize(elements.size());
+  // Per slot, the elements placed so far.
+  std::array<std::size_t, 4> value_count{0, 0, 0, 0};
+  std::size_t gradient_count = 0;
   // The star's elements and corners lie scattered in the mesh. Read first in
   // a short loop, their loads overlap instead of waiting one element at a
   // time behind the long work of laying each out.
@@ -209,29 +214,34 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
     // Not exactly one slot (the build has no popcount instruction).
     if (moving == 0 || (moving & (moving - 1)) != 0) {
       others_.push_back({c, moving, index});
-      slots_.push_back(-1);
+      slots_[n] = -1;
       continue;
     }
     const int slot = std::countr_zero(moving);
-    slots_.push_back(static_cast<std::int8_t>(slot));
+    slots_[n] = static_cast<std::int8_t>(slot);
 
-    int& lane = value_lane[slot];
-    ValueBlock& value = lane == 0 ? value_blocks_[slot].next() : value_blocks_[slot].last();
+    const std::size_t placed = value_count[slot]++;
+    ValueBlock& value = value_blocks_[slot].storage[placed / kLanes];
+    const int lane = static_cast<int>(placed % kLanes);
     value.element[lane] = index;
     place_value_lane(value, lane, c, slot);
-    lane = (lane + 1) % kLanes;
 
-    GradientBlock& gradient = gradient_lane == 0 ? gradient_blocks_.next() : gradient_blocks_.last();
+    GradientBlock& gradient = gradient_blocks_.storage[gradient_count / kLanes];
+    const int gradient_lane = static_cast<int>(gradient_count % kLanes);
     gradient.element[gradient_lane] = index;
     place_gradient_lane(gradient, gradient_lane, c, slot);
-    gradient_lane = (gradient_lane + 1) % kLanes;
+    ++gradient_count;
   }
   // A block's unused lanes take the corners of its first: the same inputs
   // give the same bits, and nothing reads them.
   for (int slot = 0; slot < 4; ++slot) {
-    if (value_lane[slot] != 0) copy_first_lane(value_blocks_[slot].last(), value_lane[slot]);
+    value_blocks_[slot].used = (value_count[slot] + kLanes - 1) / kLanes;
+    if (value_count[slot] % kLanes != 0) {
+      copy_first_lane(value_blocks_[slot].last(), static_cast<int>(value_count[slot] % kLanes));
+    }
   }
-  if (gradient_lane != 0) copy_first_lane(gradient_blocks_.last(), gradient_lane);
+  gradient_blocks_.used = (gradient_count + kLanes - 1) / kLanes;
+  if (gradient_count % kLanes != 0) copy_first_lane(gradient_blocks_.last(), static_cast<int>(gradient_count % kLanes));
   complete_value_blocks<0>();
   complete_value_blocks<1>();
   complete_value_blocks<2>();

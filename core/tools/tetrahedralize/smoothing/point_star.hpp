@@ -113,9 +113,8 @@ class PointStar {
     std::vector<Block> storage;
     std::size_t used = 0;
 
-    Block& next() {
-      if (used == storage.size()) storage.emplace_back();
-      return storage[used++];
+    void make_room(std::size_t blocks) {
+      if (storage.size() < blocks) storage.resize(blocks);
     }
     Block& last() { return storage[used - 1]; }
     std::span<const Block> in_use() const { return {storage.data(), used}; }

@@ -71,6 +71,24 @@ TEST(StarShapedHole, SmallPatchesAreFilledWithOnePoint) {
   }
 }
 
+// A hole with no inner point fails again while it stays the same, and the
+// failure is not held against a different hole of the same mesher.
+TEST(StarShapedHole, AFailedHoleDoesNotRefuseAnother) {
+  AdvancingFrontMesher mesher;
+  const AdvancingFront outward = bipyramid_front(6);
+  AdvancingFront inward;
+  for (const FrontPoint& p : outward.points) inward.add_point(p.position, p.point);
+  for (const FrontFace& f : outward.faces) inward.add_face({f.corners[0], f.corners[2], f.corners[1]});
+  mesher.front = inward;
+  Mesh mesh = mesh_of(mesher.front);
+  EXPECT_FALSE(mesher.fill_star_shaped_hole(mesh, 1, 5));
+  EXPECT_FALSE(mesher.fill_star_shaped_hole(mesh, 1, 6));
+  EXPECT_EQ(mesher.front.live_faces, 12u);
+  mesher.front = outward;
+  EXPECT_TRUE(mesher.fill_star_shaped_hole(mesh, 1, 5));
+  EXPECT_EQ(mesher.front.live_faces, 0u);
+}
+
 TEST(AdvancingFrontPass, ADomainWithoutOpenElementsSucceedsUntouched) {
   Mesh mesh = test_fixtures::cube_surface();
   mesh.face_descriptors[0] = {2, 0};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -25,6 +27,21 @@ TEST(ReferenceTransform, TheBaseFaceLiesInTheXyPlaneScaledByH) {
   }
 }
 
+TEST(ReferenceTransform, AllPointsAtOnceGiveTheBitsOfOneAtATime) {
+  const ReferenceTransform t = ReferenceTransform::create({0.1, -2, 3.7}, {1.3, -1.1, 2.9}, {0.4, 0.6, 3.3}, 0.37);
+  std::vector<Vector3> points;
+  for (int k = 0; k < 11; ++k) points.push_back({0.3 * k - 1.1, -0.0, 1.0 / (k + 1)});
+  // Every count from none to past two full steps of four, so each tail runs.
+  for (std::size_t count = 0; count <= points.size(); ++count) {
+    std::vector<Vector3> out(count);
+    t.reference_all(std::span(points).first(count), out);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Vector3 one = t.reference(points[k]);
+      EXPECT_EQ(std::memcmp(&out[k], &one, sizeof one), 0) << count << " " << k;
+    }
+  }
+}
+
 // A base face of two local points with a local size of 1: one where the
 // wanted size is tiny, one where it is large.
 struct SizedFront {
@@ -43,14 +60,21 @@ SizedFront sized_front() {
   return f;
 }
 
+std::vector<PointPermission> permissions_of(const BaseFace& base, const Mesh& mesh, std::uint32_t level) {
+  // Stale entries in the list handed over must not survive.
+  std::vector<PointPermission> permissions(5, PointPermission::Behind);
+  point_permissions(base, mesh, level, permissions);
+  return permissions;
+}
+
 TEST(PointPermissions, SmallSizesAreRefusedOnlyUpToLevelThree) {
   const SizedFront f = sized_front();
   ASSERT_LE(f.mesh.local_mesh_size->mesh_size({1, 1, 1}), 0.08);
   ASSERT_GT(f.mesh.local_mesh_size->mesh_size({15, 15, 15}), 0.08);
-  EXPECT_EQ(point_permissions(f.base, f.mesh, 3), (std::vector{PointPermission::Refused, PointPermission::Allowed}));
-  EXPECT_EQ(point_permissions(f.base, f.mesh, 4), (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
+  EXPECT_EQ(permissions_of(f.base, f.mesh, 3), (std::vector{PointPermission::Refused, PointPermission::Allowed}));
+  EXPECT_EQ(permissions_of(f.base, f.mesh, 4), (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
   Mesh without_sizes;
-  EXPECT_EQ(point_permissions(f.base, without_sizes, 1),
+  EXPECT_EQ(permissions_of(f.base, without_sizes, 1),
             (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
 }
 

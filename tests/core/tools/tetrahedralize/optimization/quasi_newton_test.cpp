@@ -63,6 +63,37 @@ TEST(LineSearch, ANewtonStepOnAQuadraticIsAcceptedAtOnce) {
   EXPECT_EQ(result.value, 0.0);
 }
 
+// The too-long branch takes the least step without the quadratic's two
+// divisions only where they would put its minimum at most a tenth of the way:
+// values at the exact border (where the curvature is −5 lower_slope / d) and a
+// few units in the last place around it, over magnitudes from the smoothing's
+// to the flat badness, must never be let through the wrong way.
+TEST(LineSearch, TheLeastStepWithoutDivisionsOnlyWhereTheMinimumLiesThere) {
+  int shown = 0;
+  for (const double lower_value : {0.0, 1.0, 37.5, 1e6}) {
+    for (const double lower_slope : {-1e-90, -3e-7, -0.7, -123.0, -4e9}) {
+      for (const double d : {1e-40, 1e-6, 0.1, 0.75, 1.0, 30.0}) {
+        const double border = lower_value - 4.0 * lower_slope * d;
+        for (const double scale : {1.0, 1.0 + 1e-15, 1.0 - 1e-15, 1.0 + 1e-12, 1.0 + 1e-9, 2.0, 1e3, 1e24}) {
+          for (const double lower_t : {0.0, 0.3, 7.0}) {
+            const double ft = border * scale;
+            if (!line_search::minimum_within_least_step(lower_value, lower_slope, ft, d)) continue;
+            ++shown;
+            // As the line search computes it.
+            const double e = (ft - lower_value - lower_slope * d) / (d * d);
+            const double minimum = lower_t - 0.5 * lower_slope / e;
+            EXPECT_GT(e, 0.0);
+            EXPECT_LE(minimum, lower_t + 0.1 * d) << lower_value << " " << lower_slope << " " << d << " " << scale;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(shown, 100);
+  // A slope too small to bound the rounding of is left to the divisions.
+  EXPECT_FALSE(line_search::minimum_within_least_step(1.0, -1e-200, 1e24, 0.5));
+}
+
 TEST(Factorization, ACurvatureThatIsNotPositiveLeavesTheFactorsBitIdentical) {
   quasi_newton::Factorization factors;
   ASSERT_TRUE(factors.update_with({1, 0, 0}, {2, 0.5, 0}));
