@@ -99,13 +99,13 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
   const auto number = static_cast<std::uint32_t>(faces.size());
   chain_face(number);
   face_extents.push_back(extent_of(number));
-  if (grid_allowed && grid_built) search.add_face(points, corners, number, group);
+  if (grid_allowed && grid_built) search.add_face(face_extents.back().lower, face_extents.back().upper, number, group);
   return number;
 }
 
 void AdvancingFront::delete_face(std::uint32_t number) {
   const std::array<std::uint32_t, 3> corners = face(number).corners;
-  if (grid_allowed && grid_built) search.remove_face(points, corners, number, face(number).group);
+  if (grid_allowed && grid_built) search.remove_face(extent(number).lower, extent(number).upper, number, face(number).group);
   --live_faces;
   for (const std::uint32_t c : corners) {
     std::int32_t& count = point(c).face_count;

@@ -21,13 +21,6 @@ namespace vossic::tools::tetrahedralize::advancing_front {
 // slots), a box tree of the faces for side tests and a face grid. Point and
 // face numbers are 1-based; a number out of range is an internal fault.
 // Deleted faces keep their number and stay in the tree; the grid drops them.
-// A face's corner box (per-axis minimum and maximum of its corners) and its
-// centroid.
-struct FaceExtent {
-  Vector3 lower;
-  Vector3 upper;
-  Vector3 centroid;
-};
 
 class AdvancingFront : public local_mesh_size::BoundaryFront {
  public:
@@ -213,6 +206,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
 
 namespace vossic::tools::tetrahedralize {
 using advancing_front::AdvancingFront;
+using advancing_front::FaceExtent;
 using advancing_front::FrontFace;
 using advancing_front::FrontPoint;
 using advancing_front::PointPlace;

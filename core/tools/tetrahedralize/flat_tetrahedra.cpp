@@ -68,6 +68,26 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // The tetrahedra on the two sides of a face (kNone where there is none).
 using Sides = std::array<std::uint32_t, 2>;
 
+// An edge by its corners, the smaller first.
+using Edge = std::array<std::uint32_t, 2>;
+
+void add_edges(const FaceKey& f, std::vector<Edge>& edges) {
+  for (int e = 0; e < 3; ++e) edges.push_back({std::min(f[e], f[(e + 1) % 3]), std::max(f[e], f[(e + 1) % 3])});
+}
+
+// Calls visit(edge, count) for each distinct edge of the list, in edge
+// order, with the times it occurs (the list is sorted in place).
+template <typename Visit>
+void for_each_edge_count(std::vector<Edge>& edges, Visit visit) {
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t i = 0; i < edges.size();) {
+    std::size_t j = i + 1;
+    while (j < edges.size() && edges[j] == edges[i]) ++j;
+    visit(edges[i], j - i);
+    i = j;
+  }
+}
+
 struct Opening {
   std::uint32_t tetrahedron;  // the carved tetrahedron the face belongs to
   int corner;                 // its corner opposite the face, replaced by the new point
@@ -300,18 +320,18 @@ class Refill {
   // Takes in every tetrahedron around an edge that the hole's faces meet
   // other than twice, so that its boundary closes around it again.
   void close_around_edges(std::vector<std::uint32_t>& hole, std::set<std::uint32_t>& carved) const {
+    std::vector<Edge> edges;
     for (int round = 0; round < kClosingRounds; ++round) {
-      std::map<std::array<std::uint32_t, 2>, int> edges;
+      edges.clear();
       for (const std::uint32_t t : hole) {
         for (int i = 0; i < 4; ++i) {
           if (carved.contains(neighbour(t, i))) continue;
-          const FaceKey f = face_key(mesh_.tetrahedrons[t], i);
-          for (int e = 0; e < 3; ++e) ++edges[{std::min(f[e], f[(e + 1) % 3]), std::max(f[e], f[(e + 1) % 3])}];
+          add_edges(face_key(mesh_.tetrahedrons[t], i), edges);
         }
       }
       bool grown = false;
-      for (const auto& [edge, count] : edges) {
-        if (count == 2) continue;
+      for_each_edge_count(edges, [&](const Edge& edge, std::size_t count) {
+        if (count == 2) return;
         for (const std::uint32_t t : around_[edge[0]]) {
           const auto& c = mesh_.tetrahedrons[t];
           if (!alive_[t] || std::find(c.begin(), c.end(), edge[1]) == c.end()) continue;
@@ -320,7 +340,7 @@ class Refill {
             grown = true;
           }
         }
-      }
+      });
       if (!grown) return;
     }
   }
@@ -488,25 +508,24 @@ class Refill {
   std::optional<std::vector<Opening>> openings_of(const std::vector<std::uint32_t>& hole,
                                                   const std::set<std::uint32_t>& carved) const {
     std::vector<Opening> openings;
-    std::map<std::array<std::uint32_t, 2>, int> edges;
-    std::set<std::uint32_t> reached;
+    std::vector<Edge> edges;
+    std::vector<std::uint32_t> reached;
     for (const std::uint32_t t : hole) {
       for (int i = 0; i < 4; ++i) {
         if (carved.contains(neighbour(t, i))) continue;
         openings.push_back({t, i});
         const FaceKey f = face_key(mesh_.tetrahedrons[t], i);
-        for (int e = 0; e < 3; ++e) {
-          ++edges[{std::min(f[e], f[(e + 1) % 3]), std::max(f[e], f[(e + 1) % 3])}];
-          reached.insert(f[e]);
-        }
+        add_edges(f, edges);
+        reached.insert(reached.end(), f.begin(), f.end());
       }
     }
-    for (const auto& [edge, count] : edges) {
-      if (count != 2) return std::nullopt;
-    }
+    bool closed = true;
+    for_each_edge_count(edges, [&](const Edge&, std::size_t count) { closed = closed && count == 2; });
+    if (!closed) return std::nullopt;
+    std::sort(reached.begin(), reached.end());
     for (const std::uint32_t t : hole) {
       for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
-        if (on_surface_[c] && !reached.contains(c)) return std::nullopt;
+        if (on_surface_[c] && !std::binary_search(reached.begin(), reached.end(), c)) return std::nullopt;
       }
     }
     return openings;

@@ -69,7 +69,30 @@ std::array<std::uint32_t, 3> Grid::over(const std::array<double, 3>& extents, co
 
 void Grid::missing_cell(std::uint64_t index) { error::fault("the face grid has no cell " + std::to_string(index)); }
 
-void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const FrontFace> faces) {
+namespace {
+
+// Calls visit(cell, its index, lowest) for every cell the box covers, with
+// bit a of lowest set where the cell is the lowest along axis a.
+template <typename Visit>
+void for_each_cell(Grid& grid, const Vector3& lower, const Vector3& upper, Visit&& visit) {
+  const auto [x0, x1] = grid.cell_range(0, lower, upper);
+  const auto [y0, y1] = grid.cell_range(1, lower, upper);
+  const auto [z0, z1] = grid.cell_range(2, lower, upper);
+  for (std::uint32_t i = x0; i <= x1; ++i) {
+    for (std::uint32_t j = y0; j <= y1; ++j) {
+      for (std::uint32_t k = z0; k <= z1; ++k) {
+        const std::size_t index = grid.cell_index(i, j, k);
+        const std::uint32_t lowest = Grid::query_start(i, j, k, x0, y0, z0);
+        visit(grid.cells[index], index, lowest);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const FrontFace> faces,
+                             std::span<const advancing_front::FaceExtent> boxes) {
   const std::size_t n = faces.size();
   if (!grid && n == 0) return;
   if (!grid) {
@@ -106,55 +129,64 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
     for (const std::size_t index : grid->filled) grid->cells[index].clear();
     grid->filled.clear();
   }
-  // Deleted faces stay out: no query wants them.
+  if (!boxes.empty() && boxes.size() != n) error::fault("the face grid is given a box per face");
+  // Deleted faces stay out: no query wants them. Each face is appended to
+  // its cells and a cell sorted once at the end, instead of a search and
+  // an insertion per entry: the entries are distinct, so the order is the
+  // one the insertions give.
+  Grid& filled_grid = *grid;
   for (std::size_t f = 0; f < n; ++f) {
-    if (!faces[f].deleted) add_face(points, faces[f].corners, static_cast<std::uint32_t>(f + 1), faces[f].group);
-  }
-}
-
-namespace {
-
-// Calls visit(cell, its index, lowest) for every cell the box of the corners
-// covers, with bit a of lowest set where the cell is the lowest along axis a.
-template <typename Visit>
-void for_each_cell(Grid& grid, std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
-                   Visit&& visit) {
-  const AxisAlignedBoundingBox box = corner_box(points, corners);
-  const Vector3& lower = box.minimum;
-  const Vector3& upper = box.maximum;
-  const auto [x0, x1] = grid.cell_range(0, lower, upper);
-  const auto [y0, y1] = grid.cell_range(1, lower, upper);
-  const auto [z0, z1] = grid.cell_range(2, lower, upper);
-  for (std::uint32_t i = x0; i <= x1; ++i) {
-    for (std::uint32_t j = y0; j <= y1; ++j) {
-      for (std::uint32_t k = z0; k <= z1; ++k) {
-        const std::size_t index = grid.cell_index(i, j, k);
-        const std::uint32_t lowest = Grid::query_start(i, j, k, x0, y0, z0);
-        visit(grid.cells[index], index, lowest);
-      }
+    if (faces[f].deleted) continue;
+    AxisAlignedBoundingBox box;
+    if (boxes.empty()) {
+      box = corner_box(points, faces[f].corners);
+    } else {
+      box.minimum = boxes[f].lower;
+      box.maximum = boxes[f].upper;
     }
+    if (f + 1 >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
+    const std::uint64_t filed = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
+    for_each_cell(filled_grid, box.minimum, box.maximum,
+                  [filed, &filled_grid](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
+                    if (cell.empty()) filled_grid.filled.push_back(index);
+                    cell.push_back(filed | lowest);
+                  });
+  }
+  for (const std::size_t index : filled_grid.filled) {
+    std::vector<std::uint64_t>& cell = filled_grid.cells[index];
+    if (!std::is_sorted(cell.begin(), cell.end())) std::sort(cell.begin(), cell.end());
   }
 }
 
-}  // namespace
 
 void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                                std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
+  const AxisAlignedBoundingBox box = corner_box(points, corners);
+  add_face(box.minimum, box.maximum, number, group);
+}
+
+void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group) {
+  if (!grid) return;
   if (number >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
   std::vector<std::size_t>& filled = grid->filled;
-  for_each_cell(*grid, points, corners,
+  for_each_cell(*grid, lower, upper,
                 [number, group, &filled](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
                   if (cell.empty()) filled.push_back(index);
                   const std::uint64_t filed = Grid::entry(number, group, lowest);
-                  cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
+                  // New faces take the greatest number so far: most go last.
+                  if (cell.empty() || cell.back() < filed) {
+                    cell.push_back(filed);
+                  } else {
+                    cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
+                  }
                 });
 }
 
-void GeometricSearch::remove_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
-                                  std::uint32_t number, std::uint32_t group) {
+void GeometricSearch::remove_face(const Vector3& lower, const Vector3& upper, std::uint32_t number,
+                                  std::uint32_t group) {
   if (!grid) return;
-  for_each_cell(*grid, points, corners, [number, group](std::vector<std::uint64_t>& cell, std::size_t, std::uint32_t lowest) {
+  for_each_cell(*grid, lower, upper, [number, group](std::vector<std::uint64_t>& cell, std::size_t, std::uint32_t lowest) {
     const std::uint64_t filed = Grid::entry(number, group, lowest);
     const auto at = std::lower_bound(cell.begin(), cell.end(), filed);
     if (at != cell.end() && *at == filed) cell.erase(at);

@@ -108,15 +108,19 @@ struct GeometricSearch {
 
   // Makes the grid over the faces the first time there are any; later calls
   // empty the cells and refile every face without changing the grid's box.
-  void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces);
+  // The faces' corner boxes are read from `boxes` when given (one per face,
+  // the same boxes), else from the corners.
+  void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces,
+              std::span<const advancing_front::FaceExtent> boxes = {});
   // Files a face under its number and group in every cell its box covers
   // (nothing without a grid).
   void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                 std::uint32_t number, std::uint32_t group);
-  // Takes a face filed by add_face out of its cells again (its corners
-  // have not moved since), so that queries never meet deleted faces.
-  void remove_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
-                   std::uint32_t number, std::uint32_t group);
+  // The same with the face's corner box given.
+  void add_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group);
+  // Takes a face filed by add_face out of its cells again (its corner box,
+  // given, has not changed since), so that queries never meet deleted faces.
+  void remove_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group);
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_search

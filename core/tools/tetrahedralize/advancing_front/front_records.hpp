@@ -48,4 +48,12 @@ struct FrontFace {
   bool deleted = false;
 };
 
+// A face's corner box (per-axis minimum and maximum of its corners) and its
+// centroid.
+struct FaceExtent {
+  Vector3 lower;
+  Vector3 upper;
+  Vector3 centroid;
+};
+
 }  // namespace vossic::tools::tetrahedralize::advancing_front

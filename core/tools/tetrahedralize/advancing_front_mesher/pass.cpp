@@ -97,7 +97,7 @@ void regroup(AdvancingFront& front) {
     for (FrontPoint& point : front.points) point.group = 1;
     front.groups_settled = false;
   }
-  if (front.grid_allowed) front.search.create(front.points, front.faces);
+  if (front.grid_allowed) front.search.create(front.points, front.faces, front.face_extents);
   front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
   front.onward = 0;
 }
@@ -138,12 +138,29 @@ bool near_point(const Vector3& p, const Vector3& centre, double radius_squared) 
 // through, kept from one base face to the next so that their room stays.
 struct Gathering {
   BaseFace base;
-  std::vector<std::uint32_t> listed;
+  // The near and far faces: the first near_count and far_count entries.
+  // Both lists are written for every face and the count of the one it
+  // joins grows, so that no branch mispredicts on which; their room only
+  // grows.
   std::vector<std::uint32_t> near;
   std::vector<std::uint32_t> far;
+  std::size_t near_count = 0;
+  std::size_t far_count = 0;
   // Room for three local points per face, grown only: sizing the local
   // point list to that per base face cleared it every time.
   std::vector<std::uint32_t> slots;
+
+  // Room for this many more faces in each list.
+  void make_room(std::size_t more) {
+    if (near.size() < near_count + more) near.resize(2 * (near_count + more));
+    if (far.size() < far_count + more) far.resize(2 * (far_count + more));
+  }
+  void add(std::uint32_t face, bool is_near) {
+    near[near_count] = face;
+    far[far_count] = face;
+    near_count += is_near ? 1 : 0;
+    far_count += is_near ? 0 : 1;
+  }
 };
 
 // The base face first, then the live faces of its group near P0, split as
@@ -153,10 +170,10 @@ struct Gathering {
 // corners are read, with the centroid computed as the kept one is.
 void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, float radius, double reach_squared,
                 Gathering& gathering) {
-  std::vector<std::uint32_t>& near = gathering.near;
-  std::vector<std::uint32_t>& far = gathering.far;
-  near.assign(1, base);
-  far.clear();
+  gathering.near_count = 0;
+  gathering.far_count = 0;
+  gathering.make_room(1);
+  gathering.add(base, true);
   const std::uint32_t group = front.face(base).group;
   const double r = radius;
   const Vector3 reach{r, r, r};
@@ -197,7 +214,9 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
           const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
           const std::size_t index = grid.cell_index(i, j, k);
           const std::uint64_t* const end = grid.cells[index].data() + grid.cells[index].size();
-          for (const std::uint64_t* at = grid.group_start(index, group); at != end && *at <= last; ++at) {
+          const std::uint64_t* at = grid.group_start(index, group);
+          gathering.make_room(static_cast<std::size_t>(end - at));
+          for (; at != end && *at <= last; ++at) {
             const std::uint64_t filed = *at;
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
@@ -216,7 +235,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             const double to_centroid = (centroid - p0).length_squared();
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
               // A distance that is not a number fails the comparison: far.
-              (reach_squared >= to_centroid ? near : far).push_back(f);
+              gathering.add(f, reach_squared >= to_centroid);
             }
           }
         }
@@ -224,21 +243,21 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     }
     return;
   }
-  std::vector<std::uint32_t>& list = gathering.listed;
-  list.assign(1, base);
+  // The faces whose box meets the query's, split by their kept centroid in
+  // the same pass.
   const Vector3 lower = p0 - reach;
   const Vector3 upper = p0 + reach;
+  gathering.make_room(front.faces.size());
   for (std::uint32_t f = 1; f <= front.faces.size(); ++f) {
     if (!wanted(f)) continue;
-    const Vector3& face_lower = front.extent(f).lower;
-    const Vector3& face_upper = front.extent(f).upper;
+    const FaceExtent& extent = front.extent(f);
     bool meets = true;
     for (int axis = 0; axis < 3; ++axis) {
-      if (face_upper[axis] < lower[axis] || face_lower[axis] > upper[axis]) meets = false;
+      if (extent.upper[axis] < lower[axis] || extent.lower[axis] > upper[axis]) meets = false;
     }
-    if (meets) list.push_back(f);
+    // A distance that is not a number fails the comparison: far.
+    if (meets) gathering.add(f, reach_squared >= (extent.centroid - p0).length_squared());
   }
-  front.locals(list, base, p0, reach_squared, near, far);
 }
 
 const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class,
@@ -260,15 +279,17 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
     if (front.faces.size() < kGridFaceMinimum) {
       front.grid_allowed = false;
     } else if (!front.grid_built) {
-      front.search.create(front.points, front.faces);
+      front.search.create(front.points, front.faces, front.face_extents);
       front.grid_built = true;
     }
   }
   const float reach_single = static_cast<float>(reach);
   candidates(front, base, p0, radius, static_cast<double>(reach_single * reach_single), gathering);
-  result.near_count = gathering.near.size();
-  result.face_numbers.assign(gathering.near.begin(), gathering.near.end());
-  result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), gathering.far.end());
+  result.near_count = gathering.near_count;
+  const auto near_end = gathering.near.begin() + static_cast<std::ptrdiff_t>(gathering.near_count);
+  const auto far_end = gathering.far.begin() + static_cast<std::ptrdiff_t>(gathering.far_count);
+  result.face_numbers.assign(gathering.near.begin(), near_end);
+  result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), far_end);
 
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
   // Sized first and filled by place: appending costs a call per entry here.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,19 +21,21 @@ class PointRows {
   // Ends the counting; every counted number is then filed once.
   void place() {
     for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
-    values_.resize(starts_.back());
+    // Left unset: every slot is filed once before any row is read, and
+    // zeroing first was a whole extra pass over the mesh-sized rows.
+    values_ = std::make_unique_for_overwrite<std::uint32_t[]>(starts_.back());
     next_.assign(starts_.begin(), starts_.end() - 1);
   }
   void file(std::uint32_t point, std::uint32_t value) { values_[next_[point]++] = value; }
   std::span<const std::uint32_t> row(std::uint32_t point) const {
-    return {values_.data() + starts_[point], values_.data() + starts_[point + 1]};
+    return {values_.get() + starts_[point], values_.get() + starts_[point + 1]};
   }
 
  private:
   // The row of point k spans values_[starts_[k]] to values_[starts_[k + 1]].
   std::vector<std::uint32_t> starts_;
   std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> values_;
+  std::unique_ptr<std::uint32_t[]> values_;
 };
 
 // The smaller and the larger number by masks, not branches: the compiler

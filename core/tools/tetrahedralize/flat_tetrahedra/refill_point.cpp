@@ -1,10 +1,13 @@
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 
@@ -18,6 +21,23 @@ constexpr int kAscentMoves = 200;
 // Below this exponent std::exp underflows to +0 (its smallest positive
 // value is reached near -745.1).
 constexpr double kZeroWeightExponent = -746.0;
+
+// Weights below e^-36 (about 2^-52) are checked against the sums so far.
+constexpr double kSmallWeightExponent = -36.0;
+
+// Whether the weight e^exponent (at least e^-746), added to `sum` and, times
+// a unit normal, taken from each coordinate of `gradient`, leaves them all as
+// they are. With k the exponent's binary logarithm rounded up, plus one, the
+// weight is below 2^(k-1) with room for every rounding, so each change is
+// below 2^k; at magnitudes of at least 2^(k+54) neighbouring doubles are at
+// least 2^(k+1) apart, so every addition rounds back. Never where one of
+// them is zero or not a number.
+bool adds_nothing(double exponent, double sum, const Vector3& gradient) {
+  const int k = static_cast<int>(exponent * std::numbers::log2e) + 1;
+  const double floor = std::bit_cast<double>(static_cast<std::uint64_t>(k + 54 + 1023) << 52);
+  return sum >= floor && std::fabs(gradient.x) >= floor && std::fabs(gradient.y) >= floor &&
+         std::fabs(gradient.z) >= floor;
+}
 
 // A face's plane: the depth of a point is its distance from the plane,
 // positive on the side from which the face's fan is validly oriented.
@@ -113,6 +133,7 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
       // Far below the shallowest plane the weight is exactly zero; adding it
       // changes neither sum, so the exponential is skipped.
       if (exponent < kZeroWeightExponent) return;
+      if (exponent < kSmallWeightExponent && adds_nothing(exponent, sum, g)) return;
       const double w = std::exp(exponent);
       sum += w;
       g = g - planes[i].outward * w;
@@ -150,33 +171,47 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   return p;
 }
 
-// A fan's shape from a moving point: the longest of the three edges that do
-// not move is measured once. The same value as `shape` (the longest edge is
-// a maximum, whatever the order its edges are read in).
+// A fan's shape from a moving point, as `shape` computes it: the longest of
+// the three edges that do not move is measured once (the longest edge is a
+// maximum, whatever the order its edges are read in), and so are the edges
+// from corner 0 that do not move, which the orientation value reads.
 class FanShape {
  public:
-  explicit FanShape(const Fan& fan) : fan_(&fan) {
+  explicit FanShape(const Fan& fan) : corners_(fan.corners), replaced_(fan.replaced) {
     for (int i = 0; i < 4; ++i) {
       for (int j = i + 1; j < 4; ++j) {
-        if (i != fan.replaced && j != fan.replaced) {
-          fixed_longest_ = std::max(fixed_longest_, (fan.corners[i] - fan.corners[j]).length_squared());
+        if (i != replaced_ && j != replaced_) {
+          fixed_longest_ = std::max(fixed_longest_, (corners_[i] - corners_[j]).length_squared());
         }
       }
     }
+    for (int k = 1; k < 4; ++k) edges_[k - 1] = corners_[k] - corners_[0];
   }
 
   double at(const Vector3& p) const {
-    const auto c = fan_->with(p);
     double longest = fixed_longest_;
-    for (int k = 0; k < 4; ++k) {
-      if (k != fan_->replaced) longest = std::max(longest, (c[k] - p).length_squared());
+    std::array<Vector3, 3> e = edges_;
+    if (replaced_ == 0) {
+      // Every edge from corner 0 moves; they are the moving edges too.
+      for (int k = 1; k < 4; ++k) {
+        e[k - 1] = corners_[k] - p;
+        longest = std::max(longest, e[k - 1].length_squared());
+      }
+    } else {
+      e[replaced_ - 1] = p - corners_[0];
+      for (int k = 0; k < 4; ++k) {
+        if (k != replaced_) longest = std::max(longest, (corners_[k] - p).length_squared());
+      }
     }
     const double cubed = longest * std::sqrt(longest);
-    return cubed > 0.0 ? -value(c) / cubed : -std::numeric_limits<double>::infinity();
+    // The orientation value of the corners with p in place.
+    return cubed > 0.0 ? -e[0].dot(e[1].cross(e[2])) / cubed : -std::numeric_limits<double>::infinity();
   }
 
  private:
-  const Fan* fan_;
+  std::array<Vector3, 4> corners_;
+  int replaced_;
+  std::array<Vector3, 3> edges_;  // corner k minus corner 0, for k = 1, 2, 3
   double fixed_longest_ = 0.0;
 };
 

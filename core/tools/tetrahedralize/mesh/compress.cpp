@@ -6,25 +6,33 @@
 namespace vossic::tools::tetrahedralize::mesh {
 
 void Mesh::compress() {
-  // Each deleted element is replaced by the current last one, which is then
-  // examined in its new place.
-  for (std::size_t i = 0; i < volume_elements.size();) {
-    if (volume_elements[i].deleted) {
-      volume_elements[i] = volume_elements.back();
-      volume_elements.pop_back();
-    } else {
-      ++i;
-    }
-  }
-
   // New numbers for the used points, in their old order; 0 for the rest.
   std::vector<PointIndex> renumbered(points.size() + 1, 0);
   auto mark = [&](PointIndex k) {
     point(k);
     renumbered[k] = 1;
   };
-  for (const VolumeElement& element : volume_elements) {
-    for (const PointIndex k : element.corners) mark(k);
+  // Each deleted element is replaced by the current last one, which is then
+  // examined in its new place; the kept ones mark their corners in the same
+  // sweep. One test covers a kept element's four numbers: all in range is
+  // the rule, and an exception finds the culprit corner by corner.
+  const std::size_t count = points.size();
+  for (std::size_t i = 0; i < volume_elements.size();) {
+    if (volume_elements[i].deleted) {
+      volume_elements[i] = volume_elements.back();
+      volume_elements.pop_back();
+      continue;
+    }
+    const auto& c = volume_elements[i].corners;
+    const bool outside = (c[0] - 1u >= count) | (c[1] - 1u >= count) | (c[2] - 1u >= count) | (c[3] - 1u >= count);
+    if (outside) [[unlikely]] {
+      for (const PointIndex k : c) mark(k);
+    }
+    renumbered[c[0]] = 1;
+    renumbered[c[1]] = 1;
+    renumbered[c[2]] = 1;
+    renumbered[c[3]] = 1;
+    ++i;
   }
   for (const SurfaceElement& element : surface_elements) {
     for (const PointIndex k : element.corners) mark(k);

@@ -254,7 +254,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     }
     table.take_open(kept, open_elements);
   }
-  build_boundary_edges();
+  refresh_boundary_edges();
 }
 
 void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
@@ -272,7 +272,10 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   bool corners_checked = false;
   const auto least_distance = [&](const VolumeElement& element) {
     const auto& c = element.corners;
-    if (!corners_checked) {
+    // One branch for the four corners (a number out of range wraps past
+    // the count); the fault names the first bad one.
+    const auto beyond = [&](PointIndex k) { return PointIndex{k - 1} >= points.size(); };
+    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3]))) [[unlikely]] {
       for (const PointIndex k : c) point(k);
     }
     // Every distance is at most kUnreached, so the least of the corners'
@@ -284,8 +287,10 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     // the list order.
     for (const VolumeElement& element : volume_elements) {
       if (element.deleted) continue;
+      // Only distances up to sweeps + 1 decide anything below, and a larger
+      // one only ever passes on larger ones.
       const std::uint32_t k = least_distance(element);
-      if (k > kUnreached - 1) continue;
+      if (k > sweeps) continue;
       for (const PointIndex c : element.corners) distance[c - 1] = std::min(distance[c - 1], k + 1);
     }
     corners_checked = true;

@@ -33,6 +33,23 @@ void VolumeRule::place_plane(const FreeSet& set, std::size_t k) const {
                                          : Plane{n.x / length, n.y / length, n.z / length, -n.dot(pa) / length};
 }
 
+void VolumeRule::make_zone_terms() {
+  error::ensure(limit_table.rows == zone_table.rows && limit_table.columns == zone_table.columns &&
+                    zone_table.data.size() == zone_table.rows * zone_table.columns &&
+                    limit_table.data.size() == zone_table.data.size(),
+                "the free-zone tables must have one shape");
+  zone_terms.clear();
+  zone_term_start.assign(1, 0);
+  for (std::size_t k = 0; k < zone_table.rows; ++k) {
+    for (std::size_t c = 0; c < zone_table.columns; ++c) {
+      const double full = zone_table.at(k, c);
+      const double limit = limit_table.at(k, c);
+      if (full != 0.0 || limit != 0.0) zone_terms.push_back({full, limit, static_cast<std::uint32_t>(c)});
+    }
+    zone_term_start.push_back(static_cast<std::uint32_t>(zone_terms.size()));
+  }
+}
+
 void VolumeRule::place_zone_points(std::span<const Vector3> positions, double scale) {
   // The zone moves from its full size towards its limit as the level rises.
   const double t = 1.0 / (2.0 * scale - 1.0);
@@ -46,17 +63,27 @@ void VolumeRule::place_zone_points(std::span<const Vector3> positions, double sc
   // Both tables times each coordinate of the positions in one sweep, each
   // sum taken from column 0 upwards as the matrix product takes it. Most
   // weights are zero; a zero term adds a signed zero to a sum that starts
-  // at +0 and is never -0, which leaves it as it is, so it is skipped.
+  // at +0 and is never -0, which leaves it as it is, so it is skipped: the
+  // filed terms hold only the other columns.
+  const bool filed = zone_term_start.size() == zone_count + 1;
   for (std::size_t k = 0; k < zone_count; ++k) {
-    const double* full_row = zone_table.data.data() + k * columns;
-    const double* limit_row = limit_table.data.data() + k * columns;
     Vector3 full;
     Vector3 limit;
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (full_row[c] == 0.0 && limit_row[c] == 0.0) continue;
+    const auto add = [&](double full_weight, double limit_weight, const Vector3& p) {
       for (int axis = 0; axis < 3; ++axis) {
-        full[axis] += full_row[c] * positions[c][axis];
-        limit[axis] += limit_row[c] * positions[c][axis];
+        full[axis] += full_weight * p[axis];
+        limit[axis] += limit_weight * p[axis];
+      }
+    };
+    if (filed) {
+      for (std::uint32_t j = zone_term_start[k]; j < zone_term_start[k + 1]; ++j) {
+        add(zone_terms[j].full, zone_terms[j].limit, positions[zone_terms[j].column]);
+      }
+    } else {
+      for (std::size_t c = 0; c < columns; ++c) {
+        const double full_weight = zone_table.data[k * columns + c];
+        const double limit_weight = limit_table.data[k * columns + c];
+        if (full_weight != 0.0 || limit_weight != 0.0) add(full_weight, limit_weight, positions[c]);
       }
     }
     for (int axis = 0; axis < 3; ++axis) zone[k][axis] = limit[axis] * (1.0 - t) + full[axis] * t;

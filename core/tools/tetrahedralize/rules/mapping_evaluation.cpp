@@ -90,14 +90,17 @@ class MappingEvaluation {
   void place_points() {
     const std::uint32_t old_count = rule_.old_point_count;
     std::vector<Vector3>& positions = search_.positions;
-    positions.assign(rule_.points.size(), Vector3{});
+    // Every entry is written below.
+    positions.resize(rule_.points.size());
     for (std::uint32_t i = 0; i < old_count; ++i) positions[i] = front_.points[search_.point_map[i] - 1];
     if (rule_.points.size() == old_count) return;
     std::vector<double>& displacement = search_.displacement;
-    displacement.clear();
+    displacement.resize(3 * std::size_t{old_count});
     for (std::uint32_t i = 0; i < old_count; ++i) {
       const Vector3 d = positions[i] - rule_.points[i];
-      displacement.insert(displacement.end(), {d.x, d.y, d.z});
+      displacement[3 * i] = d.x;
+      displacement[3 * i + 1] = d.y;
+      displacement[3 * i + 2] = d.z;
     }
     std::vector<double>& moved = search_.moved;
     rule_.transformation.multiply_vector_into(displacement, moved);
@@ -160,6 +163,8 @@ class MappingEvaluation {
 
   // The verdict on front face f; with `record`, the new faces it is the
   // image of take its number.
+  // Most faces asked are taken or boxed off: that much is read where the
+  // verdict is asked, the contact test is not.
   FaceVerdict face_verdict(std::size_t f, bool record) {
     if (search_.face_taken[f]) return FaceVerdict::Clear;
     const auto& face = front_.faces[f];
@@ -167,7 +172,14 @@ class MappingEvaluation {
     const Vector3& b = front_.points[face[1] - 1];
     const Vector3& c = front_.points[face[2] - 1];
     if (!triangle_box_meets(a, b, c, rule_.zone_box_min, rule_.zone_box_max)) return FaceVerdict::Clear;
-    const std::array<Vector3, 3> corners{a, b, c};
+    return boxed_face_verdict(f, record);
+  }
+
+  // The verdict on front face f, whose box meets the zone's.
+  [[gnu::noinline]] FaceVerdict boxed_face_verdict(std::size_t f, bool record) {
+    const auto& face = front_.faces[f];
+    const std::array<Vector3, 3> corners{front_.points[face[0] - 1], front_.points[face[1] - 1],
+                                         front_.points[face[2] - 1]};
     const std::array<std::uint32_t, 3> old_points{old_point_at(face[0]), old_point_at(face[1]), old_point_at(face[2])};
     const ZoneContact contact = rule_.triangle_contact(corners, old_points);
     if (contact == ZoneContact::Clear) return FaceVerdict::Clear;

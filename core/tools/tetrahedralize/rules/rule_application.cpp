@@ -123,8 +123,7 @@ class RuleMatcher {
     const auto& rule_face = rule_.faces[k - 1];
     const std::array<std::uint32_t, 3> mapped{search_.point_map[rule_face[0] - 1], search_.point_map[rule_face[1] - 1],
                                               search_.point_map[rule_face[2] - 1]};
-    const auto try_face = [&](std::uint32_t g, std::uint32_t first_rotation) {
-      if (search_.face_distance[g - 1] > limit || search_.face_taken[g - 1]) return false;
+    const auto try_rotations = [&](std::uint32_t g, std::uint32_t first_rotation) {
       for (std::uint32_t r = first_rotation; r <= 3; ++r) {
         if (fits(k, g, r, mapped)) {
           take_face(k, g, r);
@@ -133,17 +132,42 @@ class RuleMatcher {
       }
       return false;
     };
+    const auto try_face = [&](std::uint32_t g, std::uint32_t first_rotation) {
+      if (search_.face_distance[g - 1] > limit || search_.face_taken[g - 1]) return false;
+      return try_rotations(g, first_rotation);
+    };
     // A face fits only where it holds the local point of a corner already
     // mapped, so only the faces at that point are tried, in the same
     // ascending order as the scan over all near faces.
-    const std::uint32_t fixed = mapped[0] != 0 ? mapped[0] : mapped[1] != 0 ? mapped[1] : mapped[2];
+    const std::uint32_t held = mapped[0] != 0 ? 0 : mapped[1] != 0 ? 1 : 2;
+    const std::uint32_t fixed = mapped[held];
     if (fixed != 0) {
-      const auto begin = search_.face_at.begin() + search_.face_start[fixed];
-      const auto end = search_.face_at.begin() + search_.face_start[fixed + 1];
+      // Of a face without a repeated point only the rotation that lays rule
+      // corner `held` on the face's corner at `fixed` can fit: rotation r
+      // lays corner c on face corner (r + c) mod 3, and r runs from 1 to 3.
+      static constexpr std::array<std::uint8_t, 6> kRotationLaying{3, 1, 2, 3, 1, 2};
+      const std::uint32_t first = search_.face_start[fixed];
+      const std::uint32_t end = search_.face_start[fixed + 1];
+      const std::uint32_t* const at = search_.face_at.data();
       // Face numbers start at 1: a rule face not placed yet starts at the
       // first face there without a search.
-      for (auto g = f == 1 ? begin : std::lower_bound(begin, end, f); g != end; ++g) {
-        if (try_face(*g, *g == f ? s : 1)) return true;
+      const std::uint32_t start =
+          f == 1 ? first : static_cast<std::uint32_t>(std::lower_bound(at + first, at + end, f) - at);
+      for (std::uint32_t e = start; e != end; ++e) {
+        const std::uint32_t g = at[e];
+        if (search_.face_distance[g - 1] > limit || search_.face_taken[g - 1]) continue;
+        const std::uint32_t first_rotation = g == f ? s : 1;
+        const auto& local = front_.faces[g - 1];
+        if (local[0] == local[1] || local[1] == local[2] || local[0] == local[2]) {
+          if (try_rotations(g, first_rotation)) return true;
+          continue;
+        }
+        const std::uint32_t corner = local[0] == fixed ? 0 : local[1] == fixed ? 1 : 2;
+        const std::uint32_t r = kRotationLaying[corner + 3 - held];
+        if (r >= first_rotation && fits(k, g, r, mapped)) {
+          take_face(k, g, r);
+          return true;
+        }
       }
       return false;
     }

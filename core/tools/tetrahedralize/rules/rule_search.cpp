@@ -53,10 +53,12 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
     filed_faces.assign(front.faces.begin(), front.faces.end());
     zone_point_hint = point_count;
     blocking_face_hints.fill(front.faces.size());
+    // The matcher gives back every count and taken face and the evaluation
+    // every owner, so a front met again finds them clear.
+    usage.assign(point_count, 0);
+    point_owner.assign(point_count, 0);
+    face_taken.assign(front.faces.size(), 0);
   }
-  usage.assign(point_count, 0);
-  point_owner.assign(point_count, 0);
-  face_taken.assign(front.faces.size(), 0);
   if (face_clear_stamps.size() < front.faces.size()) face_clear_stamps.resize(front.faces.size(), 0);
   // Both limits are single-precision values used in 64 bits.
   tolerance_limit = static_cast<float>(tolfak * level * level);
@@ -118,6 +120,7 @@ void RuleSearch::file_faces(const LocalFront& front) {
   }
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);
+  neighbour_mark.assign(point_count + 1, 0);
   neighbours.clear();
   // Each point's row holds at most two points per face at it, so with this
   // room gathering a row never moves the rows handed out before it (the
@@ -127,14 +130,16 @@ void RuleSearch::file_faces(const LocalFront& front) {
 
 void RuleSearch::gather_neighbours(std::uint32_t p) {
   const auto begin = static_cast<std::uint32_t>(neighbours.size());
+  // A neighbour is met at both faces of its edge: its mark keeps the second
+  // meeting out, and only the points left are sorted.
   for (std::uint32_t k = face_start[p]; k < face_start[p + 1]; ++k) {
     for (const std::uint32_t c : filed_faces[face_at[k] - 1]) {
-      if (c != p) neighbours.push_back(c);
+      if (c == p || neighbour_mark[c] == p) continue;
+      neighbour_mark[c] = p;
+      neighbours.push_back(c);
     }
   }
-  const auto row = neighbours.begin() + begin;
-  std::sort(row, neighbours.end());
-  neighbours.erase(std::unique(row, neighbours.end()), neighbours.end());
+  std::sort(neighbours.begin() + begin, neighbours.end());
   neighbour_row[p] = begin;
   neighbour_count[p] = static_cast<std::uint32_t>(neighbours.size()) - begin;
 }

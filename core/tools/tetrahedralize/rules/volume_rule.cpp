@@ -105,6 +105,7 @@ VolumeRule derive_tables(RuleText text) {
   rule.transformation = build_transformation(text);
   rule.zone_table = build_table(text.free_zone_coefficients, zone_count, point_count);
   rule.limit_table = build_table(text.limit_coefficients, zone_count, point_count);
+  rule.make_zone_terms();
   rule.zone_corners = find_zone_corners(text);
   rule.checks = text.orientations;
   rule.checks.insert(rule.checks.end(), text.elements.begin(), text.elements.end());

@@ -51,6 +51,13 @@ struct FreeSet {
   std::vector<std::uint64_t> triangles_at;
 };
 
+// A column of a free-zone row where either table has a nonzero weight.
+struct ZoneTerm {
+  double full = 0.0;
+  double limit = 0.0;
+  std::uint32_t column = 0;
+};
+
 // True when x lies in the set as placed: no plane value above 0 (a set
 // without planes holds every point).
 bool inside_free_set(const FreeSet& set, const Vector3& x);
@@ -81,6 +88,12 @@ struct VolumeRule {
   // Free-zone points × rule points: weights of the free zone and its limit.
   DenseMatrix zone_table;
   DenseMatrix limit_table;
+  // The tables' nonzero terms, row by row in ascending columns: row k is
+  // zone_terms[zone_term_start[k] … zone_term_start[k + 1]). Made by
+  // make_zone_terms, which derive_tables calls; a rule without them (one
+  // built by hand) is placed from the whole tables.
+  std::vector<ZoneTerm> zone_terms;
+  std::vector<std::uint32_t> zone_term_start;
   std::vector<FreeSet> free_sets;
   // Steps from the first old face, per old point and (summed) per old face.
   std::vector<std::int32_t> point_distances;
@@ -96,6 +109,9 @@ struct VolumeRule {
   // The number of the current placement, never 0 after the first.
   std::uint32_t placement = 0;
 
+  // Files the tables' nonzero terms; to be called again after a table
+  // changes.
+  void make_zone_terms();
   // True when the deleted old faces and the new faces close up.
   bool faces_close_up() const;
   bool has_flag(char c) const;

@@ -151,6 +151,9 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
       [&](std::span<const containers::face_groups::FaceSlot> group) {
         boundary += group.size() == 1 ? 1 : 0;
         manifold = manifold && group.size() <= 2;
+        // A surface face inside the volume fails as its count of 0 does: the
+        // inner faces, nearly all of them, need no lookup.
+        if (group.size() == 2) return;
         if (std::uint32_t* count = surface_counts.get_mut(group.front().corners)) {
           *count = static_cast<std::uint32_t>(group.size());
         }
@@ -168,6 +171,9 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
 
 VolumeMesh volume_mesh(const Mesh& mesh) {
   VolumeMesh result;
+  result.points.reserve(mesh.points.size());
+  result.tetrahedra.reserve(mesh.volume_elements.size());
+  result.triangles.reserve(mesh.surface_elements.size());
   for (const MeshPoint& p : mesh.points) result.points.push_back(p.position);
   for (const VolumeElement& e : mesh.volume_elements) {
     result.tetrahedra.push_back({e.corners[0] - 1, e.corners[1] - 1, e.corners[2] - 1, e.corners[3] - 1});

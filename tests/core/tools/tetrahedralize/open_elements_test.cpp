@@ -87,11 +87,33 @@ TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
   std::vector<bool> frozen;
   for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
   EXPECT_EQ(frozen, (std::vector<bool>{false, true, true, true}));
-  // Distances 1, 1, 1, 2, 3, 3, 3, 4 and 9999 (the deleted element carries none).
+  // Distances 1, 1, 1 and 2, the rest beyond 2 (the deleted element carries
+  // none).
   using enum PointType;
   std::vector<PointType> types;
   for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
   EXPECT_EQ(types, (std::vector<PointType>{Inner, Inner, Inner, Inner, Fixed, Fixed, Fixed, Fixed, Fixed}));
+}
+
+// With two sweeps the chain's second element is within reach (its corners
+// at distance 3 are not fixed) and its third is frozen, with every corner
+// fixed whose distance lies beyond 3, however far beyond.
+TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
+  Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(10));
+  mesh.open_elements.push_back({{1, 2, 3}, 1});
+  mesh.volume_elements = {
+      {.corners = {1, 2, 3, 4}, .domain = 1},
+      {.corners = {4, 5, 6, 7}, .domain = 1},
+      {.corners = {7, 8, 9, 10}, .domain = 1},
+  };
+  mesh.free_open_elements_environment(2);
+  std::vector<bool> frozen;
+  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  EXPECT_EQ(frozen, (std::vector<bool>{false, false, true}));
+  using enum PointType;
+  std::vector<PointType> types;
+  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  EXPECT_EQ(types, (std::vector<PointType>{Inner, Inner, Inner, Inner, Inner, Inner, Inner, Fixed, Fixed, Fixed}));
 }
 
 // Points 1 to 4 carry the surface faces through point 1; points 5 and 6 are

@@ -142,6 +142,10 @@ TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
   std::vector<std::uint32_t> filed_groups;
   for (const std::uint64_t filed : grid.cells[0]) filed_groups.push_back(static_cast<std::uint32_t>(filed >> 32));
   EXPECT_EQ(filed_groups, (std::vector<std::uint32_t>{4, 4, 9, 9}));
+  // A refill from the front's kept face boxes files the same entries.
+  const std::vector<std::uint64_t> inserted = grid.cells[0];
+  front.search.create(front.points, front.faces, front.face_extents);
+  EXPECT_EQ(grid.cells[0], inserted);
 }
 
 TEST(GeometricSearch, ADeletedFaceLeavesEveryCellItWasFiledIn) {
