@@ -254,7 +254,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     }
     table.take_open(kept, open_elements);
   }
-  refresh_boundary_edges();
+  build_boundary_edges();
 }
 
 void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
