@@ -165,9 +165,13 @@ void Mesh::find_open_elements(std::uint32_t domain) {
       const VolumeElement& element = volume_elements[e];
       if (!in_domain(element.domain, domain)) continue;
       for (const PointIndex k : containers::two_smallest(element.corners)) {
-        point(k);  // a number out of range is an internal fault
-        if (pass == 0) volume_rows.count(k);
-        else volume_rows.file(k, static_cast<std::uint32_t>(e));
+        // A number out of range is an internal fault, found when counting.
+        if (pass == 0) {
+          point(k);
+          volume_rows.count(k);
+        } else {
+          volume_rows.file(k, static_cast<std::uint32_t>(e));
+        }
       }
     }
     for (std::size_t s = 0; s < surface_elements.size(); ++s) {
