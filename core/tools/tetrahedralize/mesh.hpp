@@ -54,10 +54,6 @@ struct Mesh {
   // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
   std::optional<CornerSources> boundary_edges_source;
   std::optional<SmallestCornerRows<2>> parked_boundary_edges;
-  // The boundary edges are due from `boundary_edges_source` alone, filed on
-  // first use: most open-element searches are followed by a change of the
-  // surface or front before any edge is asked for.
-  bool boundary_edges_pending = false;
 
   // The internal faults for a point or descriptor number out of range.
   [[noreturn]] static void no_point(PointIndex k);
@@ -86,11 +82,7 @@ struct Mesh {
   // Lowers the corners' types to at most one surface (only when all three
   // corners name points) and appends the element.
   void add_surface_element(const SurfaceElement& element);
-  // Fixes every open-element corner and takes the current surface and open
-  // corners as the boundary edges' source, the edges filed on first use.
-  void refresh_boundary_edges();
-  // Files the boundary edges due from a refresh; without one, builds them
-  // anew from the current corners and fixes every open-element corner.
+  // Builds the boundary edges anew and fixes every open-element corner.
   void build_boundary_edges();
   // Drops the boundary edges, keeping them aside for a rebuild from the same
   // corners.

@@ -27,7 +27,7 @@ struct ReferenceTransform {
     return {to_reference[0].dot(d), to_reference[1].dot(d), to_reference[2].dot(d)};
   }
   Vector3 world(const Vector3& q) const;
-  // reference() of every point, into out (as long as points): four points
+  // reference() of every point, into out (as long as points): two points
   // at a time, each lane taking the same operations in the same order.
   void reference_all(std::span<const Vector3> points, std::span<Vector3> out) const;
 };

@@ -21,14 +21,16 @@ constexpr double kCosphericalTolerance = 1e-8;
 constexpr double kSameSphereTolerance = 1e-10;
 
 // Whether x is not clearly on the cell's side of its face k.
+// A live cell's corners are mesh points: read without the number check of
+// `position`.
 bool sees_face(const Triangulation& t, const Cell& c, int k, const Vector3& x) {
-  const Vector3& a = t.position(c.corners[kFaceTable[k][0]]);
-  const Vector3& b = t.position(c.corners[kFaceTable[k][1]]);
-  const Vector3& cc = t.position(c.corners[kFaceTable[k][2]]);
+  const Vector3& a = t.points[c.corners[kFaceTable[k][0]] - 1];
+  const Vector3& b = t.points[c.corners[kFaceTable[k][1]] - 1];
+  const Vector3& cc = t.points[c.corners[kFaceTable[k][2]] - 1];
   Vector3 m = (b - a).cross(cc - a);
   const double length = m.length();
   if (length != 0.0) m /= length;
-  if (m.dot(t.position(c.corners[k]) - a) > 0.0) m = -m;
+  if (m.dot(t.points[c.corners[k] - 1] - a) > 0.0) m = -m;
   return m.dot(x - a) > kVisibilityTolerance;
 }
 
@@ -98,15 +100,17 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
           if (ahead != 0) __builtin_prefetch(&t.cells[ahead - 1]);
         }
       }
-      const std::uint32_t number = t.cavity.members()[i];
+      // Members and their neighbours are live cells: read without the
+      // number check of `cell`.
+      const Cell& member = t.cells[t.cavity.members()[i] - 1];
       for (int k = 0; k < 4; ++k) {
-        const std::uint32_t other = t.cell(number).neighbours[k];
+        const std::uint32_t other = member.neighbours[k];
         if (other == 0 || t.cavity.contains(other)) continue;
-        const Cell& neighbour = t.cell(other);
+        const Cell& neighbour = t.cells[other - 1];
         const double d2 = (x - neighbour.centre).length_squared();
         const double r2 = neighbour.radius_squared;
         if (r2 * kTouchedFactor > d2) t.touched.add(other);
-        if (r2 * kCavityFactor > d2 || sees_face(t, t.cell(number), k, x)) t.cavity.add(other);
+        if (r2 * kCavityFactor > d2 || sees_face(t, member, k, x)) t.cavity.add(other);
       }
     }
     wave_start = wave_end;
@@ -122,7 +126,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   std::vector<BoundaryFace>& boundary = t.boundary;
   boundary.clear();
   for (const std::uint32_t number : t.cavity.members()) {
-    const Cell& c = t.cell(number);
+    const Cell& c = t.cells[number - 1];
     for (int k = 0; k < 4; ++k) {
       if (c.neighbours[k] != 0 && t.cavity.contains(c.neighbours[k])) continue;
       const auto& face = kFaceTable[k];
@@ -131,7 +135,7 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   }
 
   for (const std::uint32_t number : t.cavity.members()) {
-    Cell& c = t.cell(number);
+    Cell& c = t.cells[number - 1];
     t.links[number - 1] = 0;
     c.mark_deleted();
     t.box_order.remove(number);
@@ -143,12 +147,14 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   for (const auto& [corners, outer] : boundary) {
     const std::uint32_t number = t.place_cavity_cell(corners, outer);
     t.starts.enter(corners, number);
-    const auto centre = geometric_tests::sphere_centre(t.position(corners[0]), t.position(corners[1]),
-                                                       t.position(corners[2]), t.position(corners[3]));
+    // The boundary's corners are live cells' corners and the point.
+    const Vector3& p0 = t.points[corners[0] - 1];
+    const auto centre = geometric_tests::sphere_centre(p0, t.points[corners[1] - 1], t.points[corners[2] - 1],
+                                                       t.points[corners[3] - 1]);
     if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
-    Cell& fresh = t.cell(number);
+    Cell& fresh = t.cells[number - 1];
     fresh.centre = *centre;
-    fresh.radius_squared = (t.position(corners[0]) - *centre).length_squared();
+    fresh.radius_squared = (p0 - *centre).length_squared();
     if (check_spheres) join_sphere(t, number);
     t.finish_cell(number, fresh.centre, fresh.radius_squared);
   }

@@ -158,25 +158,39 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
     if (level > 0) node = path_nodes_[level - 1];
   }
   std::size_t coordinate = level % kCoordinates;
-  while (nodes_[node].item != kNone) {
-    if (level == path_splits_.size()) {
-      const std::size_t rows = 2 * level + 64;
-      path_splits_.resize(rows);
-      path_rights_.resize(rows);
-      path_nodes_.resize(rows);
+  // The rows are read through local pointers, so a step of the descent is a
+  // node read and three row writes; they move only when the rows grow.
+  const Node* const nodes = nodes_.data();
+  float* splits = path_splits_.data();
+  std::int32_t* rights = path_rights_.data();
+  std::uint32_t* reached = path_nodes_.data();
+  std::size_t room = path_splits_.size();
+  while (nodes[node].item != kNone) {
+    if (level == room) [[unlikely]] {
+      room = 2 * level + 64;
+      path_splits_.resize(room);
+      path_rights_.resize(room);
+      path_nodes_.resize(room);
+      splits = path_splits_.data();
+      rights = path_rights_.data();
+      reached = path_nodes_.data();
     }
-    const float split = nodes_[node].split;
+    const Node& at = nodes[node];
+    const float split = at.split;
     const bool go_right = !(box[coordinate] < split);
+    splits[level] = split;
+    rights[level] = go_right ? -1 : 0;
+    const std::uint32_t child = go_right ? at.right : at.left;
     coordinate = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
-    path_splits_[level] = split;
-    path_rights_[level] = go_right ? -1 : 0;
-    std::uint32_t child = go_right ? nodes_[node].right : nodes_[node].left;
     ++level;
-    const bool fresh_child = child == kNone;
-    if (fresh_child) child = add_child(node, go_right, child_split(level));
-    path_nodes_[level - 1] = child;
+    if (child == kNone) {
+      // A new node may move the node row: nothing reads it after this.
+      node = add_child(node, go_right, child_split(level));
+      reached[level - 1] = node;
+      break;
+    }
+    reached[level - 1] = child;
     node = child;
-    if (fresh_child) break;
   }
   path_length_ = level;
   last_path_valid_ = true;

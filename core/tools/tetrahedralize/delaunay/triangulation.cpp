@@ -91,7 +91,11 @@ std::uint32_t Triangulation::place_cavity_cell(const std::array<PointIndex, 4>& 
     if (other.cell != 0) cells[other.cell - 1].neighbours[other.face] = number;
   }
   fresh.neighbours[3] = outer;
-  if (outer != 0) cell(outer).neighbours[face_on(cell(outer), a, b, c)] = number;
+  if (outer != 0) {
+    // The cell across a boundary face is live: read without the number check.
+    Cell& across = cells[outer - 1];
+    across.neighbours[face_on(across, a, b, c)] = number;
+  }
   if (links.size() < number) links.resize(number, 0);
   links[number - 1] = number;
   return number;
@@ -119,8 +123,11 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   c.centre = centre;
   c.radius_squared = radius_squared;
   touched.add(number);
-  box_order.insert(cell_box(position(c.corners[0]), position(c.corners[1]), position(c.corners[2]), position(c.corners[3])),
-                   number);
+  // A new cell stands on the start corners, or on live cells' corners and
+  // the point being inserted: all mesh points.
+  box_order.insert(
+      cell_box(points[c.corners[0] - 1], points[c.corners[1] - 1], points[c.corners[2] - 1], points[c.corners[3] - 1]),
+      number);
   recent_cell = number;
 }
 

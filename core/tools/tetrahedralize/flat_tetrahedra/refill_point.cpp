@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -170,33 +171,47 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   return p;
 }
 
-// A fan's shape from a moving point: the longest of the three edges that do
-// not move is measured once. The same value as `shape` (the longest edge is
-// a maximum, whatever the order its edges are read in).
+// A fan's shape from a moving point, as `shape` computes it: the longest of
+// the three edges that do not move is measured once (the longest edge is a
+// maximum, whatever the order its edges are read in), and so are the edges
+// from corner 0 that do not move, which the orientation value reads.
 class FanShape {
  public:
-  explicit FanShape(const Fan& fan) : fan_(&fan) {
+  explicit FanShape(const Fan& fan) : corners_(fan.corners), replaced_(fan.replaced) {
     for (int i = 0; i < 4; ++i) {
       for (int j = i + 1; j < 4; ++j) {
-        if (i != fan.replaced && j != fan.replaced) {
-          fixed_longest_ = std::max(fixed_longest_, (fan.corners[i] - fan.corners[j]).length_squared());
+        if (i != replaced_ && j != replaced_) {
+          fixed_longest_ = std::max(fixed_longest_, (corners_[i] - corners_[j]).length_squared());
         }
       }
     }
+    for (int k = 1; k < 4; ++k) edges_[k - 1] = corners_[k] - corners_[0];
   }
 
   double at(const Vector3& p) const {
-    const auto c = fan_->with(p);
     double longest = fixed_longest_;
-    for (int k = 0; k < 4; ++k) {
-      if (k != fan_->replaced) longest = std::max(longest, (c[k] - p).length_squared());
+    std::array<Vector3, 3> e = edges_;
+    if (replaced_ == 0) {
+      // Every edge from corner 0 moves; they are the moving edges too.
+      for (int k = 1; k < 4; ++k) {
+        e[k - 1] = corners_[k] - p;
+        longest = std::max(longest, e[k - 1].length_squared());
+      }
+    } else {
+      e[replaced_ - 1] = p - corners_[0];
+      for (int k = 0; k < 4; ++k) {
+        if (k != replaced_) longest = std::max(longest, (corners_[k] - p).length_squared());
+      }
     }
     const double cubed = longest * std::sqrt(longest);
-    return cubed > 0.0 ? -value(c) / cubed : -std::numeric_limits<double>::infinity();
+    // The orientation value of the corners with p in place.
+    return cubed > 0.0 ? -e[0].dot(e[1].cross(e[2])) / cubed : -std::numeric_limits<double>::infinity();
   }
 
  private:
-  const Fan* fan_;
+  std::array<Vector3, 4> corners_;
+  int replaced_;
+  std::array<Vector3, 3> edges_;  // corner k minus corner 0, for k = 1, 2, 3
   double fixed_longest_ = 0.0;
 };
 

@@ -63,34 +63,7 @@ void Mesh::add_surface_element(const SurfaceElement& element) {
   surface_elements.push_back(element);
 }
 
-void Mesh::refresh_boundary_edges() {
-  for (const OpenElement& element : open_elements) {
-    for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
-  }
-  park_boundary_edges();
-  if (boundary_edges_source && same_corners(boundary_edges_source->surface, surface_elements) &&
-      same_corners(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
-    boundary_edges = std::move(parked_boundary_edges);
-    parked_boundary_edges.reset();
-    return;
-  }
-  // The corners are taken now, so the edges filed later are the ones these
-  // corners give, whatever changes in between.
-  boundary_edges_source = CornerSources{corners_of(surface_elements), corners_of(open_elements)};
-  parked_boundary_edges.reset();
-  boundary_edges_pending = true;
-}
-
 void Mesh::build_boundary_edges() {
-  if (boundary_edges_pending) {
-    std::vector<std::array<PointIndex, 2>> edges;
-    edges.reserve(3 * (boundary_edges_source->surface.size() + boundary_edges_source->open.size()));
-    for (const auto& corners : boundary_edges_source->surface) append_edges(edges, corners);
-    for (const auto& corners : boundary_edges_source->open) append_edges(edges, corners);
-    boundary_edges.emplace(edges);
-    boundary_edges_pending = false;
-    return;
-  }
   for (const OpenElement& element : open_elements) {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
@@ -111,11 +84,6 @@ void Mesh::build_boundary_edges() {
 }
 
 void Mesh::park_boundary_edges() {
-  // Edges due but never filed leave nothing to keep aside.
-  if (boundary_edges_pending) {
-    boundary_edges_pending = false;
-    boundary_edges_source.reset();
-  }
   if (boundary_edges && boundary_edges_source) parked_boundary_edges = std::move(boundary_edges);
   boundary_edges.reset();
 }

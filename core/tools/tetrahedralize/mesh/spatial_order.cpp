@@ -78,7 +78,6 @@ void Mesh::order_spatially(PointIndex kept) {
     set = SmallestCornerRows<N>(keys);
   };
   renumber_set(surface_faces);
-  if (boundary_edges_pending) build_boundary_edges();
   if (boundary_edges) renumber_set(*boundary_edges);
   // The kept sets now hold the new numbers: their sources are out of date.
   surface_source.reset();

@@ -95,10 +95,12 @@ class MappingEvaluation {
     for (std::uint32_t i = 0; i < old_count; ++i) positions[i] = front_.points[search_.point_map[i] - 1];
     if (rule_.points.size() == old_count) return;
     std::vector<double>& displacement = search_.displacement;
-    displacement.clear();
+    displacement.resize(3 * std::size_t{old_count});
     for (std::uint32_t i = 0; i < old_count; ++i) {
       const Vector3 d = positions[i] - rule_.points[i];
-      displacement.insert(displacement.end(), {d.x, d.y, d.z});
+      displacement[3 * i] = d.x;
+      displacement[3 * i + 1] = d.y;
+      displacement[3 * i + 2] = d.z;
     }
     std::vector<double>& moved = search_.moved;
     rule_.transformation.multiply_vector_into(displacement, moved);

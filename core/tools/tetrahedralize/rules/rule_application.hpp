@@ -74,6 +74,9 @@ struct RuleSearch {
   std::vector<std::uint32_t> neighbour_row;
   std::vector<std::uint32_t> neighbour_count;
   std::vector<std::uint32_t> neighbours;
+  // Per point, the last point whose row took it since the front was filed,
+  // 0 for none.
+  std::vector<std::uint32_t> neighbour_mark;
   // Per local face.
   std::vector<std::uint8_t> face_taken;
   // Per rule point and rule face of the rule being tried (they may be

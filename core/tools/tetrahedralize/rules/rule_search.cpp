@@ -120,6 +120,7 @@ void RuleSearch::file_faces(const LocalFront& front) {
   }
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);
+  neighbour_mark.assign(point_count + 1, 0);
   neighbours.clear();
   // Each point's row holds at most two points per face at it, so with this
   // room gathering a row never moves the rows handed out before it (the
@@ -129,14 +130,16 @@ void RuleSearch::file_faces(const LocalFront& front) {
 
 void RuleSearch::gather_neighbours(std::uint32_t p) {
   const auto begin = static_cast<std::uint32_t>(neighbours.size());
+  // A neighbour is met at both faces of its edge: its mark keeps the second
+  // meeting out, and only the points left are sorted.
   for (std::uint32_t k = face_start[p]; k < face_start[p + 1]; ++k) {
     for (const std::uint32_t c : filed_faces[face_at[k] - 1]) {
-      if (c != p) neighbours.push_back(c);
+      if (c == p || neighbour_mark[c] == p) continue;
+      neighbour_mark[c] = p;
+      neighbours.push_back(c);
     }
   }
-  const auto row = neighbours.begin() + begin;
-  std::sort(row, neighbours.end());
-  neighbours.erase(std::unique(row, neighbours.end()), neighbours.end());
+  std::sort(neighbours.begin() + begin, neighbours.end());
   neighbour_row[p] = begin;
   neighbour_count[p] = static_cast<std::uint32_t>(neighbours.size()) - begin;
 }

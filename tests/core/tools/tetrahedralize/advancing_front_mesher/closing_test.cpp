@@ -30,8 +30,8 @@ TEST(ReferenceTransform, TheBaseFaceLiesInTheXyPlaneScaledByH) {
 TEST(ReferenceTransform, AllPointsAtOnceGiveTheBitsOfOneAtATime) {
   const ReferenceTransform t = ReferenceTransform::create({0.1, -2, 3.7}, {1.3, -1.1, 2.9}, {0.4, 0.6, 3.3}, 0.37);
   std::vector<Vector3> points;
-  for (int k = 0; k < 11; ++k) points.push_back({0.3 * k - 1.1, -0.0, 1.0 / (k + 1)});
-  // Every count from none to past two full steps of four, so each tail runs.
+  for (int k = 0; k < 7; ++k) points.push_back({0.3 * k - 1.1, -0.0, 1.0 / (k + 1)});
+  // Every count from none on, so that the last point runs alone and paired.
   for (std::size_t count = 0; count <= points.size(); ++count) {
     std::vector<Vector3> out(count);
     t.reference_all(std::span(points).first(count), out);

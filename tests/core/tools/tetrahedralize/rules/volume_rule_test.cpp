@@ -125,18 +125,23 @@ TEST(VolumeRule, ExplicitZonesKeepZeroTables) {
 
 TEST(VolumeRule, FiledZoneTermsPlaceTheZoneAsTheWholeTables) {
   // Every built-in rule, moved off its reference positions, is placed the
-  // same to the bit from its filed nonzero terms as from its whole tables.
+  // same to the bit from its filed nonzero terms as from its whole tables,
+  // placement after placement.
   for (VolumeRule rule : tetrahedron_rules().rules) {
     ASSERT_EQ(rule.zone_term_start.size(), rule.zone_table.rows + 1) << rule.name;
     std::vector<Vector3> positions = rule.points;
     for (std::size_t k = 0; k < positions.size(); ++k) {
       positions[k] += Vector3{0.013 * static_cast<double>(k), -0.007, 0.021 * static_cast<double>(k % 3)};
     }
-    rule.place_zone_points(positions, 7.0);
-    const std::vector<Vector3> from_terms = rule.transformed_zone;
-    rule.zone_term_start.clear();
-    rule.place_zone_points(positions, 7.0);
-    EXPECT_EQ(rule.transformed_zone, from_terms) << rule.name;
+    std::vector<Vector3> moved = positions;
+    for (std::size_t k = 3; k < moved.size(); ++k) moved[k] += Vector3{-0.031, 0.017, 0.009};
+    VolumeRule whole_tables = rule;
+    whole_tables.zone_term_start.clear();
+    for (const std::vector<Vector3>* placed : {&positions, &moved, &positions}) {
+      rule.place_zone_points(*placed, 7.0);
+      whole_tables.place_zone_points(*placed, 7.0);
+      EXPECT_EQ(rule.transformed_zone, whole_tables.transformed_zone) << rule.name;
+    }
   }
 }
 
