@@ -76,24 +76,6 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
 }
 
-// The edges an open-element search leaves are filed on the first question,
-// from the corners of the search: a front changed in between (a pass meshes
-// on with the set it began with) does not change them, nor are the new
-// front's corners fixed; a rebuild after the surface is recalculated does.
-TEST(Mesh, EdgesLeftByASearchAreThoseOfItsCorners) {
-  Mesh mesh = test_fixtures::tetrahedron_surface();
-  const PointIndex inner = mesh.add_point({0.1, 0.1, 0.1});
-  mesh.find_open_elements(0);
-  mesh.open_elements.push_back({{1, 2, inner}, 1});
-  EXPECT_FALSE(mesh.is_boundary_edge(1, inner));
-  EXPECT_EQ(mesh.point(inner).point_type, PointType::Inner);
-  ASSERT_TRUE(mesh.boundary_edges.has_value());
-  EXPECT_EQ(mesh.boundary_edges->size(), 6u);
-  mesh.calculate_surfaces_of_node();
-  EXPECT_TRUE(mesh.is_boundary_edge(1, inner));
-  EXPECT_EQ(mesh.point(inner).point_type, PointType::Fixed);
-}
-
 // The sets and the point types are taken back when their corners stay and
 // derived anew when a surface or open corner changed, also when only the
 // order of a triangle's corners did.

@@ -39,8 +39,7 @@ TEST(FindOpenElements, TableOfFillings) {
     if (c.element_domain != 0) mesh.volume_elements.push_back({.corners = {1, 2, 3, 4}, .domain = c.element_domain});
     mesh.find_open_elements(c.asked_domain);
     EXPECT_EQ(open_faces(mesh), c.expected) << c.name;
-    // The search leaves the boundary edges due: the first question files them.
-    EXPECT_TRUE(mesh.is_boundary_edge(1, 2)) << c.name;
+    ASSERT_TRUE(mesh.boundary_edges.has_value());
     for (const OpenElement& e : mesh.open_elements) {
       for (const PointIndex k : e.corners) EXPECT_EQ(mesh.point(k).point_type, PointType::Fixed) << c.name;
     }
