@@ -171,9 +171,10 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     }
     // The search stops at the first crossed triangle.
     bool crossed = false;
+    geometric_tests::TetrahedronTriangleTest test(positions, t);
     grid.visit_overlapping(query, [&](std::uint32_t k) {
       const std::uint32_t i = uncovered[k];
-      crossed = geometric_tests::intersect_tetrahedron_triangle(positions, triangle(i), t, mesh.open_elements[i].corners);
+      crossed = test.intersects(triangle(i), mesh.open_elements[i].corners);
       return !crossed;
     });
     if (crossed) {
