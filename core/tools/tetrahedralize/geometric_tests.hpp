@@ -40,7 +40,14 @@ class TetrahedronTriangleTest {
  public:
   TetrahedronTriangleTest(const TetrahedronCorners& tetrahedron, const std::array<mesh::PointIndex, 4>& points)
       : tetrahedron_(tetrahedron), points_(points) {}
-  bool intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points);
+  bool intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points) {
+    return intersects(triangle, triangle_points, tolerance(triangle));
+  }
+  // The same with the triangle's tolerance worked out once by the caller
+  // that asks many tetrahedra about one triangle.
+  bool intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points, double tolerance);
+  // The triangle's distance tolerance: a small part of its first edge.
+  static double tolerance(const Triangle& triangle);
 
   // Face k's outward normal (face k as in the corner test) and its length.
   struct Planes {

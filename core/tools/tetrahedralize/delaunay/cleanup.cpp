@@ -140,11 +140,18 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     const auto& c = mesh.open_elements[i].corners;
     return geometric_tests::Triangle{mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2])};
   };
-  // The uncovered faces' boxes in single precision, as a search tree keeps them.
+  // The uncovered faces' boxes in single precision, as a search tree keeps
+  // them; their corners and tolerances once, each is met by many tetrahedra.
   std::vector<float_box_grid::FloatBox> boxes;
+  std::vector<geometric_tests::Triangle> triangles;
+  std::vector<double> tolerances;
   boxes.reserve(uncovered.size());
+  triangles.reserve(uncovered.size());
+  tolerances.reserve(uncovered.size());
   for (const std::uint32_t i : uncovered) {
-    const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(i));
+    triangles.push_back(triangle(i));
+    tolerances.push_back(geometric_tests::TetrahedronTriangleTest::tolerance(triangles.back()));
+    const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangles.back());
     boxes.push_back(float_box_grid::float_box(box.minimum, box.maximum));
   }
   // A query that misses the box around them all finds none of them.
@@ -173,8 +180,7 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     bool crossed = false;
     geometric_tests::TetrahedronTriangleTest test(positions, t);
     grid.visit_overlapping(query, [&](std::uint32_t k) {
-      const std::uint32_t i = uncovered[k];
-      crossed = test.intersects(triangle(i), mesh.open_elements[i].corners);
+      crossed = test.intersects(triangles[k], mesh.open_elements[uncovered[k]].corners, tolerances[k]);
       return !crossed;
     });
     if (crossed) {

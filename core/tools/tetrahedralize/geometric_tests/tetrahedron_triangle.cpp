@@ -124,11 +124,14 @@ bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const
   return TetrahedronTriangleTest(tetrahedron, tetrahedron_points).intersects(triangle, triangle_points);
 }
 
-bool TetrahedronTriangleTest::intersects(const Triangle& triangle,
-                                         const std::array<mesh::PointIndex, 3>& triangle_points) {
+double TetrahedronTriangleTest::tolerance(const Triangle& triangle) {
+  return kTolerance * (triangle[0] - triangle[1]).length();
+}
+
+bool TetrahedronTriangleTest::intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points,
+                                         double eps) {
   const TetrahedronCorners& tetrahedron = tetrahedron_;
   const std::array<mesh::PointIndex, 4>& tetrahedron_points = points_;
-  const double eps = kTolerance * (triangle[0] - triangle[1]).length();
   // Per triangle corner, the first tetrahedron corner with its number.
   int match[3] = {-1, -1, -1};
   bool tetrahedron_corner_shared[4] = {false, false, false, false};
