@@ -10,10 +10,19 @@ AxisAlignedBoundingBox AxisAlignedBoundingBox::of_points(std::span<const Vector3
   return box;
 }
 
+namespace {
+
+// fmin and fmax by compares, as the C library computes them (a call each
+// cost more than the box's own work): of two numbers the first when it is
+// smaller (larger), else the second, and the other operand when one is NaN.
+double smaller_number(double a, double b) { return (a < b || b != b) ? a : b; }
+double larger_number(double a, double b) { return (a > b || b != b) ? a : b; }
+
+}  // namespace
+
 void AxisAlignedBoundingBox::add_point(const Vector3& p) {
-  // fmin and fmax return the other operand when one is NaN.
-  minimum = {std::fmin(minimum.x, p.x), std::fmin(minimum.y, p.y), std::fmin(minimum.z, p.z)};
-  maximum = {std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
+  minimum = {smaller_number(minimum.x, p.x), smaller_number(minimum.y, p.y), smaller_number(minimum.z, p.z)};
+  maximum = {larger_number(maximum.x, p.x), larger_number(maximum.y, p.y), larger_number(maximum.z, p.z)};
 }
 
 void AxisAlignedBoundingBox::add_box(const AxisAlignedBoundingBox& other) {

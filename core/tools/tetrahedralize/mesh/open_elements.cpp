@@ -165,9 +165,13 @@ void Mesh::find_open_elements(std::uint32_t domain) {
       const VolumeElement& element = volume_elements[e];
       if (!in_domain(element.domain, domain)) continue;
       for (const PointIndex k : containers::two_smallest(element.corners)) {
-        point(k);  // a number out of range is an internal fault
-        if (pass == 0) volume_rows.count(k);
-        else volume_rows.file(k, static_cast<std::uint32_t>(e));
+        // A number out of range is an internal fault, found when counting.
+        if (pass == 0) {
+          point(k);
+          volume_rows.count(k);
+        } else {
+          volume_rows.file(k, static_cast<std::uint32_t>(e));
+        }
       }
     }
     for (std::size_t s = 0; s < surface_elements.size(); ++s) {
@@ -274,8 +278,8 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     const auto& c = element.corners;
     // One branch for the four corners (a number out of range wraps past
     // the count); the fault names the first bad one.
-    const auto beyond = [&](PointIndex k) { return PointIndex{k - 1} >= points.size(); };
-    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3]))) [[unlikely]] {
+    const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
+    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
       for (const PointIndex k : c) point(k);
     }
     // Every distance is at most kUnreached, so the least of the corners'
