@@ -32,4 +32,34 @@ bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const
                                     const std::array<mesh::PointIndex, 4>& tetrahedron_points,
                                     const std::array<mesh::PointIndex, 3>& triangle_points);
 
+// The same test for one tetrahedron against many triangles: its outward
+// face normals and their lengths are worked out once, on the first triangle
+// that shares no corner with it, in the same operations, so every verdict is
+// the one intersect_tetrahedron_triangle gives.
+class TetrahedronTriangleTest {
+ public:
+  TetrahedronTriangleTest(const TetrahedronCorners& tetrahedron, const std::array<mesh::PointIndex, 4>& points)
+      : tetrahedron_(tetrahedron), points_(points) {}
+  bool intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points) {
+    return intersects(triangle, triangle_points, tolerance(triangle));
+  }
+  // The same with the triangle's tolerance worked out once by the caller
+  // that asks many tetrahedra about one triangle.
+  bool intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points, double tolerance);
+  // The triangle's distance tolerance: a small part of its first edge.
+  static double tolerance(const Triangle& triangle);
+
+  // Face k's outward normal (face k as in the corner test) and its length.
+  struct Planes {
+    explicit Planes(const TetrahedronCorners& tetrahedron);
+    std::array<Vector3, 4> normals;
+    std::array<double, 4> lengths;
+  };
+
+ private:
+  const TetrahedronCorners& tetrahedron_;
+  std::array<mesh::PointIndex, 4> points_;
+  std::optional<Planes> planes_;
+};
+
 }  // namespace vossic::tools::tetrahedralize::geometric_tests

@@ -27,6 +27,19 @@ bool flat(const Mesh& mesh, const std::array<PointIndex, 4>& points, double fact
   return std::abs(e1.dot(e2.cross(e3))) < factor * l * l * l;
 }
 
+// The box AxisAlignedBoundingBox::of_points gives for the four corners, with
+// its fmin / fmax rule written out so the cleanup's many boxes need no calls.
+AxisAlignedBoundingBox corner_box(const geometric_tests::TetrahedronCorners& corners) {
+  const auto lower = [](double box, double p) { return std::isnan(p) ? box : (box < p ? box : p); };
+  const auto upper = [](double box, double p) { return std::isnan(p) ? box : (box > p ? box : p); };
+  AxisAlignedBoundingBox box;
+  for (const Vector3& p : corners) {
+    box.minimum = {lower(box.minimum.x, p.x), lower(box.minimum.y, p.y), lower(box.minimum.z, p.z)};
+    box.maximum = {upper(box.maximum.x, p.x), upper(box.maximum.y, p.y), upper(box.maximum.z, p.z)};
+  }
+  return box;
+}
+
 std::array<PointIndex, 2> sorted_pair(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
 
 }  // namespace
@@ -52,11 +65,17 @@ std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::
     bool covered = false;
   };
   IndexTupleMap<3, Coverage> coverage;
+  // Most faces have a corner on no open element (a block point): those are
+  // not looked up.
+  std::vector<bool> open_corner(mesh.points.size() + 1, false);
   for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
-    coverage.insert(sorted_face(mesh.open_elements[i].corners), {static_cast<std::uint32_t>(i), false});
+    const auto& corners = mesh.open_elements[i].corners;
+    coverage.insert(sorted_face(corners), {static_cast<std::uint32_t>(i), false});
+    for (const PointIndex p : corners) open_corner[p] = true;
   }
   for (const Tetrahedron& t : tetrahedra) {
     for (const Face& face : faces(t)) {
+      if (!open_corner[face[0]] || !open_corner[face[1]] || !open_corner[face[2]]) continue;
       if (Coverage* entry = coverage.get_mut(sorted_face(face))) entry->covered = true;
     }
   }
@@ -86,11 +105,18 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
   // Only the joins of far corners are looked for among the tetrahedron
   // edges, so no set of every edge is built.
   IndexTupleMap<2, bool> joins;
-  for (const auto& [edge, far] : far_corners.entries()) joins.insert(sorted_pair(far[0], far[1]), false);
+  std::vector<bool> far_corner(mesh.points.size() + 1, false);
+  for (const auto& [edge, far] : far_corners.entries()) {
+    joins.insert(sorted_pair(far[0], far[1]), false);
+    far_corner[far[0]] = true;
+    far_corner[far[1]] = true;
+  }
   if (joins.empty()) return;
   for (const Tetrahedron& t : tetrahedra) {
     for (int i = 0; i < 4; ++i) {
+      if (!far_corner[t[i]]) continue;
       for (int j = i + 1; j < 4; ++j) {
+        if (!far_corner[t[j]]) continue;
         if (bool* found = joins.get_mut(sorted_pair(t[i], t[j]))) *found = true;
       }
     }
@@ -114,12 +140,27 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     const auto& c = mesh.open_elements[i].corners;
     return geometric_tests::Triangle{mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2])};
   };
-  // The uncovered faces' boxes in single precision, as a search tree keeps them.
+  // The uncovered faces' boxes in single precision, as a search tree keeps
+  // them; their corners and tolerances once, each is met by many tetrahedra.
   std::vector<float_box_grid::FloatBox> boxes;
+  std::vector<geometric_tests::Triangle> triangles;
+  std::vector<double> tolerances;
   boxes.reserve(uncovered.size());
+  triangles.reserve(uncovered.size());
+  tolerances.reserve(uncovered.size());
   for (const std::uint32_t i : uncovered) {
-    const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle(i));
+    triangles.push_back(triangle(i));
+    tolerances.push_back(geometric_tests::TetrahedronTriangleTest::tolerance(triangles.back()));
+    const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangles.back());
     boxes.push_back(float_box_grid::float_box(box.minimum, box.maximum));
+  }
+  // A query that misses the box around them all finds none of them.
+  float_box_grid::FloatBox all = boxes.front();
+  for (const float_box_grid::FloatBox& box : boxes) {
+    for (int axis = 0; axis < 3; ++axis) {
+      all[axis] = std::min(all[axis], box[axis]);
+      all[3 + axis] = std::max(all[3 + axis], box[3 + axis]);
+    }
   }
   const float_box_grid::FloatBoxGrid grid(std::move(boxes));
   std::size_t index = 0;
@@ -127,14 +168,19 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     const Tetrahedron& t = tetrahedra[index];
     const geometric_tests::TetrahedronCorners positions{mesh.position(t[0]), mesh.position(t[1]), mesh.position(t[2]),
                                                         mesh.position(t[3])};
-    AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(positions);
+    AxisAlignedBoundingBox box = corner_box(positions);
     box.minimum -= (box.maximum - box.minimum) * kBoxGrowth;
     box.maximum += (box.maximum - box.minimum) * kBoxGrowth;
+    const float_box_grid::FloatBox query = float_box_grid::float_box(box.minimum, box.maximum);
+    if (!float_box_grid::found_by(all, query)) {
+      ++index;
+      continue;
+    }
     // The search stops at the first crossed triangle.
     bool crossed = false;
-    grid.visit_overlapping(float_box_grid::float_box(box.minimum, box.maximum), [&](std::uint32_t k) {
-      const std::uint32_t i = uncovered[k];
-      crossed = geometric_tests::intersect_tetrahedron_triangle(positions, triangle(i), t, mesh.open_elements[i].corners);
+    geometric_tests::TetrahedronTriangleTest test(positions, t);
+    grid.visit_overlapping(query, [&](std::uint32_t k) {
+      crossed = test.intersects(triangles[k], mesh.open_elements[uncovered[k]].corners, tolerances[k]);
       return !crossed;
     });
     if (crossed) {

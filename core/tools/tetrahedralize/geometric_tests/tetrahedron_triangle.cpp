@@ -16,6 +16,9 @@ namespace {
 constexpr double kConeSlack = -1e-8;
 constexpr double kTolerance = 1e-8;
 
+// Each face's corners, the opposite corner last.
+constexpr int kFaces[4][4] = {{1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}, {0, 1, 2, 3}};
+
 bool usable_gram(double g) { return g != 0.0 && std::isfinite(g); }
 
 // Whether the direction d lies in the cone spanned by e1 and e2 at their
@@ -65,14 +68,28 @@ bool shares_corner(const Vector3& s, const Vector3& b_corner, const Vector3& c_c
   return false;
 }
 
-bool no_shared_corner(const TetrahedronCorners& p, const Triangle& q, double eps) {
-  constexpr int kFaces[4][4] = {{1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}, {0, 1, 2, 3}};
-  bool outside_some_face[3] = {false, false, false};
-  for (const auto& face : kFaces) {
+}  // namespace
+
+TetrahedronTriangleTest::Planes::Planes(const TetrahedronCorners& p) {
+  for (std::size_t f = 0; f < 4; ++f) {
+    const auto& face = kFaces[f];
     const Vector3& first = p[face[0]];
     Vector3 n = (p[face[1]] - first).cross(p[face[2]] - first);
     if ((p[face[3]] - first).dot(n) > 0.0) n = -n;
-    const double limit = eps * n.length();
+    normals[f] = n;
+    lengths[f] = n.length();
+  }
+}
+
+namespace {
+
+bool no_shared_corner(const TetrahedronCorners& p, const TetrahedronTriangleTest::Planes& planes, const Triangle& q,
+                      double eps) {
+  bool outside_some_face[3] = {false, false, false};
+  for (std::size_t f = 0; f < 4; ++f) {
+    const Vector3& first = p[kFaces[f][0]];
+    const Vector3& n = planes.normals[f];
+    const double limit = eps * planes.lengths[f];
     int outside_count = 0;
     for (int i = 0; i < 3; ++i) {
       if ((q[i] - first).dot(n) >= limit) {
@@ -104,7 +121,17 @@ bool no_shared_corner(const TetrahedronCorners& p, const Triangle& q, double eps
 bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const Triangle& triangle,
                                     const std::array<mesh::PointIndex, 4>& tetrahedron_points,
                                     const std::array<mesh::PointIndex, 3>& triangle_points) {
-  const double eps = kTolerance * (triangle[0] - triangle[1]).length();
+  return TetrahedronTriangleTest(tetrahedron, tetrahedron_points).intersects(triangle, triangle_points);
+}
+
+double TetrahedronTriangleTest::tolerance(const Triangle& triangle) {
+  return kTolerance * (triangle[0] - triangle[1]).length();
+}
+
+bool TetrahedronTriangleTest::intersects(const Triangle& triangle, const std::array<mesh::PointIndex, 3>& triangle_points,
+                                         double eps) {
+  const TetrahedronCorners& tetrahedron = tetrahedron_;
+  const std::array<mesh::PointIndex, 4>& tetrahedron_points = points_;
   // Per triangle corner, the first tetrahedron corner with its number.
   int match[3] = {-1, -1, -1};
   bool tetrahedron_corner_shared[4] = {false, false, false, false};
@@ -143,7 +170,8 @@ bool intersect_tetrahedron_triangle(const TetrahedronCorners& tetrahedron, const
     return shares_corner(triangle[order[0]], triangle[order[1]], triangle[order[2]], {others[0], others[1], others[2]},
                          eps);
   }
-  return no_shared_corner(tetrahedron, triangle, eps);
+  if (!planes_) planes_.emplace(tetrahedron);
+  return no_shared_corner(tetrahedron, *planes_, triangle, eps);
 }
 
 }  // namespace vossic::tools::tetrahedralize::geometric_tests
