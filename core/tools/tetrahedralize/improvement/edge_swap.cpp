@@ -33,8 +33,7 @@ using Outcome = std::expected<void, VolumeMeshingError>;
 
 class Sweep {
  public:
-  Sweep(Mesh& mesh, ImprovementGoal goal, std::optional<swap_values::ElementRows>& rows)
-      : mesh_(mesh), goal_(goal), swapper_(mesh, goal, rows) {}
+  Sweep(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), goal_(goal), swapper_(mesh, goal) {}
 
   Outcome swap_shell(std::uint32_t domain) {
     const std::size_t n = swapper_.shell().size();
@@ -344,10 +343,8 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
 
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
                                                    std::optional<swap_values::ElementRows>& unchanged_rows) {
-  Sweep sweep(mesh, goal, unchanged_rows);
-  // Rows handed in carry the pushes of the operator before.
-  const std::size_t pushed_before = sweep.swapper().table().push_count();
-  const auto pushed = [&] { return sweep.swapper().table().push_count() != pushed_before; };
+  unchanged_rows.reset();
+  Sweep sweep(mesh, goal);
   const std::size_t count = mesh.volume_elements.size();
   // A sweep that swaps nothing deletes nothing: on a mesh with no element
   // deleted and every point held, its compression would change nothing.
@@ -384,9 +381,9 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   const std::size_t elements = mesh.volume_elements.size();
   const std::size_t points = mesh.points.size();
   // What the compression does besides, on a mesh it leaves as it is.
-  if (compressed && !pushed()) mesh.calculate_surfaces_of_node();
+  if (compressed && !sweep.swapper().table().pushed_any()) mesh.calculate_surfaces_of_node();
   else mesh.compress();
-  if (!pushed() && mesh.volume_elements.size() == elements &&
+  if (!sweep.swapper().table().pushed_any() && mesh.volume_elements.size() == elements &&
       mesh.points.size() == points) {
     unchanged_rows.emplace(sweep.swapper().take_table());
   }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/badness.hpp"
@@ -74,32 +73,17 @@ double orientation(const Mesh& mesh, const Corners& corners);
 class ElementRows {
  public:
   explicit ElementRows(const Mesh& mesh);
-  // Rows filed by the caller, one per point 1 to `point_count`, each in
-  // element order and without deleted elements, as the constructor above
-  // files them.
-  ElementRows(containers::PointRows&& start, std::size_t point_count)
-      : point_count_(point_count), start_points_(point_count), start_(std::move(start)) {}
 
   // Whether anything was pushed: rows without pushes on a mesh whose
   // elements and points are as they were filed are the rows a fresh build
   // would file, entry for entry.
   bool pushed_any() const { return !ends_.empty(); }
-  // How many entries were pushed, to tell the pushes of one sweep from those
-  // made before it.
-  std::size_t push_count() const { return pushed_.size(); }
-  // Whether every point had a live element at the filing or was pushed to
-  // since (a point whose elements all left it then still counts).
+  // Whether every point had a live element at the filing.
   bool every_point_held() const {
     for (PointIndex k = 1; k <= point_count_; ++k) {
-      const bool pushed = !ends_.empty() && ends_[k - 1].first != kNone;
-      if (!pushed && (k > start_points_ || start_.row(k).empty())) return false;
+      if (start_.row(k).empty()) return false;
     }
     return true;
-  }
-  // Gives rows to the points added since, up to `point_count`.
-  void add_points(std::size_t point_count) {
-    point_count_ = point_count;
-    if (!ends_.empty()) ends_.resize(point_count, Ends{});
   }
 
   void push(PointIndex point, ElementIndex element) {
@@ -116,9 +100,7 @@ class ElementRows {
   template <typename Visit>
   void for_each(PointIndex point, Visit&& visit) const {
     const std::size_t k = row_position(point);
-    if (point <= start_points_) {
-      for (const ElementIndex e : start_.row(point)) visit(e);
-    }
+    for (const ElementIndex e : start_.row(point)) visit(e);
     if (ends_.empty()) return;
     for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) visit(pushed_[link].element);
   }
@@ -141,8 +123,6 @@ class ElementRows {
   [[noreturn]] static void no_row(PointIndex point);
 
   std::size_t point_count_;
-  // The points filed in `start_`; points added later have pushed rows only.
-  std::size_t start_points_;
   containers::PointRows start_;
   std::vector<Ends> ends_;
   std::vector<Link> pushed_;
