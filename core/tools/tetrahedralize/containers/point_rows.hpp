@@ -30,6 +30,10 @@ class PointRows {
   std::span<const std::uint32_t> row(std::uint32_t point) const {
     return {values_.get() + starts_[point], values_.get() + starts_[point + 1]};
   }
+  // The filed row, for an owner that overwrites entries in place.
+  std::span<std::uint32_t> row_to_edit(std::uint32_t point) {
+    return {values_.get() + starts_[point], values_.get() + starts_[point + 1]};
+  }
 
  private:
   // The row of point k spans values_[starts_[k]] to values_[starts_[k + 1]].

@@ -1,6 +1,8 @@
 #include "core/tools/tetrahedralize/improvement/edge_split.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/badness.hpp"
@@ -71,6 +73,17 @@ class EdgeSplitter {
   std::size_t start_count() const { return badness_.size(); }
   bool compressed() const { return compressed_; }
 
+  // The element rows of the mesh as the sweep leaves it, from the rows filed
+  // at the start and the changes pushed in element order; only when the
+  // mesh was compressed at the start (no deleted element was filed, and no
+  // compression renumbers after the sweep).
+  swap_values::ElementRows take_rows() {
+    swap_values::ElementRows rows(std::move(elements_), untouched_.size());
+    rows.add_points(mesh_.points.size());
+    for (const auto& [point, element] : changes_) rows.push(point, element);
+    return rows;
+  }
+
   // Tries the element's edges until one is split.
   void visit(ElementIndex i) {
     if (badness_[i] < 0.5 * worst_ && illegal_[i] == 0) return;
@@ -135,6 +148,7 @@ class EdgeSplitter {
       mesh_.points.pop_back();
       return false;
     }
+    const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
     for (const ElementIndex e : shell) {
       VolumeElement& element = mesh_.volume_elements[e];
       for (const PointIndex c : element.corners) {
@@ -146,6 +160,19 @@ class EdgeSplitter {
       element.corners = replaced(element.corners, b, p);
       element.legality_known = false;
       mesh_.volume_elements.push_back(other);
+    }
+    // In element order per row: the kept halves (in row order, ascending)
+    // then the added ones, behind every element filed before.
+    for (const ElementIndex e : shell) {
+      changes_.emplace_back(p, e);
+      // The kept half leaves b: a stale entry would come alive at its old
+      // place if a later swap gave the element b again.
+      for (std::uint32_t& entry : elements_.row_to_edit(b)) {
+        if (entry == e) entry = swap_values::ElementRows::kGone;
+      }
+    }
+    for (ElementIndex e = first_added; e < mesh_.volume_elements.size(); ++e) {
+      for (const PointIndex c : mesh_.volume_elements[e].corners) changes_.emplace_back(c, e);
     }
     return true;
   }
@@ -159,6 +186,8 @@ class EdgeSplitter {
   std::vector<std::uint8_t> untouched_;
   bool compressed_ = false;
   IndexTupleMap<2> tried_;
+  // The (point, element) entries the splits add to the element rows.
+  std::vector<std::pair<PointIndex, ElementIndex>> changes_;
   // Per candidate scratch, kept to spare two allocations per edge tried.
   std::vector<ElementIndex> shell_;
   std::vector<smoothing::FacePointFunction::Triangle> faces_;
@@ -167,15 +196,21 @@ class EdgeSplitter {
 }  // namespace
 
 std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
-                                                    badness_memo::BadnessMemo* memo) {
+                                                    badness_memo::BadnessMemo* memo,
+                                                    std::optional<swap_values::ElementRows>* rows) {
+  if (rows != nullptr) rows->reset();
   EdgeSplitter splitter(mesh, goal, memo);
   for (std::size_t i = 0; i < splitter.start_count(); ++i) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     splitter.visit(static_cast<ElementIndex>(i));
   }
   // What the compression does besides, on a mesh it leaves as it is.
-  if (splitter.compressed()) mesh.calculate_surfaces_of_node();
-  else mesh.compress();
+  if (splitter.compressed()) {
+    mesh.calculate_surfaces_of_node();
+    if (rows != nullptr) rows->emplace(splitter.take_rows());
+  } else {
+    mesh.compress();
+  }
   return {};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 
 #include "core/tools/tetrahedralize/improvement/badness_memo.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
@@ -14,8 +16,11 @@ namespace vossic::tools::tetrahedralize::improvement::edge_split {
 // element, falls. Points of a changed shell are not touched again in the
 // sweep. Ends by compressing the mesh; code 0 when the flag is found set
 // (then without compression). With a memo, the elements' badness at the start
-// comes from it where it still holds.
+// comes from it where it still holds. With `rows`, receives the element
+// rows of the mesh as left when no compression renumbered it (for the edge
+// swap that follows), else is emptied.
 std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
-                                                    badness_memo::BadnessMemo* memo = nullptr);
+                                                    badness_memo::BadnessMemo* memo = nullptr,
+                                                    std::optional<swap_values::ElementRows>* rows = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_split

@@ -33,7 +33,8 @@ using Outcome = std::expected<void, VolumeMeshingError>;
 
 class Sweep {
  public:
-  Sweep(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), goal_(goal), swapper_(mesh, goal) {}
+  Sweep(Mesh& mesh, ImprovementGoal goal, std::optional<swap_values::ElementRows>& rows)
+      : mesh_(mesh), goal_(goal), swapper_(mesh, goal, rows) {}
 
   Outcome swap_shell(std::uint32_t domain) {
     const std::size_t n = swapper_.shell().size();
@@ -343,8 +344,10 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
 
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
                                                    std::optional<swap_values::ElementRows>& unchanged_rows) {
-  unchanged_rows.reset();
-  Sweep sweep(mesh, goal);
+  Sweep sweep(mesh, goal, unchanged_rows);
+  // Rows handed in carry the pushes of the operator before.
+  const std::size_t pushed_before = sweep.swapper().table().push_count();
+  const auto pushed = [&] { return sweep.swapper().table().push_count() != pushed_before; };
   const std::size_t count = mesh.volume_elements.size();
   // A sweep that swaps nothing deletes nothing: on a mesh with no element
   // deleted and every point held, its compression would change nothing.
@@ -381,9 +384,9 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   const std::size_t elements = mesh.volume_elements.size();
   const std::size_t points = mesh.points.size();
   // What the compression does besides, on a mesh it leaves as it is.
-  if (compressed && !sweep.swapper().table().pushed_any()) mesh.calculate_surfaces_of_node();
+  if (compressed && !pushed()) mesh.calculate_surfaces_of_node();
   else mesh.compress();
-  if (!sweep.swapper().table().pushed_any() && mesh.volume_elements.size() == elements &&
+  if (!pushed() && mesh.volume_elements.size() == elements &&
       mesh.points.size() == points) {
     unchanged_rows.emplace(sweep.swapper().take_table());
   }

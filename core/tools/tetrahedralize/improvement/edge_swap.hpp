@@ -26,7 +26,8 @@ inline constexpr const char* kIllegalStateText = "Illegal state observed in Swap
 // the current edge (a, b), a < b.
 class EdgeSwapper {
  public:
-  EdgeSwapper(Mesh& mesh, ImprovementGoal goal);
+  // Takes the rows when given (see swap_edges), else files them.
+  EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_values::ElementRows>& rows);
 
   // Gathers the live elements on the edge from a's row, without repeats.
   void gather_shell(PointIndex a, PointIndex b);
@@ -97,9 +98,13 @@ inline Corners fan_tetrahedron(const std::vector<PointIndex>& ring, PointIndex a
 // badness (or, for boundary recovery, so as to create a missing boundary
 // face or edge) is swapped. Ends with compress. Polls the flag per element.
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
-// The same; when the sweep leaves every element and point as it found them,
-// `unchanged_rows` receives its element rows (those a fresh build would
-// file, for the next operator on the same mesh), else it is emptied.
+// The same; rows held in `unchanged_rows` on entry serve as the sweep's
+// element rows instead of a fresh filing: they must be rows of the mesh as
+// it stands, every change since the filing pushed in element order, so that
+// the live entries of each row come in the order a fresh filing gives. When
+// the sweep leaves every element and point as it found them,
+// `unchanged_rows` receives its element rows (for the next operator on the
+// same mesh), else it is emptied.
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
                                                    std::optional<swap_values::ElementRows>& unchanged_rows);
 

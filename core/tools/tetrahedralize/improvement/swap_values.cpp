@@ -50,7 +50,8 @@ double orientation(const Mesh& mesh, const Corners& corners) {
   return (mesh.position(corners[1]) - p0).dot((mesh.position(corners[2]) - p0).cross(mesh.position(corners[3]) - p0));
 }
 
-ElementRows::ElementRows(const Mesh& mesh) : point_count_(mesh.points.size()), start_(mesh.points.size()) {
+ElementRows::ElementRows(const Mesh& mesh)
+    : point_count_(mesh.points.size()), start_points_(mesh.points.size()), start_(mesh.points.size()) {
   for (const VolumeElement& element : mesh.volume_elements) {
     if (element.deleted) continue;
     for (const PointIndex corner : element.corners) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/badness.hpp"
@@ -73,17 +74,35 @@ double orientation(const Mesh& mesh, const Corners& corners);
 class ElementRows {
  public:
   explicit ElementRows(const Mesh& mesh);
+  // An entry of rows filed by the caller that names no element: its element
+  // left the point before the rows were handed over.
+  static constexpr std::uint32_t kGone = 0xFFFFFFFFu;
+  // Rows filed by the caller, one per point 1 to `point_count`, each in
+  // element order and without deleted elements, as the constructor above
+  // files them, entries of elements that left the point since set to kGone.
+  ElementRows(containers::PointRows&& start, std::size_t point_count)
+      : point_count_(point_count), start_points_(point_count), start_(std::move(start)) {}
 
   // Whether anything was pushed: rows without pushes on a mesh whose
   // elements and points are as they were filed are the rows a fresh build
   // would file, entry for entry.
   bool pushed_any() const { return !ends_.empty(); }
-  // Whether every point had a live element at the filing.
+  // How many entries were pushed, to tell the pushes of one sweep from those
+  // made before it.
+  std::size_t push_count() const { return pushed_.size(); }
+  // Whether every point had a live element at the filing or was pushed to
+  // since (a point whose elements all left it then still counts).
   bool every_point_held() const {
     for (PointIndex k = 1; k <= point_count_; ++k) {
-      if (start_.row(k).empty()) return false;
+      const bool pushed = !ends_.empty() && ends_[k - 1].first != kNone;
+      if (!pushed && (k > start_points_ || start_.row(k).empty())) return false;
     }
     return true;
+  }
+  // Gives rows to the points added since, up to `point_count`.
+  void add_points(std::size_t point_count) {
+    point_count_ = point_count;
+    if (!ends_.empty()) ends_.resize(point_count, Ends{});
   }
 
   void push(PointIndex point, ElementIndex element) {
@@ -100,7 +119,11 @@ class ElementRows {
   template <typename Visit>
   void for_each(PointIndex point, Visit&& visit) const {
     const std::size_t k = row_position(point);
-    for (const ElementIndex e : start_.row(point)) visit(e);
+    if (point <= start_points_) {
+      for (const ElementIndex e : start_.row(point)) {
+        if (e != kGone) visit(e);
+      }
+    }
     if (ends_.empty()) return;
     for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) visit(pushed_[link].element);
   }
@@ -123,6 +146,8 @@ class ElementRows {
   [[noreturn]] static void no_row(PointIndex point);
 
   std::size_t point_count_;
+  // The points filed in `start_`; points added later have pushed rows only.
+  std::size_t start_points_;
   containers::PointRows start_;
   std::vector<Ends> ends_;
   std::vector<Link> pushed_;

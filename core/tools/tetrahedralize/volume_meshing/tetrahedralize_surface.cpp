@@ -73,12 +73,14 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   for (int cycle = 0; cycle < kRepairCycleLimit && stable != 0; ++cycle) {
     if (Result r = cancel_point(cancel); !r) return r;
     const RepairState before(mesh);
-    if (Result r = improvement::edge_split::split_edges(mesh, ImprovementGoal::LegalityRepair, cancel, &memo); !r) {
+    // The split hands its element rows to the edge swap, and an edge swap
+    // that changed nothing hands them on to the face swap.
+    std::optional<improvement::swap_values::ElementRows> rows;
+    if (Result r = improvement::edge_split::split_edges(mesh, ImprovementGoal::LegalityRepair, cancel, &memo, &rows);
+        !r) {
       return r;
     }
     illegal_count(mesh);
-    // An edge swap that changed nothing hands its element rows on.
-    std::optional<improvement::swap_values::ElementRows> rows;
     if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel, rows); !r) {
       return r;
     }

@@ -17,7 +17,9 @@ bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::
 
 }  // namespace
 
-EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal) : mesh_(mesh), table_(mesh) {
+EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_values::ElementRows>& rows)
+    : mesh_(mesh), table_(rows ? std::move(*rows) : swap_values::ElementRows(mesh)) {
+  rows.reset();
   // Every goal but the legality repair visits every element, and a mesh
   // has about 1.2 edges per element.
   if (goal != ImprovementGoal::BoundaryRecovery) return;

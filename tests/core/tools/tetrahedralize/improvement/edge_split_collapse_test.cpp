@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_split.hpp"
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "tests/core/tools/tetrahedralize/improvement/swap_fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/star_fixtures.hpp"
 
@@ -61,6 +64,37 @@ TEST(SplitEdges, BoundaryEdgesAndFlagsStopTheSplit) {
     }
     EXPECT_EQ(swap_fixtures::element_corners(mesh), before) << c.name;
     EXPECT_EQ(mesh.points.size(), 7u) << c.name;
+  }
+}
+
+// The rows a split hands on give, per point, the elements holding it in the
+// order a fresh filing gives (the new point's row included), with no entry
+// left for a kept half at the end it gave up: a later swap that gave the
+// element that end back would revive such an entry out of order. A split
+// that must compress renumbers, so it hands none.
+TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
+  for (const bool deleted : {false, true}) {
+    Mesh mesh = needle_shell(5);
+    if (deleted) {
+      VolumeElement gone;
+      gone.corners = {1, 3, 4, 5};
+      gone.deleted = true;
+      mesh.volume_elements.push_back(gone);
+    }
+    std::optional<swap_values::ElementRows> rows;
+    ASSERT_TRUE(edge_split::split_edges(mesh, ImprovementGoal::FinalImprovement, kClear, nullptr, &rows).has_value());
+    ASSERT_EQ(mesh.points.size(), 8u);
+    ASSERT_EQ(rows.has_value(), !deleted);
+    if (!rows) continue;
+    EXPECT_TRUE(rows->every_point_held());
+    const swap_values::ElementRows fresh(mesh);
+    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+      std::vector<ElementIndex> read;
+      std::vector<ElementIndex> expected;
+      rows->for_each(k, [&](ElementIndex e) { read.push_back(e); });
+      fresh.for_each(k, [&](ElementIndex e) { expected.push_back(e); });
+      EXPECT_EQ(read, expected) << "point " << k;
+    }
   }
 }
 
