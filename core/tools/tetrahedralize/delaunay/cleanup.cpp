@@ -54,11 +54,11 @@ std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::
   IndexTupleMap<3, Coverage> coverage;
   // Most faces have a corner on no open element (a block point): those are
   // not looked up.
-  std::vector<bool> open_corner(mesh.points.size() + 1, false);
+  std::vector<std::uint8_t> open_corner(mesh.points.size() + 1, 0);
   for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
     const auto& corners = mesh.open_elements[i].corners;
     coverage.insert(sorted_face(corners), {static_cast<std::uint32_t>(i), false});
-    for (const PointIndex p : corners) open_corner[p] = true;
+    for (const PointIndex p : corners) open_corner[p] = 1;
   }
   for (const Tetrahedron& t : tetrahedra) {
     for (const Face& face : faces(t)) {
@@ -92,11 +92,11 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
   // Only the joins of far corners are looked for among the tetrahedron
   // edges, so no set of every edge is built.
   IndexTupleMap<2, bool> joins;
-  std::vector<bool> far_corner(mesh.points.size() + 1, false);
+  std::vector<std::uint8_t> far_corner(mesh.points.size() + 1, 0);
   for (const auto& [edge, far] : far_corners.entries()) {
     joins.insert(sorted_pair(far[0], far[1]), false);
-    far_corner[far[0]] = true;
-    far_corner[far[1]] = true;
+    far_corner[far[0]] = 1;
+    far_corner[far[1]] = 1;
   }
   if (joins.empty()) return;
   for (const Tetrahedron& t : tetrahedra) {
