@@ -24,7 +24,8 @@ void Mesh::compress() {
       continue;
     }
     const auto& c = volume_elements[i].corners;
-    const bool outside = (c[0] - 1u >= count) | (c[1] - 1u >= count) | (c[2] - 1u >= count) | (c[3] - 1u >= count);
+    const auto beyond = [count](PointIndex k) { return static_cast<unsigned>(k - 1u >= count); };
+    const bool outside = (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0;
     if (outside) [[unlikely]] {
       for (const PointIndex k : c) mark(k);
     }
