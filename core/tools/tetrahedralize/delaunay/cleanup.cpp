@@ -27,19 +27,6 @@ bool flat(const Mesh& mesh, const std::array<PointIndex, 4>& points, double fact
   return std::abs(e1.dot(e2.cross(e3))) < factor * l * l * l;
 }
 
-// The box AxisAlignedBoundingBox::of_points gives for the four corners, with
-// its fmin / fmax rule written out so the cleanup's many boxes need no calls.
-AxisAlignedBoundingBox corner_box(const geometric_tests::TetrahedronCorners& corners) {
-  const auto lower = [](double box, double p) { return std::isnan(p) ? box : (box < p ? box : p); };
-  const auto upper = [](double box, double p) { return std::isnan(p) ? box : (box > p ? box : p); };
-  AxisAlignedBoundingBox box;
-  for (const Vector3& p : corners) {
-    box.minimum = {lower(box.minimum.x, p.x), lower(box.minimum.y, p.y), lower(box.minimum.z, p.z)};
-    box.maximum = {upper(box.maximum.x, p.x), upper(box.maximum.y, p.y), upper(box.maximum.z, p.z)};
-  }
-  return box;
-}
-
 std::array<PointIndex, 2> sorted_pair(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
 
 }  // namespace
@@ -67,11 +54,11 @@ std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::
   IndexTupleMap<3, Coverage> coverage;
   // Most faces have a corner on no open element (a block point): those are
   // not looked up.
-  std::vector<bool> open_corner(mesh.points.size() + 1, false);
+  std::vector<std::uint8_t> open_corner(mesh.points.size() + 1, 0);
   for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
     const auto& corners = mesh.open_elements[i].corners;
     coverage.insert(sorted_face(corners), {static_cast<std::uint32_t>(i), false});
-    for (const PointIndex p : corners) open_corner[p] = true;
+    for (const PointIndex p : corners) open_corner[p] = 1;
   }
   for (const Tetrahedron& t : tetrahedra) {
     for (const Face& face : faces(t)) {
@@ -105,11 +92,11 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
   // Only the joins of far corners are looked for among the tetrahedron
   // edges, so no set of every edge is built.
   IndexTupleMap<2, bool> joins;
-  std::vector<bool> far_corner(mesh.points.size() + 1, false);
+  std::vector<std::uint8_t> far_corner(mesh.points.size() + 1, 0);
   for (const auto& [edge, far] : far_corners.entries()) {
     joins.insert(sorted_pair(far[0], far[1]), false);
-    far_corner[far[0]] = true;
-    far_corner[far[1]] = true;
+    far_corner[far[0]] = 1;
+    far_corner[far[1]] = 1;
   }
   if (joins.empty()) return;
   for (const Tetrahedron& t : tetrahedra) {
@@ -168,7 +155,7 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     const Tetrahedron& t = tetrahedra[index];
     const geometric_tests::TetrahedronCorners positions{mesh.position(t[0]), mesh.position(t[1]), mesh.position(t[2]),
                                                         mesh.position(t[3])};
-    AxisAlignedBoundingBox box = corner_box(positions);
+    AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(positions);
     box.minimum -= (box.maximum - box.minimum) * kBoxGrowth;
     box.maximum += (box.maximum - box.minimum) * kBoxGrowth;
     const float_box_grid::FloatBox query = float_box_grid::float_box(box.minimum, box.maximum);

@@ -1,5 +1,7 @@
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace vossic::tools::tetrahedralize::geometric_tests {
@@ -76,6 +78,15 @@ TEST(IntersectTetrahedronTriangle, TableOfTriangles) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(intersect_tetrahedron_triangle(kTetrahedron, c.triangle, kNumbers, c.numbers), c.expected) << c.name;
+  }
+  // One test object asked about every triangle, either way round, gives the
+  // same verdicts: the face planes it makes on its first corner-free
+  // triangle serve all the others.
+  TetrahedronTriangleTest forward(kTetrahedron, kNumbers);
+  for (const Case& c : cases) EXPECT_EQ(forward.intersects(c.triangle, c.numbers), c.expected) << c.name;
+  TetrahedronTriangleTest backward(kTetrahedron, kNumbers);
+  for (auto c = std::rbegin(cases); c != std::rend(cases); ++c) {
+    EXPECT_EQ(backward.intersects(c->triangle, c->numbers), c->expected) << c->name;
   }
 }
 
