@@ -87,14 +87,8 @@ TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
     ASSERT_EQ(rows.has_value(), !deleted);
     if (!rows) continue;
     EXPECT_TRUE(rows->every_point_held());
-    const swap_values::ElementRows fresh(mesh);
-    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
-      std::vector<ElementIndex> read;
-      std::vector<ElementIndex> expected;
-      rows->for_each(k, [&](ElementIndex e) { read.push_back(e); });
-      fresh.for_each(k, [&](ElementIndex e) { expected.push_back(e); });
-      EXPECT_EQ(read, expected) << "point " << k;
-    }
+    EXPECT_EQ(swap_fixtures::rows_by_point(*rows, mesh),
+              swap_fixtures::rows_by_point(swap_values::ElementRows(mesh), mesh));
   }
 }
 

@@ -16,6 +16,7 @@ namespace {
 using swap_fixtures::Corners;
 using swap_fixtures::edge_shell;
 using swap_fixtures::element_corners;
+using swap_fixtures::rows_by_point;
 
 const CancelFlag kClear{0};
 
@@ -208,14 +209,7 @@ TEST(EdgeSwap, HandsOnItsRowsOnlyWhenNothingChanged) {
     ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear, rows).has_value()) << c.name;
     ASSERT_EQ(rows.has_value(), c.handed) << c.name;
     if (!rows) continue;
-    const swap_values::ElementRows fresh(mesh);
-    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
-      std::vector<ElementIndex> read;
-      std::vector<ElementIndex> expected;
-      rows->for_each(k, [&](ElementIndex e) { read.push_back(e); });
-      fresh.for_each(k, [&](ElementIndex e) { expected.push_back(e); });
-      EXPECT_EQ(read, expected) << c.name << ", point " << k;
-    }
+    EXPECT_EQ(rows_by_point(*rows, mesh), rows_by_point(swap_values::ElementRows(mesh), mesh)) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
@@ -50,6 +51,17 @@ inline std::vector<Corners> element_corners(const Mesh& mesh) {
   std::vector<Corners> corners;
   for (const VolumeElement& e : mesh.volume_elements) corners.push_back(e.corners);
   return corners;
+}
+
+// Each point's row as the rows read it, for comparing rows handed from one
+// operator to the next with a fresh filing.
+inline std::vector<std::vector<ElementIndex>> rows_by_point(const improvement::swap_values::ElementRows& rows,
+                                                            const Mesh& mesh) {
+  std::vector<std::vector<ElementIndex>> read(mesh.points.size());
+  for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+    rows.for_each(k, [&](ElementIndex e) { read[k - 1].push_back(e); });
+  }
+  return read;
 }
 
 }  // namespace vossic::tools::tetrahedralize::swap_fixtures
