@@ -155,9 +155,6 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> locals(std::span<const std::uint32_t> candidates,
                                                                          std::uint32_t base, const Vector3& centre,
                                                                          double radius_squared) const;
-  // The same split into lists the caller keeps (emptied first).
-  void locals(std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre,
-              double radius_squared, std::vector<std::uint32_t>& near, std::vector<std::uint32_t>& far) const;
   // The local numbers of three front points, numbering each point at its
   // first appearance: its front number goes to local_points[count++], which
   // must have room for three more. The entries of `local_numbers` are 0

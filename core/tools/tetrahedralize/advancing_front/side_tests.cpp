@@ -98,21 +98,13 @@ void AdvancingFront::create_trees() {
 std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> AdvancingFront::locals(
     std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre, double radius_squared) const {
   std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> split;
-  locals(candidates, base, centre, radius_squared, split.first, split.second);
-  return split;
-}
-
-void AdvancingFront::locals(std::span<const std::uint32_t> candidates, std::uint32_t base, const Vector3& centre,
-                            double radius_squared, std::vector<std::uint32_t>& near,
-                            std::vector<std::uint32_t>& far) const {
-  near.clear();
-  far.clear();
   for (const std::uint32_t number : candidates) {
     const Vector3& centroid = extent(number).centroid;
     // A distance that is not a number fails the comparison: the face is far.
     const bool is_near = number == base || radius_squared >= (centroid - centre).length_squared();
-    (is_near ? near : far).push_back(number);
+    (is_near ? split.first : split.second).push_back(number);
   }
+  return split;
 }
 
 void AdvancingFront::missing_local_number(std::uint32_t number) {

@@ -83,12 +83,9 @@ class ElementRows {
   ElementRows(containers::PointRows&& start, std::size_t point_count)
       : point_count_(point_count), start_points_(point_count), start_(std::move(start)) {}
 
-  // Whether anything was pushed: rows without pushes on a mesh whose
-  // elements and points are as they were filed are the rows a fresh build
-  // would file, entry for entry.
-  bool pushed_any() const { return !ends_.empty(); }
   // How many entries were pushed, to tell the pushes of one sweep from those
-  // made before it.
+  // made before it: rows without pushes on a mesh whose elements and points
+  // are as they were filed are the rows a fresh build would file.
   std::size_t push_count() const { return pushed_.size(); }
   // Whether every point had a live element at the filing or was pushed to
   // since (a point whose elements all left it then still counts).
