@@ -214,7 +214,8 @@ class MappingEvaluation {
   bool zone_clear(const ErrorTest& better) {
     std::vector<std::uint32_t>& owner = search_.point_owner;
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
-    const bool clear = !hinted_face_blocks() && better() && zone_empty() && zone_convex() && no_face_blocks();
+    const bool clear = !hinted_face_blocks() && better() && !face_at_mapped_point_blocks() && zone_empty() &&
+                       zone_convex() && no_face_blocks();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = 0;
     return clear;
   }
@@ -243,22 +244,28 @@ class MappingEvaluation {
     hints.front() = f;
   }
 
-  // Whether no face blocks the mapping. Three in four of the faces found
-  // blocking after the hints missed are near faces at a mapped point, so
-  // those are asked first; then every face not found clear, in order, so
-  // that the faces met as images of new faces are recorded as the plain
-  // scan records them.
-  bool no_face_blocks() {
+  // Whether a near face at a mapped point blocks the mapping: three in four
+  // of the faces found blocking after the hints missed are such faces, so
+  // they are asked before the zone's points (a face found clear is not
+  // asked again by the scan).
+  bool face_at_mapped_point_blocks() {
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
       const std::uint32_t p = search_.point_map[i - 1];
       for (std::uint32_t k = search_.face_start[p]; k < search_.face_start[p + 1]; ++k) {
         const std::size_t f = search_.face_at[k] - 1;
         if (blocks_before_scan(f)) {
           remember_blocking_face(f);
-          return false;
+          return true;
         }
       }
     }
+    return false;
+  }
+
+  // Whether no face left blocks the mapping: every face not found clear,
+  // in order, so that the faces met as images of new faces are recorded as
+  // the plain scan records them.
+  bool no_face_blocks() {
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
       if (search_.face_clear_stamps[f] == search_.clear_stamp) continue;
       if (face_verdict(f, true) == FaceVerdict::Blocks) {
