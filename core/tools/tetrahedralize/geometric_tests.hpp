@@ -74,6 +74,8 @@ class TetrahedronTriangleTest {
   const TetrahedronCorners& tetrahedron_;
   std::array<mesh::PointIndex, 4> points_;
   std::optional<Planes> planes_;
+  // Its faces as segment tests, made for the first triangle that needs them.
+  std::optional<std::array<TriangleSegmentTest, 4>> face_tests_;
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_tests
