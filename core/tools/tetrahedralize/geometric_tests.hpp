@@ -33,6 +33,7 @@ class TriangleSegmentTest {
   Vector3 e1_;
   Vector3 e2_;
   double scale_;  // the parallel ratio times both edge lengths
+  Vector3 t_row_;  // the inverse's first row times the determinant
 };
 
 // Whether two triangles cross. Triangles that share a corner position (within
