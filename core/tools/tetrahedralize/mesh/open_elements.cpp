@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -318,15 +319,17 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     }
   }
   // The corners of every live element are checked once, by the first pass
-  // over them; the later passes read the same corners.
-  bool corners_checked = false;
-  const auto least_distance = [&](const VolumeElement& element) {
+  // over them; the later passes read the same corners and skip the check,
+  // which cost as much as the rest of their work.
+  const auto least_distance = [&](const VolumeElement& element, auto checked) {
     const auto& c = element.corners;
-    // One branch for the four corners (a number out of range wraps past
-    // the count); the fault names the first bad one.
-    const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
-    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
-      for (const PointIndex k : c) point(k);
+    if constexpr (!decltype(checked)::value) {
+      // One branch for the four corners (a number out of range wraps past
+      // the count); the fault names the first bad one.
+      const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
+      if ((beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
+        for (const PointIndex k : c) point(k);
+      }
     }
     // Every distance is at most kUnreached, so the least of the corners'
     // is the element's.
@@ -339,24 +342,29 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   // its distance m by the end of sweep m − 2 (the open corners before the
   // first), so sweep m − 1, before the last, already brought the corners of
   // every element through it to m + 1 or below.
-  for (std::uint32_t sweep = 0; sweep < sweeps; ++sweep) {
-    const bool last = sweep + 1 == sweeps;
+  const auto sweep = [&](bool last, auto checked) {
     // Distances change in place, so one sweep may carry one further along
     // the list order.
     for (VolumeElement& element : volume_elements) {
       if (element.deleted) continue;
       // Only distances up to sweeps + 1 decide anything below, and a larger
       // one only ever passes on larger ones.
-      const std::uint32_t k = least_distance(element);
+      const std::uint32_t k = least_distance(element, checked);
       if (last) element.frozen = k > sweeps;
       if (k > sweeps) continue;
       for (const PointIndex c : element.corners) distance[c - 1] = std::min(distance[c - 1], k + 1);
     }
-    corners_checked = true;
+  };
+  for (std::uint32_t s = 0; s < sweeps; ++s) {
+    if (s == 0) {
+      sweep(sweeps == 1, std::false_type{});
+    } else {
+      sweep(s + 1 == sweeps, std::true_type{});
+    }
   }
   if (sweeps == 0) {
     for (VolumeElement& element : volume_elements) {
-      if (!element.deleted) element.frozen = least_distance(element) > sweeps;
+      if (!element.deleted) element.frozen = least_distance(element, std::false_type{}) > sweeps;
     }
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
