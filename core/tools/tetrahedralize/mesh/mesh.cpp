@@ -74,13 +74,22 @@ void Mesh::build_boundary_edges() {
     parked_boundary_edges.reset();
     return;
   }
-  std::vector<std::array<PointIndex, 2>> edges;
-  edges.reserve(3 * (surface_elements.size() + open_elements.size()));
-  for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
-  for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
-  boundary_edges.emplace(edges);
+  if (!surface_edges || !same_corners(surface_edges->surface, surface_elements)) {
+    std::vector<std::array<PointIndex, 2>> edges;
+    edges.reserve(3 * surface_elements.size());
+    for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
+    surface_edges = SurfaceEdges{corners_of(surface_elements), SmallestCornerRows<2>(edges)};
+  }
+  if (open_elements.empty()) {
+    boundary_edges.emplace(surface_edges->edges);
+  } else {
+    std::vector<std::array<PointIndex, 2>> edges;
+    edges.reserve(3 * open_elements.size());
+    for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
+    boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+  }
   parked_boundary_edges.reset();
-  boundary_edges_source = CornerSources{corners_of(surface_elements), corners_of(open_elements)};
+  boundary_edges_source = CornerSources{surface_edges->surface, corners_of(open_elements)};
 }
 
 void Mesh::park_boundary_edges() {
