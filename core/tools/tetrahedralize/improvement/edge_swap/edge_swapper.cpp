@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
@@ -7,9 +8,13 @@
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
 namespace {
 
+// Three compares and swaps: the library's sort is a call that costs more
+// than the lookup the key is for.
 std::array<PointIndex, 3> sorted_triangle(PointIndex p, PointIndex q, PointIndex r) {
   std::array<PointIndex, 3> key{p, q, r};
-  std::sort(key.begin(), key.end());
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
+  if (key[1] > key[2]) std::swap(key[1], key[2]);
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
   return key;
 }
 
