@@ -124,6 +124,7 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
       error::fault("the face grid's cell count does not fit 64 bits");
     }
     made.cells.resize(total);
+    made.hints.resize(total, 0);
     grid = std::move(made);
   } else {
     for (const std::size_t index : grid->filled) grid->cells[index].clear();

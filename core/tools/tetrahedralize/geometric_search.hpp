@@ -73,12 +73,30 @@ struct Grid {
   static bool met_first(std::uint64_t entry, std::uint32_t start) { return ((entry | start) & 7) == 7; }
   // The greatest entry a group's face can have.
   static std::uint64_t group_last(std::uint32_t group) { return (std::uint64_t{group} << 32) | ~std::uint32_t{0}; }
-  // The first entry of the group's run in a cell, or the cell's end. Halved
-  // to without branches: a binary search's branches mispredict about every
-  // other step. The run ends at the first entry above group_last.
-  const std::uint64_t* group_start(std::size_t index, std::uint32_t group) const {
+  // Per cell, where the last query's group run started: consecutive base
+  // faces mostly query the same group in the same cells, and an entry
+  // inserted or removed elsewhere in the cell rarely moves that place.
+  // Only a hint, tested before use.
+  std::vector<std::uint32_t> hints;
+  // The first entry of the group's run in a cell, or the cell's end: the
+  // cell's hint when the entries on both sides of it bound the run's start
+  // (the start is the one place where they do), else a search. Halved to
+  // without branches: a binary search's branches mispredict about every
+  // other step, and its loads miss the cache. The run ends at the first
+  // entry above group_last.
+  const std::uint64_t* group_start(std::size_t index, std::uint32_t group) {
     const std::vector<std::uint64_t>& cell = cells[index];
     const std::uint64_t key = std::uint64_t{group} << 32;
+    const std::uint64_t* first = cell.data();
+    const std::size_t n = cell.size();
+    std::uint32_t& hint = hints[index];
+    if (hint <= n && (hint == 0 || first[hint - 1] < key) && (hint == n || first[hint] >= key)) return first + hint;
+    first = search_group(cell, key);
+    hint = static_cast<std::uint32_t>(first - cell.data());
+    return first;
+  }
+  // The same without the hint.
+  static const std::uint64_t* search_group(const std::vector<std::uint64_t>& cell, std::uint64_t key) {
     const std::uint64_t* first = cell.data();
     if (cell.empty()) return first;
     for (std::size_t count = cell.size(); count > 1;) {
@@ -91,7 +109,7 @@ struct Grid {
   }
   // The entries of one group's faces in a cell, in the order they were filed.
   std::span<const std::uint64_t> group_faces(std::size_t index, std::uint32_t group) const {
-    const std::uint64_t* const first = group_start(index, group);
+    const std::uint64_t* const first = search_group(cells[index], std::uint64_t{group} << 32);
     const std::uint64_t* const end = cells[index].data() + cells[index].size();
     const std::uint64_t* last = first;
     while (last != end && *last <= group_last(group)) ++last;

@@ -184,7 +184,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
   if (front.grid_allowed) {
     GeometricSearch& search = front.search;
     if (!search.grid) return;
-    const Grid& grid = *search.grid;
+    Grid& grid = *search.grid;
     // The face and its corners read in place, each number checked against
     // a count held here (the front's own reader faults when it fails): the
     // front's checked readers and the copied corners were a fifth of the

@@ -103,14 +103,15 @@ bool no_shared_corner(const TetrahedronCorners& p, const TetrahedronTriangleTest
     if (!outside) return true;
   }
   constexpr int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  const TriangleSegmentTest triangle(q);
   for (const auto& edge : kEdges) {
-    if (intersect_triangle_line(q, p[edge[0]], p[edge[1]])) return true;
+    if (triangle.crosses(p[edge[0]], p[edge[1]])) return true;
   }
   constexpr int kFaceTriangles[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 0, 1}};
   for (const auto& face : kFaceTriangles) {
-    const Triangle face_triangle{p[face[0]], p[face[1]], p[face[2]]};
+    const TriangleSegmentTest face_triangle({p[face[0]], p[face[1]], p[face[2]]});
     for (int i = 0; i < 3; ++i) {
-      if (intersect_triangle_line(face_triangle, q[i], q[(i + 1) % 3])) return true;
+      if (face_triangle.crosses(q[i], q[(i + 1) % 3])) return true;
     }
   }
   return false;

@@ -286,21 +286,32 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     // is the element's.
     return smaller(smaller(distance[c[0] - 1], distance[c[1] - 1]), smaller(distance[c[2] - 1], distance[c[3] - 1]));
   };
+  // The last sweep marks the frozen elements as it meets them: a mark would
+  // go stale only if a later element of that sweep brought a corner from
+  // beyond `sweeps` to `sweeps` or below, which takes an element at a
+  // distance m below `sweeps` with a corner beyond m + 1. But a point has
+  // its distance m by the end of sweep m − 2 (the open corners before the
+  // first), so sweep m − 1, before the last, already brought the corners of
+  // every element through it to m + 1 or below.
   for (std::uint32_t sweep = 0; sweep < sweeps; ++sweep) {
+    const bool last = sweep + 1 == sweeps;
     // Distances change in place, so one sweep may carry one further along
     // the list order.
-    for (const VolumeElement& element : volume_elements) {
+    for (VolumeElement& element : volume_elements) {
       if (element.deleted) continue;
       // Only distances up to sweeps + 1 decide anything below, and a larger
       // one only ever passes on larger ones.
       const std::uint32_t k = least_distance(element);
+      if (last) element.frozen = k > sweeps;
       if (k > sweeps) continue;
       for (const PointIndex c : element.corners) distance[c - 1] = std::min(distance[c - 1], k + 1);
     }
     corners_checked = true;
   }
-  for (VolumeElement& element : volume_elements) {
-    if (!element.deleted) element.frozen = least_distance(element) > sweeps;
+  if (sweeps == 0) {
+    for (VolumeElement& element : volume_elements) {
+      if (!element.deleted) element.frozen = least_distance(element) > sweeps;
+    }
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (distance[i] > std::uint64_t{sweeps} + 1) points[i].point_type = PointType::Fixed;

@@ -195,15 +195,20 @@ Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
   const bool near_only = !held && mesh.volume_elements.size() >= kLargeMesh;
   bool smoothed = false;
+  bool just_smoothed = false;
   for (const Step step : kSchedule) {
     // The environment pass reads neither point types nor the boundary sets,
     // so the types are rebuilt once: before it when its fixed marks stay,
     // after it otherwise.
     const bool keep_far_fixed = near_only && step == Step::Smooth && smoothed;
     if (keep_far_fixed) mesh.calculate_surfaces_of_node();
-    mesh.free_open_elements_environment(2);
+    // A smoothing only moves points: the elements, the open faces and the
+    // frozen marks the last environment pass set stay as they were, and the
+    // types it marked fixed are rebuilt below (no smoothing follows another).
+    if (!just_smoothed) mesh.free_open_elements_environment(2);
     if (!keep_far_fixed) mesh.calculate_surfaces_of_node();
     smoothed = smoothed || step == Step::Smooth;
+    just_smoothed = step == Step::Smooth;
     Result result;
     switch (step) {
       case Step::Smooth: result = smoothing::smooth_points(mesh, cancel); break;
