@@ -12,8 +12,6 @@ namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {
 
 constexpr std::size_t kCoordinates = 6;
-// A cell's box reaches this fraction of its extent beyond its upper corner.
-constexpr double kCellBoxGrowth = 0.01;
 
 FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
   return {static_cast<float>(minimum.x), static_cast<float>(minimum.y), static_cast<float>(minimum.z),
@@ -23,16 +21,6 @@ FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
 float midpoint(float lower, float upper) { return (lower + upper) / 2.0f; }
 
 }  // namespace
-
-FloatBox cell_box(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
-  // Corner positions are finite, so plain minimum and maximum give the
-  // corners' box.
-  const Vector3 minimum{std::min({p0.x, p1.x, p2.x, p3.x}), std::min({p0.y, p1.y, p2.y, p3.y}),
-                        std::min({p0.z, p1.z, p2.z, p3.z})};
-  const Vector3 maximum{std::max({p0.x, p1.x, p2.x, p3.x}), std::max({p0.y, p1.y, p2.y, p3.y}),
-                        std::max({p0.z, p1.z, p2.z, p3.z})};
-  return to_float_box(minimum, maximum + (maximum - minimum) * kCellBoxGrowth);
-}
 
 CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_maximum)
     : domain_box_(to_float_box(domain_minimum, domain_maximum)) {
