@@ -49,7 +49,9 @@ class SmallestCornerRows {
   // both key lists at once: each row is the merge of two sorted rows, with
   // no sorting.
   static SmallestCornerRows united(const SmallestCornerRows& a, const SmallestCornerRows& b) {
-    const auto row_count = [](const SmallestCornerRows& set) { return set.starts_.empty() ? 0 : set.starts_.size() - 1; };
+    const auto row_count = [](const SmallestCornerRows& set) {
+      return set.starts_.empty() ? 0 : set.starts_.size() - 1;
+    };
     const std::size_t rows = std::max(row_count(a), row_count(b));
     SmallestCornerRows u;
     u.starts_.assign(rows + 1, 0);
