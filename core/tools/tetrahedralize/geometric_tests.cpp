@@ -27,7 +27,10 @@ std::optional<Vector3> sphere_centre(const Vector3& p0, const Vector3& p1, const
 
 TriangleSegmentTest::TriangleSegmentTest(const Triangle& triangle)
     : first_(triangle[0]), e1_(triangle[1] - triangle[0]), e2_(triangle[2] - triangle[0]),
-      scale_(kParallelRatio * e1_.length() * e2_.length()) {}
+      scale_(kParallelRatio * e1_.length() * e2_.length()),
+      // The cofactors of the segment's column, as crosses() would form them
+      // from the rows (e1, e2 only, each product in the same order).
+      t_row_{e1_.y * e2_.z - e2_.y * e1_.z, e2_.x * e1_.z - e1_.x * e2_.z, e1_.x * e2_.y - e2_.x * e1_.y} {}
 
 bool TriangleSegmentTest::crosses(const Vector3& a, const Vector3& b) const {
   const Vector3 d = a - b;
@@ -43,8 +46,7 @@ bool TriangleSegmentTest::crosses(const Vector3& a, const Vector3& b) const {
   const Vector3& r1 = m.rows[1];
   const Vector3& r2 = m.rows[2];
   const Vector3 offset = a - first_;
-  const double t = (Vector3{r1.y * r2.z - r1.z * r2.y, r0.z * r2.y - r0.y * r2.z, r0.y * r1.z - r0.z * r1.y} * inv)
-                       .dot(offset);
+  const double t = (t_row_ * inv).dot(offset);
   if (!(t >= 0.0 && t <= 1.0)) return false;
   const double u = (Vector3{r1.z * r2.x - r1.x * r2.z, r0.x * r2.z - r0.z * r2.x, r0.z * r1.x - r0.x * r1.z} * inv)
                        .dot(offset);

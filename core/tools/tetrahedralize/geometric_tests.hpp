@@ -33,6 +33,7 @@ class TriangleSegmentTest {
   Vector3 e1_;
   Vector3 e2_;
   double scale_;  // the parallel ratio times both edge lengths
+  Vector3 t_row_;  // the inverse's first row times the determinant
 };
 
 // Whether two triangles cross. Triangles that share a corner position (within
@@ -74,6 +75,8 @@ class TetrahedronTriangleTest {
   const TetrahedronCorners& tetrahedron_;
   std::array<mesh::PointIndex, 4> points_;
   std::optional<Planes> planes_;
+  // Its faces as segment tests, made for the first triangle that needs them.
+  std::optional<std::array<TriangleSegmentTest, 4>> face_tests_;
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_tests

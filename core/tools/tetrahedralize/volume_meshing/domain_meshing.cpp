@@ -261,14 +261,16 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    // The pass has just found the open elements and point types the refill
+    // reads.
     if (!refilling && first_held) {
       Mesh before = mesh;
-      refill_cavities(mesh, domain, true);
+      refill_cavities(mesh, domain, true, true);
       if (mesh.open_elements.empty()) return {};
       mesh = std::move(before);
     }
     if (refilling) {
-      refill_cavities(mesh, domain);
+      refill_cavities(mesh, domain, false, true);
       if (mesh.open_elements.empty()) return {};
       if (pass == last_pass) continue;
     }
