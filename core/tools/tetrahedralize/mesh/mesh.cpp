@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -15,6 +16,14 @@ namespace {
 constexpr double kBoxStart = 1e10;
 
 std::array<PointIndex, 2> sorted_edge(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
+
+// Three compares and swaps: the library's sort is a call per triangle.
+std::array<PointIndex, 3> sorted_triangle(std::array<PointIndex, 3> key) {
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
+  if (key[1] > key[2]) std::swap(key[1], key[2]);
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
+  return key;
+}
 
 void append_edges(std::vector<std::array<PointIndex, 2>>& edges, const std::array<PointIndex, 3>& corners) {
   for (int i = 0; i < 3; ++i) edges.push_back(sorted_edge(corners[i], corners[(i + 1) % 3]));
@@ -69,10 +78,20 @@ void Mesh::build_boundary_edges() {
   if (open_elements.empty()) {
     boundary_edges.emplace(surface_edges->edges);
   } else {
+    // An open element on a surface face brings only surface edges: a
+    // domain's first front is its whole surface.
+    const bool faces_current = surface_source && same_elements(surface_source->elements, surface_elements);
     std::vector<std::array<PointIndex, 2>> edges;
     edges.reserve(3 * open_elements.size());
-    for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
-    boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+    for (const OpenElement& element : open_elements) {
+      if (faces_current && surface_faces.contains(sorted_triangle(element.corners))) continue;
+      append_edges(edges, element.corners);
+    }
+    if (edges.empty()) {
+      boundary_edges.emplace(surface_edges->edges);
+    } else {
+      boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+    }
   }
   parked_boundary_edges.reset();
   boundary_edges_source = CornerSources{surface_elements, open_elements};
