@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -16,14 +15,6 @@ namespace {
 constexpr double kBoxStart = 1e10;
 
 std::array<PointIndex, 2> sorted_edge(PointIndex a, PointIndex b) { return {std::min(a, b), std::max(a, b)}; }
-
-// Three compares and swaps: the library's sort is a call per triangle.
-std::array<PointIndex, 3> sorted_triangle(std::array<PointIndex, 3> key) {
-  if (key[0] > key[1]) std::swap(key[0], key[1]);
-  if (key[1] > key[2]) std::swap(key[1], key[2]);
-  if (key[0] > key[1]) std::swap(key[0], key[1]);
-  return key;
-}
 
 void append_edges(std::vector<std::array<PointIndex, 2>>& edges, const std::array<PointIndex, 3>& corners) {
   for (int i = 0; i < 3; ++i) edges.push_back(sorted_edge(corners[i], corners[(i + 1) % 3]));
