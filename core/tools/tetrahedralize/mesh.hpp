@@ -40,8 +40,8 @@ struct Mesh {
   // the surface and the open elements as they were, so a rebuild from the
   // same corners takes the set filed before instead of filing it again.
   struct CornerSources {
-    std::vector<std::array<PointIndex, 3>> surface;
-    std::vector<std::array<PointIndex, 3>> open;
+    std::vector<SurfaceElement> surface;
+    std::vector<OpenElement> open;
   };
   // The surface elements `surface_faces` was filed from, with the type of
   // each surface point they give (each point once).
@@ -59,7 +59,7 @@ struct Mesh {
   // search to the next, so a rebuild unites these with the open elements'
   // few edges instead of sorting every surface edge again.
   struct SurfaceEdges {
-    std::vector<std::array<PointIndex, 3>> surface;
+    std::vector<SurfaceElement> surface;
     SmallestCornerRows<2> edges;
   };
   std::optional<SurfaceEdges> surface_edges;

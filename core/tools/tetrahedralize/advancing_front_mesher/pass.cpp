@@ -138,12 +138,18 @@ bool near_point(const Vector3& p, const Vector3& centre, double radius_squared) 
 // through, kept from one base face to the next so that their room stays.
 struct Gathering {
   BaseFace base;
-  // The near and far faces: the first near_count and far_count entries.
-  // Both lists are written for every face and the count of the one it
-  // joins grows, so that no branch mispredicts on which; their room only
-  // grows.
-  std::vector<std::uint32_t> near;
-  std::vector<std::uint32_t> far;
+  // The near and far faces: the first near_count and far_count entries,
+  // each with its corners as read when it was found (the renumbering reads
+  // them from here in list order: the face records were out of the cache
+  // again by then). Both lists are written for every face and the count of
+  // the one it joins grows, so that no branch mispredicts on which; their
+  // room only grows.
+  struct Found {
+    std::uint32_t face;
+    std::array<std::uint32_t, 3> corners;
+  };
+  std::vector<Found> near;
+  std::vector<Found> far;
   std::size_t near_count = 0;
   std::size_t far_count = 0;
   // Room for three local points per face, grown only: sizing the local
@@ -155,9 +161,9 @@ struct Gathering {
     if (near.size() < near_count + more) near.resize(2 * (near_count + more));
     if (far.size() < far_count + more) far.resize(2 * (far_count + more));
   }
-  void add(std::uint32_t face, bool is_near) {
-    near[near_count] = face;
-    far[far_count] = face;
+  void add(std::uint32_t face, const std::array<std::uint32_t, 3>& corners, bool is_near) {
+    near[near_count] = {face, corners};
+    far[far_count] = {face, corners};
     near_count += is_near ? 1 : 0;
     far_count += is_near ? 0 : 1;
   }
@@ -173,7 +179,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
   gathering.near_count = 0;
   gathering.far_count = 0;
   gathering.make_room(1);
-  gathering.add(base, true);
+  gathering.add(base, front.face(base).corners, true);
   const std::uint32_t group = front.face(base).group;
   const double r = radius;
   const Vector3 reach{r, r, r};
@@ -235,7 +241,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             const double to_centroid = (centroid - p0).length_squared();
             if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
               // A distance that is not a number fails the comparison: far.
-              gathering.add(f, reach_squared >= to_centroid);
+              gathering.add(f, corners, reach_squared >= to_centroid);
             }
           }
         }
@@ -256,7 +262,7 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
       if (extent.upper[axis] < lower[axis] || extent.lower[axis] > upper[axis]) meets = false;
     }
     // A distance that is not a number fails the comparison: far.
-    if (meets) gathering.add(f, reach_squared >= (extent.centroid - p0).length_squared());
+    if (meets) gathering.add(f, front.face(f).corners, reach_squared >= (extent.centroid - p0).length_squared());
   }
 }
 
@@ -286,21 +292,23 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   const float reach_single = static_cast<float>(reach);
   candidates(front, base, p0, radius, static_cast<double>(reach_single * reach_single), gathering);
   result.near_count = gathering.near_count;
-  const auto near_end = gathering.near.begin() + static_cast<std::ptrdiff_t>(gathering.near_count);
-  const auto far_end = gathering.far.begin() + static_cast<std::ptrdiff_t>(gathering.far_count);
-  result.face_numbers.assign(gathering.near.begin(), near_end);
-  result.face_numbers.insert(result.face_numbers.end(), gathering.far.begin(), far_end);
-
+  const std::size_t face_count = gathering.near_count + gathering.far_count;
+  result.face_numbers.resize(face_count);
+  result.faces.resize(face_count);
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
   // Sized first and filled by place: appending costs a call per entry here.
-  const std::size_t face_count = result.face_numbers.size();
-  result.faces.resize(face_count);
   std::vector<std::uint32_t>& slots = gathering.slots;
   if (slots.size() < 3 * face_count) slots.resize(3 * face_count);
   std::uint32_t point_count = 0;
-  for (std::size_t k = 0; k < face_count; ++k) {
-    result.faces[k] = front.renumber_locally(front.face(result.face_numbers[k]).corners, slots, point_count);
-  }
+  std::size_t k = 0;
+  const auto number = [&](const std::vector<Gathering::Found>& list, std::size_t count) {
+    for (std::size_t n = 0; n < count; ++n, ++k) {
+      result.face_numbers[k] = list[n].face;
+      result.faces[k] = front.renumber_locally(list[n].corners, slots, point_count);
+    }
+  };
+  number(gathering.near, gathering.near_count);
+  number(gathering.far, gathering.far_count);
   result.front_points.assign(slots.begin(), slots.begin() + point_count);
   result.points.resize(point_count);
   result.face_class = front.face(base).face_class;
