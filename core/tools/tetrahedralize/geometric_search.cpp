@@ -146,16 +146,18 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
       box.maximum = boxes[f].upper;
     }
     if (f + 1 >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
-    const std::uint64_t filed = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
+    const std::uint64_t key = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
+    const std::array<std::uint32_t, 3>& corners = faces[f].corners;
     for_each_cell(filled_grid, box.minimum, box.maximum,
-                  [filed, &filled_grid](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
+                  [key, &corners, &filled_grid](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
                     if (cell.empty()) filled_grid.filled.push_back(index);
-                    cell.push_back(filed | lowest);
+                    cell.push_back({key | lowest, corners});
                   });
   }
+  const auto by_key = [](const Filed& a, const Filed& b) { return a.key < b.key; };
   for (const std::size_t index : filled_grid.filled) {
-    std::vector<std::uint64_t>& cell = filled_grid.cells[index];
-    if (!std::is_sorted(cell.begin(), cell.end())) std::sort(cell.begin(), cell.end());
+    std::vector<Filed>& cell = filled_grid.cells[index];
+    if (!std::is_sorted(cell.begin(), cell.end(), by_key)) std::sort(cell.begin(), cell.end(), by_key);
   }
 }
 
@@ -164,22 +166,25 @@ void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::ar
                                std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
   const AxisAlignedBoundingBox box = corner_box(points, corners);
-  add_face(box.minimum, box.maximum, number, group);
+  add_face(box.minimum, box.maximum, corners, number, group);
 }
 
-void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group) {
+void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, const std::array<std::uint32_t, 3>& corners,
+                               std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
   if (number >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
   std::vector<std::size_t>& filled = grid->filled;
   for_each_cell(*grid, lower, upper,
-                [number, group, &filled](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
+                [number, group, &corners, &filled](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
                   if (cell.empty()) filled.push_back(index);
-                  const std::uint64_t filed = Grid::entry(number, group, lowest);
+                  const Filed filed{Grid::entry(number, group, lowest), corners};
                   // New faces take the greatest number so far: most go last.
-                  if (cell.empty() || cell.back() < filed) {
+                  if (cell.empty() || cell.back().key < filed.key) {
                     cell.push_back(filed);
                   } else {
-                    cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
+                    const auto at = std::upper_bound(cell.begin(), cell.end(), filed.key,
+                                                     [](std::uint64_t key, const Filed& e) { return key < e.key; });
+                    cell.insert(at, filed);
                   }
                 });
 }
@@ -187,10 +192,11 @@ void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, std::
 void GeometricSearch::remove_face(const Vector3& lower, const Vector3& upper, std::uint32_t number,
                                   std::uint32_t group) {
   if (!grid) return;
-  for_each_cell(*grid, lower, upper, [number, group](std::vector<std::uint64_t>& cell, std::size_t, std::uint32_t lowest) {
-    const std::uint64_t filed = Grid::entry(number, group, lowest);
-    const auto at = std::lower_bound(cell.begin(), cell.end(), filed);
-    if (at != cell.end() && *at == filed) cell.erase(at);
+  for_each_cell(*grid, lower, upper, [number, group](std::vector<Filed>& cell, std::size_t, std::uint32_t lowest) {
+    const std::uint64_t key = Grid::entry(number, group, lowest);
+    const auto at = std::lower_bound(cell.begin(), cell.end(), key,
+                                     [](const Filed& e, std::uint64_t wanted) { return e.key < wanted; });
+    if (at != cell.end() && at->key == key) cell.erase(at);
   });
 }
 

@@ -141,9 +141,7 @@ struct Gathering {
   // The near and far faces: the first near_count and far_count entries,
   // each with its corners as read when it was found (the renumbering reads
   // them from here in list order: the face records were out of the cache
-  // again by then). Both lists are written for every face and the count of
-  // the one it joins grows, so that no branch mispredicts on which; their
-  // room only grows.
+  // again by then). Their room only grows.
   struct Found {
     std::uint32_t face;
     std::array<std::uint32_t, 3> corners;
@@ -162,8 +160,9 @@ struct Gathering {
     if (far.size() < far_count + more) far.resize(2 * (far_count + more));
   }
   void add(std::uint32_t face, const std::array<std::uint32_t, 3>& corners, bool is_near) {
-    near[near_count] = {face, corners};
-    far[far_count] = {face, corners};
+    // The place chosen as a value, not by a branch, and written once.
+    Found* const place = is_near ? near.data() + near_count : far.data() + far_count;
+    *place = {face, corners};
     near_count += is_near ? 1 : 0;
     far_count += is_near ? 0 : 1;
   }
@@ -191,12 +190,10 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     Grid& grid = *search.grid;
-    // The face and its corners read in place, each number checked against
-    // a count held here (the front's own reader faults when it fails): the
-    // front's checked readers and the copied corners were a fifth of the
-    // gathering's instructions.
-    const FrontFace* const faces = front.faces.data();
-    const std::size_t face_count = front.faces.size();
+    // The corners come with the face's entry and are read in place, each
+    // number checked against a count held here (the front's own reader
+    // faults when it fails): the front's checked readers and the copied
+    // corners were a fifth of the gathering's instructions.
     const PointPlace* const places = front.places.data();
     const std::size_t place_count = front.places.size();
     const auto corner = [&](std::uint32_t c) -> const Vector3& {
@@ -219,19 +216,17 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
         for (std::uint32_t k = z0; k <= z1; ++k) {
           const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
           const std::size_t index = grid.cell_index(i, j, k);
-          const std::uint64_t* const end = grid.cells[index].data() + grid.cells[index].size();
-          const std::uint64_t* at = grid.group_start(index, group);
+          const Filed* const end = grid.cells[index].data() + grid.cells[index].size();
+          const Filed* at = grid.group_start(index, group);
           gathering.make_room(static_cast<std::size_t>(end - at));
-          for (; at != end && *at <= last; ++at) {
-            const std::uint64_t filed = *at;
+          for (; at != end && at->key <= last; ++at) {
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
             // holds live faces only, each under its group.
-            if (!Grid::met_first(filed, start)) continue;
-            const std::uint32_t f = Grid::face_of(filed);
+            if (!Grid::met_first(at->key, start)) continue;
+            const std::uint32_t f = Grid::face_of(at->key);
             if (f == base) continue;
-            if (std::size_t{f} - 1 >= face_count) [[unlikely]] front.face(f);
-            const std::array<std::uint32_t, 3>& corners = faces[f - 1].corners;
+            const std::array<std::uint32_t, 3>& corners = at->corners;
             const Vector3& a = corner(corners[0]);
             const Vector3& b = corner(corners[1]);
             const Vector3& c = corner(corners[2]);
