@@ -50,6 +50,42 @@ struct Grid {
   // nx, ny, nz, each at least 1.
   std::array<std::uint32_t, 3> counts{1, 1, 1};
 
+  // Each group's filed faces in a list of their own, in ascending numbers,
+  // with the range of cells each is filed in: a query for a group of fewer
+  // faces than the cells it covers reads those faces instead of its cells
+  // (thin walls leave many small groups, queried wide once their faces are
+  // raised to high classes).
+  struct Member {
+    // The next and the previous face of the group's list (0: none).
+    std::uint32_t next = 0;
+    std::uint32_t previous = 0;
+    std::array<std::uint32_t, 3> corners{};
+    // The first and last cell along each axis.
+    std::array<std::uint32_t, 3> lowest{};
+    std::array<std::uint32_t, 3> highest{};
+    bool listed = false;
+  };
+  struct GroupList {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t count = 0;
+  };
+  // Per face number − 1 and per group number.
+  std::vector<Member> members;
+  std::vector<GroupList> group_lists;
+  // The groups given a list since the last refill.
+  std::vector<std::uint32_t> listed_groups;
+  // The faces filed under the group.
+  std::uint32_t group_count(std::uint32_t group) const {
+    return group < group_lists.size() ? group_lists[group].count : 0;
+  }
+  // Puts a face not listed yet into its group's list, before any greater
+  // number (new faces go last).
+  void list_face(std::uint32_t number, std::uint32_t group, const std::array<std::uint32_t, 3>& corners,
+                 const std::array<std::uint32_t, 3>& lowest, const std::array<std::uint32_t, 3>& highest);
+  // Takes a listed face out of its group's list.
+  void unlist_face(std::uint32_t number, std::uint32_t group);
+
   // The 1-based range of cells along the axis that the box [lower, upper]
   // covers, clamped to the grid.
   std::pair<std::uint32_t, std::uint32_t> cell_range(int axis, const Vector3& lower, const Vector3& upper) const;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -150,6 +151,14 @@ struct Gathering {
   std::vector<Found> far;
   std::size_t near_count = 0;
   std::size_t far_count = 0;
+  // A group's faces gathered from its own list, with the cell where the
+  // grid walk meets each first.
+  struct Met {
+    std::size_t cell;
+    Found found;
+    bool is_near;
+  };
+  std::vector<Met> met;
   // Room for three local points per face, grown only: sizing the local
   // point list to that per base face cleared it every time.
   std::vector<std::uint32_t> slots;
@@ -210,6 +219,47 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     const auto [y0, y1] = grid.cell_range(1, lower, upper);
     const auto [z0, z1] = grid.cell_range(2, lower, upper);
     const double r2 = r * r;
+    // Whether the face is gathered, and then whether it is near. The
+    // centroid from the corners is the kept one, and cheaper than reading it.
+    const auto judge = [&](const std::array<std::uint32_t, 3>& corners, bool& is_near) {
+      const Vector3& a = corner(corners[0]);
+      const Vector3& b = corner(corners[1]);
+      const Vector3& c = corner(corners[2]);
+      const Vector3 centroid = (a + b + c) * 0.3333333333333333;
+      const double to_centroid = (centroid - p0).length_squared();
+      // A distance that is not a number fails the comparison: far.
+      is_near = reach_squared >= to_centroid;
+      return near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2;
+    };
+    const std::uint64_t covered = std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) * (z1 - z0 + 1);
+    if (grid.group_count(group) < covered) {
+      // The group has fewer faces than the query has cells: its own list
+      // gives the walk's list. The walk below judges each face whose cells
+      // meet the query's once, in the cell where it meets it first (per
+      // axis the later of the face's first cell and the query's), in cell
+      // order and by number within a cell; so are these sorted.
+      std::vector<Gathering::Met>& met = gathering.met;
+      met.clear();
+      for (std::uint32_t f = grid.group_lists[group].first; f != 0; f = grid.members[f - 1].next) {
+        const Grid::Member& member = grid.members[f - 1];
+        const auto& [lowest, highest] = std::tie(member.lowest, member.highest);
+        if (highest[0] < x0 || lowest[0] > x1 || highest[1] < y0 || lowest[1] > y1 || highest[2] < z0 ||
+            lowest[2] > z1 || f == base) {
+          continue;
+        }
+        bool is_near = false;
+        if (!judge(member.corners, is_near)) continue;
+        const std::size_t index =
+            grid.cell_index(std::max(lowest[0], x0), std::max(lowest[1], y0), std::max(lowest[2], z0));
+        met.push_back({index, {f, member.corners}, is_near});
+      }
+      std::sort(met.begin(), met.end(), [](const Gathering::Met& m, const Gathering::Met& n) {
+        return m.cell != n.cell ? m.cell < n.cell : m.found.face < n.found.face;
+      });
+      gathering.make_room(met.size());
+      for (const Gathering::Met& m : met) gathering.add(m.found.face, m.found.corners, m.is_near);
+      return;
+    }
     const std::uint64_t last = Grid::group_last(group);
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
@@ -226,18 +276,8 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             if (!Grid::met_first(at->key, start)) continue;
             const std::uint32_t f = Grid::face_of(at->key);
             if (f == base) continue;
-            const std::array<std::uint32_t, 3>& corners = at->corners;
-            const Vector3& a = corner(corners[0]);
-            const Vector3& b = corner(corners[1]);
-            const Vector3& c = corner(corners[2]);
-            // The corners are at hand here: the centroid from them is
-            // cheaper than reading the kept one, and the same number.
-            const Vector3 centroid = (a + b + c) * 0.3333333333333333;
-            const double to_centroid = (centroid - p0).length_squared();
-            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
-              // A distance that is not a number fails the comparison: far.
-              gathering.add(f, corners, reach_squared >= to_centroid);
-            }
+            bool is_near = false;
+            if (judge(at->corners, is_near)) gathering.add(f, at->corners, is_near);
           }
         }
       }

@@ -209,5 +209,38 @@ TEST(GeometricSearch, AQueryMeetsAFaceFirstInItsLowestCellWithinTheQuery) {
   }
 }
 
+TEST(GeometricSearch, AGroupListsItsLiveFacesInOrderWithTheirCells) {
+  // The flat strip in one group: face 5 (over [2, 3], in the first two
+  // cells) is deleted, and a face added later goes last.
+  AdvancingFront front = front_of(flat_strip());
+  front.search.create(front.points, front.faces);
+  front.grid_built = true;
+  const Grid& grid = *front.search.grid;
+  const std::uint32_t group = front.faces[0].group;
+  const auto listed = [&] {
+    std::vector<std::uint32_t> faces;
+    if (grid.group_count(group) == 0) return faces;
+    for (std::uint32_t f = grid.group_lists[group].first; f != 0; f = grid.members[f - 1].next) faces.push_back(f);
+    return faces;
+  };
+  std::vector<std::uint32_t> expected(16);
+  for (std::uint32_t f = 0; f < 16; ++f) expected[f] = f + 1;
+  EXPECT_EQ(listed(), expected);
+  EXPECT_EQ(grid.members[4].lowest[0], 1u);
+  EXPECT_EQ(grid.members[4].highest[0], 2u);
+  front.delete_face(5);
+  expected.erase(expected.begin() + 4);
+  EXPECT_EQ(listed(), expected);
+  for (std::size_t p = 0; p < 3; ++p) front.points[p].group = group;
+  const std::uint32_t added = front.add_face({1, 2, 3});
+  expected.push_back(added);
+  EXPECT_EQ(listed(), expected);
+  EXPECT_EQ(grid.group_count(group), 16u);
+  EXPECT_EQ(grid.members[added - 1].corners, (std::array<std::uint32_t, 3>{1, 2, 3}));
+  // A refill lists the same faces again.
+  front.search.create(front.points, front.faces, front.face_extents);
+  EXPECT_EQ(listed(), expected);
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::geometric_search
