@@ -119,10 +119,10 @@ class Refill {
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size() && !left; ++t) left = alive_[t] && is_target(t);
     if (left) {
       last_resort_ = true;
-      for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-        if (!alive_[t]) continue;
-        smallest_angle_ = std::min(smallest_angle_, smallest_dihedral(corners_of(mesh_.tetrahedrons[t])));
-      }
+      // The tetrahedra whose smallest angle a last-resort refill keeps, measured
+      // only when a refill gets as far as that test (points never move, so
+      // their angles stay those of the sweep's start).
+      alive_at_last_resort_ = alive_;
       sweep();
     }
     std::vector<Corners> kept;
@@ -596,18 +596,21 @@ class Refill {
       }
     }
     Tally made;
-    double new_angle = std::numeric_limits<double>::infinity();
     for (const Opening& o : *openings) {
       const auto p = with_point(o, point);
-      // Only a last-resort refill is judged by its smallest angle.
-      if (last_resort_) new_angle = std::min(new_angle, smallest_dihedral(p));
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       made.add(p);
     }
     const double fair = std::min(old.worst, kFairShape);
     const bool better = made.invalid < old.invalid && made.worst > fair;
-    const bool clears = last_resort_ && made.invalid == 0 && old.invalid > 0 && made.worst > kLastResortShare * fair &&
-                        new_angle >= smallest_angle_;
+    // Only a last-resort refill is judged by its smallest angle.
+    const auto keeps_angle = [&] {
+      double new_angle = std::numeric_limits<double>::infinity();
+      for (const Opening& o : *openings) new_angle = std::min(new_angle, smallest_dihedral(with_point(o, point)));
+      return new_angle >= smallest_angle();
+    };
+    const bool clears = !better && last_resort_ && made.invalid == 0 && old.invalid > 0 &&
+                        made.worst > kLastResortShare * fair && keeps_angle();
     if (!better && !clears) return false;
 
     const auto index = static_cast<std::uint32_t>(mesh_.positions.size());
@@ -624,6 +627,19 @@ class Refill {
       add(c);
     }
     return true;
+  }
+
+  // The mesh's smallest dihedral angle when the last-resort sweep started.
+  double smallest_angle() {
+    if (!smallest_angle_) {
+      double smallest = std::numeric_limits<double>::infinity();
+      for (std::uint32_t t = 0; t < alive_at_last_resort_.size(); ++t) {
+        if (!alive_at_last_resort_[t]) continue;
+        smallest = std::min(smallest, smallest_dihedral(corners_of(mesh_.tetrahedrons[t])));
+      }
+      smallest_angle_ = smallest;
+    }
+    return *smallest_angle_;
   }
 
   // A hole (its tetrahedra in order) and the start its point was sought from.
@@ -645,10 +661,12 @@ class Refill {
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
-  // Whether the repairs of the last sweeps are open, and the mesh's smallest
-  // dihedral angle when they start, which their refills keep.
+  // Whether the repairs of the last sweeps are open, the tetrahedra alive
+  // when they start, and their smallest dihedral angle, which the refills
+  // keep (once measured).
   bool last_resort_ = false;
-  double smallest_angle_ = std::numeric_limits<double>::infinity();
+  std::vector<bool> alive_at_last_resort_;
+  std::optional<double> smallest_angle_;
   // Whether the median tetrahedron lies far below the rule, so that small
   // tetrahedra are local faults rather than the scale of the whole cage.
   bool small_ones_go_ = false;

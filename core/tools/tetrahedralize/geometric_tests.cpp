@@ -25,21 +25,39 @@ std::optional<Vector3> sphere_centre(const Vector3& p0, const Vector3& p1, const
   return p0 + *offset;
 }
 
-bool intersect_triangle_line(const Triangle& triangle, const Vector3& a, const Vector3& b) {
-  const Vector3 e1 = triangle[1] - triangle[0];
-  const Vector3 e2 = triangle[2] - triangle[0];
+TriangleSegmentTest::TriangleSegmentTest(const Triangle& triangle)
+    : first_(triangle[0]), e1_(triangle[1] - triangle[0]), e2_(triangle[2] - triangle[0]),
+      scale_(kParallelRatio * e1_.length() * e2_.length()),
+      // The cofactors of the segment's column, as crosses() would form them
+      // from the rows (e1, e2 only, each product in the same order).
+      t_row_{e1_.y * e2_.z - e2_.y * e1_.z, e2_.x * e1_.z - e1_.x * e2_.z, e1_.x * e2_.y - e2_.x * e1_.y} {}
+
+bool TriangleSegmentTest::crosses(const Vector3& a, const Vector3& b) const {
   const Vector3 d = a - b;
   // Columns a − b, e1, e2.
-  const Matrix3 m = Matrix3::from_rows({d.x, e1.x, e2.x}, {d.y, e1.y, e2.y}, {d.z, e1.z, e2.z});
-  if (!(std::fabs(m.determinant()) > kParallelRatio * e1.length() * e2.length() * (b - a).length())) return false;
-  const std::optional<Matrix3> inverse = m.inverse();
-  if (!inverse) return false;
-  // a + t (b − a) = p0 + u e1 + v e2.
-  const Vector3 tuv = *inverse * (a - triangle[0]);
-  const double t = tuv.x;
-  const double u = tuv.y;
-  const double v = tuv.z;
-  return t >= 0.0 && t <= 1.0 && u >= 0.0 && v >= 0.0 && u + v <= 1.0;
+  const Matrix3 m = Matrix3::from_rows({d.x, e1_.x, e2_.x}, {d.y, e1_.y, e2_.y}, {d.z, e1_.z, e2_.z});
+  const double det = m.determinant();
+  if (!(std::fabs(det) > scale_ * (b - a).length())) return false;
+  // a + t (b − a) = p0 + u e1 + v e2, each unknown from its row of the
+  // inverse (the adjugate times 1/det, as Matrix3::inverse rounds it), so
+  // that a segment ending short of the plane stops after one row.
+  const double inv = 1.0 / det;
+  const Vector3& r0 = m.rows[0];
+  const Vector3& r1 = m.rows[1];
+  const Vector3& r2 = m.rows[2];
+  const Vector3 offset = a - first_;
+  const double t = (t_row_ * inv).dot(offset);
+  if (!(t >= 0.0 && t <= 1.0)) return false;
+  const double u = (Vector3{r1.z * r2.x - r1.x * r2.z, r0.x * r2.z - r0.z * r2.x, r0.z * r1.x - r0.x * r1.z} * inv)
+                       .dot(offset);
+  if (!(u >= 0.0)) return false;
+  const double v = (Vector3{r1.x * r2.y - r1.y * r2.x, r0.y * r2.x - r0.x * r2.y, r0.x * r1.y - r0.y * r1.x} * inv)
+                       .dot(offset);
+  return v >= 0.0 && u + v <= 1.0;
+}
+
+bool intersect_triangle_line(const Triangle& triangle, const Vector3& a, const Vector3& b) {
+  return TriangleSegmentTest(triangle).crosses(a, b);
 }
 
 bool intersect_triangle_triangle(const Triangle& first, const Triangle& second) {
@@ -49,11 +67,13 @@ bool intersect_triangle_triangle(const Triangle& first, const Triangle& second) 
       if ((p - q).length_squared() < tolerance * tolerance) return false;
     }
   }
+  const TriangleSegmentTest first_test(first);
   for (int i = 0; i < 3; ++i) {
-    if (intersect_triangle_line(first, second[i], second[(i + 1) % 3])) return true;
+    if (first_test.crosses(second[i], second[(i + 1) % 3])) return true;
   }
+  const TriangleSegmentTest second_test(second);
   for (int i = 0; i < 3; ++i) {
-    if (intersect_triangle_line(second, first[i], first[(i + 1) % 3])) return true;
+    if (second_test.crosses(first[i], first[(i + 1) % 3])) return true;
   }
   return false;
 }

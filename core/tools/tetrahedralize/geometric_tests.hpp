@@ -21,6 +21,21 @@ std::optional<Vector3> sphere_centre(const Vector3& p0, const Vector3& p1, const
 // a segment parallel to the triangle's plane and for degenerate input.
 bool intersect_triangle_line(const Triangle& triangle, const Vector3& a, const Vector3& b);
 
+// The same test for one triangle against many segments: its edges and the
+// parallel bound's lengths are worked out once, in the same operations.
+class TriangleSegmentTest {
+ public:
+  explicit TriangleSegmentTest(const Triangle& triangle);
+  bool crosses(const Vector3& a, const Vector3& b) const;
+
+ private:
+  Vector3 first_;
+  Vector3 e1_;
+  Vector3 e2_;
+  double scale_;  // the parallel ratio times both edge lengths
+  Vector3 t_row_;  // the inverse's first row times the determinant
+};
+
 // Whether two triangles cross. Triangles that share a corner position (within
 // 1e-8 of the first triangle's first edge) never count as crossing.
 bool intersect_triangle_triangle(const Triangle& first, const Triangle& second);
@@ -60,6 +75,8 @@ class TetrahedronTriangleTest {
   const TetrahedronCorners& tetrahedron_;
   std::array<mesh::PointIndex, 4> points_;
   std::optional<Planes> planes_;
+  // Its faces as segment tests, made for the first triangle that needs them.
+  std::optional<std::array<TriangleSegmentTest, 4>> face_tests_;
 };
 
 }  // namespace vossic::tools::tetrahedralize::geometric_tests

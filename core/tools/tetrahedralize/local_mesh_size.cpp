@@ -60,6 +60,7 @@ LocalMeshSize LocalMeshSize::create(const Vector3& lower, const Vector3& upper, 
   LocalMeshSize octree;
   octree.grading = grading;
   octree.boxes.push_back(make_box(x1 + Vector3{side / 2, side / 2, side / 2}, side / 2));
+  octree.reaches_.emplace_back();
   return octree;
 }
 
@@ -72,17 +73,17 @@ std::uint32_t LocalMeshSize::add_child(std::uint32_t parent, int slot) {
   for (int axis = 0; axis < 3; ++axis) centre[axis] += (slot >> axis & 1) != 0 ? quarter : -quarter;
   const auto number = static_cast<std::uint32_t>(boxes.size());
   GradingBox child = make_box(centre, quarter);
-  child.parent = parent;
-  child.reach_lower = p.reach_lower;
-  child.reach_upper = p.reach_upper;
+  BoxReach reach = reaches_[parent];
+  reach.parent = parent;
   for (int axis = 0; axis < 3; ++axis) {
     if ((slot >> axis & 1) != 0) {
-      child.reach_lower[axis] = std::max(child.reach_lower[axis], p.centre[axis]);
+      reach.lower[axis] = std::max(reach.lower[axis], p.centre[axis]);
     } else {
-      child.reach_upper[axis] = std::min(child.reach_upper[axis], p.centre[axis]);
+      reach.upper[axis] = std::min(reach.upper[axis], p.centre[axis]);
     }
   }
   boxes.push_back(child);
+  reaches_.push_back(reach);
   boxes[parent].children[slot] = number;
   return number;
 }
@@ -92,7 +93,7 @@ std::uint32_t LocalMeshSize::leaf(const Vector3& point) const { return leaf_from
 std::uint32_t LocalMeshSize::leaf_from(std::uint32_t near, const Vector3& point) const {
   std::uint32_t box = near;
   box_at(box);
-  while (box != 0 && !boxes[box].reaches(point)) box = boxes[box].parent;
+  while (box != 0 && !reaches_[box].holds(point)) box = reaches_[box].parent;
   while (const std::uint32_t child = boxes[box].children[octant(boxes[box], point)]) box = child;
   return box;
 }
@@ -170,7 +171,7 @@ std::vector<bool> LocalMeshSize::leading_to(std::uint32_t first) const {
   std::vector<bool> leads(boxes.size(), first == 0);
   if (first == 0) return leads;
   for (std::uint32_t box = first; box < boxes.size(); ++box) {
-    for (std::uint32_t up = box; !leads[up]; up = boxes[up].parent) {
+    for (std::uint32_t up = box; !leads[up]; up = reaches_[up].parent) {
       leads[up] = true;
       if (up == 0) break;
     }

@@ -28,45 +28,26 @@ class BoundaryFront {
 };
 
 // A cube of the size octree. Geometry is single precision to keep boxes
-// small; every comparison widens it to 64 bits.
-struct GradingBox {
+// small; every comparison widens it to 64 bits. A box fills one cache line:
+// a descent reads a box's centre and then its child, a dependent load per
+// level, and a box spread over two lines cost two misses there.
+struct alignas(64) GradingBox {
   // Slot s = x + 2y + 4z holds the octant above the centre on the axes whose
   // bit is set; a coordinate equal to the centre counts as below. 0 is no
   // child: box 0 is the root, nobody's child.
   std::array<std::uint32_t, 8> children{};
-  // The wanted edge length in this box.
-  double size = 0.0;
   std::array<float, 3> centre{};
   float half_side = 0.0f;
+  // The wanted edge length in this box.
+  double size = 0.0;
   // Meets a face of the front.
   bool cut = false;
   // Lies inside the front and is not cut.
   bool inner = false;
   // Its centre lies inside the front.
   bool centre_inside = false;
-  // The points whose descent from the root passes through this box: above
-  // `reach_lower` and not above `reach_upper` on every axis (its ancestors'
-  // centres, the rounding of child centres included), so a search can start
-  // from a nearby box instead of the root and still end in the same leaf.
-  std::array<float, 3> reach_lower{-kUnbounded, -kUnbounded, -kUnbounded};
-  std::array<float, 3> reach_upper{kUnbounded, kUnbounded, kUnbounded};
-  std::uint32_t parent = 0;
-
-  static constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
   Vector3 centre_position() const { return {centre[0], centre[1], centre[2]}; }
-  // Whether the point's descent from the root passes through this box. A
-  // NaN or infinite coordinate may get no where it does: a search then only
-  // starts further up.
-  bool reaches(const Vector3& point) const {
-    for (int axis = 0; axis < 3; ++axis) {
-      if (!(point[axis] > static_cast<double>(reach_lower[axis])) ||
-          point[axis] > static_cast<double>(reach_upper[axis])) {
-        return false;
-      }
-    }
-    return true;
-  }
   double side() const { return 2.0 * static_cast<double>(half_side); }
   // The closed cube's bounds, widened to 64 bits.
   struct Bounds {
@@ -94,6 +75,31 @@ struct GradingBox {
   // The same test from the box alone; a caller testing one box against many
   // takes its bounds once.
   bool meets(const Vector3& lower, const Vector3& upper) const { return bounds().meet(lower, upper); }
+};
+static_assert(sizeof(GradingBox) == 64);
+
+// The points whose descent from the root passes through a box: above
+// `lower` and not above `upper` on every axis (its ancestors' centres, the
+// rounding of child centres included), so a search can start from a nearby
+// box instead of the root and still end in the same leaf. Kept apart from
+// the boxes with the parent: a search climbing from a box reads only these.
+struct BoxReach {
+  static constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+  std::array<float, 3> lower{-kUnbounded, -kUnbounded, -kUnbounded};
+  std::array<float, 3> upper{kUnbounded, kUnbounded, kUnbounded};
+  std::uint32_t parent = 0;
+
+  // Whether the point's descent from the root passes through the box. A
+  // NaN or infinite coordinate may get no where it does: a search then only
+  // starts further up.
+  bool holds(const Vector3& point) const {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!(point[axis] > static_cast<double>(lower[axis])) || point[axis] > static_cast<double>(upper[axis])) {
+        return false;
+      }
+    }
+    return true;
+  }
 };
 
 // An octree of grading boxes giving the wanted edge length at each point.
@@ -181,6 +187,8 @@ struct LocalMeshSize {
     std::uint32_t near;
   };
   std::vector<SizeItem> stack_;
+  // Per box, its parent and where its descents come from.
+  std::vector<BoxReach> reaches_;
   // Appends the child of `parent` in slot `slot` and returns its number.
   std::uint32_t add_child(std::uint32_t parent, int slot);
 };

@@ -40,8 +40,8 @@ struct Mesh {
   // the surface and the open elements as they were, so a rebuild from the
   // same corners takes the set filed before instead of filing it again.
   struct CornerSources {
-    std::vector<std::array<PointIndex, 3>> surface;
-    std::vector<std::array<PointIndex, 3>> open;
+    std::vector<SurfaceElement> surface;
+    std::vector<OpenElement> open;
   };
   // The surface elements `surface_faces` was filed from, with the type of
   // each surface point they give (each point once).
@@ -54,6 +54,15 @@ struct Mesh {
   // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
   std::optional<CornerSources> boundary_edges_source;
   std::optional<SmallestCornerRows<2>> parked_boundary_edges;
+  // The edges of the surface elements alone, with the corners they were
+  // filed from: the surface stays while the open elements change from one
+  // search to the next, so a rebuild unites these with the open elements'
+  // few edges instead of sorting every surface edge again.
+  struct SurfaceEdges {
+    std::vector<SurfaceElement> surface;
+    SmallestCornerRows<2> edges;
+  };
+  std::optional<SurfaceEdges> surface_edges;
 
   // The internal faults for a point or descriptor number out of range.
   [[noreturn]] static void no_point(PointIndex k);

@@ -81,8 +81,13 @@ void join_sphere(Triangulation& t, std::uint32_t number) {
 
 }  // namespace
 
-std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed) {
-  t.cavity.clear();
+std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed,
+                                                    bool again) {
+  if (again) {
+    t.cavity.start_again();
+  } else {
+    t.cavity.clear();
+  }
   t.touched.clear();
   t.cavity.add(seed);
   std::size_t wave_start = 0;
@@ -110,6 +115,7 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
         const double d2 = (x - neighbour.centre).length_squared();
         const double r2 = neighbour.radius_squared;
         if (r2 * kTouchedFactor > d2) t.touched.add(other);
+        if (again && !t.cavity.held_before(other)) continue;
         if (r2 * kCavityFactor > d2 || sees_face(t, member, k, x)) t.cavity.add(other);
       }
     }

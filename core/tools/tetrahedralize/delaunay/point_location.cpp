@@ -176,7 +176,10 @@ std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& t, const
     }
   }
   if (seed != *start) {
-    if (auto grown = grow_cavity(t, x, seed); !grown) return std::unexpected(grown.error());
+    // The growth from the seed gives the same cells in another order (the
+    // order numbers the new cells); it needs no test of the cells outside
+    // the first growth.
+    if (auto grown = grow_cavity(t, x, seed, true); !grown) return std::unexpected(grown.error());
   }
   return true;
 }

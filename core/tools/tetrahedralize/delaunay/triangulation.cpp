@@ -77,8 +77,9 @@ std::uint32_t Triangulation::place_cavity_cell(const std::array<PointIndex, 4>& 
     cells.emplace_back();
     number = static_cast<std::uint32_t>(cells.size());
   }
+  // Every field is written here but the sphere, which the caller stores
+  // next: the cell is not cleared first.
   Cell& fresh = cells[number - 1];
-  fresh = Cell{};
   fresh.corners = corners;
   const auto [a, b, c, p] = corners;
   // Faces 0, 1 and 2 hold the point with the edges (b, c), (a, c), (a, b).

@@ -76,8 +76,11 @@ std::vector<Plane> planes_of(std::span<const Fan> fans, double spread) {
 // planes passed over provably are neither the shallowest nor weighed: the
 // result is the one of reading every plane.
 Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread) {
+  // The depths of the planes an evaluation reads (every plane, or those
+  // near the shallowest in the ball, copied in order so that the loops run
+  // straight through them).
   std::vector<double> depths(planes.size());
-  std::vector<std::uint32_t> near;
+  std::vector<Plane> near;
   near.reserve(planes.size());
   Vector3 reference{};
   double radius = -1.0;  // no ball yet
@@ -107,7 +110,7 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
     if (!std::isfinite(lowest) || !std::isfinite(bound)) radius = -1.0;
     near.clear();
     for (std::size_t i = 0; i < planes.size(); ++i) {
-      if (!(depths[i] - lowest > bound)) near.push_back(static_cast<std::uint32_t>(i));
+      if (!(depths[i] - lowest > bound)) near.push_back(planes[i]);
     }
     return lowest;
   };
@@ -118,30 +121,26 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
     const Vector3 offset = q - reference;
     const bool inside = std::fabs(offset.x) + std::fabs(offset.y) + std::fabs(offset.z) <= radius && reach <= near_reach;
     double lowest = std::numeric_limits<double>::infinity();
+    const std::vector<Plane>& chosen = inside ? near : planes;
     if (inside) {
-      for (const std::uint32_t i : near) {
-        depths[i] = planes[i].depth(q);
-        lowest = std::min(lowest, depths[i]);
+      for (std::size_t k = 0; k < near.size(); ++k) {
+        depths[k] = near[k].depth(q);
+        lowest = std::min(lowest, depths[k]);
       }
     } else {
       lowest = measure_all(q, reach);
     }
     double sum = 0.0;
     Vector3 g{};
-    const auto weigh = [&](std::size_t i) {
-      const double exponent = -sharpness * (depths[i] - lowest);
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+      const double exponent = -sharpness * (depths[k] - lowest);
       // Far below the shallowest plane the weight is exactly zero; adding it
       // changes neither sum, so the exponential is skipped.
-      if (exponent < kZeroWeightExponent) return;
-      if (exponent < kSmallWeightExponent && adds_nothing(exponent, sum, g)) return;
+      if (exponent < kZeroWeightExponent) continue;
+      if (exponent < kSmallWeightExponent && adds_nothing(exponent, sum, g)) continue;
       const double w = std::exp(exponent);
       sum += w;
-      g = g - planes[i].outward * w;
-    };
-    if (inside) {
-      for (const std::uint32_t i : near) weigh(i);
-    } else {
-      for (std::size_t i = 0; i < planes.size(); ++i) weigh(i);
+      g = g - chosen[k].outward * w;
     }
     gradient = g * (1.0 / sum);
     return lowest - std::log(sum) / sharpness;
@@ -174,7 +173,8 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
 // A fan's shape from a moving point, as `shape` computes it: the longest of
 // the three edges that do not move is measured once (the longest edge is a
 // maximum, whatever the order its edges are read in), and so are the edges
-// from corner 0 that do not move, which the orientation value reads.
+// from corner 0 that do not move, which the orientation value reads, and
+// their cross product where both of its edges stay.
 class FanShape {
  public:
   explicit FanShape(const Fan& fan) : corners_(fan.corners), replaced_(fan.replaced) {
@@ -186,32 +186,42 @@ class FanShape {
       }
     }
     for (int k = 1; k < 4; ++k) edges_[k - 1] = corners_[k] - corners_[0];
+    fixed_cross_ = edges_[1].cross(edges_[2]);
   }
 
   double at(const Vector3& p) const {
     double longest = fixed_longest_;
-    std::array<Vector3, 3> e = edges_;
+    // The orientation value's triple product of the corners with p in place.
+    double triple = 0.0;
     if (replaced_ == 0) {
       // Every edge from corner 0 moves; they are the moving edges too.
-      for (int k = 1; k < 4; ++k) {
-        e[k - 1] = corners_[k] - p;
-        longest = std::max(longest, e[k - 1].length_squared());
-      }
+      const Vector3 e0 = corners_[1] - p;
+      const Vector3 e1 = corners_[2] - p;
+      const Vector3 e2 = corners_[3] - p;
+      longest = std::max(longest, e0.length_squared());
+      longest = std::max(longest, e1.length_squared());
+      longest = std::max(longest, e2.length_squared());
+      triple = e0.dot(e1.cross(e2));
     } else {
-      e[replaced_ - 1] = p - corners_[0];
       for (int k = 0; k < 4; ++k) {
         if (k != replaced_) longest = std::max(longest, (corners_[k] - p).length_squared());
       }
+      const Vector3 moved = p - corners_[0];
+      switch (replaced_) {
+        case 1: triple = moved.dot(fixed_cross_); break;
+        case 2: triple = edges_[0].dot(moved.cross(edges_[2])); break;
+        default: triple = edges_[0].dot(edges_[1].cross(moved)); break;
+      }
     }
     const double cubed = longest * std::sqrt(longest);
-    // The orientation value of the corners with p in place.
-    return cubed > 0.0 ? -e[0].dot(e[1].cross(e[2])) / cubed : -std::numeric_limits<double>::infinity();
+    return cubed > 0.0 ? -triple / cubed : -std::numeric_limits<double>::infinity();
   }
 
  private:
   std::array<Vector3, 4> corners_;
   int replaced_;
   std::array<Vector3, 3> edges_;  // corner k minus corner 0, for k = 1, 2, 3
+  Vector3 fixed_cross_;           // edges 2 and 3 crossed, the product when corner 1 moves
   double fixed_longest_ = 0.0;
 };
 

@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
@@ -83,8 +84,8 @@ TetrahedronTriangleTest::Planes::Planes(const TetrahedronCorners& p) {
 
 namespace {
 
-bool no_shared_corner(const TetrahedronCorners& p, const TetrahedronTriangleTest::Planes& planes, const Triangle& q,
-                      double eps) {
+bool no_shared_corner(const TetrahedronCorners& p, const TetrahedronTriangleTest::Planes& planes,
+                      std::optional<std::array<TriangleSegmentTest, 4>>& face_tests, const Triangle& q, double eps) {
   bool outside_some_face[3] = {false, false, false};
   for (std::size_t f = 0; f < 4; ++f) {
     const Vector3& first = p[kFaces[f][0]];
@@ -103,14 +104,20 @@ bool no_shared_corner(const TetrahedronCorners& p, const TetrahedronTriangleTest
     if (!outside) return true;
   }
   constexpr int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  const TriangleSegmentTest triangle(q);
   for (const auto& edge : kEdges) {
-    if (intersect_triangle_line(q, p[edge[0]], p[edge[1]])) return true;
+    if (triangle.crosses(p[edge[0]], p[edge[1]])) return true;
   }
-  constexpr int kFaceTriangles[4][3] = {{0, 1, 2}, {1, 2, 3}, {2, 3, 0}, {3, 0, 1}};
-  for (const auto& face : kFaceTriangles) {
-    const Triangle face_triangle{p[face[0]], p[face[1]], p[face[2]]};
+  // The faces' tests serve every triangle that gets this far.
+  if (!face_tests) {
+    face_tests.emplace(std::array<TriangleSegmentTest, 4>{TriangleSegmentTest({p[0], p[1], p[2]}),
+                                                          TriangleSegmentTest({p[1], p[2], p[3]}),
+                                                          TriangleSegmentTest({p[2], p[3], p[0]}),
+                                                          TriangleSegmentTest({p[3], p[0], p[1]})});
+  }
+  for (const TriangleSegmentTest& face_triangle : *face_tests) {
     for (int i = 0; i < 3; ++i) {
-      if (intersect_triangle_line(face_triangle, q[i], q[(i + 1) % 3])) return true;
+      if (face_triangle.crosses(q[i], q[(i + 1) % 3])) return true;
     }
   }
   return false;
@@ -134,19 +141,27 @@ bool TetrahedronTriangleTest::intersects(const Triangle& triangle, const std::ar
   const std::array<mesh::PointIndex, 4>& tetrahedron_points = points_;
   // Per triangle corner, the first tetrahedron corner with its number.
   int match[3] = {-1, -1, -1};
-  bool tetrahedron_corner_shared[4] = {false, false, false, false};
   int shared = 0;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 4; ++j) {
       if (tetrahedron_points[j] == triangle_points[i]) {
         match[i] = j;
-        tetrahedron_corner_shared[j] = true;
         ++shared;
         break;
       }
     }
   }
+  // Most triangles the cleanup asks about share no corner: they need none
+  // of the sorting below.
+  if (shared == 0) {
+    if (!planes_) planes_.emplace(tetrahedron);
+    return no_shared_corner(tetrahedron, *planes_, face_tests_, triangle, eps);
+  }
   if (shared == 3) return false;
+  bool tetrahedron_corner_shared[4] = {false, false, false, false};
+  for (const int j : match) {
+    if (j >= 0) tetrahedron_corner_shared[j] = true;
+  }
   // The tetrahedron's other corners in corner order (in place: the cleanup
   // asks this of every tetrahedron near an uncovered triangle).
   std::array<Vector3, 4> others{};
@@ -171,7 +186,7 @@ bool TetrahedronTriangleTest::intersects(const Triangle& triangle, const std::ar
                          eps);
   }
   if (!planes_) planes_.emplace(tetrahedron);
-  return no_shared_corner(tetrahedron, *planes_, triangle, eps);
+  return no_shared_corner(tetrahedron, *planes_, face_tests_, triangle, eps);
 }
 
 }  // namespace vossic::tools::tetrahedralize::geometric_tests

@@ -41,20 +41,30 @@ class EdgeSplitter {
  public:
   EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
       : mesh_(mesh), goal_(goal), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
-    badness_.reserve(mesh.volume_elements.size());
+    const std::size_t count = mesh.volume_elements.size();
+    badness_.resize(count);
+    illegal_.resize(count);
     if (memo != nullptr) memo->refresh(mesh);
+    const bool ignore_legality = goal == ImprovementGoal::BoundaryRecovery || goal == ImprovementGoal::Repair ||
+                                 static_cast<int>(goal) == 3;
+    // One pass weighs, counts corners and reads (or fills) the legality of
+    // every element: none of these reads what another writes.
     bool any_deleted = false;
-    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-      const Corners& corners = mesh.volume_elements[e].corners;
-      any_deleted = any_deleted || mesh.volume_elements[e].deleted;
-      badness_.push_back(memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, corners));
-      if (badness_.back() > worst_) worst_ = badness_.back();
-      for (const PointIndex c : corners) elements_.count(c);
+    for (std::size_t e = 0; e < count; ++e) {
+      VolumeElement& element = mesh.volume_elements[e];
+      any_deleted = any_deleted || element.deleted;
+      const double badness =
+          memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, element.corners);
+      badness_[e] = badness;
+      if (badness > worst_) worst_ = badness;
+      for (const PointIndex c : element.corners) elements_.count(c);
+      const bool legal = mesh.is_legal(element);
+      illegal_[e] = ignore_legality ? 0 : static_cast<std::uint8_t>(!legal);
     }
     // The rows are read only at untouched points, whose elements stay as
     // filed here: one flat array, not an allocation per point.
     elements_.place();
-    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+    for (std::size_t e = 0; e < count; ++e) {
       for (const PointIndex c : mesh.volume_elements[e].corners) elements_.file(c, static_cast<ElementIndex>(e));
     }
     // A split deletes no element and keeps every corner in use (each half
@@ -62,12 +72,6 @@ class EdgeSplitter {
     // corner now, the closing compression would change nothing.
     compressed_ = !any_deleted;
     for (PointIndex k = 1; compressed_ && k <= mesh.points.size(); ++k) compressed_ = !elements_.row(k).empty();
-    const bool ignore_legality = goal == ImprovementGoal::BoundaryRecovery || goal == ImprovementGoal::Repair ||
-                                 static_cast<int>(goal) == 3;
-    for (VolumeElement& element : mesh.volume_elements) {
-      mesh.is_legal(element);
-      illegal_.push_back(ignore_legality ? 0 : static_cast<std::uint8_t>(element.illegal));
-    }
   }
 
   std::size_t start_count() const { return badness_.size(); }

@@ -100,9 +100,9 @@ class Sweep {
       if (new_value < kRecoveryLimit) old_value = 2.0 * new_value;
     }
     if (!(old_value > new_value)) return {};
-    const std::vector<ElementIndex> shell = swapper_.shell();
+    const ElementIndex last = swapper_.shell()[2];
     overwrite_shell(swapped, domain);
-    mesh_.volume_elements[shell[2]].deleted = true;
+    mesh_.volume_elements[last].deleted = true;
     return {};
   }
 
@@ -174,7 +174,7 @@ class Sweep {
   // first unused shell element holding the last one. False when the ring
   // does not close.
   bool ring() {
-    const std::vector<ElementIndex>& shell = swapper_.shell();
+    const std::span<const ElementIndex> shell = swapper_.shell();
     const auto [r0, r1] = swapper_.oriented_ring_start();
     std::vector<PointIndex>& vertices = ring_;
     vertices.clear();
@@ -312,7 +312,7 @@ class Sweep {
     const std::optional<std::size_t> chosen =
         with_open_face ? with_open_face : (with_boundary_diagonal ? with_boundary_diagonal : best);
     if (!chosen) return;
-    const std::vector<ElementIndex> shell = swapper_.shell();
+    const std::span<const ElementIndex> shell = swapper_.shell();
     for (const Corners& t : fans(r, a, b, *chosen)) swap_values::append_element(mesh_, swapper_.table(), t, domain);
     for (const ElementIndex e : shell) mesh_.volume_elements[e].deleted = true;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@ class EdgeSwapper {
 
   // Gathers the live elements on the edge from a's row, without repeats.
   void gather_shell(PointIndex a, PointIndex b);
-  const std::vector<ElementIndex>& shell() const { return shell_; }
+  std::span<const ElementIndex> shell() const { return {shell_room_.data(), shell_size_}; }
   // The first shell element's two other corners, ordered so that
   // (a, b, r0, r1) is not wrongly oriented.
   std::pair<PointIndex, PointIndex> oriented_ring_start() const;
@@ -62,7 +63,10 @@ class EdgeSwapper {
   mesh::SmallestCornerRows<3> open_faces_;
   // Per point (entry k − 1 for point k), whether it is a corner of an open face.
   std::vector<std::uint8_t> on_open_face_;
-  std::vector<ElementIndex> shell_;
+  // The shell fills its room by plain stores (the room grows ahead of
+  // them): a push per element was a call per shell element.
+  std::vector<ElementIndex> shell_room_;
+  std::size_t shell_size_ = 0;
   PointIndex a_ = 0;
   PointIndex b_ = 0;
 };

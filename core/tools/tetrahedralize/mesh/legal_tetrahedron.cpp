@@ -49,35 +49,32 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
   }
   if (!one_surface) return true;
 
-  // Each of the six edges is asked up to seven times below: looked up once.
-  static constexpr std::array<std::array<int, 4>, 4> kEdgeOf{{{-1, 0, 1, 2}, {0, -1, 3, 4}, {1, 3, -1, 5}, {2, 4, 5, -1}}};
-  std::array<std::int8_t, 6> known{-1, -1, -1, -1, -1, -1};
-  auto boundary = [&](int i, int j) {
-    std::int8_t& answer = known[kEdgeOf[i][j]];
-    if (answer < 0) {
-      answer = !inner(i) && !inner(j) && edges.contains({std::min(c[i], c[j]), std::max(c[i], c[j])}) ? 1 : 0;
+  // The edges at a corner on one surface are the only ones asked below:
+  // each is looked up once, into a mask (bit k for edge k of kEdgePairs).
+  static constexpr std::array<std::array<int, 2>, 6> kEdgePairs{{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}};
+  // Per corner, the mask of its three edges.
+  static constexpr std::array<unsigned, 4> kCornerEdges{0b000111u, 0b011001u, 0b101010u, 0b110100u};
+  unsigned boundary = 0;
+  for (int k = 0; k < 6; ++k) {
+    const auto [i, j] = kEdgePairs[k];
+    const bool asked = types[i] == PointType::OneSurface || types[j] == PointType::OneSurface;
+    if (asked && !inner(i) && !inner(j) && edges.contains({std::min(c[i], c[j]), std::max(c[i], c[j])})) {
+      boundary |= 1u << k;
     }
-    return answer == 1;
-  };
-  for (int i = 0; i < 4; ++i) {
-    if (types[i] != PointType::OneSurface) continue;
-    bool all = true;
-    for (int j = 0; j < 4; ++j) {
-      if (j != i && !boundary(i, j)) all = false;
-    }
-    if (all) return false;
   }
+  // A corner on one surface whose three edges all run along the boundary.
+  for (int i = 0; i < 4; ++i) {
+    if (types[i] == PointType::OneSurface && (boundary & kCornerEdges[i]) == kCornerEdges[i]) return false;
+  }
+  // A face that is no surface face, with a corner on one surface whose two
+  // edges in the face both run along the boundary: the edges of i that are
+  // not the one to the corner f off the face.
   for (int f = 0; f < 4; ++f) {
     if (surface_face[f]) continue;
     for (int i = 0; i < 4; ++i) {
       if (i == f || types[i] != PointType::OneSurface) continue;
-      // The face's two other corners.
-      int others[2];
-      int n = 0;
-      for (int j = 0; j < 4; ++j) {
-        if (j != f && j != i) others[n++] = j;
-      }
-      if (boundary(i, others[0]) && boundary(i, others[1])) return false;
+      const unsigned in_face = kCornerEdges[i] & ~kCornerEdges[f];
+      if ((boundary & in_face) == in_face) return false;
     }
   }
   return true;

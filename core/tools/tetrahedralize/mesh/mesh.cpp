@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -18,29 +20,13 @@ void append_edges(std::vector<std::array<PointIndex, 2>>& edges, const std::arra
   for (int i = 0; i < 3; ++i) edges.push_back(sorted_edge(corners[i], corners[(i + 1) % 3]));
 }
 
+// Whether two lists hold the same elements, byte for byte: their fields
+// fill them without padding, so one compare of the whole lists answers
+// (the derived sets are looked up by every operator, over the whole surface).
 template <typename Element>
-std::vector<std::array<PointIndex, 3>> corners_of(const std::vector<Element>& elements) {
-  std::vector<std::array<PointIndex, 3>> corners;
-  corners.reserve(elements.size());
-  for (const Element& element : elements) corners.push_back(element.corners);
-  return corners;
-}
-
-bool same_surface(const std::vector<SurfaceElement>& a, const std::vector<SurfaceElement>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SurfaceElement& x, const SurfaceElement& y) {
-    return x.corners[0] == y.corners[0] && x.corners[1] == y.corners[1] && x.corners[2] == y.corners[2] &&
-           x.descriptor == y.descriptor;
-  });
-}
-
-template <typename Element>
-bool same_corners(const std::vector<std::array<PointIndex, 3>>& corners, const std::vector<Element>& elements) {
-  if (corners.size() != elements.size()) return false;
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const auto& c = elements[i].corners;
-    if (corners[i][0] != c[0] || corners[i][1] != c[1] || corners[i][2] != c[2]) return false;
-  }
-  return true;
+bool same_elements(const std::vector<Element>& a, const std::vector<Element>& b) {
+  static_assert(std::has_unique_object_representations_v<Element>);
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Element)) == 0);
 }
 
 }  // namespace
@@ -68,19 +54,28 @@ void Mesh::build_boundary_edges() {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
   park_boundary_edges();
-  if (boundary_edges_source && same_corners(boundary_edges_source->surface, surface_elements) &&
-      same_corners(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
+  if (boundary_edges_source && same_elements(boundary_edges_source->surface, surface_elements) &&
+      same_elements(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
     boundary_edges = std::move(parked_boundary_edges);
     parked_boundary_edges.reset();
     return;
   }
-  std::vector<std::array<PointIndex, 2>> edges;
-  edges.reserve(3 * (surface_elements.size() + open_elements.size()));
-  for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
-  for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
-  boundary_edges.emplace(edges);
+  if (!surface_edges || !same_elements(surface_edges->surface, surface_elements)) {
+    std::vector<std::array<PointIndex, 2>> edges;
+    edges.reserve(3 * surface_elements.size());
+    for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
+    surface_edges = SurfaceEdges{surface_elements, SmallestCornerRows<2>(edges)};
+  }
+  if (open_elements.empty()) {
+    boundary_edges.emplace(surface_edges->edges);
+  } else {
+    std::vector<std::array<PointIndex, 2>> edges;
+    edges.reserve(3 * open_elements.size());
+    for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
+    boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+  }
   parked_boundary_edges.reset();
-  boundary_edges_source = CornerSources{corners_of(surface_elements), corners_of(open_elements)};
+  boundary_edges_source = CornerSources{surface_elements, open_elements};
 }
 
 void Mesh::park_boundary_edges() {
@@ -100,7 +95,7 @@ void Mesh::calculate_surfaces_of_node() {
   park_boundary_edges();
   // The surface faces and the surface points' types follow from the surface
   // elements alone, which most operators leave as they were.
-  if (!surface_source || !same_surface(surface_source->elements, surface_elements)) {
+  if (!surface_source || !same_elements(surface_source->elements, surface_elements)) {
     // The distinct descriptors at each point, up to the three that make it
     // fixed: flat per point.
     constexpr std::size_t kFixedCount = 3;

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -45,14 +46,45 @@ class Remainder {
   std::uint64_t inverse_;
 };
 
+// Sorts a range that is usually a few entries long: insertion sort, the
+// library's sort only for a long one.
+template <typename Iterator, typename Less>
+void sort_short(Iterator first, Iterator last, Less less) {
+  constexpr std::ptrdiff_t kShort = 16;
+  if (last - first > kShort) {
+    std::sort(first, last, less);
+    return;
+  }
+  for (Iterator i = first; i != last; ++i) {
+    const auto moving = *i;
+    Iterator j = i;
+    for (; j != first && less(moving, *(j - 1)); --j) *j = *(j - 1);
+    *j = moving;
+  }
+}
+
+// A face kept from a table with its slot, which orders the open faces.
+struct KeptFace {
+  std::uint32_t slot = 0;
+  FaceSlot face;
+};
+
 // An open-addressing table of the oriented faces at one point, laid in the
 // caller's storage so that one allocation serves every point. The storage is
-// left free by `take_open`, so a table starts without clearing.
+// left free by `take_open`, so a table starts without clearing. The slots
+// written are listed, so the open faces are taken from those alone: a
+// table has room for every face its point could file, and most of it stays
+// free.
 class PointFaceTable {
  public:
-  PointFaceTable(std::vector<FaceSlot>& storage, PointIndex start, std::size_t slots)
-      : storage_(storage), start_(start), size_(static_cast<std::uint32_t>(slots)), remainder_(size_) {
+  PointFaceTable(std::vector<FaceSlot>& storage, std::vector<std::uint32_t>& written, PointIndex start,
+                 std::size_t slots)
+      : storage_(storage), written_(written), start_(start), size_(static_cast<std::uint32_t>(slots)),
+        remainder_(size_) {
     if (storage_.size() < slots) storage_.resize(slots);
+    // A face is written at most once per filing, and the table has a slot
+    // for each filing its point can make.
+    if (written_.size() < slots) written_.resize(slots);
   }
 
   // The slot of the face (start, second, third), if present.
@@ -61,25 +93,33 @@ class PointFaceTable {
     return storage_[slot].second != 0 ? std::optional<std::uint32_t>(slot) : std::nullopt;
   }
   // Writes the face with the domain (a present face gets the new domain).
-  void put(PointIndex second, PointIndex third, std::uint32_t domain) {
-    storage_[probe(second, third)] = {second, third, domain};
+  [[gnu::always_inline]] void put(PointIndex second, PointIndex third, std::uint32_t domain) {
+    const std::uint32_t slot = probe(second, third);
+    storage_[slot] = {second, third, domain};
+    if (written_count_ == size_) [[unlikely]] written_too_often();
+    written_[written_count_++] = slot;
   }
   void set_domain(std::uint32_t slot, std::uint32_t domain) { storage_[slot].domain = domain; }
   std::uint32_t domain(std::uint32_t slot) const { return storage_[slot].domain; }
 
   // Appends the occupied slots with a domain, in slot order, and frees
-  // every slot. Free and closed slots both hold domain 0, and most slots are
-  // one of them: each slot is copied and kept by its domain without a branch,
-  // as their mix defeats the branch predictor.
-  void take_open(std::vector<FaceSlot>& kept, std::vector<OpenElement>& out) {
-    if (kept.size() < size_) kept.resize(size_);
+  // every slot. Closed slots hold domain 0, and a slot written twice is
+  // free by its second visit: each written slot is copied and kept by its
+  // domain without a branch, as their mix defeats the branch predictor.
+  void take_open(std::vector<KeptFace>& kept, std::vector<OpenElement>& out) {
+    if (kept.size() < written_count_) kept.resize(written_count_);
     std::uint32_t count = 0;
-    for (std::uint32_t s = 0; s < size_; ++s) {
-      kept[count] = storage_[s];
-      count += kept[count].domain != 0 ? 1 : 0;
-      storage_[s] = FaceSlot{};
+    for (std::uint32_t w = 0; w < written_count_; ++w) {
+      const std::uint32_t slot = written_[w];
+      kept[count] = {slot, storage_[slot]};
+      count += kept[count].face.domain != 0 ? 1 : 0;
+      storage_[slot] = FaceSlot{};
     }
-    for (std::uint32_t k = 0; k < count; ++k) out.push_back({{start_, kept[k].second, kept[k].third}, kept[k].domain});
+    const auto by_slot = [](const KeptFace& a, const KeptFace& b) { return a.slot < b.slot; };
+    sort_short(kept.begin(), kept.begin() + count, by_slot);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      out.push_back({{start_, kept[k].face.second, kept[k].face.third}, kept[k].face.domain});
+    }
   }
 
  private:
@@ -99,7 +139,13 @@ class PointFaceTable {
     error::fault("an open-element face table is full");
   }
 
+  [[noreturn, gnu::noinline, gnu::cold]] static void written_too_often() {
+    error::fault("an open-element face table is written more often than it has slots");
+  }
+
   std::vector<FaceSlot>& storage_;
+  std::vector<std::uint32_t>& written_;
+  std::uint32_t written_count_ = 0;
   PointIndex start_;
   std::uint32_t size_;
   Remainder remainder_;
@@ -190,7 +236,8 @@ void Mesh::find_open_elements(std::uint32_t domain) {
 
   open_elements.clear();
   std::vector<FaceSlot> storage;
-  std::vector<FaceSlot> kept;
+  std::vector<std::uint32_t> written;
+  std::vector<KeptFace> kept;
   for (PointIndex g = 1; g <= points.size(); ++g) {
     // The elements of a row lie anywhere in their lists: fetch those of a
     // later point while this one's are read.
@@ -201,7 +248,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;
-    PointFaceTable table(storage, g, 2 * surfaces.size() + 4 * volumes.size());
+    PointFaceTable table(storage, written, g, 2 * surfaces.size() + 4 * volumes.size());
     for (const std::uint32_t s : surfaces) {
       const SurfaceElement& element = surface_elements[s];
       const FaceDescriptor& d = descriptor(element.descriptor);
@@ -216,7 +263,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
       }
     }
     // A face met from both sides within one domain is closed.
-    const auto file_face = [&](PointIndex second, PointIndex third, std::uint32_t element_domain) {
+    const auto file_face = [&](PointIndex second, PointIndex third, std::uint32_t element_domain) __attribute__((always_inline)) {
       const std::optional<std::uint32_t> reverse = table.find(third, second);
       if (reverse) {
         if (table.domain(*reverse) == element_domain) table.set_domain(*reverse, 0);
@@ -272,35 +319,53 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     }
   }
   // The corners of every live element are checked once, by the first pass
-  // over them; the later passes read the same corners.
-  bool corners_checked = false;
-  const auto least_distance = [&](const VolumeElement& element) {
+  // over them; the later passes read the same corners and skip the check,
+  // which cost as much as the rest of their work.
+  const auto least_distance = [&](const VolumeElement& element, auto checked) {
     const auto& c = element.corners;
-    // One branch for the four corners (a number out of range wraps past
-    // the count); the fault names the first bad one.
-    const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
-    if (!corners_checked && (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
-      for (const PointIndex k : c) point(k);
+    if constexpr (!decltype(checked)::value) {
+      // One branch for the four corners (a number out of range wraps past
+      // the count); the fault names the first bad one.
+      const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
+      if ((beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
+        for (const PointIndex k : c) point(k);
+      }
     }
     // Every distance is at most kUnreached, so the least of the corners'
     // is the element's.
     return smaller(smaller(distance[c[0] - 1], distance[c[1] - 1]), smaller(distance[c[2] - 1], distance[c[3] - 1]));
   };
-  for (std::uint32_t sweep = 0; sweep < sweeps; ++sweep) {
+  // The last sweep marks the frozen elements as it meets them: a mark would
+  // go stale only if a later element of that sweep brought a corner from
+  // beyond `sweeps` to `sweeps` or below, which takes an element at a
+  // distance m below `sweeps` with a corner beyond m + 1. But a point has
+  // its distance m by the end of sweep m − 2 (the open corners before the
+  // first), so sweep m − 1, before the last, already brought the corners of
+  // every element through it to m + 1 or below.
+  const auto sweep = [&](bool last, auto checked) {
     // Distances change in place, so one sweep may carry one further along
     // the list order.
-    for (const VolumeElement& element : volume_elements) {
+    for (VolumeElement& element : volume_elements) {
       if (element.deleted) continue;
       // Only distances up to sweeps + 1 decide anything below, and a larger
       // one only ever passes on larger ones.
-      const std::uint32_t k = least_distance(element);
+      const std::uint32_t k = least_distance(element, checked);
+      if (last) element.frozen = k > sweeps;
       if (k > sweeps) continue;
       for (const PointIndex c : element.corners) distance[c - 1] = std::min(distance[c - 1], k + 1);
     }
-    corners_checked = true;
+  };
+  for (std::uint32_t s = 0; s < sweeps; ++s) {
+    if (s == 0) {
+      sweep(sweeps == 1, std::false_type{});
+    } else {
+      sweep(s + 1 == sweeps, std::true_type{});
+    }
   }
-  for (VolumeElement& element : volume_elements) {
-    if (!element.deleted) element.frozen = least_distance(element) > sweeps;
+  if (sweeps == 0) {
+    for (VolumeElement& element : volume_elements) {
+      if (!element.deleted) element.frozen = least_distance(element, std::false_type{}) > sweeps;
+    }
   }
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (distance[i] > std::uint64_t{sweeps} + 1) points[i].point_type = PointType::Fixed;

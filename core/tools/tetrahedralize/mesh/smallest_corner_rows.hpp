@@ -45,6 +45,38 @@ class SmallestCornerRows {
     others_.resize(kept);
   }
 
+  // The set of the keys of both, filed as the constructor files them from
+  // both key lists at once: each row is the merge of two sorted rows, with
+  // no sorting.
+  static SmallestCornerRows united(const SmallestCornerRows& a, const SmallestCornerRows& b) {
+    const auto row_count = [](const SmallestCornerRows& set) { return set.starts_.empty() ? 0 : set.starts_.size() - 1; };
+    const std::size_t rows = std::max(row_count(a), row_count(b));
+    SmallestCornerRows u;
+    u.starts_.assign(rows + 1, 0);
+    u.others_.reserve(a.others_.size() + b.others_.size());
+    const auto row = [](const SmallestCornerRows& set, std::size_t k) -> std::pair<std::uint32_t, std::uint32_t> {
+      if (k + 1 >= set.starts_.size()) return {0, 0};
+      return {set.starts_[k], set.starts_[k + 1]};
+    };
+    for (std::size_t k = 0; k < rows; ++k) {
+      u.starts_[k] = static_cast<std::uint32_t>(u.others_.size());
+      auto [i, i_end] = row(a, k);
+      auto [j, j_end] = row(b, k);
+      while (i < i_end || j < j_end) {
+        if (j == j_end || (i < i_end && less(a.others_[i], b.others_[j]))) {
+          u.others_.push_back(a.others_[i++]);
+        } else if (i == i_end || less(b.others_[j], a.others_[i])) {
+          u.others_.push_back(b.others_[j++]);
+        } else {
+          u.others_.push_back(a.others_[i++]);
+          ++j;
+        }
+      }
+    }
+    u.starts_[rows] = static_cast<std::uint32_t>(u.others_.size());
+    return u;
+  }
+
   // The keys, by smallest number and then ascending.
   std::vector<Key> keys() const {
     std::vector<Key> all;

@@ -83,6 +83,7 @@ void Mesh::order_spatially(PointIndex kept) {
   surface_source.reset();
   boundary_edges_source.reset();
   parked_boundary_edges.reset();
+  surface_edges.reset();
 
   // Elements in Z order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;

@@ -11,6 +11,8 @@ namespace {
 constexpr unsigned kIterations = 20;
 constexpr unsigned kResetPeriod = 15;
 
+using Pair = double __attribute__((vector_size(16)));
+
 // One rank-one change B ← B + α w wᵀ applied to the factors.
 bool modify(Factorization& f, double alpha, Vector3 w) {
   double t = 1.0;
@@ -18,8 +20,13 @@ bool modify(Factorization& f, double alpha, Vector3 w) {
     const double p = w[j];
     const double next = t + alpha * p * p / f.diagonal[j];
     if (next <= 0.0) return false;
-    const double beta = alpha * p / (f.diagonal[j] * next);
-    f.diagonal[j] = f.diagonal[j] * next / t;
+    // β = α p / (dⱼ next) and the new dⱼ = dⱼ next / t in one two-lane
+    // division: each lane rounds as the scalar one, and the update waits on
+    // one divider pass instead of two.
+    const double scaled = f.diagonal[j] * next;
+    const Pair quotients = Pair{alpha * p, scaled} / Pair{scaled, t};
+    const double beta = quotients[0];
+    f.diagonal[j] = quotients[1];
     for (int i = j + 1; i < 3; ++i) {
       w[i] = w[i] - p * f.lower[3 * i + j];
       f.lower[3 * i + j] = f.lower[3 * i + j] + beta * w[i];

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/error/internal_fault.hpp"
@@ -40,13 +41,19 @@ void VolumeRule::make_zone_terms() {
                 "the free-zone tables must have one shape");
   zone_terms.clear();
   zone_term_start.assign(1, 0);
+  zone_row_alike.clear();
   for (std::size_t k = 0; k < zone_table.rows; ++k) {
+    bool alike = true;
     for (std::size_t c = 0; c < zone_table.columns; ++c) {
       const double full = zone_table.at(k, c);
       const double limit = limit_table.at(k, c);
-      if (full != 0.0 || limit != 0.0) zone_terms.push_back({full, limit, static_cast<std::uint32_t>(c)});
+      if (full != 0.0 || limit != 0.0) {
+        zone_terms.push_back({full, limit, static_cast<std::uint32_t>(c)});
+        alike = alike && std::bit_cast<std::uint64_t>(full) == std::bit_cast<std::uint64_t>(limit);
+      }
     }
     zone_term_start.push_back(static_cast<std::uint32_t>(zone_terms.size()));
+    zone_row_alike.push_back(alike ? 1 : 0);
   }
 }
 
@@ -65,40 +72,55 @@ void VolumeRule::place_zone_points(std::span<const Vector3> positions, double sc
   // weights are zero; a zero term adds a signed zero to a sum that starts
   // at +0 and is never -0, which leaves it as it is, so it is skipped: the
   // filed terms hold only the other columns.
-  const bool filed = zone_term_start.size() == zone_count + 1;
+  const bool filed = zone_term_start.size() == zone_count + 1 && zone_row_alike.size() == zone_count;
+  const double keep = 1.0 - t;
+  const Vector3* const at = positions.data();
+  const ZoneTerm* const terms = zone_terms.data();
   for (std::size_t k = 0; k < zone_count; ++k) {
     Vector3 full;
     Vector3 limit;
-    const auto add = [&](double full_weight, double limit_weight, const Vector3& p) {
-      for (int axis = 0; axis < 3; ++axis) {
-        full[axis] += full_weight * p[axis];
-        limit[axis] += limit_weight * p[axis];
-      }
-    };
-    if (filed) {
+    if (filed && zone_row_alike[k] != 0) {
+      // The same products summed in the same order: one sum serves both.
       for (std::uint32_t j = zone_term_start[k]; j < zone_term_start[k + 1]; ++j) {
-        add(zone_terms[j].full, zone_terms[j].limit, positions[zone_terms[j].column]);
+        const Vector3& p = at[terms[j].column];
+        const double w = terms[j].full;
+        full.x += w * p.x;
+        full.y += w * p.y;
+        full.z += w * p.z;
+      }
+      limit = full;
+    } else if (filed) {
+      for (std::uint32_t j = zone_term_start[k]; j < zone_term_start[k + 1]; ++j) {
+        const Vector3& p = at[terms[j].column];
+        const double w = terms[j].full;
+        const double v = terms[j].limit;
+        full.x += w * p.x;
+        full.y += w * p.y;
+        full.z += w * p.z;
+        limit.x += v * p.x;
+        limit.y += v * p.y;
+        limit.z += v * p.z;
       }
     } else {
       for (std::size_t c = 0; c < columns; ++c) {
-        const double full_weight = zone_table.data[k * columns + c];
-        const double limit_weight = limit_table.data[k * columns + c];
-        if (full_weight != 0.0 || limit_weight != 0.0) add(full_weight, limit_weight, positions[c]);
+        const double w = zone_table.data[k * columns + c];
+        const double v = limit_table.data[k * columns + c];
+        if (w == 0.0 && v == 0.0) continue;
+        full += at[c] * w;
+        limit += at[c] * v;
       }
     }
-    for (int axis = 0; axis < 3; ++axis) zone[k][axis] = limit[axis] * (1.0 - t) + full[axis] * t;
-  }
-  zone_box_min = Vector3{};
-  zone_box_max = Vector3{};
-  if (!zone.empty()) {
-    zone_box_min = zone_box_max = zone[0];
-    for (const Vector3& p : zone) {
-      for (int axis = 0; axis < 3; ++axis) {
-        zone_box_min[axis] = std::min(zone_box_min[axis], p[axis]);
-        zone_box_max[axis] = std::max(zone_box_max[axis], p[axis]);
-      }
+    const Vector3 placed{limit.x * keep + full.x * t, limit.y * keep + full.y * t, limit.z * keep + full.z * t};
+    zone[k] = placed;
+    // The box grows point by point from the first, as a sweep after the
+    // placement would grow it.
+    if (k == 0) zone_box_min = zone_box_max = placed;
+    for (int axis = 0; axis < 3; ++axis) {
+      zone_box_min[axis] = std::min(zone_box_min[axis], placed[axis]);
+      zone_box_max[axis] = std::max(zone_box_max[axis], placed[axis]);
     }
   }
+  if (zone.empty()) zone_box_min = zone_box_max = Vector3{};
   // The contact test reads the zone points of old points and the members
   // of each set from tables rather than searching the lists per triangle;
   // the corners and sets of a rule do not change, so the tables are made

@@ -77,42 +77,46 @@ void RuleSearch::file_faces(const LocalFront& front) {
   std::int32_t* const distance = point_distance.data();
   for (const std::uint32_t corner : faces[0]) distance[corner - 1] = 0;
   // A face's corners are read once per sweep; a face with a repeated corner
-  // stores the same value twice, as the corner-by-corner update would.
-  for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
-    for (std::size_t f = 0; f < near; ++f) {
-      const auto [a, b, c] = faces[f];
-      const std::int32_t da = distance[a - 1];
-      const std::int32_t db = distance[b - 1];
-      const std::int32_t dc = distance[c - 1];
-      const std::int32_t m = std::min({da, db, dc});
-      if (m >= kUnreachedDistance) continue;
-      distance[a - 1] = std::min(da, m + 1);
-      distance[b - 1] = std::min(db, m + 1);
-      distance[c - 1] = std::min(dc, m + 1);
-    }
-  }
-  face_distance.resize(near);
-  for (std::size_t f = 0; f < near; ++f) {
-    const auto [a, b, c] = faces[f];
-    face_distance[f] = distance[a - 1] + distance[b - 1] + distance[c - 1];
-  }
-  // The faces filed under each of their distinct corners: counted, summed
-  // into range ends, then filled from the last face backwards, so that
-  // each start ends at the start of its range and each point's faces are
-  // ascending. A face with a repeated corner is filed under it once.
+  // stores the same value twice, as the corner-by-corner update would. A
+  // face whose corners are all unreached stores them unchanged (no
+  // distance is ever above kUnreachedDistance, so m + 1 is above them all),
+  // which spares a poorly predicted branch. The first sweep also counts the
+  // faces at each distinct corner for the filing below.
   face_start.assign(point_count + 2, 0);
   std::uint32_t* const faces_at = face_start.data();
+  const auto relax = [distance](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const std::int32_t da = distance[a - 1];
+    const std::int32_t db = distance[b - 1];
+    const std::int32_t dc = distance[c - 1];
+    const std::int32_t m = std::min({da, db, dc}) + 1;
+    distance[a - 1] = std::min(da, m);
+    distance[b - 1] = std::min(db, m);
+    distance[c - 1] = std::min(dc, m);
+  };
+  static_assert(kDistanceSweeps == 2, "the sweeps are written out");
   for (std::size_t f = 0; f < near; ++f) {
     const auto [a, b, c] = faces[f];
+    relax(a, b, c);
     ++faces_at[a];
-    if (b != a) ++faces_at[b];
-    if (c != a && c != b) ++faces_at[c];
+    faces_at[b] += b != a ? 1u : 0u;
+    faces_at[c] += c != a && c != b ? 1u : 0u;
   }
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto [a, b, c] = faces[f];
+    relax(a, b, c);
+  }
+  // The faces filed under each of their distinct corners: counted above,
+  // summed into range ends, then filled from the last face backwards, so
+  // that each start ends at the start of its range and each point's faces
+  // are ascending. A face with a repeated corner is filed under it once.
+  // The face distances are summed in the same walk.
+  face_distance.resize(near);
   for (std::size_t p = 1; p < point_count + 2; ++p) faces_at[p] += faces_at[p - 1];
   face_at.resize(faces_at[point_count + 1]);
   std::uint32_t* const at = face_at.data();
   for (std::size_t f = near; f-- > 0;) {
     const auto [a, b, c] = faces[f];
+    face_distance[f] = distance[a - 1] + distance[b - 1] + distance[c - 1];
     const auto number = static_cast<std::uint32_t>(f + 1);
     at[--faces_at[a]] = number;
     if (b != a) at[--faces_at[b]] = number;

@@ -94,6 +94,9 @@ struct VolumeRule {
   // built by hand) is placed from the whole tables.
   std::vector<ZoneTerm> zone_terms;
   std::vector<std::uint32_t> zone_term_start;
+  // Per row, 1 when each of its terms has the same weight (bit for bit) in
+  // both tables: both sums are then one.
+  std::vector<std::uint8_t> zone_row_alike;
   std::vector<FreeSet> free_sets;
   // Steps from the first old face, per old point and (summed) per old face.
   std::vector<std::int32_t> point_distances;

@@ -374,7 +374,7 @@ VOSSIC_STAR_CLONES double PointStar::value_or_flat(const Vector3& moved) const {
   return sum_of_values(moved);
 }
 
-template <typename Take>
+template <bool Bounded, typename Take>
 [[gnu::always_inline]] inline void PointStar::gradients_of(const Vector3& moved, Take&& take) const {
   const LaneVector q = broadcast(moved);
   for (const GradientBlock& block : gradient_blocks_.in_use()) {
@@ -391,8 +391,17 @@ template <typename Take>
     const Lanes along_v = kShapeFactor * e / (v * v);
     const Lanes zero{};
     // The badness sums its edge derivatives 2 (q − pᵢ) from zero.
-    const LaneVector grad_l{zero + d0.x * 2.0 + d1.x * 2.0 + d2.x * 2.0, zero + d0.y * 2.0 + d1.y * 2.0 + d2.y * 2.0,
-                            zero + d0.z * 2.0 + d1.z * 2.0 + d2.z * 2.0};
+    LaneVector grad_l;
+    if constexpr (Bounded) {
+      // Doubling commutes with the rounding of a sum of two doubles, and
+      // within the coordinate bound no doubling overflows, so 2 ((d0 + d1) +
+      // d2) has the bits of 0 + 2 d0 + 2 d1 + 2 d2 up to the sign of a zero;
+      // a gradient sum starts from +0 and never keeps that sign.
+      grad_l = {(d0.x + d1.x + d2.x) * 2.0, (d0.y + d1.y + d2.y) * 2.0, (d0.z + d1.z + d2.z) * 2.0};
+    } else {
+      grad_l = {zero + d0.x * 2.0 + d1.x * 2.0 + d2.x * 2.0, zero + d0.y * 2.0 + d1.y * 2.0 + d2.y * 2.0,
+                zero + d0.z * 2.0 + d1.z * 2.0 + d2.z * 2.0};
+    }
     const Lanes twice_f = 2.0 * f;
     const LaneMask flat = v <= kFlatVolumeRatio * e;
     const LaneVector g{select(flat, zero, (grad_l.x * along_l - block.volume_gradient.x * along_v) * twice_f),
@@ -404,18 +413,23 @@ template <typename Take>
 
 VOSSIC_STAR_CLONES Vector3 PointStar::gradient(const Vector3& moved) const {
   Vector3 sum;
-  if (others_.empty()) {
-    // The blocks hold the star's elements in order, so the sum runs as the
-    // blocks come, without a round trip through memory per element.
-    gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
-      sum += lane_of(g, 0);
-      for (int i = 1; i < kLanes; ++i) {
-        if (block.element[i] >= 0) sum += lane_of(g, i);
-      }
-    });
+  // The blocks hold the star's elements in order, so the sum runs as the
+  // blocks come, without a round trip through memory per element.
+  const auto add = [&](const GradientBlock& block, const LaneVector& g) {
+    sum += lane_of(g, 0);
+    for (int i = 1; i < kLanes; ++i) {
+      if (block.element[i] >= 0) sum += lane_of(g, i);
+    }
+  };
+  if (others_.empty() && bounded_ && within_coordinate_bound(moved)) {
+    gradients_of<true>(moved, add);
     return sum;
   }
-  gradients_of(moved, [&](const GradientBlock& block, const LaneVector& g) {
+  if (others_.empty()) {
+    gradients_of<false>(moved, add);
+    return sum;
+  }
+  gradients_of<false>(moved, [&](const GradientBlock& block, const LaneVector& g) {
     for (int i = 0; i < kLanes; ++i) {
       if (block.element[i] >= 0) gradients_[block.element[i]] = lane_of(g, i);
     }

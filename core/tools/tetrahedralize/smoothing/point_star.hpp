@@ -127,8 +127,9 @@ class PointStar {
   bool values_of(std::span<const ValueBlock> blocks, const LaneVector& moved) const;
   // Sums values_ (and the other elements) in the star's order.
   double sum_of_values(const Vector3& moved) const;
-  // Hands each gradient block's two gradients in the point to `take`.
-  template <typename Take>
+  // Hands each gradient block's gradients in the point to `take`; Bounded:
+  // the star and the point lie within the coordinate bound.
+  template <bool Bounded, typename Take>
   void gradients_of(const Vector3& moved, Take&& take) const;
 
   std::array<Blocks<ValueBlock>, 4> value_blocks_;

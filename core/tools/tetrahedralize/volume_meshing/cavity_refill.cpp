@@ -356,7 +356,8 @@ bool refill(Mesh& mesh, std::uint32_t domain, FaceIndex& index, const std::vecto
 // same side. A pass can leave both; they join the cavities, whose faces must
 // bound exactly what no element covers. The faces are counted per turn first
 // and the clashing elements found in a second walk, so no face keeps a list.
-void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
+// True when it deleted any.
+bool delete_overlapping(Mesh& mesh, std::uint32_t domain) {
   IndexTupleMap<3, std::array<std::uint32_t, 2>> turns;
   const auto kept = [&](const VolumeElement& element) { return !element.deleted && element.domain == domain; };
   bool removed = false;
@@ -391,14 +392,18 @@ void delete_overlapping(Mesh& mesh, std::uint32_t domain) {
     mesh.open_elements.clear();
     mesh.compress();
   }
+  return removed;
 }
 
 }  // namespace
 
-void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open) {
-  delete_overlapping(mesh, domain);
-  mesh.calculate_surfaces_of_node();
-  mesh.find_open_elements(domain);
+void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open, bool open_elements_current) {
+  // Where nothing was deleted, open elements and point types the caller
+  // just found are those the rebuild would give.
+  if (delete_overlapping(mesh, domain) || !open_elements_current) {
+    mesh.calculate_surfaces_of_node();
+    mesh.find_open_elements(domain);
+  }
   FaceIndex index(mesh, domain);
   for (const std::vector<Face>& open : cavities(mesh)) {
     if (!refill(mesh, domain, index, open) && stop_at_open) break;

@@ -16,7 +16,10 @@ namespace vossic::tools::tetrahedralize::volume_meshing {
 // elements doubled on a face are deleted first. Leaves the open elements of
 // the domain rebuilt; what the rounds could not fill stays open. With
 // `stop_at_open`, the cavities after the first one left open are not tried:
-// for a refill that is kept only when it closes every cavity.
-void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open = false);
+// for a refill that is kept only when it closes every cavity. With
+// `open_elements_current`, the mesh's open elements and point types are
+// those find_open_elements and calculate_surfaces_of_node give now (as a
+// front pass leaves them), and are not found again unless elements go.
+void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open = false, bool open_elements_current = false);
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

@@ -195,15 +195,20 @@ Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
   const bool near_only = !held && mesh.volume_elements.size() >= kLargeMesh;
   bool smoothed = false;
+  bool just_smoothed = false;
   for (const Step step : kSchedule) {
     // The environment pass reads neither point types nor the boundary sets,
     // so the types are rebuilt once: before it when its fixed marks stay,
     // after it otherwise.
     const bool keep_far_fixed = near_only && step == Step::Smooth && smoothed;
     if (keep_far_fixed) mesh.calculate_surfaces_of_node();
-    mesh.free_open_elements_environment(2);
+    // A smoothing only moves points: the elements, the open faces and the
+    // frozen marks the last environment pass set stay as they were, and the
+    // types it marked fixed are rebuilt below (no smoothing follows another).
+    if (!just_smoothed) mesh.free_open_elements_environment(2);
     if (!keep_far_fixed) mesh.calculate_surfaces_of_node();
     smoothed = smoothed || step == Step::Smooth;
+    just_smoothed = step == Step::Smooth;
     Result result;
     switch (step) {
       case Step::Smooth: result = smoothing::smooth_points(mesh, cancel); break;
@@ -256,14 +261,16 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    // The pass has just found the open elements and point types the refill
+    // reads.
     if (!refilling && first_held) {
       Mesh before = mesh;
-      refill_cavities(mesh, domain, true);
+      refill_cavities(mesh, domain, true, true);
       if (mesh.open_elements.empty()) return {};
       mesh = std::move(before);
     }
     if (refilling) {
-      refill_cavities(mesh, domain);
+      refill_cavities(mesh, domain, false, true);
       if (mesh.open_elements.empty()) return {};
       if (pass == last_pass) continue;
     }

@@ -102,6 +102,30 @@ TEST(IndexSet, FlagsGrowAndClearTouchesOnlyMembers) {
   EXPECT_EQ(std::vector<std::uint32_t>(set.members().begin(), set.members().end()), (std::vector<std::uint32_t>{7}));
 }
 
+// A set started again is empty but knows its former members until it is
+// cleared; a former member added again is a member once more. The members'
+// row outgrows its first room.
+TEST(IndexSet, StartedAgainRemembersTheEarlierMembersUntilCleared) {
+  IndexSet set;
+  for (std::uint32_t i = 1; i <= 100; ++i) set.add(i);
+  set.start_again();
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_FALSE(set.contains(5));
+  EXPECT_TRUE(set.held_before(5));
+  EXPECT_FALSE(set.held_before(0));
+  EXPECT_FALSE(set.held_before(1000));
+  set.add(5);
+  set.add(200);
+  EXPECT_TRUE(set.contains(5));
+  EXPECT_EQ(std::vector<std::uint32_t>(set.members().begin(), set.members().end()), (std::vector<std::uint32_t>{5, 200}));
+  // Starting again forgets the members before the last start.
+  set.start_again();
+  EXPECT_FALSE(set.held_before(6));
+  EXPECT_TRUE(set.held_before(200));
+  set.clear();
+  for (std::uint32_t i = 0; i < set.flags().size(); ++i) EXPECT_EQ(set.flags()[i], 0) << i;
+}
+
 // GCC 12 at -O3 follows row(4) past the fault that ends it and reports the
 // fourth row as out of bounds; the call never gets there.
 #pragma GCC diagnostic push

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
@@ -74,6 +77,34 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   // Building the set fixes the open elements' corners.
   EXPECT_EQ(mesh.point(6).point_type, PointType::Fixed);
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
+}
+
+// Two sets united hold the keys that one set filed from both key lists
+// holds: shared keys once, rows that only one set reaches, empty sets, and a
+// row long enough for the library's sort.
+TEST(Mesh, UnitedCornerRowsEqualOneFilingOfBothKeyLists) {
+  using Edges = std::vector<std::array<std::uint32_t, 2>>;
+  Edges long_row;
+  for (std::uint32_t k = 40; k > 20; --k) long_row.push_back({1, k});
+  const std::vector<std::pair<Edges, Edges>> cases{
+      {{}, {}},
+      {{{1, 2}, {2, 3}}, {}},
+      {{}, {{4, 9}, {4, 5}}},
+      {{{1, 2}, {1, 5}, {3, 4}}, {{1, 5}, {1, 3}, {7, 8}, {3, 4}}},
+      {{{9, 10}}, {{0, 1}, {2, 2}}},
+      {long_row, {{1, 30}, {1, 3}, {1, 41}}},
+  };
+  for (const auto& [a, b] : cases) {
+    Edges both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    const SmallestCornerRows<2> one(both);
+    const auto united = SmallestCornerRows<2>::united(SmallestCornerRows<2>(a), SmallestCornerRows<2>(b));
+    EXPECT_EQ(united.keys(), one.keys());
+    EXPECT_EQ(united.size(), one.size());
+    for (const auto& key : both) EXPECT_TRUE(united.contains(key));
+    EXPECT_FALSE(united.contains({1, 4}));
+    EXPECT_FALSE(united.contains({11, 12}));
+  }
 }
 
 // The sets and the point types are taken back when their corners stay and

@@ -116,6 +116,29 @@ TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
   EXPECT_EQ(types, (std::vector<PointType>{Inner, Inner, Inner, Inner, Inner, Inner, Inner, Fixed, Fixed, Fixed}));
 }
 
+// A chain listed from its far end: each sweep carries the distances one
+// element further, and the last one freezes only the element whose
+// corners all stay beyond three (points 8 to 10 reach 4 after it passed).
+TEST(FreeOpenElementsEnvironment, ThreeSweepsOverAChainListedBackwards) {
+  Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(13));
+  mesh.open_elements.push_back({{1, 2, 3}, 1});
+  mesh.volume_elements = {
+      {.corners = {10, 11, 12, 13}, .domain = 1},
+      {.corners = {7, 8, 9, 10}, .domain = 1},
+      {.corners = {4, 5, 6, 7}, .domain = 1},
+      {.corners = {1, 2, 3, 4}, .domain = 1},
+  };
+  mesh.free_open_elements_environment(3);
+  std::vector<bool> frozen;
+  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  EXPECT_EQ(frozen, (std::vector<bool>{true, false, false, false}));
+  std::vector<PointType> types;
+  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  std::vector<PointType> expected(13, PointType::Inner);
+  for (const int fixed : {11, 12, 13}) expected[fixed - 1] = PointType::Fixed;
+  EXPECT_EQ(types, expected);
+}
+
 // Points 1 to 4 carry the surface faces through point 1; points 5 and 6 are
 // inner. The triangle (2, 3, 4) has boundary edges all round.
 Mesh fan_surface(bool closed) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
@@ -7,9 +8,13 @@
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
 namespace {
 
+// Three compares and swaps: the library's sort is a call that costs more
+// than the lookup the key is for.
 std::array<PointIndex, 3> sorted_triangle(PointIndex p, PointIndex q, PointIndex r) {
   std::array<PointIndex, 3> key{p, q, r};
-  std::sort(key.begin(), key.end());
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
+  if (key[1] > key[2]) std::swap(key[1], key[2]);
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
   return key;
 }
 
@@ -39,19 +44,23 @@ EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_va
 void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
   a_ = a;
   b_ = b;
-  shell_.clear();
+  std::size_t size = 0;
   table_.for_each(a, [&](ElementIndex e) {
     const VolumeElement& element = mesh_.volume_elements[e];
     // Most of a's row misses b: that test first.
     if (element.deleted || !holds(element, b) || !holds(element, a)) return;
-    if (std::find(shell_.begin(), shell_.end(), e) == shell_.end()) shell_.push_back(e);
+    const auto end = shell_room_.begin() + static_cast<std::ptrdiff_t>(size);
+    if (std::find(shell_room_.begin(), end, e) != end) return;
+    if (size == shell_room_.size()) shell_room_.resize(2 * size + 16);
+    shell_room_[size++] = e;
   });
+  shell_size_ = size;
 }
 
 std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
   std::array<PointIndex, 2> others{};
   int found = 0;
-  for (const PointIndex corner : mesh_.volume_elements[shell_.front()].corners) {
+  for (const PointIndex corner : mesh_.volume_elements[shell().front()].corners) {
     if (corner == a_ || corner == b_) continue;
     if (found == 2) error::fault("a tetrahedron on the edge has two other vertices");
     others[found++] = corner;
@@ -62,7 +71,8 @@ std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
 }
 
 std::optional<PointIndex> EdgeSwapper::vertex_after(PointIndex v) const {
-  for (auto it = shell_.rbegin(); it != shell_.rend(); ++it) {
+  const std::span<const ElementIndex> shell = this->shell();
+  for (auto it = shell.rbegin(); it != shell.rend(); ++it) {
     const VolumeElement& element = mesh_.volume_elements[*it];
     if (!holds(element, v)) continue;
     std::optional<PointIndex> last;

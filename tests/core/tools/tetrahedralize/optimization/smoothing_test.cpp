@@ -132,6 +132,7 @@ TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
       // The floor stands only for a sum at or above it; an element holding
       // the point twice always gets the full sum.
       const PointBadness bounded(mesh, star, kCentre, 1.0, true);
+      EXPECT_EQ(bounded.gradient_at(offset), gradient);
       const double or_floor = bounded.value_or_floor(offset);
       if (sum < bounded.floor_value() || star == with_twice) {
         EXPECT_EQ(or_floor, sum);

@@ -151,5 +151,35 @@ TEST(RefillCavities, TakesInElementsBehindTheFacesItsPointDoesNotSee) {
   EXPECT_NEAR(o.volume, 1.0, 1e-12);
 }
 
+// A caller that has just found the open elements (as a front pass leaves
+// them) gets the same refill without their second search, also where
+// deleted elements make the refill find them again.
+TEST(RefillCavities, OpenElementsFoundByTheCallerGiveTheSameRefill) {
+  Mesh doubled = cube_star();
+  doubled.volume_elements.push_back(doubled.volume_elements.front());
+  Mesh opened = cube_star();
+  opened.volume_elements.erase(opened.volume_elements.begin(), opened.volume_elements.begin() + 4);
+  const Mesh meshes[] = {test_fixtures::cube_surface(), doubled, opened, u_prism_beside_cube()};
+  for (const Mesh& start : meshes) {
+    Mesh again = start;
+    again.calculate_surfaces_of_node();
+    refill_cavities(again, 1);
+    Mesh current = start;
+    current.calculate_surfaces_of_node();
+    current.find_open_elements(1);
+    refill_cavities(current, 1, false, true);
+    ASSERT_EQ(current.points.size(), again.points.size());
+    for (PointIndex k = 1; k <= again.points.size(); ++k) EXPECT_EQ(current.position(k), again.position(k));
+    ASSERT_EQ(current.volume_elements.size(), again.volume_elements.size());
+    for (std::size_t e = 0; e < again.volume_elements.size(); ++e) {
+      EXPECT_EQ(current.volume_elements[e].corners, again.volume_elements[e].corners);
+    }
+    ASSERT_EQ(current.open_elements.size(), again.open_elements.size());
+    for (std::size_t i = 0; i < again.open_elements.size(); ++i) {
+      EXPECT_EQ(current.open_elements[i].corners, again.open_elements[i].corners);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
