@@ -181,33 +181,39 @@ bool apart_flat(const PreparedTriangle& first, const PreparedTriangle& second, c
   return first.view_axis >= 0 && apart_in_view(first.points, second.points, shared, first.view_axis);
 }
 
-// Whether the corners of `second` other than the shared ones lie strictly on
-// one side of the plane of `first` by the rounded test alone: most pairs a
-// box search yields end here, before any costlier test.
-bool surely_beside(const PreparedTriangle& first, const PreparedTriangle& second,
-                   const std::array<bool, 3>& second_shared) {
-  int side = 0;
+// The rounded sides of the corners of `second` of the plane of `first`
+// (shared corners 0), and whether they put the unshared ones strictly on one
+// side: most pairs a box search yields end there, before any costlier test.
+struct RoundedSides {
+  std::array<int, 3> side;
+  bool beside;
+};
+
+RoundedSides rounded_sides(const PreparedTriangle& first, const PreparedTriangle& second,
+                           const std::array<bool, 3>& second_shared) {
+  RoundedSides r{{0, 0, 0}, true};
+  int common = 0;
   for (int m = 0; m < 3; ++m) {
     if (second_shared[m]) continue;
-    const int s = rounded_side(first, second.points[m]);
-    if (s == kUnsure || (side != 0 && s != side)) return false;
-    side = s;
+    r.side[m] = rounded_side(first, second.points[m]);
+    if (r.side[m] == kUnsure || (common != 0 && r.side[m] != common)) r.beside = false;
+    common = r.side[m];
   }
-  return side != 0;
+  return r;
 }
 
-bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second) {
+bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& rounded) {
   // Corners all strictly on one side of the other's plane decide most pairs
   // a box search yields; the same sides start the edge tests.
   const auto beside = [](const std::array<int, 3>& side) {
     return side[0] != 0 && side[1] == side[0] && side[2] == side[0];
   };
-  const auto sides_of = [](const PreparedTriangle& t, const PreparedTriangle& plane) {
-    return std::array<int, 3>{side_of(plane, t.points[0]), side_of(plane, t.points[1]), side_of(plane, t.points[2])};
-  };
-  const std::array<int, 3> second_sides = sides_of(second, first);
+  const std::array<int, 3> second_sides{side_from(first, second.points[0], rounded[0]),
+                                        side_from(first, second.points[1], rounded[1]),
+                                        side_from(first, second.points[2], rounded[2])};
   if (beside(second_sides)) return false;
-  const std::array<int, 3> first_sides = sides_of(first, second);
+  const std::array<int, 3> first_sides{side_of(second, first.points[0]), side_of(second, first.points[1]),
+                                       side_of(second, first.points[2])};
   if (beside(first_sides)) return false;
   for (int i = 0; i < 3; ++i) {
     const int k = (i + 1) % 3;
@@ -221,6 +227,30 @@ bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& secon
     }
   }
   return false;
+}
+
+// Triangles with a common edge: they meet only along it unless they lie in
+// one plane with their third corners on the same side of it.
+bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle,
+                 const std::array<int, 3>& shared, const std::array<bool, 3>& second_shared) {
+  const Triangle& first = first_triangle.points;
+  const Triangle& second = second_triangle.points;
+  const int third_first = static_cast<int>(std::find(shared.begin(), shared.end(), -1) - shared.begin());
+  int third_second = 0;
+  while (second_shared[third_second]) ++third_second;
+  const Vector3& u = first[(third_first + 1) % 3];
+  const Vector3& w = first[(third_first + 2) % 3];
+  const Vector3& a = first[third_first];
+  const Vector3& b = second[third_second];
+  // The side test in a view first: neighbours of one flat region lie on
+  // opposite sides there, which spares the exact zero of the costly
+  // coplanarity test.
+  const int axis = first_triangle.view_axis;
+  if (axis < 0) return false;
+  const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
+  const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
+  if (side_a == 0 || side_a != side_b) return false;
+  return orientation(u, w, a, b) == 0;
 }
 
 }  // namespace
@@ -266,52 +296,33 @@ bool triangles_cross(const PreparedTriangle& first_triangle, const PreparedTrian
     }
   }
   if (count == 3) return false;
-  if (count < 2) {
-    if (surely_beside(first_triangle, second_triangle, second_shared)) return false;
-    if (apart_flat(first_triangle, second_triangle, shared, second_shared)) return false;
-  }
-  if (count == 0) return triangles_meet(first_triangle, second_triangle);
-  if (count == 1) {
-    // Both lie on lines through the common corner, or in one plane around
-    // it: they overlap beyond it exactly when the edge facing the common
-    // corner of one of them meets the other.
-    const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
-                                   shared.begin());
-    const int j = shared[i];
-    // One's other corners strictly on one side of the other's plane: they
-    // meet at the common corner alone. The same sides start the edge tests
-    // (exact orientations, costly on the coplanar neighbours of CAD faces).
-    const auto sides = [](const PreparedTriangle& t, int corner, const PreparedTriangle& plane) {
-      return std::array<int, 2>{side_of(plane, t.points[(corner + 1) % 3]), side_of(plane, t.points[(corner + 2) % 3])};
-    };
-    const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
-    const std::array<int, 2> second_sides = sides(second_triangle, j, first_triangle);
-    if (apart(second_sides)) return false;
-    const std::array<int, 2> first_sides = sides(first_triangle, i, second_triangle);
-    if (apart(first_sides)) return false;
-    return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second,
-                                             second_triangle.view_axis, first_sides[0], first_sides[1]) ||
-           segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, first_triangle.view_axis,
-                                             second_sides[0], second_sides[1]);
-  }
-  // A common edge (u, w): the triangles meet only along it unless they lie in
-  // one plane with their third corners on the same side of it.
-  const int third_first = static_cast<int>(std::find(shared.begin(), shared.end(), -1) - shared.begin());
-  int third_second = 0;
-  while (second_shared[third_second]) ++third_second;
-  const Vector3& u = first[(third_first + 1) % 3];
-  const Vector3& w = first[(third_first + 2) % 3];
-  const Vector3& a = first[third_first];
-  const Vector3& b = second[third_second];
-  // The side test in a view first: neighbours of one flat region lie on
-  // opposite sides there, which spares the exact zero of the costly
-  // coplanarity test.
-  const int axis = first_triangle.view_axis;
-  if (axis < 0) return false;
-  const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
-  const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
-  if (side_a == 0 || side_a != side_b) return false;
-  return orientation(u, w, a, b) == 0;
+  if (count == 2) return folded_onto(first_triangle, second_triangle, shared, second_shared);
+  const RoundedSides rounded = rounded_sides(first_triangle, second_triangle, second_shared);
+  if (rounded.beside) return false;
+  if (apart_flat(first_triangle, second_triangle, shared, second_shared)) return false;
+  if (count == 0) return triangles_meet(first_triangle, second_triangle, rounded.side);
+  // Both lie on lines through the common corner, or in one plane around
+  // it: they overlap beyond it exactly when the edge facing the common
+  // corner of one of them meets the other.
+  const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
+                                 shared.begin());
+  const int j = shared[i];
+  // One's other corners strictly on one side of the other's plane: they
+  // meet at the common corner alone. The same sides start the edge tests
+  // (exact orientations, costly on the coplanar neighbours of CAD faces).
+  const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
+  const int j1 = (j + 1) % 3;
+  const int j2 = (j + 2) % 3;
+  const std::array<int, 2> second_sides{side_from(first_triangle, second[j1], rounded.side[j1]),
+                                        side_from(first_triangle, second[j2], rounded.side[j2])};
+  if (apart(second_sides)) return false;
+  const std::array<int, 2> first_sides{side_of(second_triangle, first[(i + 1) % 3]),
+                                       side_of(second_triangle, first[(i + 2) % 3])};
+  if (apart(first_sides)) return false;
+  return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second,
+                                           second_triangle.view_axis, first_sides[0], first_sides[1]) ||
+         segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, first_triangle.view_axis,
+                                           second_sides[0], second_sides[1]);
 }
 
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection
