@@ -89,6 +89,7 @@ bool segment_meets_triangle_from_sides(const Vector3& p, const Vector3& q, const
   // each edge.
   const int s1 = orientation(p, q, t[0], t[1]);
   const int s2 = orientation(p, q, t[1], t[2]);
+  if (s1 * s2 < 0) return false;
   const int s3 = orientation(p, q, t[2], t[0]);
   const bool positive = s1 > 0 || s2 > 0 || s3 > 0;
   const bool negative = s1 < 0 || s2 < 0 || s3 < 0;
