@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/error/internal_fault.hpp"
@@ -33,6 +37,136 @@ Vector3 componentwise_max(const Vector3& a, const Vector3& b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
 }
 
+// The points of an inside test in nested boxes, so that a face passes over
+// the boxes where its ray test can count no point. A box is passed over only
+// when u, v, t or 1 − (u + v) keeps its failing sign over the whole box by a
+// margin far beyond the rounding of the per-point test: every point still
+// gets exactly the crossings that testing it against every face gives.
+class PointTree {
+ public:
+  explicit PointTree(std::span<const Vector3> points) : order_(points.size()) {
+    if (points.empty()) return;
+    for (std::uint32_t k = 0; k < order_.size(); ++k) order_[k] = k;
+    nodes_.resize(1);
+    const bool finite = std::all_of(points.begin(), points.end(), [](const Vector3& p) {
+      return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+    // A few points are tested sooner than bounded; points beyond the finite
+    // range have no bound. Either way: one leaf, never skipped.
+    if (points.size() <= kLeafPoints || !finite) {
+      nodes_[0] = {{}, {}, 0, static_cast<std::uint32_t>(points.size()), kLeaf};
+      bounded_ = false;
+      return;
+    }
+    split(points, 0, 0, static_cast<std::uint32_t>(points.size()));
+  }
+
+  // Calls `count(k)` once for every point k in the boxes that the face,
+  // given by the inverse of its ray system and its first corner, may count.
+  template <class Count>
+  void visit_unless_missed(const std::array<double, 9>& inverse, const Vector3& corner,
+                           std::vector<std::uint32_t>& stack, Count&& count) const {
+    if (nodes_.empty()) return;
+    // Entries beyond the finite range have no rounding bound either.
+    const bool bounded =
+        bounded_ && std::all_of(inverse.begin(), inverse.end(), [](double m) { return std::isfinite(m); });
+    stack.assign(1, 0);
+    while (!stack.empty()) {
+      const Node& node = nodes_[stack.back()];
+      stack.pop_back();
+      if (bounded && missed(node, inverse, corner)) continue;
+      if (node.left == kLeaf) {
+        for (std::uint32_t i = node.begin; i < node.end; ++i) count(order_[i]);
+        continue;
+      }
+      stack.push_back(node.left + 1);
+      stack.push_back(node.left);
+    }
+  }
+
+ private:
+  struct Node {
+    Vector3 lower;
+    Vector3 upper;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    // The children sit at left and left + 1; the root's index marks a leaf.
+    std::uint32_t left = 0;
+  };
+  static constexpr std::uint32_t kLeaf = 0;
+  static constexpr std::uint32_t kLeafPoints = 8;
+  // The per-point test is off by a few units in the last place of the sum of
+  // |m_i r_i|, and so is the box bound below; the margin is far beyond both.
+  static constexpr double kRelativeMargin = 1e-12;
+  // Covers products that fall below the normal range.
+  static constexpr double kAbsoluteMargin = 1e-280;
+
+  // The least and greatest of m · r over r in [lo, hi], and the sum of
+  // |m_i| max(|lo_i|, |hi_i|) that bounds the rounding.
+  struct Range {
+    double least = 0.0;
+    double greatest = 0.0;
+    double scale = 0.0;
+  };
+  static Range range(double m0, double m1, double m2, const Vector3& lo, const Vector3& hi) {
+    Range out;
+    const double m[3]{m0, m1, m2};
+    for (int i = 0; i < 3; ++i) {
+      const double a = m[i] * lo[i];
+      const double b = m[i] * hi[i];
+      out.least += std::min(a, b);
+      out.greatest += std::max(a, b);
+      out.scale += std::abs(m[i]) * std::max(std::abs(lo[i]), std::abs(hi[i]));
+    }
+    return out;
+  }
+
+  // True when no point of the box can pass u >= 0, v >= 0, u + v <= 1 and
+  // t > 0. A bound that is not a number compares false: no skip.
+  static bool missed(const Node& node, const std::array<double, 9>& m, const Vector3& corner) {
+    const Vector3 lo = node.lower - corner;
+    const Vector3 hi = node.upper - corner;
+    const Range u = range(m[0], m[1], m[2], lo, hi);
+    const double u_margin = kRelativeMargin * u.scale + kAbsoluteMargin;
+    if (u.greatest + u_margin < 0.0) return true;
+    const Range v = range(m[3], m[4], m[5], lo, hi);
+    const double v_margin = kRelativeMargin * v.scale + kAbsoluteMargin;
+    if (v.greatest + v_margin < 0.0) return true;
+    const Range t = range(m[6], m[7], m[8], lo, hi);
+    if (t.greatest + kRelativeMargin * t.scale + kAbsoluteMargin < 0.0) return true;
+    // The sum's own rounding is relative to 1.
+    const Range w = range(m[0] + m[3], m[1] + m[4], m[2] + m[5], lo, hi);
+    return w.least - u_margin - v_margin - kRelativeMargin > 1.0;
+  }
+
+  // Fills node `at` with the points order_[begin, end) and splits it at the
+  // median of its longest side until a few points are left.
+  void split(std::span<const Vector3> points, std::uint32_t at, std::uint32_t begin, std::uint32_t end) {
+    Vector3 lower = points[order_[begin]];
+    Vector3 upper = lower;
+    for (std::uint32_t i = begin; i < end; ++i) {
+      lower = componentwise_min(lower, points[order_[i]]);
+      upper = componentwise_max(upper, points[order_[i]]);
+    }
+    nodes_[at] = {lower, upper, begin, end, kLeaf};
+    if (end - begin <= kLeafPoints) return;
+    const Vector3 size = upper - lower;
+    const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+    const std::uint32_t middle = begin + (end - begin) / 2;
+    std::nth_element(order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
+                     [&](std::uint32_t a, std::uint32_t b) { return points[a][axis] < points[b][axis]; });
+    const auto left = static_cast<std::uint32_t>(nodes_.size());
+    nodes_[at].left = left;
+    nodes_.resize(nodes_.size() + 2);
+    split(points, left, begin, middle);
+    split(points, left + 1, middle, end);
+  }
+
+  std::vector<std::uint32_t> order_;
+  std::vector<Node> nodes_;
+  bool bounded_ = true;
+};
+
 }  // namespace
 
 bool AdvancingFront::inside(const Vector3& x) const { return inside_each(std::span<const Vector3>(&x, 1)).front(); }
@@ -40,6 +174,8 @@ bool AdvancingFront::inside(const Vector3& x) const { return inside_each(std::sp
 std::vector<bool> AdvancingFront::inside_each(std::span<const Vector3> points) const {
   const Vector3& d = kRayOpposite;
   std::vector<std::uint32_t> crossings(points.size(), 0);
+  const PointTree tree(points);
+  std::vector<std::uint32_t> stack;
   for (const FrontFace& f : faces) {
     if (f.deleted) continue;
     const auto [pa, pb, pc] = triangle(f.corners);
@@ -48,11 +184,11 @@ std::vector<bool> AdvancingFront::inside_each(std::span<const Vector3> points) c
     // Fixed size: the general matrix allocated four times per face.
     const auto inverse = math::dense_matrix::inverse_3x3({e1.x, e2.x, d.x, e1.y, e2.y, d.y, e1.z, e2.z, d.z});
     if (!inverse) continue;
-    for (std::size_t k = 0; k < points.size(); ++k) {
+    tree.visit_unless_missed(*inverse, pa, stack, [&](std::uint32_t k) {
       const Vector3 r = points[k] - pa;
       const auto [u, v, t] = math::dense_matrix::multiply_3x3(*inverse, {r.x, r.y, r.z});
       if (u >= 0.0 && v >= 0.0 && u + v <= 1.0 && t > 0.0) ++crossings[k];
-    }
+    });
   }
   std::vector<bool> result(points.size());
   for (std::size_t k = 0; k < points.size(); ++k) result[k] = crossings[k] % 2 == 1;
