@@ -101,24 +101,19 @@ class PointTree {
   // Covers products that fall below the normal range.
   static constexpr double kAbsoluteMargin = 1e-280;
 
-  // The least and greatest of m · r over r in [lo, hi], and the sum of
-  // |m_i| max(|lo_i|, |hi_i|) that bounds the rounding.
-  struct Range {
-    double least = 0.0;
-    double greatest = 0.0;
-    double scale = 0.0;
-  };
-  static Range range(double m0, double m1, double m2, const Vector3& lo, const Vector3& hi) {
-    Range out;
-    const double m[3]{m0, m1, m2};
-    for (int i = 0; i < 3; ++i) {
-      const double a = m[i] * lo[i];
-      const double b = m[i] * hi[i];
-      out.least += std::min(a, b);
-      out.greatest += std::max(a, b);
-      out.scale += std::abs(m[i]) * std::max(std::abs(lo[i]), std::abs(hi[i]));
-    }
-    return out;
+  // The greatest (or least) of m · r over r in [lo, hi], and the margin
+  // that covers the rounding, from the sum of |m_i| max(|lo_i|, |hi_i|).
+  static double greatest(const double* m, const Vector3& lo, const Vector3& hi) {
+    return std::max(m[0] * lo.x, m[0] * hi.x) + std::max(m[1] * lo.y, m[1] * hi.y) +
+           std::max(m[2] * lo.z, m[2] * hi.z);
+  }
+  static double least(const double* m, const Vector3& lo, const Vector3& hi) {
+    return std::min(m[0] * lo.x, m[0] * hi.x) + std::min(m[1] * lo.y, m[1] * hi.y) +
+           std::min(m[2] * lo.z, m[2] * hi.z);
+  }
+  static double margin(const double* m, const Vector3& reach) {
+    return kRelativeMargin * (std::abs(m[0]) * reach.x + std::abs(m[1]) * reach.y + std::abs(m[2]) * reach.z) +
+           kAbsoluteMargin;
   }
 
   // True when no point of the box can pass u >= 0, v >= 0, u + v <= 1 and
@@ -126,17 +121,16 @@ class PointTree {
   static bool missed(const Node& node, const std::array<double, 9>& m, const Vector3& corner) {
     const Vector3 lo = node.lower - corner;
     const Vector3 hi = node.upper - corner;
-    const Range u = range(m[0], m[1], m[2], lo, hi);
-    const double u_margin = kRelativeMargin * u.scale + kAbsoluteMargin;
-    if (u.greatest + u_margin < 0.0) return true;
-    const Range v = range(m[3], m[4], m[5], lo, hi);
-    const double v_margin = kRelativeMargin * v.scale + kAbsoluteMargin;
-    if (v.greatest + v_margin < 0.0) return true;
-    const Range t = range(m[6], m[7], m[8], lo, hi);
-    if (t.greatest + kRelativeMargin * t.scale + kAbsoluteMargin < 0.0) return true;
+    const Vector3 reach{std::max(std::abs(lo.x), std::abs(hi.x)), std::max(std::abs(lo.y), std::abs(hi.y)),
+                        std::max(std::abs(lo.z), std::abs(hi.z))};
+    const double u_margin = margin(&m[0], reach);
+    if (greatest(&m[0], lo, hi) + u_margin < 0.0) return true;
+    const double v_margin = margin(&m[3], reach);
+    if (greatest(&m[3], lo, hi) + v_margin < 0.0) return true;
+    if (greatest(&m[6], lo, hi) + margin(&m[6], reach) < 0.0) return true;
     // The sum's own rounding is relative to 1.
-    const Range w = range(m[0] + m[3], m[1] + m[4], m[2] + m[5], lo, hi);
-    return w.least - u_margin - v_margin - kRelativeMargin > 1.0;
+    const double w[3]{m[0] + m[3], m[1] + m[4], m[2] + m[5]};
+    return least(w, lo, hi) - u_margin - v_margin - kRelativeMargin > 1.0;
   }
 
   // Fills node `at` with the points order_[begin, end) and splits it at the
