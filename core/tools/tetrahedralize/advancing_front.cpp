@@ -99,7 +99,7 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
   const auto number = static_cast<std::uint32_t>(faces.size());
   chain_face(number);
   face_extents.push_back(extent_of(number));
-  if (grid_allowed && grid_built) search.add_face(face_extents.back().lower, face_extents.back().upper, number, group);
+  if (grid_allowed && grid_built) search.add_face(face_extents.back().lower, face_extents.back().upper, corners, number, group);
   return number;
 }
 

@@ -67,14 +67,47 @@ std::array<std::uint32_t, 3> Grid::over(const std::array<double, 3>& extents, co
   return result;
 }
 
+void Grid::list_face(std::uint32_t number, std::uint32_t group, const std::array<std::uint32_t, 3>& corners,
+                     const std::array<std::uint32_t, 3>& lowest, const std::array<std::uint32_t, 3>& highest) {
+  if (number == 0) error::fault("the face grid lists face numbers from 1");
+  if (members.size() < number) members.resize(number);
+  if (group_lists.size() <= group) group_lists.resize(std::size_t{group} + 1);
+  Member& member = members[number - 1];
+  GroupList& list = group_lists[group];
+  if (list.count == 0) listed_groups.push_back(group);
+  member = {0, 0, corners, lowest, highest, true};
+  // New faces take the greatest number so far: most go last.
+  std::uint32_t before = list.last;
+  while (before != 0 && before > number) before = members[before - 1].previous;
+  const std::uint32_t after = before == 0 ? list.first : members[before - 1].next;
+  member.previous = before;
+  member.next = after;
+  (before == 0 ? list.first : members[before - 1].next) = number;
+  (after == 0 ? list.last : members[after - 1].previous) = number;
+  ++list.count;
+}
+
+void Grid::unlist_face(std::uint32_t number, std::uint32_t group) {
+  if (number == 0 || number > members.size() || !members[number - 1].listed || group >= group_lists.size()) return;
+  Member& member = members[number - 1];
+  GroupList& list = group_lists[group];
+  (member.previous == 0 ? list.first : members[member.previous - 1].next) = member.next;
+  (member.next == 0 ? list.last : members[member.next - 1].previous) = member.previous;
+  member = {};
+  --list.count;
+}
+
 void Grid::missing_cell(std::uint64_t index) { error::fault("the face grid has no cell " + std::to_string(index)); }
 
 namespace {
 
 // Calls visit(cell, its index, lowest) for every cell the box covers, with
-// bit a of lowest set where the cell is the lowest along axis a.
+// bit a of lowest set where the cell is the lowest along axis a; returns
+// the first and last cell along each axis.
 template <typename Visit>
-void for_each_cell(Grid& grid, const Vector3& lower, const Vector3& upper, Visit&& visit) {
+std::pair<std::array<std::uint32_t, 3>, std::array<std::uint32_t, 3>> for_each_cell(Grid& grid, const Vector3& lower,
+                                                                                    const Vector3& upper,
+                                                                                    Visit&& visit) {
   const auto [x0, x1] = grid.cell_range(0, lower, upper);
   const auto [y0, y1] = grid.cell_range(1, lower, upper);
   const auto [z0, z1] = grid.cell_range(2, lower, upper);
@@ -87,6 +120,7 @@ void for_each_cell(Grid& grid, const Vector3& lower, const Vector3& upper, Visit
       }
     }
   }
+  return {{x0, y0, z0}, {x1, y1, z1}};
 }
 
 }  // namespace
@@ -129,7 +163,11 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
   } else {
     for (const std::size_t index : grid->filled) grid->cells[index].clear();
     grid->filled.clear();
+    for (const std::uint32_t group : grid->listed_groups) grid->group_lists[group] = {};
+    grid->listed_groups.clear();
   }
+  // Every member is written below: no clearing of the rows first.
+  grid->members.resize(n);
   if (!boxes.empty() && boxes.size() != n) error::fault("the face grid is given a box per face");
   // Deleted faces stay out: no query wants them. Each face is appended to
   // its cells and a cell sorted once at the end, instead of a search and
@@ -137,7 +175,10 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
   // one the insertions give.
   Grid& filled_grid = *grid;
   for (std::size_t f = 0; f < n; ++f) {
-    if (faces[f].deleted) continue;
+    if (faces[f].deleted) {
+      filled_grid.members[f] = {};
+      continue;
+    }
     AxisAlignedBoundingBox box;
     if (boxes.empty()) {
       box = corner_box(points, faces[f].corners);
@@ -146,16 +187,20 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
       box.maximum = boxes[f].upper;
     }
     if (f + 1 >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
-    const std::uint64_t filed = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
-    for_each_cell(filled_grid, box.minimum, box.maximum,
-                  [filed, &filled_grid](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
-                    if (cell.empty()) filled_grid.filled.push_back(index);
-                    cell.push_back(filed | lowest);
-                  });
+    const std::uint64_t key = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
+    const std::array<std::uint32_t, 3>& corners = faces[f].corners;
+    const auto [first, last] = for_each_cell(
+        filled_grid, box.minimum, box.maximum,
+        [key, &corners, &filled_grid](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
+          if (cell.empty()) filled_grid.filled.push_back(index);
+          cell.push_back({key | lowest, corners});
+        });
+    filled_grid.list_face(static_cast<std::uint32_t>(f + 1), faces[f].group, corners, first, last);
   }
+  const auto by_key = [](const Filed& a, const Filed& b) { return a.key < b.key; };
   for (const std::size_t index : filled_grid.filled) {
-    std::vector<std::uint64_t>& cell = filled_grid.cells[index];
-    if (!std::is_sorted(cell.begin(), cell.end())) std::sort(cell.begin(), cell.end());
+    std::vector<Filed>& cell = filled_grid.cells[index];
+    if (!std::is_sorted(cell.begin(), cell.end(), by_key)) std::sort(cell.begin(), cell.end(), by_key);
   }
 }
 
@@ -164,34 +209,40 @@ void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::ar
                                std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
   const AxisAlignedBoundingBox box = corner_box(points, corners);
-  add_face(box.minimum, box.maximum, number, group);
+  add_face(box.minimum, box.maximum, corners, number, group);
 }
 
-void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group) {
+void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, const std::array<std::uint32_t, 3>& corners,
+                               std::uint32_t number, std::uint32_t group) {
   if (!grid) return;
   if (number >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
   std::vector<std::size_t>& filled = grid->filled;
-  for_each_cell(*grid, lower, upper,
-                [number, group, &filled](std::vector<std::uint64_t>& cell, std::size_t index, std::uint32_t lowest) {
+  const auto [first, last] = for_each_cell(*grid, lower, upper,
+                [number, group, &corners, &filled](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
                   if (cell.empty()) filled.push_back(index);
-                  const std::uint64_t filed = Grid::entry(number, group, lowest);
+                  const Filed filed{Grid::entry(number, group, lowest), corners};
                   // New faces take the greatest number so far: most go last.
-                  if (cell.empty() || cell.back() < filed) {
+                  if (cell.empty() || cell.back().key < filed.key) {
                     cell.push_back(filed);
                   } else {
-                    cell.insert(std::upper_bound(cell.begin(), cell.end(), filed), filed);
+                    const auto at = std::upper_bound(cell.begin(), cell.end(), filed.key,
+                                                     [](std::uint64_t key, const Filed& e) { return key < e.key; });
+                    cell.insert(at, filed);
                   }
                 });
+  grid->list_face(number, group, corners, first, last);
 }
 
 void GeometricSearch::remove_face(const Vector3& lower, const Vector3& upper, std::uint32_t number,
                                   std::uint32_t group) {
   if (!grid) return;
-  for_each_cell(*grid, lower, upper, [number, group](std::vector<std::uint64_t>& cell, std::size_t, std::uint32_t lowest) {
-    const std::uint64_t filed = Grid::entry(number, group, lowest);
-    const auto at = std::lower_bound(cell.begin(), cell.end(), filed);
-    if (at != cell.end() && *at == filed) cell.erase(at);
+  for_each_cell(*grid, lower, upper, [number, group](std::vector<Filed>& cell, std::size_t, std::uint32_t lowest) {
+    const std::uint64_t key = Grid::entry(number, group, lowest);
+    const auto at = std::lower_bound(cell.begin(), cell.end(), key,
+                                     [](const Filed& e, std::uint64_t wanted) { return e.key < wanted; });
+    if (at != cell.end() && at->key == key) cell.erase(at);
   });
+  grid->unlist_face(number, group);
 }
 
 }  // namespace vossic::tools::tetrahedralize::geometric_search

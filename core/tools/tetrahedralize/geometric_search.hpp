@@ -13,21 +13,32 @@
 
 namespace vossic::tools::tetrahedralize::geometric_search {
 
-// A uniform grid of front face numbers for neighbourhood queries on a large
+// A face as a grid cell holds it: its key, (group << 32) | (face number
+// << 3) | lowest, and its corners, which never change while it is live. A
+// query reads the corners from the cell's run, which it walks in order,
+// instead of from the face's record, which it would meet at random.
+struct Filed {
+  std::uint64_t key = 0;
+  std::array<std::uint32_t, 3> corners{};
+
+  friend bool operator==(const Filed&, const Filed&) = default;
+};
+
+// A uniform grid of front faces for neighbourhood queries on a large
 // front. Its box and cell sizes are fixed when it is made; faces beyond the
 // box are filed in the border cells.
 struct Grid {
   // Cell (i, j, k), each from 1, is entry (k − 1) + nz·((j − 1) + ny·(i − 1)):
   // a query walks k innermost, so its cells along k lie side by side.
-  // Each cell holds its faces as (group << 32) | (face number << 3) | lowest,
-  // ascending: a query for one group reads only that run (on fronts of many
-  // groups the others are most of a cell), each group's faces in the order
-  // they were filed (ascending numbers), group and number in one read.
+  // Each cell holds its faces by key, ascending: a query for one group
+  // reads only that run (on fronts of many groups the others are most of a
+  // cell), each group's faces in the order they were filed (ascending
+  // numbers), group and number in one read.
   // `lowest` has bit a set when the cell is the lowest along axis a of those
   // the face is filed in: a query meets a face first in the cell that is, on
   // each axis, the face's lowest or the query's first, so it can pass over
   // the face's other cells without a record of the faces it met.
-  std::vector<std::vector<std::uint64_t>> cells;
+  std::vector<std::vector<Filed>> cells;
   // The cells filed into since the last refill (a cell may be listed more
   // than once): a refill empties these, not every cell of the box.
   std::vector<std::size_t> filled;
@@ -38,6 +49,42 @@ struct Grid {
   Vector3 cell_size;
   // nx, ny, nz, each at least 1.
   std::array<std::uint32_t, 3> counts{1, 1, 1};
+
+  // Each group's filed faces in a list of their own, in ascending numbers,
+  // with the range of cells each is filed in: a query for a group of fewer
+  // faces than the cells it covers reads those faces instead of its cells
+  // (thin walls leave many small groups, queried wide once their faces are
+  // raised to high classes).
+  struct Member {
+    // The next and the previous face of the group's list (0: none).
+    std::uint32_t next = 0;
+    std::uint32_t previous = 0;
+    std::array<std::uint32_t, 3> corners{};
+    // The first and last cell along each axis.
+    std::array<std::uint32_t, 3> lowest{};
+    std::array<std::uint32_t, 3> highest{};
+    bool listed = false;
+  };
+  struct GroupList {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::uint32_t count = 0;
+  };
+  // Per face number − 1 and per group number.
+  std::vector<Member> members;
+  std::vector<GroupList> group_lists;
+  // The groups given a list since the last refill.
+  std::vector<std::uint32_t> listed_groups;
+  // The faces filed under the group.
+  std::uint32_t group_count(std::uint32_t group) const {
+    return group < group_lists.size() ? group_lists[group].count : 0;
+  }
+  // Puts a face not listed yet into its group's list, before any greater
+  // number (new faces go last).
+  void list_face(std::uint32_t number, std::uint32_t group, const std::array<std::uint32_t, 3>& corners,
+                 const std::array<std::uint32_t, 3>& lowest, const std::array<std::uint32_t, 3>& highest);
+  // Takes a listed face out of its group's list.
+  void unlist_face(std::uint32_t number, std::uint32_t group);
 
   // The 1-based range of cells along the axis that the box [lower, upper]
   // covers, clamped to the grid.
@@ -84,35 +131,37 @@ struct Grid {
   // without branches: a binary search's branches mispredict about every
   // other step, and its loads miss the cache. The run ends at the first
   // entry above group_last.
-  const std::uint64_t* group_start(std::size_t index, std::uint32_t group) {
-    const std::vector<std::uint64_t>& cell = cells[index];
+  const Filed* group_start(std::size_t index, std::uint32_t group) {
+    const std::vector<Filed>& cell = cells[index];
     const std::uint64_t key = std::uint64_t{group} << 32;
-    const std::uint64_t* first = cell.data();
+    const Filed* first = cell.data();
     const std::size_t n = cell.size();
     std::uint32_t& hint = hints[index];
-    if (hint <= n && (hint == 0 || first[hint - 1] < key) && (hint == n || first[hint] >= key)) return first + hint;
+    if (hint <= n && (hint == 0 || first[hint - 1].key < key) && (hint == n || first[hint].key >= key)) {
+      return first + hint;
+    }
     first = search_group(cell, key);
     hint = static_cast<std::uint32_t>(first - cell.data());
     return first;
   }
   // The same without the hint.
-  static const std::uint64_t* search_group(const std::vector<std::uint64_t>& cell, std::uint64_t key) {
-    const std::uint64_t* first = cell.data();
+  static const Filed* search_group(const std::vector<Filed>& cell, std::uint64_t key) {
+    const Filed* first = cell.data();
     if (cell.empty()) return first;
     for (std::size_t count = cell.size(); count > 1;) {
       const std::size_t half = count / 2;
       // A mask, not a choice: a choice is compiled into a branch.
-      first += half & (std::size_t{0} - static_cast<std::size_t>(first[half - 1] < key));
+      first += half & (std::size_t{0} - static_cast<std::size_t>(first[half - 1].key < key));
       count -= half;
     }
-    return first + (*first < key ? 1 : 0);
+    return first + (first->key < key ? 1 : 0);
   }
   // The entries of one group's faces in a cell, in the order they were filed.
-  std::span<const std::uint64_t> group_faces(std::size_t index, std::uint32_t group) const {
-    const std::uint64_t* const first = search_group(cells[index], std::uint64_t{group} << 32);
-    const std::uint64_t* const end = cells[index].data() + cells[index].size();
-    const std::uint64_t* last = first;
-    while (last != end && *last <= group_last(group)) ++last;
+  std::span<const Filed> group_faces(std::size_t index, std::uint32_t group) const {
+    const Filed* const first = search_group(cells[index], std::uint64_t{group} << 32);
+    const Filed* const end = cells[index].data() + cells[index].size();
+    const Filed* last = first;
+    while (last != end && last->key <= group_last(group)) ++last;
     return {first, last};
   }
 
@@ -135,7 +184,8 @@ struct GeometricSearch {
   void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                 std::uint32_t number, std::uint32_t group);
   // The same with the face's corner box given.
-  void add_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group);
+  void add_face(const Vector3& lower, const Vector3& upper, const std::array<std::uint32_t, 3>& corners,
+                std::uint32_t number, std::uint32_t group);
   // Takes a face filed by add_face out of its cells again (its corner box,
   // given, has not changed since), so that queries never meet deleted faces.
   void remove_face(const Vector3& lower, const Vector3& upper, std::uint32_t number, std::uint32_t group);
@@ -145,5 +195,6 @@ struct GeometricSearch {
 
 namespace vossic::tools::tetrahedralize {
 using geometric_search::GeometricSearch;
+using geometric_search::Filed;
 using geometric_search::Grid;
 }  // namespace vossic::tools::tetrahedralize

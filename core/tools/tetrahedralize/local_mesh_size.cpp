@@ -137,21 +137,20 @@ void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
 double LocalMeshSize::minimum_side_in(std::uint32_t box, const Vector3& query_minimum,
                                       const Vector3& query_maximum) const {
   box_at(box);
+  return least_side_below(box, query_minimum, query_maximum);
+}
+
+double LocalMeshSize::least_side_below(std::uint32_t box, const Vector3& query_minimum,
+                                       const Vector3& query_maximum) const {
   // A box that misses gives 1e8, one that meets its side and its children's
-  // answers; the least of all is the answer.
-  double least = std::numeric_limits<double>::infinity();
-  std::vector<std::uint32_t> stack{box};
-  while (!stack.empty()) {
-    const GradingBox& current = boxes[stack.back()];
-    stack.pop_back();
-    if (!current.meets(query_minimum, query_maximum)) {
-      least = std::min(least, kNoBoxSide);
-      continue;
-    }
-    least = std::min(least, current.side());
-    for (const std::uint32_t child : current.children) {
-      if (child != 0) stack.push_back(child);
-    }
+  // answers; the least of all is the answer. A recursion no deeper than the
+  // tree (halving a single-precision side reaches the range's end within a
+  // few hundred levels), where a worklist was a heap allocation per call.
+  const GradingBox& current = boxes[box];
+  if (!current.meets(query_minimum, query_maximum)) return kNoBoxSide;
+  double least = current.side();
+  for (const std::uint32_t child : current.children) {
+    if (child != 0) least = std::min(least, least_side_below(child, query_minimum, query_maximum));
   }
   return least;
 }

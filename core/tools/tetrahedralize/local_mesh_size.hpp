@@ -166,6 +166,8 @@ struct LocalMeshSize {
   void classify(std::uint32_t box, std::uint32_t parent, std::size_t depth, std::span<const FaceBox> faces,
                 DepthRows& rows, std::vector<std::uint32_t>& segment_faces, const BoundaryFront& front,
                 std::uint32_t first, const std::vector<bool>& leads);
+  // The recursive step of minimum_side_in.
+  double least_side_below(std::uint32_t box, const Vector3& query_minimum, const Vector3& query_maximum) const;
   // The recursive step of cut_boundaries: box `box` with the regions that met
   // its parent in row `depth`.
   void cut_below(std::uint32_t box, std::size_t depth, std::span<const std::pair<Vector3, Vector3>> regions,

@@ -151,6 +151,10 @@ class Collapse {
     made.clear();
     made_ratios_.clear();
     int new_above = 0;
+    // The new tetrahedron of the largest radius-edge ratio, the likeliest to
+    // hold the smallest angle.
+    std::size_t likeliest = 0;
+    double largest_ratio = -std::numeric_limits<double>::infinity();
     for (const std::uint32_t t : star) {
       Corners c = mesh_.tetrahedrons[t];
       // Those on the edge vanish.
@@ -159,19 +163,29 @@ class Collapse {
       const auto p = corners_of(c);
       if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
-      made_ratios_.push_back(ratio_at(p));
+      std::array<int, 2> edge{};
+      const double ratio = flat_tetrahedra::radius_edge(p, edge);
+      const std::array<std::uint8_t, 2> shortest{static_cast<std::uint8_t>(edge[0]),
+                                                 static_cast<std::uint8_t>(edge[1])};
+      made_ratios_.push_back({true, ratio > kRatio, shortest});
       new_above += made_ratios_.back().above ? 1 : 0;
       if (!(new_above < old_above)) return false;
+      if (ratio > largest_ratio) {
+        largest_ratio = ratio;
+        likeliest = made.size();
+      }
       made.push_back(c);
     }
     if (!(new_above < old_above)) return false;
     double old_angle = std::numeric_limits<double>::infinity();
     for (const std::uint32_t t : star) old_angle = std::min(old_angle, angle_of(t));
-    // The smallest new angle only falls: one below the old smallest refuses.
-    made_angles_.clear();
-    for (const Corners& c : made) {
-      made_angles_.push_back(flat_tetrahedra::smallest_dihedral(corners_of(c)));
-      if (made_angles_.back() < old_angle) return false;
+    // The smallest new angle only falls: one below the old smallest refuses,
+    // whichever it is, so the likeliest is weighed first.
+    made_angles_.resize(made.size());
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      const std::size_t m = k == 0 ? likeliest : (k <= likeliest ? k - 1 : k);
+      made_angles_[m] = flat_tetrahedra::smallest_dihedral(corners_of(made[m]));
+      if (made_angles_[m] < old_angle) return false;
     }
     if (!keeps_faces(made, star)) return false;
     ++clock_;

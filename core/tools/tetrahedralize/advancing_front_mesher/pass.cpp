@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
@@ -141,9 +142,7 @@ struct Gathering {
   // The near and far faces: the first near_count and far_count entries,
   // each with its corners as read when it was found (the renumbering reads
   // them from here in list order: the face records were out of the cache
-  // again by then). Both lists are written for every face and the count of
-  // the one it joins grows, so that no branch mispredicts on which; their
-  // room only grows.
+  // again by then). Their room only grows.
   struct Found {
     std::uint32_t face;
     std::array<std::uint32_t, 3> corners;
@@ -152,6 +151,14 @@ struct Gathering {
   std::vector<Found> far;
   std::size_t near_count = 0;
   std::size_t far_count = 0;
+  // A group's faces gathered from its own list, with the cell where the
+  // grid walk meets each first.
+  struct Met {
+    std::size_t cell;
+    Found found;
+    bool is_near;
+  };
+  std::vector<Met> met;
   // Room for three local points per face, grown only: sizing the local
   // point list to that per base face cleared it every time.
   std::vector<std::uint32_t> slots;
@@ -162,8 +169,9 @@ struct Gathering {
     if (far.size() < far_count + more) far.resize(2 * (far_count + more));
   }
   void add(std::uint32_t face, const std::array<std::uint32_t, 3>& corners, bool is_near) {
-    near[near_count] = {face, corners};
-    far[far_count] = {face, corners};
+    // The place chosen as a value, not by a branch, and written once.
+    Found* const place = is_near ? near.data() + near_count : far.data() + far_count;
+    *place = {face, corners};
     near_count += is_near ? 1 : 0;
     far_count += is_near ? 0 : 1;
   }
@@ -191,12 +199,10 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     Grid& grid = *search.grid;
-    // The face and its corners read in place, each number checked against
-    // a count held here (the front's own reader faults when it fails): the
-    // front's checked readers and the copied corners were a fifth of the
-    // gathering's instructions.
-    const FrontFace* const faces = front.faces.data();
-    const std::size_t face_count = front.faces.size();
+    // The corners come with the face's entry and are read in place, each
+    // number checked against a count held here (the front's own reader
+    // faults when it fails): the front's checked readers and the copied
+    // corners were a fifth of the gathering's instructions.
     const PointPlace* const places = front.places.data();
     const std::size_t place_count = front.places.size();
     const auto corner = [&](std::uint32_t c) -> const Vector3& {
@@ -213,36 +219,65 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     const auto [y0, y1] = grid.cell_range(1, lower, upper);
     const auto [z0, z1] = grid.cell_range(2, lower, upper);
     const double r2 = r * r;
+    // Whether the face is gathered, and then whether it is near. The
+    // centroid from the corners is the kept one, and cheaper than reading it.
+    const auto judge = [&](const std::array<std::uint32_t, 3>& corners, bool& is_near) {
+      const Vector3& a = corner(corners[0]);
+      const Vector3& b = corner(corners[1]);
+      const Vector3& c = corner(corners[2]);
+      const Vector3 centroid = (a + b + c) * 0.3333333333333333;
+      const double to_centroid = (centroid - p0).length_squared();
+      // A distance that is not a number fails the comparison: far.
+      is_near = reach_squared >= to_centroid;
+      return near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2;
+    };
+    const std::uint64_t covered = std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) * (z1 - z0 + 1);
+    if (grid.group_count(group) < covered) {
+      // The group has fewer faces than the query has cells: its own list
+      // gives the walk's list. The walk below judges each face whose cells
+      // meet the query's once, in the cell where it meets it first (per
+      // axis the later of the face's first cell and the query's), in cell
+      // order and by number within a cell; so are these sorted.
+      std::vector<Gathering::Met>& met = gathering.met;
+      met.clear();
+      for (std::uint32_t f = grid.group_lists[group].first; f != 0; f = grid.members[f - 1].next) {
+        const Grid::Member& member = grid.members[f - 1];
+        const auto& [lowest, highest] = std::tie(member.lowest, member.highest);
+        if (highest[0] < x0 || lowest[0] > x1 || highest[1] < y0 || lowest[1] > y1 || highest[2] < z0 ||
+            lowest[2] > z1 || f == base) {
+          continue;
+        }
+        bool is_near = false;
+        if (!judge(member.corners, is_near)) continue;
+        const std::size_t index =
+            grid.cell_index(std::max(lowest[0], x0), std::max(lowest[1], y0), std::max(lowest[2], z0));
+        met.push_back({index, {f, member.corners}, is_near});
+      }
+      std::sort(met.begin(), met.end(), [](const Gathering::Met& m, const Gathering::Met& n) {
+        return m.cell != n.cell ? m.cell < n.cell : m.found.face < n.found.face;
+      });
+      gathering.make_room(met.size());
+      for (const Gathering::Met& m : met) gathering.add(m.found.face, m.found.corners, m.is_near);
+      return;
+    }
     const std::uint64_t last = Grid::group_last(group);
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
           const std::uint32_t start = Grid::query_start(i, j, k, x0, y0, z0);
           const std::size_t index = grid.cell_index(i, j, k);
-          const std::uint64_t* const end = grid.cells[index].data() + grid.cells[index].size();
-          const std::uint64_t* at = grid.group_start(index, group);
+          const Filed* const end = grid.cells[index].data() + grid.cells[index].size();
+          const Filed* at = grid.group_start(index, group);
           gathering.make_room(static_cast<std::size_t>(end - at));
-          for (; at != end && *at <= last; ++at) {
-            const std::uint64_t filed = *at;
+          for (; at != end && at->key <= last; ++at) {
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
             // holds live faces only, each under its group.
-            if (!Grid::met_first(filed, start)) continue;
-            const std::uint32_t f = Grid::face_of(filed);
+            if (!Grid::met_first(at->key, start)) continue;
+            const std::uint32_t f = Grid::face_of(at->key);
             if (f == base) continue;
-            if (std::size_t{f} - 1 >= face_count) [[unlikely]] front.face(f);
-            const std::array<std::uint32_t, 3>& corners = faces[f - 1].corners;
-            const Vector3& a = corner(corners[0]);
-            const Vector3& b = corner(corners[1]);
-            const Vector3& c = corner(corners[2]);
-            // The corners are at hand here: the centroid from them is
-            // cheaper than reading the kept one, and the same number.
-            const Vector3 centroid = (a + b + c) * 0.3333333333333333;
-            const double to_centroid = (centroid - p0).length_squared();
-            if (near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2) {
-              // A distance that is not a number fails the comparison: far.
-              gathering.add(f, corners, reach_squared >= to_centroid);
-            }
+            bool is_near = false;
+            if (judge(at->corners, is_near)) gathering.add(f, at->corners, is_near);
           }
         }
       }

@@ -13,7 +13,7 @@ class IndexSet {
  public:
   // Adds the index (the flags grow to cover it); a member stays as it is.
   // Inline: the Delaunay cavity growth adds a few hundred cells per point.
-  void add(std::uint32_t index) {
+  [[gnu::always_inline]] void add(std::uint32_t index) {
     if (index >= flags_.size()) [[unlikely]] cover(index);
     if (flags_[index] == kMember) return;
     flags_[index] = kMember;

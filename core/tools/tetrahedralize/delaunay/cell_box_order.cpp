@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -11,8 +12,6 @@ namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {
 
 constexpr std::size_t kCoordinates = 6;
-// A cell's box reaches this fraction of its extent beyond its upper corner.
-constexpr double kCellBoxGrowth = 0.01;
 
 FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
   return {static_cast<float>(minimum.x), static_cast<float>(minimum.y), static_cast<float>(minimum.z),
@@ -22,16 +21,6 @@ FloatBox to_float_box(const Vector3& minimum, const Vector3& maximum) {
 float midpoint(float lower, float upper) { return (lower + upper) / 2.0f; }
 
 }  // namespace
-
-FloatBox cell_box(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
-  // Corner positions are finite, so plain minimum and maximum give the
-  // corners' box.
-  const Vector3 minimum{std::min({p0.x, p1.x, p2.x, p3.x}), std::min({p0.y, p1.y, p2.y, p3.y}),
-                        std::min({p0.z, p1.z, p2.z, p3.z})};
-  const Vector3 maximum{std::max({p0.x, p1.x, p2.x, p3.x}), std::max({p0.y, p1.y, p2.y, p3.y}),
-                        std::max({p0.z, p1.z, p2.z, p3.z})};
-  return to_float_box(minimum, maximum + (maximum - minimum) * kCellBoxGrowth);
-}
 
 CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_maximum)
     : domain_box_(to_float_box(domain_minimum, domain_maximum)) {
@@ -101,6 +90,15 @@ Masks load_masks(const std::int32_t* from) {
   return masks;
 }
 
+// The sign bit of each of the four lanes, lane k in bit k.
+unsigned side_bits(Masks masks) {
+  using FloatLanes = float __attribute__((vector_size(16)));
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatLanes>(masks)));
+}
+
+// Twelve levels that all take the path's side.
+constexpr unsigned kAllSame = 0xfff;
+
 // The first level at which the box leaves the path: where the side the
 // box takes (right unless its coordinate lies below the split) is not the
 // path's. Levels go twelve at a time, two rounds of the six coordinates in
@@ -112,14 +110,15 @@ std::size_t path_departure(const FloatBox& box, const float* splits, const std::
   const Lanes third{box[2], box[3], box[4], box[5]};
   std::size_t level = 0;
   for (; level + kChunk <= length; level += kChunk) {
-    // A lane stays all set while its level takes the path's side.
-    const Masks same = ((first < load_lanes(splits + level)) ^ load_masks(rights + level)) &
-                       ((second < load_lanes(splits + level + 4)) ^ load_masks(rights + level + 4)) &
-                       ((third < load_lanes(splits + level + 8)) ^ load_masks(rights + level + 8));
-    if ((same[0] & same[1] & same[2] & same[3]) != -1) break;
+    // A lane is all set while its level takes the path's side; the sign
+    // bits of the twelve lanes, in level order, give the first that does
+    // not.
+    const unsigned same = side_bits((first < load_lanes(splits + level)) ^ load_masks(rights + level)) |
+                          (side_bits((second < load_lanes(splits + level + 4)) ^ load_masks(rights + level + 4)) << 4) |
+                          (side_bits((third < load_lanes(splits + level + 8)) ^ load_masks(rights + level + 8)) << 8);
+    if (same != kAllSame) return level + static_cast<std::size_t>(std::countr_one(same));
   }
-  // Fewer than twelve levels are left, or the one that departs lies among
-  // the next twelve.
+  // Fewer than twelve levels are left.
   const std::array<float, kChunk> coordinates{box[0], box[1], box[2], box[3], box[4], box[5],
                                               box[0], box[1], box[2], box[3], box[4], box[5]};
   for (std::size_t j = 0; level < length; ++level, ++j) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -90,8 +91,23 @@ class CellBoxOrder {
   FloatBox domain_box_{};
 };
 
+// A cell's box reaches this fraction of its extent beyond its upper corner.
+inline constexpr double kCellBoxGrowth = 0.01;
+
 // The box the tree keeps for a cell: its corners' box with the upper corner
-// moved out by 1% of the extent, in single precision.
-FloatBox cell_box(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
+// moved out by 1% of the extent, in single precision. Inline: it is worked
+// out for every new cell and every seed candidate.
+[[gnu::always_inline]] inline FloatBox cell_box(const Vector3& p0, const Vector3& p1, const Vector3& p2,
+                                                const Vector3& p3) {
+  // Corner positions are finite, so plain minimum and maximum give the
+  // corners' box.
+  const Vector3 minimum{std::min({p0.x, p1.x, p2.x, p3.x}), std::min({p0.y, p1.y, p2.y, p3.y}),
+                        std::min({p0.z, p1.z, p2.z, p3.z})};
+  const Vector3 maximum{std::max({p0.x, p1.x, p2.x, p3.x}), std::max({p0.y, p1.y, p2.y, p3.y}),
+                        std::max({p0.z, p1.z, p2.z, p3.z})};
+  const Vector3 upper = maximum + (maximum - minimum) * kCellBoxGrowth;
+  return {static_cast<float>(minimum.x), static_cast<float>(minimum.y), static_cast<float>(minimum.z),
+          static_cast<float>(upper.x),   static_cast<float>(upper.y),   static_cast<float>(upper.z)};
+}
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

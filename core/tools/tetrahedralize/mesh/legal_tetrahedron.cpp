@@ -39,12 +39,7 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
     if (!one_surface && found + (4 - f) < 2) return true;
     const auto& face = elements::kRotatedFaces[f];
     if (inner(face[0]) || inner(face[1]) || inner(face[2])) continue;
-    // Three compares and swaps: the library's sort costs more than the test.
-    std::array<PointIndex, 3> key{c[face[0]], c[face[1]], c[face[2]]};
-    if (key[0] > key[1]) std::swap(key[0], key[1]);
-    if (key[1] > key[2]) std::swap(key[1], key[2]);
-    if (key[0] > key[1]) std::swap(key[0], key[1]);
-    surface_face[f] = faces.contains(key);
+    surface_face[f] = faces.contains(sorted_triangle({c[face[0]], c[face[1]], c[face[2]]}));
     if (surface_face[f] && ++found >= 2) return false;
   }
   if (!one_surface) return true;

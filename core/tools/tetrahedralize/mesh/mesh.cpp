@@ -69,10 +69,20 @@ void Mesh::build_boundary_edges() {
   if (open_elements.empty()) {
     boundary_edges.emplace(surface_edges->edges);
   } else {
+    // An open element on a surface face brings only surface edges: a
+    // domain's first front is its whole surface.
+    const bool faces_current = surface_source && same_elements(surface_source->elements, surface_elements);
     std::vector<std::array<PointIndex, 2>> edges;
     edges.reserve(3 * open_elements.size());
-    for (const OpenElement& element : open_elements) append_edges(edges, element.corners);
-    boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+    for (const OpenElement& element : open_elements) {
+      if (faces_current && surface_faces.contains(sorted_triangle(element.corners))) continue;
+      append_edges(edges, element.corners);
+    }
+    if (edges.empty()) {
+      boundary_edges.emplace(surface_edges->edges);
+    } else {
+      boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+    }
   }
   parked_boundary_edges.reset();
   boundary_edges_source = CornerSources{surface_elements, open_elements};

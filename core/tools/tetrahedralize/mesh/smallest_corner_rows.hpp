@@ -5,9 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vossic::tools::tetrahedralize::mesh {
+
+// A triangle's corners in ascending order, the key of the sets below, by
+// three compares and swaps: the library's sort of three numbers is a call
+// dearer than the lookup the key is for.
+inline std::array<std::uint32_t, 3> sorted_triangle(std::array<std::uint32_t, 3> key) {
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
+  if (key[1] > key[2]) std::swap(key[1], key[2]);
+  if (key[0] > key[1]) std::swap(key[0], key[1]);
+  return key;
+}
 
 // The keys of a set of sorted point tuples filed under their smallest
 // number, the others side by side: a point is on a few boundary edges or
@@ -49,7 +60,9 @@ class SmallestCornerRows {
   // both key lists at once: each row is the merge of two sorted rows, with
   // no sorting.
   static SmallestCornerRows united(const SmallestCornerRows& a, const SmallestCornerRows& b) {
-    const auto row_count = [](const SmallestCornerRows& set) { return set.starts_.empty() ? 0 : set.starts_.size() - 1; };
+    const auto row_count = [](const SmallestCornerRows& set) {
+      return set.starts_.empty() ? 0 : set.starts_.size() - 1;
+    };
     const std::size_t rows = std::max(row_count(a), row_count(b));
     SmallestCornerRows u;
     u.starts_.assign(rows + 1, 0);

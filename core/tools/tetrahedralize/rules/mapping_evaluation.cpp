@@ -64,9 +64,12 @@ class MappingEvaluation {
   MappingEvaluation(const LocalFront& front, VolumeRule& rule, RuleSearch& search, std::int32_t level)
       : front_(front), rule_(rule), search_(search), level_(level) {}
 
-  // The tests that need only the mapped positions come first: they are
-  // cheaper than placing the free zone, and every test is free of side
-  // effects, so their order does not change which mapping wins. The rule's
+  // The orientation needs only the mapped positions and comes first. Every
+  // test is free of side effects on the answer (the hints of the zone
+  // tests only order them), so their order does not change which mapping
+  // wins: the faces that blocked the latest mappings refuse about three in
+  // four of the mappings placed, so they are asked before the elements'
+  // error, which takes square roots and a power per element. The rule's
   // edges are not asked again: the matcher hands over only mappings whose
   // rule edges all lie in the front.
   void run() {
@@ -76,11 +79,13 @@ class MappingEvaluation {
     const bool oriented = std::ranges::all_of(
         rule_.checks, [&positions](const RuleTetrahedron& t) { return triple(positions, t) < kOrientationLimit; });
     if (!oriented) return;
-    float error = 0.0f;
-    for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
-    if (!(error < search_.best_error)) return;
     rule_.place_zone_points(positions, level_ + kZoneScaleOffset);
-    if (!zone_clear()) return;
+    float error = 0.0f;
+    const auto better = [&] {
+      for (const RuleTetrahedron& element : rule_.elements) error = std::max(error, element_error(positions, element));
+      return error < search_.best_error;
+    };
+    if (!zone_clear(better)) return;
     if (!new_points_in_zone() || !length_allowed()) return;
     search_.best_error = error;
     search_.best = build_application();
@@ -199,15 +204,18 @@ class MappingEvaluation {
 
   // The zone is convex, no unmapped local point lies in it, and every front
   // face touching it is either clear of it or the image of a new face
-  // turned round, which the application then removes. The faces that
-  // blocked the latest mappings are asked first: they refuse about half of
-  // the mappings that get this far, mostly after reading a few of the
-  // zone's planes, which are placed as they are read. Each test is free of
-  // side effects on the answer, so their order does not change it.
-  bool zone_clear() {
+  // turned round, which the application then removes; and `better`, the
+  // mapping's error test, holds. The faces that blocked the latest
+  // mappings are asked first: they refuse about three in four of the
+  // mappings that get this far, mostly after reading a few of the zone's
+  // planes, which are placed as they are read. Each test is free of side
+  // effects on the answer, so their order does not change it.
+  template <typename ErrorTest>
+  bool zone_clear(const ErrorTest& better) {
     std::vector<std::uint32_t>& owner = search_.point_owner;
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = i;
-    const bool clear = !hinted_face_blocks() && zone_empty() && zone_convex() && no_face_blocks();
+    const bool clear = !hinted_face_blocks() && better() && !face_at_mapped_point_blocks() && zone_empty() &&
+                       zone_convex() && no_face_blocks();
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) owner[search_.point_map[i - 1] - 1] = 0;
     return clear;
   }
@@ -236,22 +244,28 @@ class MappingEvaluation {
     hints.front() = f;
   }
 
-  // Whether no face blocks the mapping. Three in four of the faces found
-  // blocking after the hints missed are near faces at a mapped point, so
-  // those are asked first; then every face not found clear, in order, so
-  // that the faces met as images of new faces are recorded as the plain
-  // scan records them.
-  bool no_face_blocks() {
+  // Whether a near face at a mapped point blocks the mapping: three in four
+  // of the faces found blocking after the hints missed are such faces, so
+  // they are asked before the zone's points (a face found clear is not
+  // asked again by the scan).
+  bool face_at_mapped_point_blocks() {
     for (std::uint32_t i = 1; i <= rule_.old_point_count; ++i) {
       const std::uint32_t p = search_.point_map[i - 1];
       for (std::uint32_t k = search_.face_start[p]; k < search_.face_start[p + 1]; ++k) {
         const std::size_t f = search_.face_at[k] - 1;
         if (blocks_before_scan(f)) {
           remember_blocking_face(f);
-          return false;
+          return true;
         }
       }
     }
+    return false;
+  }
+
+  // Whether no face left blocks the mapping: every face not found clear,
+  // in order, so that the faces met as images of new faces are recorded as
+  // the plain scan records them.
+  bool no_face_blocks() {
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
       if (search_.face_clear_stamps[f] == search_.clear_stamp) continue;
       if (face_verdict(f, true) == FaceVerdict::Blocks) {

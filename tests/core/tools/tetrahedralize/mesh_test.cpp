@@ -79,6 +79,28 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
 }
 
+// Open elements on surface faces (in either orientation) add no edges of
+// their own; the others do, whether or not the surface faces were filed.
+TEST(Mesh, BoundaryEdgesOfOpenElementsOnSurfaceFaces) {
+  using Edges = std::vector<std::array<std::uint32_t, 2>>;
+  const Edges expected{{1, 3}, {1, 5}, {2, 6}, {2, 7}, {3, 4}, {3, 5}, {4, 5}, {6, 7}};
+  for (const bool faces_filed : {false, true}) {
+    Mesh mesh = seven_points();
+    mesh.face_descriptors.push_back({1, 0});
+    mesh.add_surface_element({{5, 1, 3}, 1});
+    mesh.add_surface_element({{3, 4, 5}, 1});
+    if (faces_filed) mesh.calculate_surfaces_of_node();
+    mesh.open_elements = {{{1, 5, 3}, 1}, {{2, 6, 7}, 1}, {{4, 3, 5}, 1}};
+    mesh.build_boundary_edges();
+    ASSERT_TRUE(mesh.boundary_edges.has_value());
+    EXPECT_EQ(mesh.boundary_edges->keys(), expected) << faces_filed;
+    mesh.open_elements = {{{1, 5, 3}, 1}};
+    mesh.calculate_surfaces_of_node();
+    EXPECT_TRUE(mesh.is_boundary_edge(1, 3));
+    EXPECT_FALSE(mesh.is_boundary_edge(6, 7)) << faces_filed;
+  }
+}
+
 // Two sets united hold the keys that one set filed from both key lists
 // holds: shared keys once, rows that only one set reaches, empty sets, and a
 // row long enough for the library's sort.

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <utility>
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
@@ -7,16 +6,6 @@
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
 namespace {
-
-// Three compares and swaps: the library's sort is a call that costs more
-// than the lookup the key is for.
-std::array<PointIndex, 3> sorted_triangle(PointIndex p, PointIndex q, PointIndex r) {
-  std::array<PointIndex, 3> key{p, q, r};
-  if (key[0] > key[1]) std::swap(key[0], key[1]);
-  if (key[1] > key[2]) std::swap(key[1], key[2]);
-  if (key[0] > key[1]) std::swap(key[0], key[1]);
-  return key;
-}
 
 bool holds(const VolumeElement& element, PointIndex point) { return edge_pairs::holds(element.corners, point); }
 
@@ -32,7 +21,7 @@ EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_va
   std::vector<std::array<PointIndex, 3>> faces;
   faces.reserve(mesh.open_elements.size());
   for (const OpenElement& open : mesh.open_elements) {
-    faces.push_back(sorted_triangle(open.corners[0], open.corners[1], open.corners[2]));
+    faces.push_back(mesh::sorted_triangle(open.corners));
     for (const PointIndex k : open.corners) {
       mesh.point(k);  // a number out of range is an internal fault
       on_open_face_[k - 1] = 1;
@@ -91,7 +80,7 @@ bool EdgeSwapper::has_wrong_orientation(const Corners& corners) const {
 bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
   // Few points lie on an open face: most triangles are answered without hashing.
   if (!on_open_face(p) || !on_open_face(q) || !on_open_face(r)) return false;
-  return open_faces_.contains(sorted_triangle(p, q, r));
+  return open_faces_.contains(mesh::sorted_triangle({p, q, r}));
 }
 
 bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const {

@@ -13,9 +13,9 @@ namespace vossic::tools::tetrahedralize::geometric_search {
 namespace {
 
 // The face numbers filed in a cell, in order.
-std::vector<std::uint32_t> faces_in(const std::vector<std::uint64_t>& cell) {
+std::vector<std::uint32_t> faces_in(const std::vector<Filed>& cell) {
   std::vector<std::uint32_t> faces;
-  for (const std::uint64_t filed : cell) faces.push_back(Grid::face_of(filed));
+  for (const Filed& filed : cell) faces.push_back(Grid::face_of(filed.key));
   return faces;
 }
 
@@ -66,7 +66,8 @@ TEST(GeometricSearch, FlatFacesGiveOneCellAcrossTheirPlane) {
   std::size_t filed = 0;
   for (const auto& cell : grid.cells) filed += cell.size();
   EXPECT_EQ(filed, 16u + 2 * 2);  // the triangles over [2, 3] and [5, 6] straddle a border
-  EXPECT_EQ(Grid::face_of(grid.cells[0].front()), 1u);
+  EXPECT_EQ(Grid::face_of(grid.cells[0].front().key), 1u);
+  EXPECT_EQ(grid.cells[0].front().corners, front.faces[0].corners);
 }
 
 TEST(GeometricSearch, CellRangeClampsToTheGrid) {
@@ -133,17 +134,19 @@ TEST(GeometricSearch, ACellReadsOneGroupInFilingOrder) {
   ASSERT_EQ(grid.cells.size(), 1u);
   const auto read = [&](std::uint32_t group) {
     std::vector<std::uint32_t> faces;
-    for (const std::uint64_t filed : grid.group_faces(0, group)) faces.push_back(Grid::face_of(filed));
+    for (const Filed& filed : grid.group_faces(0, group)) faces.push_back(Grid::face_of(filed.key));
     return faces;
   };
   EXPECT_EQ(read(9), (std::vector<std::uint32_t>{1, 3}));
   EXPECT_EQ(read(4), (std::vector<std::uint32_t>{2, 4}));
   EXPECT_TRUE(read(5).empty());
   std::vector<std::uint32_t> filed_groups;
-  for (const std::uint64_t filed : grid.cells[0]) filed_groups.push_back(static_cast<std::uint32_t>(filed >> 32));
+  for (const Filed& filed : grid.cells[0]) filed_groups.push_back(static_cast<std::uint32_t>(filed.key >> 32));
   EXPECT_EQ(filed_groups, (std::vector<std::uint32_t>{4, 4, 9, 9}));
+  // The face added later carries its own corners into the cell.
+  EXPECT_EQ(grid.cells[0][1].corners, (std::array<std::uint32_t, 3>{4, 5, 6}));
   // A refill from the front's kept face boxes files the same entries.
-  const std::vector<std::uint64_t> inserted = grid.cells[0];
+  const std::vector<Filed> inserted = grid.cells[0];
   front.search.create(front.points, front.faces, front.face_extents);
   EXPECT_EQ(grid.cells[0], inserted);
 }
@@ -167,7 +170,7 @@ TEST(GeometricSearch, ADeletedFaceLeavesEveryCellItWasFiledIn) {
   front.delete_face(5);
   EXPECT_TRUE(cells_holding(5).empty());
   EXPECT_EQ(cells_holding(6), (std::vector<std::size_t>{0, 1}));
-  EXPECT_TRUE(std::is_sorted(grid.cells[1].begin(), grid.cells[1].end()));
+  EXPECT_TRUE(std::ranges::is_sorted(grid.cells[1], {}, &Filed::key));
   // A refill leaves the deleted face out as well.
   front.search.create(front.points, front.faces);
   EXPECT_TRUE(cells_holding(5).empty());
@@ -184,8 +187,8 @@ TEST(GeometricSearch, AQueryMeetsAFaceFirstInItsLowestCellWithinTheQuery) {
   const Grid& grid = *front.search.grid;
   ASSERT_EQ(grid.cells.size(), 3u);
   const auto entry_in = [&](std::size_t cell, std::uint32_t face) {
-    for (const std::uint64_t filed : grid.cells[cell]) {
-      if (Grid::face_of(filed) == face) return filed;
+    for (const Filed& filed : grid.cells[cell]) {
+      if (Grid::face_of(filed.key) == face) return filed.key;
     }
     ADD_FAILURE() << "face " << face << " is not in cell " << cell;
     return std::uint64_t{0};
@@ -204,6 +207,39 @@ TEST(GeometricSearch, AQueryMeetsAFaceFirstInItsLowestCellWithinTheQuery) {
     const std::uint32_t start = Grid::query_start(c.cell, 1, 1, c.query_start, 1, 1);
     EXPECT_EQ(Grid::met_first(entry_in(c.cell - 1, 5), start), c.first) << c.name;
   }
+}
+
+TEST(GeometricSearch, AGroupListsItsLiveFacesInOrderWithTheirCells) {
+  // The flat strip in one group: face 5 (over [2, 3], in the first two
+  // cells) is deleted, and a face added later goes last.
+  AdvancingFront front = front_of(flat_strip());
+  front.search.create(front.points, front.faces);
+  front.grid_built = true;
+  const Grid& grid = *front.search.grid;
+  const std::uint32_t group = front.faces[0].group;
+  const auto listed = [&] {
+    std::vector<std::uint32_t> faces;
+    if (grid.group_count(group) == 0) return faces;
+    for (std::uint32_t f = grid.group_lists[group].first; f != 0; f = grid.members[f - 1].next) faces.push_back(f);
+    return faces;
+  };
+  std::vector<std::uint32_t> expected(16);
+  for (std::uint32_t f = 0; f < 16; ++f) expected[f] = f + 1;
+  EXPECT_EQ(listed(), expected);
+  EXPECT_EQ(grid.members[4].lowest[0], 1u);
+  EXPECT_EQ(grid.members[4].highest[0], 2u);
+  front.delete_face(5);
+  expected.erase(expected.begin() + 4);
+  EXPECT_EQ(listed(), expected);
+  for (std::size_t p = 0; p < 3; ++p) front.points[p].group = group;
+  const std::uint32_t added = front.add_face({1, 2, 3});
+  expected.push_back(added);
+  EXPECT_EQ(listed(), expected);
+  EXPECT_EQ(grid.group_count(group), 16u);
+  EXPECT_EQ(grid.members[added - 1].corners, (std::array<std::uint32_t, 3>{1, 2, 3}));
+  // A refill lists the same faces again.
+  front.search.create(front.points, front.faces, front.face_extents);
+  EXPECT_EQ(listed(), expected);
 }
 
 }  // namespace
