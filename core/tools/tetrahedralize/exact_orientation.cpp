@@ -11,9 +11,7 @@ namespace {
 
 namespace arithmetic = planar_triangulation::expansion_arithmetic;
 
-// Relative error bound of the rounded 3 × 3 determinant over its permanent,
-// with eps = 2^-53: (7 + 56 eps) eps.
-constexpr double kBound = 7.771561172376103e-16;
+constexpr double kBound = kRoundedBound;
 
 int sign_of(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
 

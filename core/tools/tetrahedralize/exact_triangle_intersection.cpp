@@ -78,30 +78,52 @@ bool meets_in_plane(const Vector3& p, const Vector3& q, const Triangle& t, int a
 }
 
 // The segment test once the sides of p and q of the triangle's plane are
-// known (−1, 0 or 1 each).
-bool segment_meets_triangle_from_sides(const Vector3& p, const Vector3& q, const Triangle& t, int op, int oq) {
+// known (−1, 0 or 1 each), with the triangle's view axis.
+bool segment_meets_triangle_from_sides(const Vector3& p, const Vector3& q, const Triangle& t, int axis, int op,
+                                       int oq) {
   if (op == oq && op != 0) return false;
-  if (op == 0 && oq == 0) {
-    const int axis = view_axis(t);
-    return axis >= 0 && meets_in_plane(p, q, t, axis);
-  }
-  if (view_axis(t) < 0) return false;
+  if (axis < 0) return false;
+  if (op == 0 && oq == 0) return meets_in_plane(p, q, t, axis);
   // The line crosses the plane once, within the segment; it passes through
   // the closed triangle when it turns the same way (or not at all) about
   // each edge.
   const int s1 = orientation(p, q, t[0], t[1]);
   const int s2 = orientation(p, q, t[1], t[2]);
+  if (s1 * s2 < 0) return false;
   const int s3 = orientation(p, q, t[2], t[0]);
   const bool positive = s1 > 0 || s2 > 0 || s3 > 0;
   const bool negative = s1 < 0 || s2 < 0 || s3 < 0;
   return !(positive && negative);
 }
 
-// The sides of the triangle's corners of the plane of `plane`.
-std::array<int, 3> sides_of(const Triangle& triangle, const Triangle& plane) {
-  return {orientation(plane[0], plane[1], plane[2], triangle[0]), orientation(plane[0], plane[1], plane[2], triangle[1]),
-          orientation(plane[0], plane[1], plane[2], triangle[2])};
+// A side of the plane the rounded test cannot vouch for.
+constexpr int kUnsure = 2;
+
+// The side of x of the triangle's plane, as the orientation of (p0, p1, p2,
+// x), when the rounded c · n (c = x − p0, n the stored normal) is beyond its
+// error bound: the same terms and bound as the rounded determinant, with the
+// normal's products shared by every point tested. kUnsure otherwise.
+int rounded_side(const PreparedTriangle& t, const Vector3& x) {
+  const Vector3 c = x - t.points[0];
+  const double value = c.x * t.normal.x + c.y * t.normal.y + c.z * t.normal.z;
+  const double permanent = std::fabs(c.x) * t.weight.x + std::fabs(c.y) * t.weight.y + std::fabs(c.z) * t.weight.z;
+  if (std::fabs(value) > permanent * exact_orientation::kRoundedBound) return value > 0.0 ? 1 : -1;
+  return kUnsure;
 }
+
+// The exact side, from the rounded one.
+int side_from(const PreparedTriangle& t, const Vector3& x, int rounded) {
+  if (rounded != kUnsure) return rounded;
+  // Points of a plane normal to an axis (flat CAD faces) are level with it
+  // exactly.
+  const Vector3 c = x - t.points[0];
+  for (int axis = 0; axis < 3; ++axis) {
+    if (t.level[axis] && c[axis] == 0.0) return 0;
+  }
+  return orientation(t.points[0], t.points[1], t.points[2], x);
+}
+
+int side_of(const PreparedTriangle& t, const Vector3& x) { return side_from(t, x, rounded_side(t, x)); }
 
 // Whether the views along `axis` of the triangles meet at most in their
 // shared corners: some edge line of one has that one's third corner strictly
@@ -137,14 +159,13 @@ bool apart_in_view(const Triangle& first, const Triangle& second, const std::arr
 // Whether the corners of `second` other than the shared ones lie so close to
 // the plane of `first` that the exact side tests are likely to meet zeros:
 // only then is the view tried first. A guess: the view test decides alone.
-bool nearly_in_plane(const Triangle& first, const Triangle& second, const std::array<bool, 3>& skip) {
+bool nearly_in_plane(const PreparedTriangle& first, const Triangle& second, const std::array<bool, 3>& skip) {
   constexpr double kCloseToPlane = 1e-6;
-  const Vector3 normal = (first[1] - first[0]).cross(first[2] - first[0]);
-  const double size = normal.length();
+  const double size = first.normal.length();
   for (int m = 0; m < 3; ++m) {
     if (skip[m]) continue;
-    const Vector3 offset = second[m] - first[0];
-    if (!(std::fabs(normal.dot(offset)) <= kCloseToPlane * size * offset.length())) return false;
+    const Vector3 offset = second[m] - first.points[0];
+    if (!(std::fabs(first.normal.dot(offset)) <= kCloseToPlane * size * offset.length())) return false;
   }
   return true;
 }
@@ -155,85 +176,69 @@ bool nearly_in_plane(const Triangle& first, const Triangle& second, const std::a
 // show the triangles do too (a common point elsewhere would lie on a line
 // along the axis through a shared corner, which meets the plane of `first`
 // there alone).
-bool apart_flat(const Triangle& first, const Triangle& second, const std::array<int, 3>& shared) {
-  std::array<bool, 3> second_shared{};
-  for (const int j : shared) {
-    if (j >= 0) second_shared[j] = true;
-  }
-  if (!nearly_in_plane(first, second, second_shared)) return false;
-  const int axis = view_axis(first);
-  return axis >= 0 && apart_in_view(first, second, shared, axis);
+bool apart_flat(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& shared,
+                const std::array<bool, 3>& second_shared) {
+  if (!nearly_in_plane(first, second.points, second_shared)) return false;
+  return first.view_axis >= 0 && apart_in_view(first.points, second.points, shared, first.view_axis);
 }
 
-bool triangles_meet(const Triangle& first, const Triangle& second) {
+// The rounded sides of the corners of `second` of the plane of `first`
+// (shared corners 0), and whether they put the unshared ones strictly on one
+// side: most pairs a box search yields end there, before any costlier test.
+struct RoundedSides {
+  std::array<int, 3> side;
+  bool beside;
+};
+
+RoundedSides rounded_sides(const PreparedTriangle& first, const PreparedTriangle& second,
+                           const std::array<bool, 3>& second_shared) {
+  RoundedSides r{{0, 0, 0}, true};
+  int common = 0;
+  for (int m = 0; m < 3; ++m) {
+    if (second_shared[m]) continue;
+    r.side[m] = rounded_side(first, second.points[m]);
+    if (r.side[m] == kUnsure || (common != 0 && r.side[m] != common)) r.beside = false;
+    common = r.side[m];
+  }
+  return r;
+}
+
+bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& rounded) {
   // Corners all strictly on one side of the other's plane decide most pairs
   // a box search yields; the same sides start the edge tests.
   const auto beside = [](const std::array<int, 3>& side) {
     return side[0] != 0 && side[1] == side[0] && side[2] == side[0];
   };
-  const std::array<int, 3> second_sides = sides_of(second, first);
+  const std::array<int, 3> second_sides{side_from(first, second.points[0], rounded[0]),
+                                        side_from(first, second.points[1], rounded[1]),
+                                        side_from(first, second.points[2], rounded[2])};
   if (beside(second_sides)) return false;
-  const std::array<int, 3> first_sides = sides_of(first, second);
+  const std::array<int, 3> first_sides{side_of(second, first.points[0]), side_of(second, first.points[1]),
+                                       side_of(second, first.points[2])};
   if (beside(first_sides)) return false;
   for (int i = 0; i < 3; ++i) {
     const int k = (i + 1) % 3;
-    if (segment_meets_triangle_from_sides(first[i], first[k], second, first_sides[i], first_sides[k])) return true;
-    if (segment_meets_triangle_from_sides(second[i], second[k], first, second_sides[i], second_sides[k])) return true;
+    if (segment_meets_triangle_from_sides(first.points[i], first.points[k], second.points, second.view_axis,
+                                          first_sides[i], first_sides[k])) {
+      return true;
+    }
+    if (segment_meets_triangle_from_sides(second.points[i], second.points[k], first.points, first.view_axis,
+                                          second_sides[i], second_sides[k])) {
+      return true;
+    }
   }
   return false;
 }
 
-}  // namespace
-
-bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& t) {
-  return segment_meets_triangle_from_sides(p, q, t, orientation(t[0], t[1], t[2], p), orientation(t[0], t[1], t[2], q));
-}
-
-bool triangles_cross(const Triangle& first, const Corners& first_corners, const Triangle& second,
-                     const Corners& second_corners) {
-  // Positions in `second` of the corners of `first` (−1: not shared).
-  std::array<int, 3> shared{-1, -1, -1};
-  int count = 0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      if (first_corners[i] == second_corners[j]) {
-        shared[i] = j;
-        ++count;
-      }
-    }
-  }
-  if (count == 3) return false;
-  if (count < 2 && apart_flat(first, second, shared)) return false;
-  if (count == 0) return triangles_meet(first, second);
-  if (count == 1) {
-    // Both lie on lines through the common corner, or in one plane around
-    // it: they overlap beyond it exactly when the edge facing the common
-    // corner of one of them meets the other.
-    const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
-                                   shared.begin());
-    const int j = shared[i];
-    // One's other corners strictly on one side of the other's plane: they
-    // meet at the common corner alone. The same sides start the edge tests
-    // (exact orientations, costly on the coplanar neighbours of CAD faces).
-    const auto sides = [](const Triangle& t, int corner, const Triangle& plane) {
-      return std::array<int, 2>{orientation(plane[0], plane[1], plane[2], t[(corner + 1) % 3]),
-                                orientation(plane[0], plane[1], plane[2], t[(corner + 2) % 3])};
-    };
-    const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
-    const std::array<int, 2> second_sides = sides(second, j, first);
-    if (apart(second_sides)) return false;
-    const std::array<int, 2> first_sides = sides(first, i, second);
-    if (apart(first_sides)) return false;
-    return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second, first_sides[0],
-                                             first_sides[1]) ||
-           segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, second_sides[0],
-                                             second_sides[1]);
-  }
-  // A common edge (u, w): the triangles meet only along it unless they lie in
-  // one plane with their third corners on the same side of it.
+// Triangles with a common edge: they meet only along it unless they lie in
+// one plane with their third corners on the same side of it.
+bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle,
+                 const std::array<int, 3>& shared, const std::array<bool, 3>& second_shared) {
+  const Triangle& first = first_triangle.points;
+  const Triangle& second = second_triangle.points;
   const int third_first = static_cast<int>(std::find(shared.begin(), shared.end(), -1) - shared.begin());
   int third_second = 0;
-  while (std::find(shared.begin(), shared.end(), third_second) != shared.end()) ++third_second;
+  while (second_shared[third_second]) ++third_second;
   const Vector3& u = first[(third_first + 1) % 3];
   const Vector3& w = first[(third_first + 2) % 3];
   const Vector3& a = first[third_first];
@@ -241,12 +246,84 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
   // The side test in a view first: neighbours of one flat region lie on
   // opposite sides there, which spares the exact zero of the costly
   // coplanarity test.
-  const int axis = view_axis(first);
+  const int axis = first_triangle.view_axis;
   if (axis < 0) return false;
   const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
   const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
   if (side_a == 0 || side_a != side_b) return false;
   return orientation(u, w, a, b) == 0;
+}
+
+}  // namespace
+
+bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& t) {
+  const int op = orientation(t[0], t[1], t[2], p);
+  const int oq = orientation(t[0], t[1], t[2], q);
+  if (op == oq && op != 0) return false;
+  return segment_meets_triangle_from_sides(p, q, t, view_axis(t), op, oq);
+}
+
+PreparedTriangle prepared(const Triangle& triangle, const Corners& corners) {
+  const Vector3 a = triangle[1] - triangle[0];
+  const Vector3 b = triangle[2] - triangle[0];
+  PreparedTriangle t{triangle, corners, a.cross(b), {}, {}, view_axis(triangle)};
+  t.weight = {std::fabs(a.y * b.z) + std::fabs(a.z * b.y), std::fabs(a.z * b.x) + std::fabs(a.x * b.z),
+              std::fabs(a.x * b.y) + std::fabs(a.y * b.x)};
+  for (int axis = 0; axis < 3; ++axis) t.level[axis] = a[axis] == 0.0 && b[axis] == 0.0;
+  return t;
+}
+
+bool triangles_cross(const Triangle& first, const Corners& first_corners, const Triangle& second,
+                     const Corners& second_corners) {
+  return triangles_cross(prepared(first, first_corners), prepared(second, second_corners));
+}
+
+bool triangles_cross(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle) {
+  const Triangle& first = first_triangle.points;
+  const Triangle& second = second_triangle.points;
+  const Corners& first_corners = first_triangle.corners;
+  const Corners& second_corners = second_triangle.corners;
+  // Positions in `second` of the corners of `first` (−1: not shared).
+  std::array<int, 3> shared{-1, -1, -1};
+  std::array<bool, 3> second_shared{};
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (first_corners[i] == second_corners[j]) {
+        shared[i] = j;
+        second_shared[j] = true;
+        ++count;
+      }
+    }
+  }
+  if (count == 3) return false;
+  if (count == 2) return folded_onto(first_triangle, second_triangle, shared, second_shared);
+  const RoundedSides rounded = rounded_sides(first_triangle, second_triangle, second_shared);
+  if (rounded.beside) return false;
+  if (apart_flat(first_triangle, second_triangle, shared, second_shared)) return false;
+  if (count == 0) return triangles_meet(first_triangle, second_triangle, rounded.side);
+  // Both lie on lines through the common corner, or in one plane around
+  // it: they overlap beyond it exactly when the edge facing the common
+  // corner of one of them meets the other.
+  const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
+                                 shared.begin());
+  const int j = shared[i];
+  // One's other corners strictly on one side of the other's plane: they
+  // meet at the common corner alone. The same sides start the edge tests
+  // (exact orientations, costly on the coplanar neighbours of CAD faces).
+  const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
+  const int j1 = (j + 1) % 3;
+  const int j2 = (j + 2) % 3;
+  const std::array<int, 2> second_sides{side_from(first_triangle, second[j1], rounded.side[j1]),
+                                        side_from(first_triangle, second[j2], rounded.side[j2])};
+  if (apart(second_sides)) return false;
+  const std::array<int, 2> first_sides{side_of(second_triangle, first[(i + 1) % 3]),
+                                       side_of(second_triangle, first[(i + 2) % 3])};
+  if (apart(first_sides)) return false;
+  return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second,
+                                           second_triangle.view_axis, first_sides[0], first_sides[1]) ||
+         segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, first_triangle.view_axis,
+                                           second_sides[0], second_sides[1]);
 }
 
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

@@ -25,4 +25,26 @@ bool segment_meets_triangle(const Vector3& p, const Vector3& q, const Triangle& 
 bool triangles_cross(const Triangle& first, const Corners& first_corners, const Triangle& second,
                      const Corners& second_corners);
 
+// A triangle with its point numbers and what every test against it reuses:
+// its rounded normal with the error weights of the side test of its plane,
+// and an axis along which it is not seen edge-on. A set of triangles tested
+// pair by pair prepares each once.
+struct PreparedTriangle {
+  Triangle points;
+  Corners corners;
+  // (p1 − p0) × (p2 − p0), each component rounded.
+  Vector3 normal;
+  // Per component of the normal, the sum of the magnitudes of its two products.
+  Vector3 weight;
+  // Per axis, whether both edges from p0 have no extent along it.
+  std::array<bool, 3> level;
+  // −1 for collinear corners.
+  int view_axis;
+};
+
+PreparedTriangle prepared(const Triangle& triangle, const Corners& corners);
+
+// The same answer as above, from prepared triangles.
+bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second);
+
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

@@ -112,16 +112,20 @@ class FloatBoxGrid {
     for (int z = low[2]; z <= high[2]; ++z) {
       for (int y = low[1]; y <= high[1]; ++y) {
         for (int x = low[0]; x <= high[0]; ++x) {
-          const Cell at{x, y, z};
-          const std::size_t cell = index(at);
+          const std::size_t cell = index({x, y, z});
+          // Two ranges share a block of cells: the item is read in the
+          // block's first cell only. Along an axis where this cell is the
+          // query's first, it is the block's first too; along the others it
+          // is the block's first only where it is the item's first.
+          const bool past_x = x != low[0];
+          const bool past_y = y != low[1];
+          const bool past_z = z != low[2];
+          const bool past = past_x || past_y || past_z;
           for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
             const std::uint32_t item = items_[k];
-            // Two ranges share a block of cells: the item is read in the
-            // block's first cell only.
-            const Cell& lowest = lowest_[item];
-            if (at[0] != std::max(lowest[0], low[0]) || at[1] != std::max(lowest[1], low[1]) ||
-                at[2] != std::max(lowest[2], low[2])) {
-              continue;
+            if (past) {
+              const Cell& lowest = lowest_[item];
+              if ((past_x && lowest[0] != x) || (past_y && lowest[1] != y) || (past_z && lowest[2] != z)) continue;
             }
             if (found_by(boxes_[item], query) && !visit(item)) return;
           }

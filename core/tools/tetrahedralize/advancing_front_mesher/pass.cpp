@@ -199,15 +199,18 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     Grid& grid = *search.grid;
-    // The corners come with the face's entry and are read in place, each
-    // number checked against a count held here (the front's own reader
-    // faults when it fails): the front's checked readers and the copied
-    // corners were a fifth of the gathering's instructions.
+    // The corners come with the face's entry and are read in place, the
+    // greatest of the three numbers checked against a count held here (the
+    // front's own reader faults on a bad one): the front's checked readers
+    // and the copied corners were a fifth of the gathering's instructions.
     const PointPlace* const places = front.places.data();
     const std::size_t place_count = front.places.size();
-    const auto corner = [&](std::uint32_t c) -> const Vector3& {
-      if (std::size_t{c} - 1 >= place_count) [[unlikely]] return front.position(c);
-      return places[c - 1].position;
+    const auto check = [&](const std::array<std::uint32_t, 3>& corners) {
+      // 0 wraps past every count.
+      const std::uint32_t greatest = std::max({corners[0] - 1, corners[1] - 1, corners[2] - 1});
+      if (std::size_t{greatest} >= place_count) [[unlikely]] {
+        for (const std::uint32_t c : corners) front.position(c);
+      }
     };
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
@@ -222,9 +225,10 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     // Whether the face is gathered, and then whether it is near. The
     // centroid from the corners is the kept one, and cheaper than reading it.
     const auto judge = [&](const std::array<std::uint32_t, 3>& corners, bool& is_near) {
-      const Vector3& a = corner(corners[0]);
-      const Vector3& b = corner(corners[1]);
-      const Vector3& c = corner(corners[2]);
+      check(corners);
+      const Vector3& a = places[corners[0] - 1].position;
+      const Vector3& b = places[corners[1] - 1].position;
+      const Vector3& c = places[corners[2] - 1].position;
       const Vector3 centroid = (a + b + c) * 0.3333333333333333;
       const double to_centroid = (centroid - p0).length_squared();
       // A distance that is not a number fails the comparison: far.

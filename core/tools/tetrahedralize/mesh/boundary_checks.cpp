@@ -29,7 +29,7 @@ using float_box_grid::found_by;
 }  // namespace
 
 std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
-  std::vector<geometric_tests::Triangle> triangles;
+  std::vector<exact_triangle_intersection::PreparedTriangle> triangles;
   triangles.reserve(surface_elements.size());
   // Per triangle, its stored and its query box in single precision.
   std::vector<FloatBox> stored;
@@ -37,8 +37,9 @@ std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
   stored.reserve(surface_elements.size());
   queried.reserve(surface_elements.size());
   for (std::size_t i = 0; i < surface_elements.size(); ++i) {
-    triangles.push_back(triangle_of(*this, surface_elements[i]));
-    const AxisAlignedBoundingBox box = box_of(triangles.back());
+    const geometric_tests::Triangle triangle = triangle_of(*this, surface_elements[i]);
+    triangles.push_back(exact_triangle_intersection::prepared(triangle, surface_elements[i].corners));
+    const AxisAlignedBoundingBox box = box_of(triangle);
     const Vector3 margin = (box.maximum - box.minimum) * kStoredBoxGrowth;
     stored.push_back(float_box(box.minimum - margin, box.maximum + margin));
     queried.push_back(float_box(box.minimum, box.maximum));
@@ -49,11 +50,11 @@ std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
     grid.visit_overlapping(queried[i], [&](std::uint32_t j) {
       // The crossing test is symmetric: an earlier triangle whose search
       // found this one has already tested the pair, and found no crossing.
-      if (j < i && found_by(stored[i], queried[j])) return true;
+      // A triangle does not cross itself.
+      if (j == i || (j < i && found_by(stored[i], queried[j]))) return true;
       // Exact: a surface that only rounding makes look crossed is kept, and
       // one that crosses at any scale is refused.
-      if (exact_triangle_intersection::triangles_cross(triangles[i], surface_elements[i].corners, triangles[j],
-                                                       surface_elements[j].corners)) {
+      if (exact_triangle_intersection::triangles_cross(triangles[i], triangles[j])) {
         crossing = static_cast<std::uint32_t>(i);
         return false;
       }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_triangle_intersection {
@@ -99,6 +101,116 @@ TEST(TrianglesCross, TrianglesOfOneFlatRegion) {
       }
     }
   }
+}
+
+// The crossing decided from the public segment test alone, whose side tests
+// are the plain exact orientations: with no common corner, two triangles
+// meet exactly when an edge of one meets the other; with one, beyond it
+// exactly when the edge facing it of one meets the other; with a common
+// edge, when they lie in one plane with their third corners on one side of
+// it.
+bool crossing_by_segments(const Triangle& first, const Corners& first_corners, const Triangle& second,
+                          const Corners& second_corners) {
+  std::array<int, 3> shared{-1, -1, -1};
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (first_corners[i] == second_corners[j]) {
+        shared[i] = j;
+        ++count;
+      }
+    }
+  }
+  const auto edge_meets = [](const Triangle& edges, int i, const Triangle& other) {
+    return segment_meets_triangle(edges[i], edges[(i + 1) % 3], other);
+  };
+  if (count == 3) return false;
+  if (count == 0) {
+    for (int i = 0; i < 3; ++i) {
+      if (edge_meets(first, i, second) || edge_meets(second, i, first)) return true;
+    }
+    return false;
+  }
+  if (count == 1) {
+    int i = 0;
+    while (shared[i] < 0) ++i;
+    return edge_meets(first, (i + 1) % 3, second) || edge_meets(second, (shared[i] + 1) % 3, first);
+  }
+  int a = 0;
+  while (shared[a] >= 0) ++a;
+  int b = 0;
+  while (b == shared[0] || b == shared[1] || b == shared[2]) ++b;
+  const Vector3& u = first[(a + 1) % 3];
+  const Vector3& w = first[(a + 2) % 3];
+  if (exact_orientation::orientation_sign(u, w, first[a], second[b]) != 0) return false;
+  // In one plane: a point off it tells the sides of the line through u, w.
+  const Vector3 off = u + (w - u).cross(first[a] - u);
+  return exact_orientation::orientation_sign(u, w, off, first[a]) ==
+         exact_orientation::orientation_sign(u, w, off, second[b]);
+}
+
+// Neighbouring triangles of a tilted plane (exact coplanarity without an
+// axis-aligned shortcut), some corners lifted off it by one unit in the last
+// place, with shared corners and edges, slivers, needles and folds: the
+// prepared test, the plain one and the segment-built one agree, both ways
+// round. The corners come from a fixed generator, so a failure repeats.
+TEST(TrianglesCross, PreparedTrianglesAgreeWithTheSegmentTests) {
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  const auto next = [&state](int range) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(range));
+  };
+  // A small lattice on z = x + 2y, every coordinate exact; a lifted point
+  // moves one unit in the last place up in z.
+  const double scale = 0.125;
+  const auto lattice = [](std::uint32_t k) {
+    return std::array<int, 2>{static_cast<int>(k % 5), static_cast<int>(k / 5 % 5)};
+  };
+  const auto point = [&](std::uint32_t k) {
+    const auto [x, y] = lattice(k);
+    const Vector3 p{x * scale + 1.0, y * scale - 0.5, (x + 2 * y) * scale + 0.25};
+    return k >= 25 ? Vector3{p.x, p.y, std::nextafter(p.z, 10.0)} : p;
+  };
+  // Corners on one lattice line make no triangle.
+  const auto collinear = [&](const Corners& c) {
+    const auto p = lattice(c[0]);
+    const auto q = lattice(c[1]);
+    const auto r = lattice(c[2]);
+    return (q[0] - p[0]) * (r[1] - p[1]) == (q[1] - p[1]) * (r[0] - p[0]);
+  };
+  int crossings = 0;
+  for (int round = 0; round < 4000; ++round) {
+    // Point numbers 0 – 29: 25 on the plane, 5 lifted copies of some of them.
+    Corners first_corners{};
+    Corners second_corners{};
+    for (std::uint32_t& c : first_corners) c = static_cast<std::uint32_t>(next(round % 2 == 0 ? 25 : 30));
+    for (std::uint32_t& c : second_corners) c = static_cast<std::uint32_t>(next(round % 2 == 0 ? 25 : 30));
+    // Share a corner or an edge often.
+    if (round % 3 == 0) second_corners[next(3)] = first_corners[next(3)];
+    if (round % 5 == 0) {
+      second_corners[0] = first_corners[1];
+      second_corners[1] = first_corners[0];
+    }
+    const auto distinct = [](const Corners& c) { return c[0] != c[1] && c[1] != c[2] && c[0] != c[2]; };
+    if (!distinct(first_corners) || !distinct(second_corners)) continue;
+    if (collinear(first_corners) || collinear(second_corners)) continue;
+    const Triangle first{point(first_corners[0]), point(first_corners[1]), point(first_corners[2])};
+    const Triangle second{point(second_corners[0]), point(second_corners[1]), point(second_corners[2])};
+    // A lifted point sits where its plane twin is: a common point under
+    // other numbers, which the segment-built test does not model.
+    bool twins = false;
+    for (const std::uint32_t f : first_corners) {
+      for (const std::uint32_t g : second_corners) twins = twins || (f != g && f % 25 == g % 25);
+    }
+    if (twins) continue;
+    const bool expected = crossing_by_segments(first, first_corners, second, second_corners);
+    crossings += expected ? 1 : 0;
+    EXPECT_EQ(triangles_cross(first, first_corners, second, second_corners), expected) << "round " << round;
+    EXPECT_EQ(triangles_cross(prepared(second, second_corners), prepared(first, first_corners)), expected)
+        << "round " << round << " swapped";
+  }
+  // Both answers are well represented.
+  EXPECT_GT(crossings, 100);
 }
 
 }  // namespace

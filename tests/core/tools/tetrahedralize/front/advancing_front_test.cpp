@@ -192,6 +192,67 @@ TEST(AdvancingFront, InsideCountsTheFacesTheRayMeets) {
   EXPECT_FALSE(front.inside(kCentroid));
 }
 
+// Many points at once skip the faces whose ray test cannot count them; the
+// answers must stay those of one point at a time, which tests every face,
+// for the points where rounding decides: on corners and edges of faces and
+// on the rays through them, near faces almost along the ray, by deleted ones.
+TEST(AdvancingFront, InsideOfManyPointsAnswersAsOnePointAtATime) {
+  AdvancingFront front = tetrahedron_front();
+  const Vector3 ray{0.123871, 0.15432, -0.43989};
+  const std::vector<std::array<Vector3, 3>> extra{
+      {Vector3{0.5, 0.5, -1}, {1.5, 0.5, -1}, {0.5, 1.5, -1.2}},
+      // Almost along the ray, and exactly along it.
+      {Vector3{-1, -1, 0}, Vector3{-1, -1, 0} + ray * 3.0 + Vector3{1e-13, 0, 0}, {-0.5, -1, 0.1}},
+      {Vector3{-1, 2, 0}, Vector3{-1, 2, 0} + ray * 3.0, {-0.5, 2, 0.1}},
+      // Thin and tiny.
+      {Vector3{0, 0, 2}, {1, 1e-9, 2}, {2, 0, 2}},
+      {Vector3{0.3, 0.3, 0.1}, {0.3 + 1e-7, 0.3, 0.1}, {0.3, 0.3 + 1e-7, 0.1}},
+      // Deleted below.
+      {Vector3{-2, -2, 1}, {3, -2, 1}, {-2, 3, 1}},
+  };
+  for (const auto& face : extra) {
+    std::array<std::uint32_t, 3> numbers{};
+    for (int i = 0; i < 3; ++i) numbers[i] = front.add_point(face[i], 0);
+    const std::uint32_t number = front.add_face(numbers);
+    if (&face == &extra.back()) front.delete_face(number);
+  }
+  // Corners, edge points and a lattice, each also moved along the ray so
+  // that the ray back meets exactly that spot.
+  std::vector<Vector3> spots;
+  for (const FrontFace& f : front.faces) {
+    const auto corners = front.triangle(f.corners);
+    for (int a = 0; a < 3; ++a) {
+      const Vector3 edge = corners[(a + 1) % 3] - corners[a];
+      for (const double along : {0.0, 0.5, 0.3}) spots.push_back(corners[a] + edge * along);
+    }
+  }
+  for (int x = 0; x < 5; ++x) {
+    for (int y = 0; y < 5; ++y) {
+      for (int z = 0; z < 5; ++z) spots.push_back(Vector3{x * 0.25, y * 0.25, z * 0.25});
+    }
+  }
+  // Eight points a few units in the last place apart make a box of the
+  // tree as tight as the rounding it must allow for.
+  std::vector<Vector3> points;
+  for (const Vector3& spot : spots) {
+    for (const double along : {0.0, 0.5, 2.0}) {
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 jitter{corner & 1 ? 1e-15 : -1e-15, corner & 2 ? 1e-15 : -1e-15, corner & 4 ? 1e-15 : -1e-15};
+        points.push_back(spot + ray * along + jitter);
+      }
+    }
+  }
+  const std::vector<bool> together = front.inside_each(points);
+  ASSERT_EQ(together.size(), points.size());
+  std::size_t inside = 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    EXPECT_EQ(together[k], front.inside(points[k])) << k;
+    inside += together[k] ? 1 : 0;
+  }
+  EXPECT_GT(inside, 0u);
+  EXPECT_LT(inside, points.size());
+}
+
 TEST(AdvancingFront, SameSideCountsCrossingsOfLiveCandidates) {
   AdvancingFront front = tetrahedron_front();
   const std::vector<std::uint32_t> none;
