@@ -93,7 +93,7 @@ struct Grid {
   static std::array<std::uint32_t, 3> over(const std::array<double, 3>& extents,
                                            const std::array<double, 3>& mean_extents);
   // The entry number of the cell with 1-based coordinates (i, j, k).
-  // Inline, as is group_faces: the front pass asks for millions of cells;
+  // Inline, as is group_start: the front pass asks for millions of cells;
   // the fault for a missing cell stays out of line.
   std::size_t cell_index(std::uint32_t i, std::uint32_t j, std::uint32_t k) const {
     const std::uint64_t index = (std::uint64_t{k} - 1) + std::uint64_t{counts[2]} * ((std::uint64_t{j} - 1) +

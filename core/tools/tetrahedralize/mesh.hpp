@@ -54,15 +54,12 @@ struct Mesh {
   // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
   std::optional<CornerSources> boundary_edges_source;
   std::optional<SmallestCornerRows<2>> parked_boundary_edges;
-  // The edges of the surface elements alone, with the corners they were
-  // filed from: the surface stays while the open elements change from one
-  // search to the next, so a rebuild unites these with the open elements'
-  // few edges instead of sorting every surface edge again.
-  struct SurfaceEdges {
-    std::vector<SurfaceElement> surface;
-    SmallestCornerRows<2> edges;
-  };
-  std::optional<SurfaceEdges> surface_edges;
+  // The edges of the surface elements alone, filed from the surface in
+  // `boundary_edges_source` (the two are set and reset together): the
+  // surface stays while the open elements change from one search to the
+  // next, so a rebuild unites these with the open elements' few edges
+  // instead of sorting every surface edge again.
+  std::optional<SmallestCornerRows<2>> surface_edges;
 
   // The internal faults for a point or descriptor number out of range.
   [[noreturn]] static void no_point(PointIndex k);

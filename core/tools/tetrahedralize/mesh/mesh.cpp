@@ -54,20 +54,21 @@ void Mesh::build_boundary_edges() {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
   park_boundary_edges();
-  if (boundary_edges_source && same_elements(boundary_edges_source->surface, surface_elements) &&
-      same_elements(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
+  // The surface edges were filed from the surface of the last rebuild.
+  const bool same_surface = boundary_edges_source && same_elements(boundary_edges_source->surface, surface_elements);
+  if (same_surface && same_elements(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
     boundary_edges = std::move(parked_boundary_edges);
     parked_boundary_edges.reset();
     return;
   }
-  if (!surface_edges || !same_elements(surface_edges->surface, surface_elements)) {
+  if (!surface_edges || !same_surface) {
     std::vector<std::array<PointIndex, 2>> edges;
     edges.reserve(3 * surface_elements.size());
     for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
-    surface_edges = SurfaceEdges{surface_elements, SmallestCornerRows<2>(edges)};
+    surface_edges.emplace(edges);
   }
   if (open_elements.empty()) {
-    boundary_edges.emplace(surface_edges->edges);
+    boundary_edges.emplace(*surface_edges);
   } else {
     // An open element on a surface face brings only surface edges: a
     // domain's first front is its whole surface.
@@ -79,9 +80,9 @@ void Mesh::build_boundary_edges() {
       append_edges(edges, element.corners);
     }
     if (edges.empty()) {
-      boundary_edges.emplace(surface_edges->edges);
+      boundary_edges.emplace(*surface_edges);
     } else {
-      boundary_edges.emplace(SmallestCornerRows<2>::united(surface_edges->edges, SmallestCornerRows<2>(edges)));
+      boundary_edges.emplace(SmallestCornerRows<2>::united(*surface_edges, SmallestCornerRows<2>(edges)));
     }
   }
   parked_boundary_edges.reset();

@@ -16,6 +16,18 @@ Faces open_faces(const Mesh& mesh) {
   return faces;
 }
 
+std::vector<bool> frozen_flags(const Mesh& mesh) {
+  std::vector<bool> frozen;
+  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  return frozen;
+}
+
+std::vector<PointType> point_types(const Mesh& mesh) {
+  std::vector<PointType> types;
+  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  return types;
+}
+
 // The tetrahedron's surface in the order of the per-point face tables: at
 // point 1 the slots of (1,3,4), (1,2,3), (1,4,2) are 0, 4 and 5 of six.
 const Faces kSurfaceFront{{{1, 3, 4}, 1}, {{1, 2, 3}, 1}, {{1, 4, 2}, 1}, {{2, 4, 3}, 1}};
@@ -84,14 +96,12 @@ TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
       {.deleted = true, .frozen = true, .corners = {1, 2, 3, 9}, .domain = 1},
   };
   mesh.free_open_elements_environment(1);
-  std::vector<bool> frozen;
-  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  const std::vector<bool> frozen = frozen_flags(mesh);
   EXPECT_EQ(frozen, (std::vector<bool>{false, true, true, true}));
   // Distances 1, 1, 1 and 2, the rest beyond 2 (the deleted element carries
   // none).
   using enum PointType;
-  std::vector<PointType> types;
-  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  const std::vector<PointType> types = point_types(mesh);
   EXPECT_EQ(types, (std::vector<PointType>{Inner, Inner, Inner, Inner, Fixed, Fixed, Fixed, Fixed, Fixed}));
 }
 
@@ -107,12 +117,10 @@ TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
       {.corners = {7, 8, 9, 10}, .domain = 1},
   };
   mesh.free_open_elements_environment(2);
-  std::vector<bool> frozen;
-  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  const std::vector<bool> frozen = frozen_flags(mesh);
   EXPECT_EQ(frozen, (std::vector<bool>{false, false, true}));
   using enum PointType;
-  std::vector<PointType> types;
-  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  const std::vector<PointType> types = point_types(mesh);
   EXPECT_EQ(types, (std::vector<PointType>{Inner, Inner, Inner, Inner, Inner, Inner, Inner, Fixed, Fixed, Fixed}));
 }
 
@@ -129,11 +137,9 @@ TEST(FreeOpenElementsEnvironment, ThreeSweepsOverAChainListedBackwards) {
       {.corners = {1, 2, 3, 4}, .domain = 1},
   };
   mesh.free_open_elements_environment(3);
-  std::vector<bool> frozen;
-  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  const std::vector<bool> frozen = frozen_flags(mesh);
   EXPECT_EQ(frozen, (std::vector<bool>{true, false, false, false}));
-  std::vector<PointType> types;
-  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  const std::vector<PointType> types = point_types(mesh);
   std::vector<PointType> expected(13, PointType::Inner);
   for (const int fixed : {11, 12, 13}) expected[fixed - 1] = PointType::Fixed;
   EXPECT_EQ(types, expected);
