@@ -108,7 +108,10 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
   while (wave_start < t.cavity.size()) {
     const std::size_t wave_end = t.cavity.size();
     for (std::size_t i = wave_start; i < wave_end; ++i) {
-      if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
+      // Nearly every cell is alone on its sphere.
+      const std::uint32_t member = t.cavity.members()[i];
+      if (t.links[member - 1] == member) continue;
+      if (Error walked = walk_cycle(t, member); !walked) return walked;
     }
     for (std::size_t i = wave_start; i < wave_end; ++i) {
       // The neighbours' spheres lie anywhere in the cell rows: fetch those
@@ -156,8 +159,8 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
     t.links[number - 1] = 0;
     c.mark_deleted();
     t.box_order.remove(number);
-    t.free_cells.push_back(number);
   }
+  t.free_cells.insert(t.free_cells.end(), t.cavity.members().begin(), t.cavity.members().end());
 
   gather_touched(t, x);
   const bool check_spheres = cospherical(t, x);
