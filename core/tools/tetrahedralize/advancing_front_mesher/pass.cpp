@@ -60,6 +60,18 @@ void regroup(AdvancingFront& front) {
     front.point(p).group = p;
   }
   touched.clear();
+  // A grid kept up to date since it was built holds the live faces: it is
+  // refiled under their new numbers and groups, not filled anew.
+  const bool refile = front.grid_allowed && front.grid_built;
+  std::vector<std::uint32_t>& renumbered = front.face_renumbering;
+  if (refile) {
+    renumbered.resize(front.faces.size());
+    std::uint32_t kept = 0;
+    for (std::size_t f = 0; f < front.faces.size(); ++f) {
+      kept += front.faces[f].deleted ? 0 : 1;
+      renumbered[f] = front.faces[f].deleted ? 0 : kept;
+    }
+  }
   front.drop_deleted_faces();
   const auto find = [&root](std::uint32_t p) {
     while (root[p] != p) {
@@ -84,9 +96,10 @@ void regroup(AdvancingFront& front) {
   // number) instead of through a map: thin walls leave many groups.
   std::vector<double>& volumes = front.group_volumes;
   volumes.resize(front.points.size() + 1, 0.0);
-  for (FrontFace& face : front.faces) {
+  for (std::size_t f = 0; f < front.faces.size(); ++f) {
+    FrontFace& face = front.faces[f];
     face.group = front.point(face.corners[0]).group;
-    volumes[face.group] += front.volume_term(face.corners);
+    volumes[face.group] += front.face_volume_terms[f];
   }
   bool negative = false;
   for (const FrontFace& face : front.faces) {
@@ -98,7 +111,14 @@ void regroup(AdvancingFront& front) {
     for (FrontPoint& point : front.points) point.group = 1;
     front.groups_settled = false;
   }
-  if (front.grid_allowed) front.search.create(front.points, front.faces, front.face_extents);
+  if (refile) {
+    front.search.refile(renumbered, front.faces);
+  } else if (front.grid_allowed) {
+    // Kept up to date from here: the base face's gathering, which follows
+    // with no change to the faces, need not fill it again.
+    front.search.create(front.points, front.faces, front.face_extents);
+    front.grid_built = true;
+  }
   front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
   front.onward = 0;
 }
