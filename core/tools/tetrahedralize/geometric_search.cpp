@@ -174,6 +174,7 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
   // an insertion per entry: the entries are distinct, so the order is the
   // one the insertions give.
   Grid& filled_grid = *grid;
+  filled_grid.greatest_corner_index = 0;
   for (std::size_t f = 0; f < n; ++f) {
     if (faces[f].deleted) {
       filled_grid.members[f] = {};
@@ -189,6 +190,7 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
     if (f + 1 >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
     const std::uint64_t key = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
     const std::array<std::uint32_t, 3>& corners = faces[f].corners;
+    filled_grid.note_corners(corners);
     const auto [first, last] = for_each_cell(
         filled_grid, box.minimum, box.maximum,
         [key, &corners, &filled_grid](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
@@ -260,6 +262,7 @@ void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, const
   if (!grid) return;
   if (number >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
   std::vector<std::size_t>& filled = grid->filled;
+  grid->note_corners(corners);
   const auto [first, last] = for_each_cell(*grid, lower, upper,
                 [number, group, &corners, &filled](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
                   if (cell.empty()) filled.push_back(index);

@@ -75,6 +75,13 @@ struct Grid {
   std::vector<GroupList> group_lists;
   // The groups given a list since the last refill.
   std::vector<std::uint32_t> listed_groups;
+  // The greatest corner number less one of the faces filed since the last
+  // refill (0 wraps to the greatest): a query checks it once instead of the
+  // corners of every face it reads.
+  std::uint32_t greatest_corner_index = 0;
+  void note_corners(const std::array<std::uint32_t, 3>& corners) {
+    greatest_corner_index = std::max({greatest_corner_index, corners[0] - 1, corners[1] - 1, corners[2] - 1});
+  }
   // Scratch of a refiling: per cell, the refiling that last rewrote it; per
   // former face number, the entry its face takes.
   std::vector<std::uint32_t> refiled;

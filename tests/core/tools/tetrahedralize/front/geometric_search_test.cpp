@@ -243,6 +243,23 @@ TEST(GeometricSearch, AGroupListsItsLiveFacesInOrderWithTheirCells) {
   EXPECT_EQ(listed(), expected);
 }
 
+TEST(GeometricSearch, TheGridKeepsTheGreatestCornerItWasGiven) {
+  // Queries check the corners read from the cells once, against this bound:
+  // a fill starts it afresh, each filed face raises it, and a corner 0
+  // (never a point) wraps past every count.
+  AdvancingFront front = front_of(flat_strip());
+  front.search.create(front.points, front.faces, front.face_extents);
+  Grid& grid = *front.search.grid;
+  EXPECT_EQ(grid.greatest_corner_index, front.points.size() - 1);
+  const std::uint32_t extra = front.add_point({0.5, 0.5, 1}, 0);
+  front.search.add_face(front.points, {1, 2, extra}, static_cast<std::uint32_t>(front.faces.size() + 1), 0);
+  EXPECT_EQ(grid.greatest_corner_index, extra - 1);
+  front.search.create(front.points, front.faces, front.face_extents);
+  EXPECT_EQ(grid.greatest_corner_index, front.points.size() - 2);
+  grid.note_corners({3, 0, 2});
+  EXPECT_EQ(grid.greatest_corner_index, std::numeric_limits<std::uint32_t>::max());
+}
+
 TEST(GeometricSearch, ARefilingFilesTheFacesAsAFreshFillWould) {
   // The flat strip kept up to date through deletions and an addition, then
   // its deleted faces dropped and its faces put into groups that reverse
