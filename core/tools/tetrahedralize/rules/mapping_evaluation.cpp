@@ -73,7 +73,6 @@ class MappingEvaluation {
   // edges are not asked again: the matcher hands over only mappings whose
   // rule edges all lie in the front.
   void run() {
-    for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
     place_points();
     const std::vector<Vector3>& positions = search_.positions;
     const bool oriented = std::ranges::all_of(
@@ -266,6 +265,9 @@ class MappingEvaluation {
   // in order, so that the faces met as images of new faces are recorded as
   // the plain scan records them.
   bool no_face_blocks() {
+    // Only this scan records images of new faces: their entries start clear
+    // here.
+    for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
       if (search_.face_clear_stamps[f] == search_.clear_stamp) continue;
       if (face_verdict(f, true) == FaceVerdict::Blocks) {
