@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -124,36 +125,33 @@ class EdgeCollapser {
 
   // Whether the edge was collapsed.
   bool collapse(PointIndex a, PointIndex b, const EdgeStar& star) {
+    std::vector<double>& old_badness = old_badness_;
+    old_badness.resize(star.survivors.size());
     double old_value = 0.0;
-    for (const ElementIndex e : star.survivors) old_value += badness(e);
+    for (std::size_t k = 0; k < star.survivors.size(); ++k) {
+      old_badness[k] = badness(star.survivors[k]);
+      old_value += old_badness[k];
+    }
     for (const ElementIndex e : star.shell) old_value += badness(e);
     old_value /= static_cast<double>(star.survivors.size() + star.shell.size());
     const bool a_moves = mesh_.point(a).point_type == PointType::Inner;
     const Vector3 target = a_moves ? (mesh_.position(a) + mesh_.position(b)) * 0.5 : mesh_.position(a);
 
-    std::vector<double>& new_badness = new_badness_;
-    new_badness.clear();
-    double new_value = 0.0;
     // The legality tests below build the boundary edges, which fixes the
     // front's corners; build them here, before any early refusal, so that
     // the points' types change at the same candidate as they always did.
     if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
+    if (!weigh_survivors(a, b, a_moves, target, old_value, star)) return false;
+    const std::vector<double>& new_badness = new_badness_;
     const auto survivors = static_cast<double>(star.survivors.size());
     const double clear_limit = old_value * survivors * (1.0 - 1e-12);
     const double refuse_limit = old_value * survivors * (1.0 + 1e-12);
+    // The decision on the sum in survivor order, as the weights came.
+    double new_value = 0.0;
     std::size_t remaining = star.survivors.size();
-    for (const ElementIndex e : star.survivors) {
+    for (const double value : new_badness) {
       --remaining;
-      const Corners& c = mesh_.volume_elements[e].corners;
-      if (!a_moves && !holds(c, b)) {
-        // A survivor at a that stays keeps its corners where they are, and
-        // its badness is the one on record.
-        new_badness.push_back(badness(e));
-      } else {
-        const auto at = [&](int k) -> const Vector3& { return c[k] == a || c[k] == b ? target : mesh_.position(c[k]); };
-        new_badness.push_back(badness::shape_badness(at(0), at(1), at(2), at(3)));
-      }
-      new_value += new_badness.back();
+      new_value += value;
       // No badness is below the least one, so the survivors still to come
       // add at least that much each: once that clearly brings the mean to
       // the old mean, the collapse is refused as the full sum would refuse
@@ -196,6 +194,46 @@ class EdgeCollapser {
     return true;
   }
 
+  // Fills new_badness_ with each survivor's badness after the collapse, in
+  // survivor order; false when the sum clearly brings the mean to the old
+  // one before all are weighed. Most candidates are refused, and the
+  // survivors that were bad before are most often the ones that turn bad:
+  // they are weighed first (on Fandisk this halves the weighings). The
+  // order of the weighing does not reach the decision: the refusal here
+  // keeps the margin that covers the rounding of any order of the sum.
+  bool weigh_survivors(PointIndex a, PointIndex b, bool a_moves, const Vector3& target, double old_value,
+                       const EdgeStar& star) {
+    const std::size_t count = star.survivors.size();
+    std::vector<double>& new_badness = new_badness_;
+    new_badness.resize(count);
+    const double refuse_limit = old_value * static_cast<double>(count) * (1.0 + 1e-12);
+    double weighed = 0.0;
+    std::size_t unweighed = count;
+    // A survivor at a that stays keeps its corners where they are, and its
+    // badness is the one on record.
+    std::vector<std::uint8_t>& moves = survivor_moves_;
+    moves.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      moves[k] = static_cast<std::uint8_t>(a_moves || holds(mesh_.volume_elements[star.survivors[k]].corners, b));
+      if (moves[k] != 0) continue;
+      new_badness[k] = old_badness_[k];
+      weighed += new_badness[k];
+      --unweighed;
+    }
+    for (const bool bad_before : {true, false}) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (moves[k] == 0 || (old_badness_[k] >= old_value) != bad_before) continue;
+        const Corners& c = mesh_.volume_elements[star.survivors[k]].corners;
+        const auto at = [&](int j) -> const Vector3& { return c[j] == a || c[j] == b ? target : mesh_.position(c[j]); };
+        new_badness[k] = badness::shape_badness(at(0), at(1), at(2), at(3));
+        weighed += new_badness[k];
+        --unweighed;
+        if (weighed + swap_values::kLeastBadness * static_cast<double>(unweighed) >= refuse_limit) return false;
+      }
+    }
+    return true;
+  }
+
   // The element's shape badness: a survivor's is set when its corners or
   // their positions change, and every other live element is as it was at
   // the start, so the value read first is the one the start would give.
@@ -217,7 +255,9 @@ class EdgeCollapser {
   std::vector<unsigned char> tried_slots_;
   // Per candidate scratch, kept to spare an allocation per edge.
   EdgeStar star_;
+  std::vector<double> old_badness_;
   std::vector<double> new_badness_;
+  std::vector<std::uint8_t> survivor_moves_;
   std::vector<ElementIndex> at_b_;
 };
 
