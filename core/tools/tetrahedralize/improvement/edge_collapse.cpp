@@ -28,9 +28,10 @@ constexpr double kIllegalPenalty = 10000.0;
 struct EdgeStar {
   std::span<const ElementIndex> survivors;
   std::span<const ElementIndex> shell;
-  // Room for both lists, kept from one candidate to the next and grown to
-  // the rows' lengths, so that the lists fill by plain stores: a gather
-  // takes some sixty row entries, and a push per entry showed in its cost.
+  // Room for both lists, kept from one candidate to the next and made at
+  // once for both rows, so that the lists fill by plain stores: a gather
+  // takes some sixty row entries, and a push (or a room check) per entry
+  // kept the per-entry work out of line, a call per entry.
   std::vector<ElementIndex> survivor_room;
   std::vector<ElementIndex> shell_room;
 };
@@ -74,33 +75,33 @@ class EdgeCollapser {
  private:
   // Fills the reused star (its room stays from one candidate to the next).
   void gather(PointIndex a, PointIndex b, EdgeStar& star) {
+    const std::size_t at_a = elements_.size_bound(a);
+    const std::size_t most = at_a + elements_.size_bound(b);
+    if (star.survivor_room.size() < most) star.survivor_room.resize(2 * most);
+    if (star.shell_room.size() < at_a) star.shell_room.resize(2 * at_a);
+    ElementIndex* survivors = star.survivor_room.data();
+    ElementIndex* shell = star.shell_room.data();
     std::size_t survivor_count = 0;
     std::size_t shell_count = 0;
     // Each entry is stored and kept or not by its count: whether a row's
     // element is deleted or holds the other end follows no pattern, and
-    // branches on it mispredicted. The room grows ahead of the stores.
-    const auto room_for = [](std::vector<ElementIndex>& room, std::size_t count) {
-      if (count == room.size()) room.resize(2 * count + 64);
-    };
+    // branches on it mispredicted.
     elements_.for_each(a, [&](ElementIndex e) {
-      room_for(star.survivor_room, survivor_count);
-      room_for(star.shell_room, shell_count);
       const VolumeElement& element = mesh_.volume_elements[e];
       const bool live = !element.deleted;
-      const bool both = holds(element.corners, b);
-      star.survivor_room[survivor_count] = e;
-      star.shell_room[shell_count] = e;
+      const bool both = edge_pairs::corner_bits(element.corners, b) != 0;
+      survivors[survivor_count] = e;
+      shell[shell_count] = e;
       survivor_count += static_cast<std::size_t>(live && !both);
       shell_count += static_cast<std::size_t>(live && both);
     });
     elements_.for_each(b, [&](ElementIndex e) {
-      room_for(star.survivor_room, survivor_count);
       const VolumeElement& element = mesh_.volume_elements[e];
-      star.survivor_room[survivor_count] = e;
-      survivor_count += static_cast<std::size_t>(!element.deleted && !holds(element.corners, a));
+      survivors[survivor_count] = e;
+      survivor_count += static_cast<std::size_t>(!element.deleted && edge_pairs::corner_bits(element.corners, a) == 0);
     });
-    star.survivors = {star.survivor_room.data(), survivor_count};
-    star.shell = {star.shell_room.data(), shell_count};
+    star.survivors = {survivors, survivor_count};
+    star.shell = {shell, shell_count};
   }
 
   // Marks the edge as tried in every element that holds it, so that their
@@ -209,27 +210,48 @@ class EdgeCollapser {
     const double refuse_limit = old_value * static_cast<double>(count) * (1.0 + 1e-12);
     double weighed = 0.0;
     std::size_t unweighed = count;
-    // A survivor at a that stays keeps its corners where they are, and its
-    // badness is the one on record.
-    std::vector<std::uint8_t>& moves = survivor_moves_;
-    moves.resize(count);
+    // The survivors that move, those bad before first, each list in
+    // survivor order; filed by counts, without a branch on the badness.
+    std::vector<std::uint32_t>& order = weighing_order_;
+    order.resize(2 * count);
+    std::uint32_t* const bad = order.data();
+    std::uint32_t* const rest = order.data() + count;
+    std::size_t bad_count = 0;
+    std::size_t rest_count = 0;
     for (std::size_t k = 0; k < count; ++k) {
-      moves[k] = static_cast<std::uint8_t>(a_moves || holds(mesh_.volume_elements[star.survivors[k]].corners, b));
-      if (moves[k] != 0) continue;
-      new_badness[k] = old_badness_[k];
-      weighed += new_badness[k];
-      --unweighed;
-    }
-    for (const bool bad_before : {true, false}) {
-      for (std::size_t k = 0; k < count; ++k) {
-        if (moves[k] == 0 || (old_badness_[k] >= old_value) != bad_before) continue;
-        const Corners& c = mesh_.volume_elements[star.survivors[k]].corners;
-        const auto at = [&](int j) -> const Vector3& { return c[j] == a || c[j] == b ? target : mesh_.position(c[j]); };
-        new_badness[k] = badness::shape_badness(at(0), at(1), at(2), at(3));
+      // A survivor at a that stays keeps its corners where they are, and
+      // its badness is the one on record.
+      if (!a_moves && edge_pairs::corner_bits(mesh_.volume_elements[star.survivors[k]].corners, b) == 0) {
+        new_badness[k] = old_badness_[k];
         weighed += new_badness[k];
         --unweighed;
-        if (weighed + swap_values::kLeastBadness * static_cast<double>(unweighed) >= refuse_limit) return false;
+        continue;
       }
+      const bool bad_before = old_badness_[k] >= old_value;
+      bad[bad_count] = static_cast<std::uint32_t>(k);
+      rest[rest_count] = static_cast<std::uint32_t>(k);
+      bad_count += static_cast<std::size_t>(bad_before);
+      rest_count += static_cast<std::size_t>(!bad_before);
+    }
+    // Every corner was found in range when the sweep began, and a collapse
+    // only puts a in place of b.
+    const auto& points = mesh_.points;
+    const auto weigh = [&](std::uint32_t k) {
+      const Corners& c = mesh_.volume_elements[star.survivors[k]].corners;
+      const unsigned moving = edge_pairs::corner_bits(c, a) | edge_pairs::corner_bits(c, b);
+      const auto at = [&](int j) -> const Vector3& {
+        return ((moving >> j) & 1u) != 0 ? target : points[c[j] - 1].position;
+      };
+      new_badness[k] = badness::shape_badness(at(0), at(1), at(2), at(3));
+      weighed += new_badness[k];
+      --unweighed;
+      return weighed + swap_values::kLeastBadness * static_cast<double>(unweighed) < refuse_limit;
+    };
+    for (std::size_t i = 0; i < bad_count; ++i) {
+      if (!weigh(bad[i])) return false;
+    }
+    for (std::size_t i = 0; i < rest_count; ++i) {
+      if (!weigh(rest[i])) return false;
     }
     return true;
   }
@@ -257,7 +279,7 @@ class EdgeCollapser {
   EdgeStar star_;
   std::vector<double> old_badness_;
   std::vector<double> new_badness_;
-  std::vector<std::uint8_t> survivor_moves_;
+  std::vector<std::uint32_t> weighing_order_;
   std::vector<ElementIndex> at_b_;
 };
 
