@@ -49,11 +49,24 @@ Error walk_cycle(Triangulation& t, std::uint32_t start) {
   }
 }
 
-// Whether a touched cell outside the cavity has the point on its sphere
-// within the absolute tolerance.
+// Gathers in `touched` the cells across the boundary faces whose spheres
+// nearly hold the point, each at its first face. These are the cells outside
+// the cavity that its growth found near (every one was a neighbour of a
+// member tested there), in the order the growth met them: it went through
+// the members in this order, face by face.
+void gather_touched(Triangulation& t, const Vector3& x) {
+  t.touched.clear();
+  for (const BoundaryFace& face : t.boundary) {
+    if (face.outer == 0) continue;
+    const Cell& c = t.cells[face.outer - 1];
+    if (c.radius_squared * kTouchedFactor > (x - c.centre).length_squared()) t.touched.add(face.outer);
+  }
+}
+
+// Whether a touched cell has the point on its sphere within the absolute
+// tolerance.
 bool cospherical(Triangulation& t, const Vector3& x) {
   for (const std::uint32_t number : t.touched.members()) {
-    if (t.cavity.contains(number)) continue;
     const Cell& c = t.cell(number);
     if (std::abs((x - c.centre).length_squared() - c.radius_squared) < kCosphericalTolerance) return true;
   }
@@ -61,7 +74,8 @@ bool cospherical(Triangulation& t, const Vector3& x) {
 }
 
 // Gives a new cell the sphere of the first touched cell outside the cavity
-// with the same sphere, and joins that cell's cycle. Cavity members are
+// with the same sphere, and joins that cell's cycle. The new cells join the
+// touched ones after their own turn; those in the cavity's former slots are
 // skipped by number, so a new cell in a reused slot is never matched.
 void join_sphere(Triangulation& t, std::uint32_t number) {
   Cell& fresh = t.cell(number);
@@ -74,9 +88,10 @@ void join_sphere(Triangulation& t, std::uint32_t number) {
       fresh.radius_squared = other.radius_squared;
       t.links[number - 1] = t.links[q - 1];
       t.links[q - 1] = number;
-      return;
+      break;
     }
   }
+  t.touched.add(number);
 }
 
 }  // namespace
@@ -88,14 +103,15 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
   } else {
     t.cavity.clear();
   }
-  t.touched.clear();
   t.cavity.add(seed);
   std::size_t wave_start = 0;
   while (wave_start < t.cavity.size()) {
     const std::size_t wave_end = t.cavity.size();
-    for (std::size_t i = wave_start; i < wave_end; ++i) t.touched.add(t.cavity.members()[i]);
     for (std::size_t i = wave_start; i < wave_end; ++i) {
-      if (Error walked = walk_cycle(t, t.cavity.members()[i]); !walked) return walked;
+      // Nearly every cell is alone on its sphere.
+      const std::uint32_t member = t.cavity.members()[i];
+      if (t.links[member - 1] == member) continue;
+      if (Error walked = walk_cycle(t, member); !walked) return walked;
     }
     for (std::size_t i = wave_start; i < wave_end; ++i) {
       // The neighbours' spheres lie anywhere in the cell rows: fetch those
@@ -111,12 +127,10 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
       for (int k = 0; k < 4; ++k) {
         const std::uint32_t other = member.neighbours[k];
         if (other == 0 || t.cavity.contains(other)) continue;
+        if (again && !t.cavity.held_before(other)) continue;
         const Cell& neighbour = t.cells[other - 1];
         const double d2 = (x - neighbour.centre).length_squared();
-        const double r2 = neighbour.radius_squared;
-        if (r2 * kTouchedFactor > d2) t.touched.add(other);
-        if (again && !t.cavity.held_before(other)) continue;
-        if (r2 * kCavityFactor > d2 || sees_face(t, member, k, x)) t.cavity.add(other);
+        if (neighbour.radius_squared * kCavityFactor > d2 || sees_face(t, member, k, x)) t.cavity.add(other);
       }
     }
     wave_start = wave_end;
@@ -145,9 +159,10 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
     t.links[number - 1] = 0;
     c.mark_deleted();
     t.box_order.remove(number);
-    t.free_cells.push_back(number);
   }
+  t.free_cells.insert(t.free_cells.end(), t.cavity.members().begin(), t.cavity.members().end());
 
+  gather_touched(t, x);
   const bool check_spheres = cospherical(t, x);
   t.edge_links.reset(3 * boundary.size());
   for (const auto& [corners, outer] : boundary) {

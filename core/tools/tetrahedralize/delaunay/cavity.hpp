@@ -17,19 +17,18 @@ inline constexpr const char* kFlatCellText = "Delaunay: New tet is flat";
 
 // Grows the cavity of the cells whose spheres hold the position from the
 // seed, in waves of newly added cells, with the cells that share a sphere
-// with a member; `touched` gathers the cells whose spheres nearly hold it.
-// With `again`, the cavity grown last for the same position from another
+// with a member. With `again`, the cavity grown last for the same position from another
 // seed is grown anew from this one, and a cell outside the last one is not
 // tested for joining: every member of the last cavity tested each
 // neighbour outside it and found it failing, and a growth that stays within
-// its cells makes the same tests, so it cannot leave them (the touched
-// cells are still tested as before).
+// its cells makes the same tests, so it cannot leave them.
 std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& triangulation, const Vector3& x,
                                                     std::uint32_t seed, bool again = false);
 
 // Inserts the point into its grown cavity: replaces the cavity by the cells
 // joining its boundary faces to the point and keeps co-spherical cells on
-// one cycle.
+// one cycle; `touched` gathers the cells outside the cavity whose spheres
+// nearly hold the point, then the new cells.
 std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& triangulation, PointIndex point);
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

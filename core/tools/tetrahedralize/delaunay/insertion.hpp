@@ -72,6 +72,9 @@ struct Triangulation {
   // Boundary edge → new cell, for linking the new cells of one insertion.
   EdgeLinks edge_links;
   IndexSet cavity;
+  // Scratch of one insertion: the cells across the cavity's boundary whose
+  // spheres nearly hold the point, then the new cells (only when such a
+  // sphere may be the point's).
   IndexSet touched;
   // Scratch of one insertion: the cavity's boundary faces.
   std::vector<BoundaryFace> boundary;
@@ -105,8 +108,8 @@ struct Triangulation {
   // other faces the new cells on the same boundary edges (`edge_links`),
   // and each neighbour points back; it starts its own cycle.
   std::uint32_t place_cavity_cell(const std::array<PointIndex, 4>& corners, std::uint32_t outer);
-  // Stores the sphere, marks the cell touched, enters its box in the box
-  // order and makes it the start of the next point location.
+  // Stores the sphere, enters the cell's box in the box order and makes it
+  // the start of the next point location.
   void finish_cell(std::uint32_t number, const Vector3& centre, double radius_squared);
   // Finds the neighbour of each face in `face_links` (registering the face
   // when new) and points the neighbour back at the new cell.

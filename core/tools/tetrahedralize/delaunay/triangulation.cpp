@@ -123,7 +123,6 @@ void Triangulation::finish_cell(std::uint32_t number, const Vector3& centre, dou
   Cell& c = cell(number);
   c.centre = centre;
   c.radius_squared = radius_squared;
-  touched.add(number);
   // A new cell stands on the start corners, or on live cells' corners and
   // the point being inserted: all mesh points.
   box_order.insert(

@@ -1,8 +1,12 @@
 #include "core/tools/tetrahedralize/smoothing/point_star.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
-#include <new>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 
 #include "core/tools/tetrahedralize/badness.hpp"
 
@@ -35,8 +39,33 @@ constexpr int kLastOrder[4][4] = {{3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}, {0, 
 // The corners other than slot k, in corner order.
 constexpr int kOtherCorners[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
 
+// Per slot k, where each of the first three corners in kLastOrder[k] stands
+// among kOtherCorners[k].
+constexpr auto kFixedOfTurned = [] {
+  std::array<std::array<int, 3>, 4> fixed{};
+  for (int k = 0; k < 4; ++k) {
+    for (int j = 0; j < 3; ++j) {
+      for (int f = 0; f < 3; ++f) {
+        if (kOtherCorners[k][f] == kLastOrder[k][j]) fixed[k][j] = f;
+      }
+    }
+  }
+  return fixed;
+}();
+
 using LaneMask = std::int64_t __attribute__((vector_size(8 * kLanes), aligned(8 * kLanes)));
 using LanePair = double __attribute__((vector_size(16)));
+
+// An element's four corner numbers, compared at once: separate compares and
+// ors were a large part of laying out a star.
+using CornerLanes = std::uint32_t __attribute__((vector_size(16)));
+using CornerMask = std::int32_t __attribute__((vector_size(16)));
+
+// Bit j set where lane j of the mask is.
+unsigned lane_bits(const CornerMask& mask) {
+  using FloatLanes = float __attribute__((vector_size(16)));
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatLanes>(mask)));
+}
 
 // The helpers below are inlined into both builds of the evaluations (see
 // value), so each runs on the vector width of the build that calls it.
@@ -90,10 +119,10 @@ VOSSIC_LANES_INLINE Vector3 lane_of(const LaneVector& lanes, int lane) {
 
 #undef VOSSIC_LANES_INLINE
 
-void set_lane(LaneVector& lanes, int lane, const Vector3& v) {
-  lanes.x[lane] = v.x;
-  lanes.y[lane] = v.y;
-  lanes.z[lane] = v.z;
+void set_lane(LaneVector& lanes, int lane, double x, double y, double z) {
+  lanes.x[lane] = x;
+  lanes.y[lane] = y;
+  lanes.z[lane] = z;
 }
 
 // Lanes from `first` on copy lane 0.
@@ -108,18 +137,6 @@ void copy_lane(LaneVector& lanes, int first) {
 }
 
 }  // namespace
-
-void PointStar::place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
-  // By table: a branch on the slot, which changes from element to element
-  // with no pattern, would mostly be mispredicted.
-  const int* other = kOtherCorners[slot];
-  for (int f = 0; f < 3; ++f) set_lane(block.fixed[f], lane, c[other[f]]);
-}
-
-void PointStar::place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& c, int slot) {
-  const int* order = kLastOrder[slot];
-  for (int k = 0; k < 3; ++k) set_lane(block.corner[k], lane, c[order[k]]);
-}
 
 // Built twice, for the baseline x86-64 and for machines with AVX (four lanes
 // per instruction), picked when the library loads. The vector forms of +, −,
@@ -194,43 +211,67 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
   // Per slot, the elements placed so far.
   std::array<std::size_t, 4> value_count{0, 0, 0, 0};
   std::size_t gradient_count = 0;
-  // The star's elements and corners lie scattered in the mesh. Read first in
-  // a short loop, their loads overlap instead of waiting one element at a
-  // time behind the long work of laying each out.
-  star_corners_.resize(elements.size());
-  moving_.resize(elements.size());
+  // Plain pointers: the byte stores into slots_ may alias any vector's
+  // bookkeeping, which would be read again for every element.
+  const VolumeElement* const records = mesh.volume_elements.data();
+  const MeshPoint* const points = mesh.points.data();
+  // The point numbers within range, one to the number of points: as a
+  // 32-bit bound, which numbers past it cannot pass either.
+  const auto limit = static_cast<std::uint32_t>(
+      std::min<std::size_t>(mesh.points.size(), std::numeric_limits<std::uint32_t>::max()));
+  std::int8_t* const slots = slots_.data();
+  GradientBlock* const gradient_storage = gradient_blocks_.storage.data();
+  ValueBlock* const value_storage[4] = {value_blocks_[0].storage.data(), value_blocks_[1].storage.data(),
+                                        value_blocks_[2].storage.data(), value_blocks_[3].storage.data()};
   for (std::size_t n = 0; n < elements.size(); ++n) {
-    const auto& k = mesh.volume_elements[elements[n]].corners;
-    moving_[n] = static_cast<std::uint8_t>((k[0] == point ? 1u : 0u) | (k[1] == point ? 2u : 0u) |
-                                           (k[2] == point ? 4u : 0u) | (k[3] == point ? 8u : 0u));
-    // Built in place: a default array would be zeroed first.
-    new (&star_corners_[n])
-        std::array<Vector3, 4>{mesh.position(k[0]), mesh.position(k[1]), mesh.position(k[2]), mesh.position(k[3])};
-  }
-  for (std::size_t n = 0; n < elements.size(); ++n) {
-    const unsigned moving = moving_[n];
-    const std::array<Vector3, 4>& c = star_corners_[n];
+    const std::array<PointIndex, 4>& k = records[elements[n]].corners;
+    CornerLanes c;
+    std::memcpy(&c, k.data(), sizeof c);
+    // A number out of range is an internal fault (0 wraps to the largest).
+    if (lane_bits(c - 1u < limit) != 0xfu) [[unlikely]] {
+      for (const PointIndex corner : k) mesh.point(corner);
+    }
+    const unsigned moving = lane_bits(c == point);
     const auto index = static_cast<std::int32_t>(n);
     // Not exactly one slot (the build has no popcount instruction).
-    if (moving == 0 || (moving & (moving - 1)) != 0) {
-      others_.push_back({c, moving, index});
-      slots_[n] = -1;
+    if (moving == 0 || (moving & (moving - 1)) != 0) [[unlikely]] {
+      others_.push_back({{points[k[0] - 1].position, points[k[1] - 1].position, points[k[2] - 1].position,
+                          points[k[3] - 1].position},
+                         moving,
+                         index});
+      slots[n] = -1;
       continue;
     }
     const int slot = std::countr_zero(moving);
-    slots_[n] = static_cast<std::int8_t>(slot);
+    slots[n] = static_cast<std::int8_t>(slot);
+    // The corners that do not move, each read once, turned so the point is
+    // last; the value block takes the same three in corner order. Read as
+    // scalars: the compilers pass a copied Vector3 through the stack.
+    const int* order = kLastOrder[slot];
+    double x[3];
+    double y[3];
+    double z[3];
+    for (int j = 0; j < 3; ++j) {
+      const Vector3& p = points[k[order[j]] - 1].position;
+      x[j] = p.x;
+      y[j] = p.y;
+      z[j] = p.z;
+    }
 
-    const std::size_t placed = value_count[slot]++;
-    ValueBlock& value = value_blocks_[slot].storage[placed / kLanes];
-    const int lane = static_cast<int>(placed % kLanes);
-    value.element[lane] = index;
-    place_value_lane(value, lane, c, slot);
-
-    GradientBlock& gradient = gradient_blocks_.storage[gradient_count / kLanes];
+    GradientBlock& gradient = gradient_storage[gradient_count / kLanes];
     const int gradient_lane = static_cast<int>(gradient_count % kLanes);
     gradient.element[gradient_lane] = index;
-    place_gradient_lane(gradient, gradient_lane, c, slot);
+    for (int j = 0; j < 3; ++j) set_lane(gradient.corner[j], gradient_lane, x[j], y[j], z[j]);
     ++gradient_count;
+
+    const std::size_t placed = value_count[slot]++;
+    ValueBlock& value = value_storage[slot][placed / kLanes];
+    const int lane = static_cast<int>(placed % kLanes);
+    value.element[lane] = index;
+    // By table: a branch on the slot, which changes from element to element
+    // with no pattern, would mostly be mispredicted.
+    const int* fixed = kFixedOfTurned[slot].data();
+    for (int j = 0; j < 3; ++j) set_lane(value.fixed[fixed[j]], lane, x[j], y[j], z[j]);
   }
   // A block's unused lanes take the corners of its first: the same inputs
   // give the same bits, and nothing reads them.

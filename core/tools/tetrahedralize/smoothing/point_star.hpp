@@ -92,10 +92,6 @@ class PointStar {
     std::int32_t element;
   };
 
-  // Writes an element's corners that do not move into a block's lane: for
-  // the value in corner order, for the gradient turned so the point is last.
-  static void place_value_lane(ValueBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
-  static void place_gradient_lane(GradientBlock& block, int lane, const std::array<Vector3, 4>& corners, int slot);
   // Computes the blocks' fixed differences, cross products and edges from
   // their placed corners.
   template <int Slot>
@@ -135,10 +131,6 @@ class PointStar {
   std::array<Blocks<ValueBlock>, 4> value_blocks_;
   Blocks<GradientBlock> gradient_blocks_;
   std::vector<OtherElement> others_;
-  // Per element of the star, read before the layout: its corners' positions
-  // and which slots hold the point (one bit per slot).
-  std::vector<std::array<Vector3, 4>> star_corners_;
-  std::vector<std::uint8_t> moving_;
   // Per element of the star: the slot of the point, or −1 for other elements.
   std::vector<std::int8_t> slots_;
   bool bounded_ = false;

@@ -49,7 +49,8 @@ TEST(DelaunayInsertion, CellsLinkAcrossSharedFacesAndReuseFreedSlots) {
   EXPECT_EQ(t.links, (std::vector<std::uint32_t>{1, 2}));
   t.finish_cell(second, {0.5, 0.5, 0.5}, 0.75);
   EXPECT_EQ(t.recent_cell, second);
-  EXPECT_TRUE(t.touched.contains(second));
+  EXPECT_EQ(t.cell(second).centre, (Vector3{0.5, 0.5, 0.5}));
+  EXPECT_EQ(t.cell(second).radius_squared, 0.75);
 
   t.cell(first).mark_deleted();
   t.free_cells.push_back(first);

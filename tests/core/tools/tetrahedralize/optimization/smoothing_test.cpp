@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/badness.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
@@ -140,6 +141,49 @@ TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
         EXPECT_EQ(or_floor, bounded.floor_value());
       }
     }
+  }
+}
+
+// One objective is laid out again for every point of a sweep, over blocks
+// left from larger and smaller stars: it must give the bits of an objective
+// made for the star alone.
+TEST(PointBadness, AnObjectiveLaidOutAgainGivesTheBitsOfAFreshOne) {
+  Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
+  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+    auto& c = mesh.volume_elements[e].corners;
+    if (e % 2 == 0) c = {c[3], c[2], c[1], c[0]};
+  }
+  const std::size_t regular = mesh.volume_elements.size();
+  VolumeElement twice;
+  twice.corners = {kCentre, 2, kCentre, 5};
+  mesh.volume_elements.push_back(twice);
+  std::vector<ElementIndex> all(regular);
+  for (std::size_t e = 0; e < regular; ++e) all[e] = static_cast<ElementIndex>(e);
+  std::vector<ElementIndex> twice_over = all;
+  twice_over.insert(twice_over.end(), all.begin(), all.end());
+  twice_over.push_back(static_cast<ElementIndex>(regular));
+  const std::vector<ElementIndex> odd{1, 3, 5};
+  const std::vector<ElementIndex> one{6};
+  PointBadness reused(mesh, twice_over, kCentre, 1.0, true);
+  for (const auto& star : {one, all, odd, twice_over, one}) {
+    reused.assign(mesh, star, kCentre, 1.0, true);
+    const PointBadness fresh(mesh, star, kCentre, 1.0, true);
+    for (const Vector3& offset : {Vector3{}, Vector3{-0.45, -0.3, 0.2}, Vector3{0.1, -1e-7, 0.3}}) {
+      EXPECT_EQ(reused.value(offset), fresh.value(offset));
+      EXPECT_EQ(reused.gradient_at(offset), fresh.gradient_at(offset));
+      EXPECT_EQ(reused.value_or_floor(offset), fresh.value_or_floor(offset));
+    }
+  }
+}
+
+// A corner number that names no point is a broken mesh, caught before any
+// position is read.
+TEST(PointBadness, ACornerNumberOutOfRangeIsAnInternalFault) {
+  for (const PointIndex wrong : {PointIndex{0}, PointIndex{8}, PointIndex{0xffffffff}}) {
+    Mesh mesh = octahedron_star({0.1, 0.0, 0.0});
+    mesh.volume_elements[3].corners[1] = wrong;
+    const std::vector<ElementIndex> star{2, 3};
+    EXPECT_THROW(PointBadness(mesh, star, kCentre, 1.0), error::InternalFault);
   }
 }
 
