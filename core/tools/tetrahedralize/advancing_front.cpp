@@ -49,10 +49,12 @@ void AdvancingFront::drop_deleted_faces() {
     if (faces[f].deleted) continue;
     faces[kept] = faces[f];
     face_extents[kept] = face_extents[f];
+    face_volume_terms[kept] = face_volume_terms[f];
     ++kept;
   }
   faces.resize(kept);
   face_extents.resize(kept);
+  face_volume_terms.resize(kept);
   earlier_face_at.clear();
   for (std::size_t f = 0; f < faces.size(); ++f) chain_face(static_cast<std::uint32_t>(f + 1));
 }
@@ -99,6 +101,7 @@ std::uint32_t AdvancingFront::add_face(const std::array<std::uint32_t, 3>& corne
   const auto number = static_cast<std::uint32_t>(faces.size());
   chain_face(number);
   face_extents.push_back(extent_of(number));
+  face_volume_terms.push_back(term);
   if (grid_allowed && grid_built) search.add_face(face_extents.back().lower, face_extents.back().upper, corners, number, group);
   return number;
 }
@@ -113,7 +116,7 @@ void AdvancingFront::delete_face(std::uint32_t number) {
     if (count == 0) count = -1;
     if (count < 0) free_points.push_back(c);
   }
-  volume -= volume_term(corners);
+  volume -= face_volume_terms[number - 1];
   FrontFace& deleted = faces[number - 1];
   deleted.deleted = true;
   deleted.face_class = kDeletedFaceClass;

@@ -35,6 +35,9 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::vector<std::uint32_t> local_numbers;
   // Scratch of the pass's regrouping, one entry per front point and 0.
   std::vector<std::uint32_t> group_roots;
+  // Scratch of the regrouping: per face slot its number once the deleted
+  // faces are dropped (0 for a deleted one).
+  std::vector<std::uint32_t> face_renumbering;
   // Scratch of the regrouping: the volume per group number (0 between uses).
   std::vector<double> group_volumes;
   // Whether every point that is no corner of a face and not in
@@ -60,6 +63,9 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   // queries of the front passes instead of the corners: a live face's
   // corners never move. Kept by add_face, rebuilt by drop_deleted_faces.
   std::vector<FaceExtent> face_extents;
+  // Per face slot, its share of the enclosed volume as add_face summed it:
+  // the regrouping sums it again per group at every refill.
+  std::vector<double> face_volume_terms;
   // Enlarged face boxes keyed by face number, built by create_trees.
   std::optional<AxisAlignedBoundingBoxSearchTree> face_tree;
   std::uint32_t live_faces = 0;
@@ -185,7 +191,7 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
     return numbers;
   }
 
-  // The face's share of the enclosed volume (the pass sums it per group).
+  // The face's share of the enclosed volume.
   double volume_term(const std::array<std::uint32_t, 3>& corners) const;
 
  private:

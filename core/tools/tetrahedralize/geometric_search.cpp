@@ -174,6 +174,7 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
   // an insertion per entry: the entries are distinct, so the order is the
   // one the insertions give.
   Grid& filled_grid = *grid;
+  filled_grid.greatest_corner_index = 0;
   for (std::size_t f = 0; f < n; ++f) {
     if (faces[f].deleted) {
       filled_grid.members[f] = {};
@@ -189,6 +190,7 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
     if (f + 1 >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
     const std::uint64_t key = Grid::entry(static_cast<std::uint32_t>(f + 1), faces[f].group);
     const std::array<std::uint32_t, 3>& corners = faces[f].corners;
+    filled_grid.note_corners(corners);
     const auto [first, last] = for_each_cell(
         filled_grid, box.minimum, box.maximum,
         [key, &corners, &filled_grid](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
@@ -204,6 +206,49 @@ void GeometricSearch::create(std::span<const FrontPoint> points, std::span<const
   }
 }
 
+void GeometricSearch::refile(std::span<const std::uint32_t> renumbered, std::span<const FrontFace> faces) {
+  if (!grid) return;
+  Grid& g = *grid;
+  std::vector<std::uint64_t>& entries = g.new_entries;
+  entries.assign(renumbered.size(), 0);
+  for (std::size_t f = 0; f < renumbered.size(); ++f) {
+    const std::uint32_t now = renumbered[f];
+    if (now == 0) continue;
+    if (now > faces.size()) error::fault("a face is renumbered past the front");
+    entries[f] = Grid::entry(now, faces[now - 1].group);
+  }
+  // Each cell once: a cell emptied and filled again is listed twice.
+  if (g.refiled.size() < g.cells.size()) g.refiled.resize(g.cells.size(), 0);
+  const std::uint32_t stamp = ++g.refiling;
+  const auto by_key = [](const Filed& a, const Filed& b) { return a.key < b.key; };
+  std::size_t kept = 0;
+  for (const std::size_t index : g.filled) {
+    std::vector<Filed>& cell = g.cells[index];
+    if (cell.empty() || g.refiled[index] == stamp) continue;
+    g.refiled[index] = stamp;
+    g.filled[kept++] = index;
+    for (Filed& filed : cell) {
+      const std::size_t former = Grid::face_of(filed.key) - std::size_t{1};
+      // A dropped face was taken out when it was deleted.
+      if (former >= entries.size() || entries[former] == 0) error::fault("the face grid holds a dropped face");
+      filed.key = entries[former] | (filed.key & 7);
+    }
+    if (!std::is_sorted(cell.begin(), cell.end(), by_key)) std::sort(cell.begin(), cell.end(), by_key);
+  }
+  g.filled.resize(kept);
+  // The lists again in the new numbers, which keep the former ones' order:
+  // a member is moved down to its new number after its own was read.
+  for (const std::uint32_t group : g.listed_groups) g.group_lists[group] = {};
+  g.listed_groups.clear();
+  for (std::size_t f = 0; f < renumbered.size(); ++f) {
+    const std::uint32_t now = renumbered[f];
+    if (now == 0) continue;
+    if (f >= g.members.size() || !g.members[f].listed) error::fault("the face grid misses a live face");
+    const Grid::Member member = g.members[f];
+    g.list_face(now, faces[now - 1].group, member.corners, member.lowest, member.highest);
+  }
+  g.members.resize(faces.size());
+}
 
 void GeometricSearch::add_face(std::span<const FrontPoint> points, const std::array<std::uint32_t, 3>& corners,
                                std::uint32_t number, std::uint32_t group) {
@@ -217,6 +262,7 @@ void GeometricSearch::add_face(const Vector3& lower, const Vector3& upper, const
   if (!grid) return;
   if (number >= Grid::kFaceNumberLimit) error::fault("the face grid holds face numbers below 2^29");
   std::vector<std::size_t>& filled = grid->filled;
+  grid->note_corners(corners);
   const auto [first, last] = for_each_cell(*grid, lower, upper,
                 [number, group, &corners, &filled](std::vector<Filed>& cell, std::size_t index, std::uint32_t lowest) {
                   if (cell.empty()) filled.push_back(index);

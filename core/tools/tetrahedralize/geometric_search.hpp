@@ -75,6 +75,18 @@ struct Grid {
   std::vector<GroupList> group_lists;
   // The groups given a list since the last refill.
   std::vector<std::uint32_t> listed_groups;
+  // The greatest corner number less one of the faces filed since the last
+  // refill (0 wraps to the greatest): a query checks it once instead of the
+  // corners of every face it reads.
+  std::uint32_t greatest_corner_index = 0;
+  void note_corners(const std::array<std::uint32_t, 3>& corners) {
+    greatest_corner_index = std::max({greatest_corner_index, corners[0] - 1, corners[1] - 1, corners[2] - 1});
+  }
+  // Scratch of a refiling: per cell, the refiling that last rewrote it; per
+  // former face number, the entry its face takes.
+  std::vector<std::uint32_t> refiled;
+  std::uint32_t refiling = 0;
+  std::vector<std::uint64_t> new_entries;
   // The faces filed under the group.
   std::uint32_t group_count(std::uint32_t group) const {
     return group < group_lists.size() ? group_lists[group].count : 0;
@@ -179,6 +191,12 @@ struct GeometricSearch {
   // the same boxes), else from the corners.
   void create(std::span<const advancing_front::FrontPoint> points, std::span<const advancing_front::FrontFace> faces,
               std::span<const advancing_front::FaceExtent> boxes = {});
+  // Files the faces again under new numbers and groups, as create would
+  // file them, once the front has dropped its deleted faces (face f is now
+  // face renumbered[f − 1], 0 for one dropped) and regrouped them (`faces`
+  // are the new records). A live face's box and so its cells stay: each
+  // entry is rewritten in place, instead of every face filed anew.
+  void refile(std::span<const std::uint32_t> renumbered, std::span<const advancing_front::FrontFace> faces);
   // Files a face under its number and group in every cell its box covers
   // (nothing without a grid).
   void add_face(std::span<const advancing_front::FrontPoint> points, const std::array<std::uint32_t, 3>& corners,

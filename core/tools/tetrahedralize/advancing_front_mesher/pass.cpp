@@ -53,13 +53,30 @@ void regroup(AdvancingFront& front) {
     touched.resize(front.points.size());
     for (std::uint32_t p = 1; p <= front.points.size(); ++p) touched[p - 1] = p;
   } else {
-    for (const FrontFace& face : front.faces) touched.insert(touched.end(), face.corners.begin(), face.corners.end());
+    // Sized once and written in place: an insertion per face was a call each.
+    std::size_t at = touched.size();
+    touched.resize(at + 3 * front.faces.size());
+    for (const FrontFace& face : front.faces) {
+      for (const std::uint32_t c : face.corners) touched[at++] = c;
+    }
   }
   for (const std::uint32_t p : touched) {
     root[p] = p;
     front.point(p).group = p;
   }
   touched.clear();
+  // A grid kept up to date since it was built holds the live faces: it is
+  // refiled under their new numbers and groups, not filled anew.
+  const bool refile = front.grid_allowed && front.grid_built;
+  std::vector<std::uint32_t>& renumbered = front.face_renumbering;
+  if (refile) {
+    renumbered.resize(front.faces.size());
+    std::uint32_t kept = 0;
+    for (std::size_t f = 0; f < front.faces.size(); ++f) {
+      kept += front.faces[f].deleted ? 0 : 1;
+      renumbered[f] = front.faces[f].deleted ? 0 : kept;
+    }
+  }
   front.drop_deleted_faces();
   const auto find = [&root](std::uint32_t p) {
     while (root[p] != p) {
@@ -84,9 +101,10 @@ void regroup(AdvancingFront& front) {
   // number) instead of through a map: thin walls leave many groups.
   std::vector<double>& volumes = front.group_volumes;
   volumes.resize(front.points.size() + 1, 0.0);
-  for (FrontFace& face : front.faces) {
+  for (std::size_t f = 0; f < front.faces.size(); ++f) {
+    FrontFace& face = front.faces[f];
     face.group = front.point(face.corners[0]).group;
-    volumes[face.group] += front.volume_term(face.corners);
+    volumes[face.group] += front.face_volume_terms[f];
   }
   bool negative = false;
   for (const FrontFace& face : front.faces) {
@@ -98,7 +116,14 @@ void regroup(AdvancingFront& front) {
     for (FrontPoint& point : front.points) point.group = 1;
     front.groups_settled = false;
   }
-  if (front.grid_allowed) front.search.create(front.points, front.faces, front.face_extents);
+  if (refile) {
+    front.search.refile(renumbered, front.faces);
+  } else if (front.grid_allowed) {
+    // Kept up to date from here: the base face's gathering, which follows
+    // with no change to the faces, need not fill it again.
+    front.search.create(front.points, front.faces, front.face_extents);
+    front.grid_built = true;
+  }
   front.countdown = static_cast<std::int32_t>(front.live_faces) / 10;
   front.onward = 0;
 }
@@ -199,19 +224,15 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     GeometricSearch& search = front.search;
     if (!search.grid) return;
     Grid& grid = *search.grid;
-    // The corners come with the face's entry and are read in place, the
-    // greatest of the three numbers checked against a count held here (the
-    // front's own reader faults on a bad one): the front's checked readers
-    // and the copied corners were a fifth of the gathering's instructions.
+    // The corners come with the face's entry and are read in place: the
+    // front's checked readers and the copied corners were a fifth of the
+    // gathering's instructions. The grid keeps the greatest corner it was
+    // given, checked here once per query instead of per face (the front's
+    // own reader faults on a bad one); the front's points never shrink.
     const PointPlace* const places = front.places.data();
-    const std::size_t place_count = front.places.size();
-    const auto check = [&](const std::array<std::uint32_t, 3>& corners) {
-      // 0 wraps past every count.
-      const std::uint32_t greatest = std::max({corners[0] - 1, corners[1] - 1, corners[2] - 1});
-      if (std::size_t{greatest} >= place_count) [[unlikely]] {
-        for (const std::uint32_t c : corners) front.position(c);
-      }
-    };
+    if (std::size_t{grid.greatest_corner_index} >= front.places.size()) [[unlikely]] {
+      front.position(grid.greatest_corner_index + 1);
+    }
     Vector3 lower = p0 - reach;
     Vector3 upper = p0 + reach;
     for (int axis = 0; axis < 3; ++axis) {
@@ -225,7 +246,6 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     // Whether the face is gathered, and then whether it is near. The
     // centroid from the corners is the kept one, and cheaper than reading it.
     const auto judge = [&](const std::array<std::uint32_t, 3>& corners, bool& is_near) {
-      check(corners);
       const Vector3& a = places[corners[0] - 1].position;
       const Vector3& b = places[corners[1] - 1].position;
       const Vector3& c = places[corners[2] - 1].position;

@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -27,9 +28,10 @@ constexpr double kIllegalPenalty = 10000.0;
 struct EdgeStar {
   std::span<const ElementIndex> survivors;
   std::span<const ElementIndex> shell;
-  // Room for both lists, kept from one candidate to the next and grown to
-  // the rows' lengths, so that the lists fill by plain stores: a gather
-  // takes some sixty row entries, and a push per entry showed in its cost.
+  // Room for both lists, kept from one candidate to the next and made at
+  // once for both rows, so that the lists fill by plain stores: a gather
+  // takes some sixty row entries, and a push (or a room check) per entry
+  // kept the per-entry work out of line, a call per entry.
   std::vector<ElementIndex> survivor_room;
   std::vector<ElementIndex> shell_room;
 };
@@ -73,33 +75,33 @@ class EdgeCollapser {
  private:
   // Fills the reused star (its room stays from one candidate to the next).
   void gather(PointIndex a, PointIndex b, EdgeStar& star) {
+    const std::size_t at_a = elements_.size_bound(a);
+    const std::size_t most = at_a + elements_.size_bound(b);
+    if (star.survivor_room.size() < most) star.survivor_room.resize(2 * most);
+    if (star.shell_room.size() < at_a) star.shell_room.resize(2 * at_a);
+    ElementIndex* survivors = star.survivor_room.data();
+    ElementIndex* shell = star.shell_room.data();
     std::size_t survivor_count = 0;
     std::size_t shell_count = 0;
     // Each entry is stored and kept or not by its count: whether a row's
     // element is deleted or holds the other end follows no pattern, and
-    // branches on it mispredicted. The room grows ahead of the stores.
-    const auto room_for = [](std::vector<ElementIndex>& room, std::size_t count) {
-      if (count == room.size()) room.resize(2 * count + 64);
-    };
+    // branches on it mispredicted.
     elements_.for_each(a, [&](ElementIndex e) {
-      room_for(star.survivor_room, survivor_count);
-      room_for(star.shell_room, shell_count);
       const VolumeElement& element = mesh_.volume_elements[e];
       const bool live = !element.deleted;
-      const bool both = holds(element.corners, b);
-      star.survivor_room[survivor_count] = e;
-      star.shell_room[shell_count] = e;
+      const bool both = edge_pairs::corner_bits(element.corners, b) != 0;
+      survivors[survivor_count] = e;
+      shell[shell_count] = e;
       survivor_count += static_cast<std::size_t>(live && !both);
       shell_count += static_cast<std::size_t>(live && both);
     });
     elements_.for_each(b, [&](ElementIndex e) {
-      room_for(star.survivor_room, survivor_count);
       const VolumeElement& element = mesh_.volume_elements[e];
-      star.survivor_room[survivor_count] = e;
-      survivor_count += static_cast<std::size_t>(!element.deleted && !holds(element.corners, a));
+      survivors[survivor_count] = e;
+      survivor_count += static_cast<std::size_t>(!element.deleted && edge_pairs::corner_bits(element.corners, a) == 0);
     });
-    star.survivors = {star.survivor_room.data(), survivor_count};
-    star.shell = {star.shell_room.data(), shell_count};
+    star.survivors = {survivors, survivor_count};
+    star.shell = {shell, shell_count};
   }
 
   // Marks the edge as tried in every element that holds it, so that their
@@ -124,36 +126,33 @@ class EdgeCollapser {
 
   // Whether the edge was collapsed.
   bool collapse(PointIndex a, PointIndex b, const EdgeStar& star) {
+    std::vector<double>& old_badness = old_badness_;
+    old_badness.resize(star.survivors.size());
     double old_value = 0.0;
-    for (const ElementIndex e : star.survivors) old_value += badness(e);
+    for (std::size_t k = 0; k < star.survivors.size(); ++k) {
+      old_badness[k] = badness(star.survivors[k]);
+      old_value += old_badness[k];
+    }
     for (const ElementIndex e : star.shell) old_value += badness(e);
     old_value /= static_cast<double>(star.survivors.size() + star.shell.size());
     const bool a_moves = mesh_.point(a).point_type == PointType::Inner;
     const Vector3 target = a_moves ? (mesh_.position(a) + mesh_.position(b)) * 0.5 : mesh_.position(a);
 
-    std::vector<double>& new_badness = new_badness_;
-    new_badness.clear();
-    double new_value = 0.0;
     // The legality tests below build the boundary edges, which fixes the
     // front's corners; build them here, before any early refusal, so that
     // the points' types change at the same candidate as they always did.
     if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
+    if (!weigh_survivors(a, b, a_moves, target, old_value, star)) return false;
+    const std::vector<double>& new_badness = new_badness_;
     const auto survivors = static_cast<double>(star.survivors.size());
     const double clear_limit = old_value * survivors * (1.0 - 1e-12);
     const double refuse_limit = old_value * survivors * (1.0 + 1e-12);
+    // The decision on the sum in survivor order, as the weights came.
+    double new_value = 0.0;
     std::size_t remaining = star.survivors.size();
-    for (const ElementIndex e : star.survivors) {
+    for (const double value : new_badness) {
       --remaining;
-      const Corners& c = mesh_.volume_elements[e].corners;
-      if (!a_moves && !holds(c, b)) {
-        // A survivor at a that stays keeps its corners where they are, and
-        // its badness is the one on record.
-        new_badness.push_back(badness(e));
-      } else {
-        const auto at = [&](int k) -> const Vector3& { return c[k] == a || c[k] == b ? target : mesh_.position(c[k]); };
-        new_badness.push_back(badness::shape_badness(at(0), at(1), at(2), at(3)));
-      }
-      new_value += new_badness.back();
+      new_value += value;
       // No badness is below the least one, so the survivors still to come
       // add at least that much each: once that clearly brings the mean to
       // the old mean, the collapse is refused as the full sum would refuse
@@ -196,6 +195,67 @@ class EdgeCollapser {
     return true;
   }
 
+  // Fills new_badness_ with each survivor's badness after the collapse, in
+  // survivor order; false when the sum clearly brings the mean to the old
+  // one before all are weighed. Most candidates are refused, and the
+  // survivors that were bad before are most often the ones that turn bad:
+  // they are weighed first (on Fandisk this halves the weighings). The
+  // order of the weighing does not reach the decision: the refusal here
+  // keeps the margin that covers the rounding of any order of the sum.
+  bool weigh_survivors(PointIndex a, PointIndex b, bool a_moves, const Vector3& target, double old_value,
+                       const EdgeStar& star) {
+    const std::size_t count = star.survivors.size();
+    std::vector<double>& new_badness = new_badness_;
+    new_badness.resize(count);
+    const double refuse_limit = old_value * static_cast<double>(count) * (1.0 + 1e-12);
+    double weighed = 0.0;
+    std::size_t unweighed = count;
+    // The survivors that move, those bad before first, each list in
+    // survivor order; filed by counts, without a branch on the badness.
+    std::vector<std::uint32_t>& order = weighing_order_;
+    order.resize(2 * count);
+    std::uint32_t* const bad = order.data();
+    std::uint32_t* const rest = order.data() + count;
+    std::size_t bad_count = 0;
+    std::size_t rest_count = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      // A survivor at a that stays keeps its corners where they are, and
+      // its badness is the one on record.
+      if (!a_moves && edge_pairs::corner_bits(mesh_.volume_elements[star.survivors[k]].corners, b) == 0) {
+        new_badness[k] = old_badness_[k];
+        weighed += new_badness[k];
+        --unweighed;
+        continue;
+      }
+      const bool bad_before = old_badness_[k] >= old_value;
+      bad[bad_count] = static_cast<std::uint32_t>(k);
+      rest[rest_count] = static_cast<std::uint32_t>(k);
+      bad_count += static_cast<std::size_t>(bad_before);
+      rest_count += static_cast<std::size_t>(!bad_before);
+    }
+    // Every corner was found in range when the sweep began, and a collapse
+    // only puts a in place of b.
+    const auto& points = mesh_.points;
+    const auto weigh = [&](std::uint32_t k) {
+      const Corners& c = mesh_.volume_elements[star.survivors[k]].corners;
+      const unsigned moving = edge_pairs::corner_bits(c, a) | edge_pairs::corner_bits(c, b);
+      const auto at = [&](int j) -> const Vector3& {
+        return ((moving >> j) & 1u) != 0 ? target : points[c[j] - 1].position;
+      };
+      new_badness[k] = badness::shape_badness(at(0), at(1), at(2), at(3));
+      weighed += new_badness[k];
+      --unweighed;
+      return weighed + swap_values::kLeastBadness * static_cast<double>(unweighed) < refuse_limit;
+    };
+    for (std::size_t i = 0; i < bad_count; ++i) {
+      if (!weigh(bad[i])) return false;
+    }
+    for (std::size_t i = 0; i < rest_count; ++i) {
+      if (!weigh(rest[i])) return false;
+    }
+    return true;
+  }
+
   // The element's shape badness: a survivor's is set when its corners or
   // their positions change, and every other live element is as it was at
   // the start, so the value read first is the one the start would give.
@@ -217,7 +277,9 @@ class EdgeCollapser {
   std::vector<unsigned char> tried_slots_;
   // Per candidate scratch, kept to spare an allocation per edge.
   EdgeStar star_;
+  std::vector<double> old_badness_;
   std::vector<double> new_badness_;
+  std::vector<std::uint32_t> weighing_order_;
   std::vector<ElementIndex> at_b_;
 };
 

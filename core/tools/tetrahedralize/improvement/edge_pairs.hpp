@@ -27,17 +27,30 @@ inline bool holds(const std::array<PointIndex, 4>& corners, PointIndex point) {
   return corners[0] == point || corners[1] == point || corners[2] == point || corners[3] == point;
 }
 
+// Bit j set when corners[j] is the point: four compares at once, without a
+// branch per corner (the sweeps ask this of every element of a row).
+inline unsigned corner_bits(const std::array<PointIndex, 4>& corners, PointIndex point) {
+  using Quad = std::uint32_t __attribute__((vector_size(16)));
+  using FloatQuad = float __attribute__((vector_size(16)));
+  Quad c;
+  std::memcpy(&c, corners.data(), sizeof c);
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatQuad>(c == point)));
+}
+
 // Bit j set when `other` holds corners[j]: all sixteen compares at once,
-// for sweeps that test every element of a row against a face.
+// for sweeps that test every element of a row against a face. The lanes'
+// sign bits make the mask in one instruction (picking and shifting each
+// lane took a dozen).
 inline unsigned held_corners(const std::array<PointIndex, 4>& corners, const std::array<PointIndex, 4>& other) {
   using Quad = std::uint32_t __attribute__((vector_size(16)));
+  using FloatQuad = float __attribute__((vector_size(16)));
   Quad c;
   Quad n;
   std::memcpy(&c, corners.data(), sizeof c);
   std::memcpy(&n, other.data(), sizeof n);
   const auto equal = (c == n) | (c == __builtin_shufflevector(n, n, 1, 2, 3, 0)) |
                      (c == __builtin_shufflevector(n, n, 2, 3, 0, 1)) | (c == __builtin_shufflevector(n, n, 3, 0, 1, 2));
-  return static_cast<unsigned>((equal[0] & 1) | (equal[1] & 2) | (equal[2] & 4) | (equal[3] & 8));
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatQuad>(equal)));
 }
 
 // The corners with every `from` replaced by `to`.

@@ -343,7 +343,8 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
 }
 
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
-                                                   std::optional<swap_values::ElementRows>& unchanged_rows) {
+                                                   std::optional<swap_values::ElementRows>& unchanged_rows,
+                                                   badness_memo::BadnessMemo* memo) {
   Sweep sweep(mesh, goal, unchanged_rows);
   // Rows handed in carry the pushes of the operator before.
   const std::size_t pushed_before = sweep.swapper().table().push_count();
@@ -360,7 +361,8 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       VolumeElement& element = mesh.volume_elements[e];
       if (element.deleted || element.frozen) continue;
       if (goal == ImprovementGoal::LegalityRepair && mesh.is_legal(element) &&
-          shape_badness(mesh, element.corners) < kGoodEnough) {
+          (memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, element.corners)) <
+              kGoodEnough) {
         continue;
       }
     }

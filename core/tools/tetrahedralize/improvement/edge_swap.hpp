@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/containers.hpp"
+#include "core/tools/tetrahedralize/improvement/badness_memo.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_set.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
@@ -108,8 +109,10 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
 // the live entries of each row come in the order a fresh filing gives. When
 // the sweep leaves every element and point as it found them,
 // `unchanged_rows` receives its element rows (for the next operator on the
-// same mesh), else it is emptied.
+// same mesh), else it is emptied. With a memo (refreshed since the last move
+// of a point), the badness of the elements as they stand comes from it.
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
-                                                   std::optional<swap_values::ElementRows>& unchanged_rows);
+                                                   std::optional<swap_values::ElementRows>& unchanged_rows,
+                                                   badness_memo::BadnessMemo* memo = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::improvement::edge_swap

@@ -31,8 +31,9 @@ constexpr std::array<std::array<int, 4>, 4> kFaceOrder{{{0, 1, 2, 3}, {0, 3, 1, 
 
 class FaceSwapper {
  public:
-  FaceSwapper(Mesh& mesh, std::optional<swap_values::ElementRows>& rows)
+  FaceSwapper(Mesh& mesh, std::optional<swap_values::ElementRows>& rows, badness_memo::BadnessMemo* memo)
       : mesh_(mesh),
+        memo_(memo),
         elements_(rows ? std::move(*rows) : swap_values::ElementRows(mesh)),
         surface_(mesh.points.size()),
         badness_(mesh.volume_elements.size(), kUnknown),
@@ -53,7 +54,9 @@ class FaceSwapper {
   // moves during the sweep, and every rewrite of an element forgets it.
   double badness(ElementIndex k) {
     double& known = badness_[k];
-    if (std::isnan(known)) known = shape_badness(mesh_, mesh_.volume_elements[k].corners);
+    if (std::isnan(known)) {
+      known = memo_ != nullptr ? memo_->badness(mesh_, k) : shape_badness(mesh_, mesh_.volume_elements[k].corners);
+    }
     return known;
   }
 
@@ -262,6 +265,8 @@ class FaceSwapper {
   static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
   Mesh& mesh_;
+  // The badness kept across the legality repair's sweeps, when given.
+  badness_memo::BadnessMemo* memo_;
   swap_values::ElementRows elements_;
   containers::PointRows surface_;
   // Per element, its badness or kUnknown.
@@ -292,12 +297,13 @@ std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal g
 }
 
 std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
-                                                   std::optional<swap_values::ElementRows>& rows) {
+                                                   std::optional<swap_values::ElementRows>& rows,
+                                                   badness_memo::BadnessMemo* memo) {
   if (mesh.volume_elements.empty()) {
     rows.reset();
     return {};
   }
-  FaceSwapper swapper(mesh, rows);
+  FaceSwapper swapper(mesh, rows, memo);
   rows.reset();
   const std::size_t count = mesh.volume_elements.size();
   for (std::size_t k = 0; k < count; ++k) {

@@ -3,8 +3,8 @@
 #include <expected>
 #include <optional>
 
+#include "core/tools/tetrahedralize/improvement/badness_memo.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
-
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
 
@@ -18,7 +18,10 @@ namespace vossic::tools::tetrahedralize::improvement::face_swap {
 std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel);
 // The same, starting from the given element rows when there are some (they
 // must be those a fresh build would file on this mesh); they are used up.
+// With a memo (refreshed since the last move of a point), the badness of the
+// elements as they stand comes from it.
 std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
-                                                   std::optional<swap_values::ElementRows>& rows);
+                                                   std::optional<swap_values::ElementRows>& rows,
+                                                   badness_memo::BadnessMemo* memo = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::improvement::face_swap

@@ -110,6 +110,15 @@ class ElementRows {
     Ends& ends = ends_[k];
     (ends.first == kNone ? ends.first : pushed_[ends.last].next) = link;
     ends.last = link;
+    ++ends.count;
+  }
+
+  // At least as many as the entries for_each visits at the point, so that a
+  // reader can make room for them at once.
+  std::size_t size_bound(PointIndex point) const {
+    const std::size_t k = row_position(point);
+    const std::size_t pushed = ends_.empty() ? 0 : ends_[k].count;
+    return (point <= start_points_ ? start_.row(point).size() : 0) + pushed;
   }
 
   // Calls `visit` with the point's row, in push order.
@@ -130,6 +139,7 @@ class ElementRows {
   struct Ends {
     std::uint32_t first = kNone;
     std::uint32_t last = kNone;
+    std::uint32_t count = 0;
   };
   struct Link {
     ElementIndex element;

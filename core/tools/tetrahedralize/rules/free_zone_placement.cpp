@@ -76,6 +76,10 @@ void VolumeRule::place_zone_points(std::span<const Vector3> positions, double sc
   const double keep = 1.0 - t;
   const Vector3* const at = positions.data();
   const ZoneTerm* const terms = zone_terms.data();
+  // The box grows in locals: a store of a zone point could otherwise be the
+  // box's own, and each row would read the box back from memory.
+  Vector3 low;
+  Vector3 high;
   for (std::size_t k = 0; k < zone_count; ++k) {
     Vector3 full;
     Vector3 limit;
@@ -114,13 +118,14 @@ void VolumeRule::place_zone_points(std::span<const Vector3> positions, double sc
     zone[k] = placed;
     // The box grows point by point from the first, as a sweep after the
     // placement would grow it.
-    if (k == 0) zone_box_min = zone_box_max = placed;
+    if (k == 0) low = high = placed;
     for (int axis = 0; axis < 3; ++axis) {
-      zone_box_min[axis] = std::min(zone_box_min[axis], placed[axis]);
-      zone_box_max[axis] = std::max(zone_box_max[axis], placed[axis]);
+      low[axis] = std::min(low[axis], placed[axis]);
+      high[axis] = std::max(high[axis], placed[axis]);
     }
   }
-  if (zone.empty()) zone_box_min = zone_box_max = Vector3{};
+  zone_box_min = low;
+  zone_box_max = high;
   // The contact test reads the zone points of old points and the members
   // of each set from tables rather than searching the lists per triangle;
   // the corners and sets of a rule do not change, so the tables are made

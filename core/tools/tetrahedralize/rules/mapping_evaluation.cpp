@@ -34,8 +34,9 @@ float element_error(const std::vector<Vector3>& p, const RuleTetrahedron& t) {
   return static_cast<float>(std::pow(edges * edges * edges / -v, kOneThird) / kErrorDivisor);
 }
 
+// The normal axis first, as in triangle_box_meets below.
 bool inside_box(const Vector3& p, const Vector3& low, const Vector3& high) {
-  for (int axis = 0; axis < 3; ++axis) {
+  for (const int axis : {2, 0, 1}) {
     if (p[axis] < low[axis] || p[axis] > high[axis]) return false;
   }
   return true;
@@ -46,7 +47,10 @@ bool inside_box(const Vector3& p, const Vector3& low, const Vector3& high) {
 // of a local front are never asked.
 bool triangle_box_meets(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& low,
                         const Vector3& high) {
-  for (int axis = 0; axis < 3; ++axis) {
+  // The axes in any order give the same answer; asked along the base
+  // face's normal first (the zone lies below the base face), a face that
+  // misses the zone is refused sooner.
+  for (const int axis : {2, 0, 1}) {
     if (std::max({a[axis], b[axis], c[axis]}) < low[axis] || high[axis] < std::min({a[axis], b[axis], c[axis]})) {
       return false;
     }
@@ -73,7 +77,6 @@ class MappingEvaluation {
   // edges are not asked again: the matcher hands over only mappings whose
   // rule edges all lie in the front.
   void run() {
-    for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
     place_points();
     const std::vector<Vector3>& positions = search_.positions;
     const bool oriented = std::ranges::all_of(
@@ -266,6 +269,9 @@ class MappingEvaluation {
   // in order, so that the faces met as images of new faces are recorded as
   // the plain scan records them.
   bool no_face_blocks() {
+    // Only this scan records images of new faces: their entries start clear
+    // here.
+    for (std::size_t f = rule_.old_face_count; f < rule_.faces.size(); ++f) search_.face_map[f] = 0;
     for (std::size_t f = 0; f < front_.faces.size(); ++f) {
       if (search_.face_clear_stamps[f] == search_.clear_stamp) continue;
       if (face_verdict(f, true) == FaceVerdict::Blocks) {

@@ -68,7 +68,8 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   std::size_t count = illegal_count(mesh);
   if (count == 0 || mesh.volume_elements.empty()) return {};
   int stable = kStableRepairCycles;
-  // No point moves in the repair, and few elements change between its splits.
+  // No point moves in the repair, and few elements change between its
+  // sweeps: the split and both swaps weigh through the memo.
   improvement::badness_memo::BadnessMemo memo;
   for (int cycle = 0; cycle < kRepairCycleLimit && stable != 0; ++cycle) {
     if (Result r = cancel_point(cancel); !r) return r;
@@ -81,11 +82,13 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
       return r;
     }
     illegal_count(mesh);
-    if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel, rows); !r) {
+    if (Result r = improvement::edge_swap::swap_edges(mesh, ImprovementGoal::LegalityRepair, cancel, rows, &memo);
+        !r) {
       return r;
     }
     illegal_count(mesh);
-    if (Result r = improvement::face_swap::swap_faces(mesh, ImprovementGoal::LegalityRepair, cancel, rows); !r) {
+    if (Result r = improvement::face_swap::swap_faces(mesh, ImprovementGoal::LegalityRepair, cancel, rows, &memo);
+        !r) {
       return r;
     }
     if (mesh.volume_elements.empty()) return {};

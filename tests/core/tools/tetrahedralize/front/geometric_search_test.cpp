@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "core/tools/tetrahedralize/advancing_front.hpp"
@@ -240,6 +241,61 @@ TEST(GeometricSearch, AGroupListsItsLiveFacesInOrderWithTheirCells) {
   // A refill lists the same faces again.
   front.search.create(front.points, front.faces, front.face_extents);
   EXPECT_EQ(listed(), expected);
+}
+
+TEST(GeometricSearch, TheGridKeepsTheGreatestCornerItWasGiven) {
+  // Queries check the corners read from the cells once, against this bound:
+  // a fill starts it afresh, each filed face raises it, and a corner 0
+  // (never a point) wraps past every count.
+  AdvancingFront front = front_of(flat_strip());
+  front.search.create(front.points, front.faces, front.face_extents);
+  Grid& grid = *front.search.grid;
+  EXPECT_EQ(grid.greatest_corner_index, front.points.size() - 1);
+  const std::uint32_t extra = front.add_point({0.5, 0.5, 1}, 0);
+  front.search.add_face(front.points, {1, 2, extra}, static_cast<std::uint32_t>(front.faces.size() + 1), 0);
+  EXPECT_EQ(grid.greatest_corner_index, extra - 1);
+  front.search.create(front.points, front.faces, front.face_extents);
+  EXPECT_EQ(grid.greatest_corner_index, front.points.size() - 2);
+  grid.note_corners({3, 0, 2});
+  EXPECT_EQ(grid.greatest_corner_index, std::numeric_limits<std::uint32_t>::max());
+}
+
+TEST(GeometricSearch, ARefilingFilesTheFacesAsAFreshFillWould) {
+  // The flat strip kept up to date through deletions and an addition, then
+  // its deleted faces dropped and its faces put into groups that reverse
+  // their order in the cells: refiled, the grid holds what a fresh fill of
+  // the same box holds, cell by cell and list by list.
+  AdvancingFront front = front_of(flat_strip());
+  front.search.create(front.points, front.faces);
+  front.grid_built = true;
+  for (const std::uint32_t f : {3U, 5U, 12U}) front.delete_face(f);
+  for (std::size_t p = 0; p < 3; ++p) front.points[p].group = front.faces[0].group;
+  front.add_face({1, 2, 3});
+  std::vector<std::uint32_t> renumbered;
+  std::uint32_t kept = 0;
+  for (const FrontFace& face : front.faces) renumbered.push_back(face.deleted ? 0 : ++kept);
+  front.drop_deleted_faces();
+  for (std::size_t f = 0; f < front.faces.size(); ++f) front.faces[f].group = f < 7 ? 9 : 2;
+  GeometricSearch fresh = front.search;
+  fresh.create(front.points, front.faces, front.face_extents);
+  front.search.refile(renumbered, front.faces);
+  const Grid& refiled = *front.search.grid;
+  const Grid& filled = *fresh.grid;
+  ASSERT_EQ(refiled.cells.size(), filled.cells.size());
+  for (std::size_t c = 0; c < filled.cells.size(); ++c) EXPECT_EQ(refiled.cells[c], filled.cells[c]) << "cell " << c;
+  ASSERT_EQ(refiled.members.size(), filled.members.size());
+  for (std::size_t f = 0; f < filled.members.size(); ++f) {
+    const Grid::Member& a = refiled.members[f];
+    const Grid::Member& b = filled.members[f];
+    EXPECT_EQ(std::tie(a.next, a.previous, a.corners, a.lowest, a.highest, a.listed),
+              std::tie(b.next, b.previous, b.corners, b.lowest, b.highest, b.listed))
+        << "face " << f + 1;
+  }
+  for (const std::uint32_t group : {2U, 9U}) {
+    const Grid::GroupList& a = refiled.group_lists[group];
+    const Grid::GroupList& b = filled.group_lists[group];
+    EXPECT_EQ(std::tie(a.first, a.last, a.count), std::tie(b.first, b.last, b.count)) << "group " << group;
+  }
 }
 
 }  // namespace
