@@ -88,7 +88,7 @@ class PointFaceTable {
   }
 
   // The slot of the face (start, second, third), if present.
-  std::optional<std::uint32_t> find(PointIndex second, PointIndex third) const {
+  [[gnu::always_inline]] std::optional<std::uint32_t> find(PointIndex second, PointIndex third) const {
     const std::uint32_t slot = probe(second, third);
     return storage_[slot].second != 0 ? std::optional<std::uint32_t>(slot) : std::nullopt;
   }
