@@ -127,6 +127,9 @@ struct Mesh {
   // Rebuilds the open elements of a domain (0: every domain) and then the
   // boundary edges.
   void find_open_elements(std::uint32_t domain);
+  // The same, when `open_elements` is the search's result for the mesh
+  // before the volume elements from `first_new_element` on were added.
+  void update_open_elements(std::uint32_t domain, std::size_t first_new_element);
   // Freezes the elements farther than `sweeps` from the front and fixes the
   // points beyond that reach.
   void free_open_elements_environment(std::uint32_t sweeps);

@@ -444,7 +444,8 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
   }
   for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
   mesh.calculate_surfaces_of_node();
-  mesh.find_open_elements(domain);
+  // The pass only adds elements, so the search is redone only where they lie.
+  mesh.update_open_elements(domain, first_new_element);
   return {};
 }
 

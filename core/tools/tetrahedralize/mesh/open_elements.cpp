@@ -88,7 +88,7 @@ class PointFaceTable {
   }
 
   // The slot of the face (start, second, third), if present.
-  std::optional<std::uint32_t> find(PointIndex second, PointIndex third) const {
+  [[gnu::always_inline]] std::optional<std::uint32_t> find(PointIndex second, PointIndex third) const {
     const std::uint32_t slot = probe(second, third);
     return storage_[slot].second != 0 ? std::optional<std::uint32_t>(slot) : std::nullopt;
   }
@@ -191,40 +191,111 @@ bool in_domain(std::uint32_t domain, std::uint32_t wanted) { return wanted == 0 
 using containers::PointRows;
 using containers::smaller;
 
-}  // namespace
+// The storage one point's table reuses from the last.
+struct TableScratch {
+  std::vector<FaceSlot> storage;
+  std::vector<std::uint32_t> written;
+  std::vector<KeptFace> kept;
+};
 
-void Mesh::find_open_elements(std::uint32_t domain) {
-  // Each volume element is filed at its two smallest corners (where its
-  // faces start), each qualifying surface element at its smallest.
+// Appends the open faces that start at g, from the surface and volume
+// elements filed there, in the table's slot order.
+[[gnu::always_inline]] inline void open_faces_at(const Mesh& mesh, std::uint32_t domain, PointIndex g,
+                                                 std::span<const std::uint32_t> surfaces,
+                                                 std::span<const std::uint32_t> volumes, TableScratch& scratch,
+                                                 std::vector<OpenElement>& out) {
+  PointFaceTable table(scratch.storage, scratch.written, g, 2 * surfaces.size() + 4 * volumes.size());
+  for (const std::uint32_t s : surfaces) {
+    const SurfaceElement& element = mesh.surface_elements[s];
+    const FaceDescriptor& d = mesh.descriptor(element.descriptor);
+    const auto [p, q, r] = element.corners;
+    if (d.inner_domain != 0 && in_domain(d.inner_domain, domain)) {
+      const FaceKey key = smallest_first({p, q, r});
+      table.put(key[1], key[2], d.inner_domain);
+    }
+    if (d.outer_domain != 0 && in_domain(d.outer_domain, domain)) {
+      const FaceKey key = smallest_first({p, r, q});
+      table.put(key[1], key[2], d.outer_domain);
+    }
+  }
+  // A face met from both sides within one domain is closed.
+  const auto file_face = [&](PointIndex second, PointIndex third, std::uint32_t element_domain) __attribute__((always_inline)) {
+    const std::optional<std::uint32_t> reverse = table.find(third, second);
+    if (reverse) {
+      if (table.domain(*reverse) == element_domain) table.set_domain(*reverse, 0);
+    } else {
+      table.put(second, third, element_domain);
+    }
+  };
+  for (const std::uint32_t e : volumes) {
+    const VolumeElement& element = mesh.volume_elements[e];
+    const auto& c = element.corners;
+    // Which corners are g, and which are the element's smallest, as bits.
+    const PointIndex smallest_corner = smaller(smaller(c[0], c[1]), smaller(c[2], c[3]));
+    const unsigned at_bits = corner_bits(c, g);
+    const unsigned least_bits = corner_bits(c, smallest_corner);
+    if (single_bit(at_bits) && single_bit(least_bits)) [[likely]] {
+      // With g and the smallest corner once each, the faces starting at g
+      // are the three through g when g is the smallest, else the one
+      // without the smallest.
+      const int at = std::countr_zero(at_bits);
+      const int least = std::countr_zero(least_bits);
+      if (least != at) {
+        const auto [second, third] = kFromCorner[least][at];
+        file_face(c[second], c[third], element.domain);
+        continue;
+      }
+      for (const int face : kOtherFaces[at]) {
+        const auto [second, third] = kFromCorner[face][at];
+        file_face(c[second], c[third], element.domain);
+      }
+      continue;
+    }
+    for (const auto& face : elements::kRotatedFaces) {
+      const FaceKey corners{c[face[0]], c[face[1]], c[face[2]]};
+      // Only the faces that start at g are filed here.
+      if (std::min({corners[0], corners[1], corners[2]}) != g) continue;
+      const FaceKey key = smallest_first(corners);
+      file_face(key[1], key[2], element.domain);
+    }
+  }
+  table.take_open(scratch.kept, out);
+}
+
+// Files each volume element of the domain at its two smallest corners
+// (where its faces start) and each qualifying surface element at its
+// smallest, at the points `wanted` takes, in element order.
+template <typename Wanted>
+void file_rows(const Mesh& mesh, std::uint32_t domain, Wanted wanted, PointRows& volume_rows,
+               PointRows& surface_rows) {
   const auto qualifies = [&](const SurfaceElement& element) {
-    const FaceDescriptor& d = descriptor(element.descriptor);
+    const FaceDescriptor& d = mesh.descriptor(element.descriptor);
     return domain == 0 ? (d.inner_domain != 0 || d.outer_domain != 0)
                        : (d.inner_domain == domain || d.outer_domain == domain);
   };
   const auto smallest = [](const SurfaceElement& element) {
     return *std::min_element(element.corners.begin(), element.corners.end());
   };
-  PointRows volume_rows(points.size());
-  PointRows surface_rows(points.size());
   for (int pass = 0; pass < 2; ++pass) {
-    for (std::size_t e = 0; e < volume_elements.size(); ++e) {
-      const VolumeElement& element = volume_elements[e];
+    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
+      const VolumeElement& element = mesh.volume_elements[e];
       if (!in_domain(element.domain, domain)) continue;
       for (const PointIndex k : containers::two_smallest(element.corners)) {
         // A number out of range is an internal fault, found when counting.
         if (pass == 0) {
-          point(k);
-          volume_rows.count(k);
-        } else {
+          mesh.point(k);
+          if (wanted(k)) volume_rows.count(k);
+        } else if (wanted(k)) {
           volume_rows.file(k, static_cast<std::uint32_t>(e));
         }
       }
     }
-    for (std::size_t s = 0; s < surface_elements.size(); ++s) {
-      const SurfaceElement& element = surface_elements[s];
+    for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
+      const SurfaceElement& element = mesh.surface_elements[s];
       if (!qualifies(element)) continue;
       const PointIndex k = smallest(element);
-      point(k);
+      mesh.point(k);
+      if (!wanted(k)) continue;
       if (pass == 0) surface_rows.count(k);
       else surface_rows.file(k, static_cast<std::uint32_t>(s));
     }
@@ -233,11 +304,17 @@ void Mesh::find_open_elements(std::uint32_t domain) {
       surface_rows.place();
     }
   }
+}
+
+}  // namespace
+
+void Mesh::find_open_elements(std::uint32_t domain) {
+  PointRows volume_rows(points.size());
+  PointRows surface_rows(points.size());
+  file_rows(*this, domain, [](PointIndex) { return true; }, volume_rows, surface_rows);
 
   open_elements.clear();
-  std::vector<FaceSlot> storage;
-  std::vector<std::uint32_t> written;
-  std::vector<KeptFace> kept;
+  TableScratch scratch;
   for (PointIndex g = 1; g <= points.size(); ++g) {
     // The elements of a row lie anywhere in their lists: fetch those of a
     // later point while this one's are read.
@@ -248,63 +325,42 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;
-    PointFaceTable table(storage, written, g, 2 * surfaces.size() + 4 * volumes.size());
-    for (const std::uint32_t s : surfaces) {
-      const SurfaceElement& element = surface_elements[s];
-      const FaceDescriptor& d = descriptor(element.descriptor);
-      const auto [p, q, r] = element.corners;
-      if (d.inner_domain != 0 && in_domain(d.inner_domain, domain)) {
-        const FaceKey key = smallest_first({p, q, r});
-        table.put(key[1], key[2], d.inner_domain);
-      }
-      if (d.outer_domain != 0 && in_domain(d.outer_domain, domain)) {
-        const FaceKey key = smallest_first({p, r, q});
-        table.put(key[1], key[2], d.outer_domain);
-      }
-    }
-    // A face met from both sides within one domain is closed.
-    const auto file_face = [&](PointIndex second, PointIndex third, std::uint32_t element_domain) __attribute__((always_inline)) {
-      const std::optional<std::uint32_t> reverse = table.find(third, second);
-      if (reverse) {
-        if (table.domain(*reverse) == element_domain) table.set_domain(*reverse, 0);
-      } else {
-        table.put(second, third, element_domain);
-      }
-    };
-    for (const std::uint32_t e : volumes) {
-      const VolumeElement& element = volume_elements[e];
-      const auto& c = element.corners;
-      // Which corners are g, and which are the element's smallest, as bits.
-      const PointIndex smallest_corner = smaller(smaller(c[0], c[1]), smaller(c[2], c[3]));
-      const unsigned at_bits = corner_bits(c, g);
-      const unsigned least_bits = corner_bits(c, smallest_corner);
-      if (single_bit(at_bits) && single_bit(least_bits)) [[likely]] {
-        // With g and the smallest corner once each, the faces starting at g
-        // are the three through g when g is the smallest, else the one
-        // without the smallest.
-        const int at = std::countr_zero(at_bits);
-        const int least = std::countr_zero(least_bits);
-        if (least != at) {
-          const auto [second, third] = kFromCorner[least][at];
-          file_face(c[second], c[third], element.domain);
-          continue;
-        }
-        for (const int face : kOtherFaces[at]) {
-          const auto [second, third] = kFromCorner[face][at];
-          file_face(c[second], c[third], element.domain);
-        }
-        continue;
-      }
-      for (const auto& face : elements::kRotatedFaces) {
-        const FaceKey corners{c[face[0]], c[face[1]], c[face[2]]};
-        // Only the faces that start at g are filed here.
-        if (std::min({corners[0], corners[1], corners[2]}) != g) continue;
-        const FaceKey key = smallest_first(corners);
-        file_face(key[1], key[2], element.domain);
-      }
-    }
-    table.take_open(kept, open_elements);
+    open_faces_at(*this, domain, g, surfaces, volumes, scratch, open_elements);
   }
+  build_boundary_edges();
+}
+
+void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_element) {
+  // A point's table reads only the elements filed at it: the points where
+  // no new element is filed give the faces they gave before, in the same
+  // slots.
+  std::vector<std::uint8_t> touched(points.size() + 1, 0);
+  for (std::size_t e = first_new_element; e < volume_elements.size(); ++e) {
+    const VolumeElement& element = volume_elements[e];
+    if (!in_domain(element.domain, domain)) continue;
+    for (const PointIndex k : containers::two_smallest(element.corners)) {
+      point(k);  // a number out of range is an internal fault
+      touched[k] = 1;
+    }
+  }
+  PointRows volume_rows(points.size());
+  PointRows surface_rows(points.size());
+  file_rows(*this, domain, [&](PointIndex k) { return touched[k] != 0; }, volume_rows, surface_rows);
+
+  // The open faces are listed by their first corner, which is their
+  // smallest: the kept ones are copied between the points searched again.
+  std::vector<OpenElement> before = std::move(open_elements);
+  open_elements.clear();
+  open_elements.reserve(before.size());
+  std::size_t next = 0;
+  TableScratch scratch;
+  for (PointIndex g = 1; g <= points.size(); ++g) {
+    if (touched[g] == 0) continue;
+    while (next < before.size() && before[next].corners[0] < g) open_elements.push_back(before[next++]);
+    while (next < before.size() && before[next].corners[0] == g) ++next;
+    open_faces_at(*this, domain, g, surface_rows.row(g), volume_rows.row(g), scratch, open_elements);
+  }
+  open_elements.insert(open_elements.end(), before.begin() + static_cast<std::ptrdiff_t>(next), before.end());
   build_boundary_edges();
 }
 

@@ -84,6 +84,52 @@ TEST(FindOpenElements, ElementWithARepeatedCorner) {
   EXPECT_EQ(open_faces(mesh), (Faces{{{1, 2, 2}, 1}, {{2, 2, 3}, 1}}));
 }
 
+// After elements are added, searching again only at the points where they
+// are filed gives the whole search's faces in its order, and its fixed
+// points: each case adds `added` (with one new point, 9) to a cube surface
+// already searched with `before` in it.
+TEST(UpdateOpenElements, MatchesAWholeSearchAfterElementsAreAdded) {
+  using Elements = std::vector<VolumeElement>;
+  struct Case {
+    const char* name;
+    std::uint32_t asked_domain;
+    Elements before;
+    Elements added;
+  } cases[] = {
+      {"a first element on the surface", 1, {}, {{.corners = {1, 2, 3, 5}, .domain = 1}}},
+      {"elements beside one searched before",
+       1,
+       {{.corners = {1, 2, 3, 5}, .domain = 1}},
+       {{.corners = {2, 3, 5, 8}, .domain = 1}, {.corners = {5, 6, 8, 9}, .domain = 1}}},
+      {"an element of another domain, every domain asked",
+       0,
+       {{.corners = {1, 2, 3, 5}, .domain = 1}},
+       {{.corners = {3, 5, 2, 8}, .domain = 2}, {.corners = {4, 8, 9, 2}, .domain = 1}}},
+      {"an element of another domain, one domain asked",
+       1,
+       {{.corners = {1, 2, 3, 5}, .domain = 1}},
+       {{.corners = {3, 5, 2, 8}, .domain = 2}, {.corners = {4, 8, 9, 2}, .domain = 1}}},
+      {"the element that closes the last face", 1, {{.corners = {1, 2, 3, 5}, .domain = 1}},
+       {{.corners = {1, 3, 2, 5}, .domain = 1}}},
+  };
+  for (const Case& c : cases) {
+    Mesh updated = test_fixtures::cube_surface();
+    updated.volume_elements = c.before;
+    updated.find_open_elements(c.asked_domain);
+    const std::size_t first_new = updated.volume_elements.size();
+    updated.add_point({0.5, 0.5, 1.5});
+    updated.volume_elements.insert(updated.volume_elements.end(), c.added.begin(), c.added.end());
+    Mesh searched = updated;
+    updated.calculate_surfaces_of_node();
+    updated.update_open_elements(c.asked_domain, first_new);
+    searched.calculate_surfaces_of_node();
+    searched.find_open_elements(c.asked_domain);
+    EXPECT_FALSE(searched.open_elements.empty()) << c.name;
+    EXPECT_EQ(open_faces(updated), open_faces(searched)) << c.name;
+    EXPECT_EQ(point_types(updated), point_types(searched)) << c.name;
+  }
+}
+
 // A chain of elements away from the front at points 1, 2, 3; with one sweep
 // the distance is carried along the list order within the sweep.
 TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
