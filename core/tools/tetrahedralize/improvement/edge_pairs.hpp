@@ -27,15 +27,7 @@ inline bool holds(const std::array<PointIndex, 4>& corners, PointIndex point) {
   return corners[0] == point || corners[1] == point || corners[2] == point || corners[3] == point;
 }
 
-// Bit j set when corners[j] is the point: four compares at once, without a
-// branch per corner (the sweeps ask this of every element of a row).
-inline unsigned corner_bits(const std::array<PointIndex, 4>& corners, PointIndex point) {
-  using Quad = std::uint32_t __attribute__((vector_size(16)));
-  using FloatQuad = float __attribute__((vector_size(16)));
-  Quad c;
-  std::memcpy(&c, corners.data(), sizeof c);
-  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatQuad>(c == point)));
-}
+using mesh::elements::corner_bits;
 
 // Bit j set when `other` holds corners[j]: all sixteen compares at once,
 // for sweeps that test every element of a row against a face. The lanes'

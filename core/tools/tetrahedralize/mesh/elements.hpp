@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "core/math/vector3.hpp"
 
@@ -12,6 +13,17 @@ namespace vossic::tools::tetrahedralize::mesh::elements {
 using PointIndex = std::uint32_t;
 // 0-based position of a volume element in the volume element list.
 using ElementIndex = std::uint32_t;
+
+// Bit j set when corners[j] is the point: four compares at once, the mask
+// from the lanes' sign bits (the sweeps over rows ask this of every element,
+// and separate compares and ors were their largest line).
+inline unsigned corner_bits(const std::array<PointIndex, 4>& corners, PointIndex point) {
+  using Quad = std::uint32_t __attribute__((vector_size(16)));
+  using FloatQuad = float __attribute__((vector_size(16)));
+  Quad c;
+  std::memcpy(&c, corners.data(), sizeof c);
+  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatQuad>(c == point)));
+}
 
 // How constrained a point is; a lower value is more constrained.
 enum class PointType : std::uint8_t {

@@ -16,6 +16,7 @@
 namespace vossic::tools::tetrahedralize::mesh {
 namespace {
 
+using elements::corner_bits;
 using FaceKey = std::array<PointIndex, 3>;
 
 // How many points ahead the elements are fetched into the cache.
@@ -170,17 +171,6 @@ constexpr std::array<std::array<std::array<int, 2>, 4>, 4> kFromCorner = [] {
 
 // The faces other than face k (those through corner k), in face order.
 constexpr std::array<std::array<int, 3>, 4> kOtherFaces{{{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}};
-
-// Bit j set when corner j is the point: four compares at once (separate
-// compares and ors were the open-element search's largest line).
-unsigned corner_bits(const std::array<PointIndex, 4>& corners, PointIndex point) {
-  using Quad = std::uint32_t __attribute__((vector_size(16)));
-  using FloatQuad = float __attribute__((vector_size(16)));
-  Quad c;
-  std::memcpy(&c, corners.data(), sizeof c);
-  const Quad equal = reinterpret_cast<Quad>(c == point);
-  return static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FloatQuad>(equal)));
-}
 
 // Exactly one bit set; the library's test is a call to a population count
 // on the baseline instruction set.
