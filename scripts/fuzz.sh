@@ -25,11 +25,12 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(scene_calls mesh_views layers verify_surface splinters_from_image triangulate tetrahedralize autocage
            embed_surface)
 fi
-# Fixed runs per target for CI: about three minutes of runs in all, half of
-# that on two cores (two targets at a time). Tetrahedralization's needle
-# prisms cost many octahedra a run: its 1500 runs take the time 4000 took
-# before and reach more of the mesher.
-declare -A ci_runs=([scene_calls]=30000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
+# Fixed runs per target for CI: about four minutes of runs in all, two on two
+# cores: scene_calls on one, every other target in turn on the other, so
+# both end together. Tetrahedralization's needle prisms cost many octahedra a
+# run: its 1500 runs take the time 4000 took before and reach more of the
+# mesher.
+declare -A ci_runs=([scene_calls]=18000 [mesh_views]=60000 [layers]=100000 [verify_surface]=100000 [splinters_from_image]=60000
                     [triangulate]=3000 [tetrahedralize]=1500 [autocage]=200 [embed_surface]=12000)
 
 # FUZZ_CONFIGURED=1 takes the build directory as it is: .ci/run builds the

@@ -449,7 +449,12 @@ static void cancellation(void) {
 
   /* A flag raised while the cage grows (and once while it is being set up)
    * ends the run after little more work, counted in the run's processor time
-   * so that a busy machine does not stretch it; the bound is generous. */
+   * so that a busy machine does not stretch it. The run's clock is read just
+   * after the flag is raised: a test thread preempted between the two would
+   * otherwise count the run's work while it waited. The bound is generous:
+   * a step takes a few hundredths of a second in an optimised build, ten
+   * times that under the sanitizers, and a flag read only at the end would
+   * leave over a second of work. */
   for (d = 0; d < sizeof pauses_ms / sizeof pauses_ms[0]; ++d) {
     const struct timespec pause = {0, pauses_ms[d] * 1000 * 1000};
     clockid_t worker_clock;
@@ -460,13 +465,13 @@ static void cancellation(void) {
     pthread_create(&worker, NULL, run_long, &run);
     CHECK(pthread_getcpuclockid(worker, &worker_clock) == 0);
     nanosleep(&pause, NULL);
-    seconds_at_flag = clock_seconds(worker_clock);
     CHECK(vossic_cancel_flag_set(flag, 1) == VOSSIC_STATUS_OK);
+    seconds_at_flag = clock_seconds(worker_clock);
     pthread_join(worker, NULL);
     CHECK(run.status == VOSSIC_STATUS_CANCELLED);
-    if (run.seconds_at_return - seconds_at_flag >= 0.25)
+    if (run.seconds_at_return - seconds_at_flag >= 1.0)
       fprintf(stderr, "flag at %ld ms: %.3f s of work after it\n", pauses_ms[d], run.seconds_at_return - seconds_at_flag);
-    CHECK(run.seconds_at_return - seconds_at_flag < 0.25);
+    CHECK(run.seconds_at_return - seconds_at_flag < 1.0);
   }
   vossic_cancel_flag_destroy(flag);
 }

@@ -232,8 +232,8 @@ static void* raise_after_delay(void* argument) {
   DelayedFlag* raised = argument;
   const struct timespec delay = {raised->delay_ms / 1000, (raised->delay_ms % 1000) * 1000 * 1000};
   nanosleep(&delay, NULL);
-  raised->worker_seconds_at_flag = clock_seconds(raised->worker_clock);
   CHECK(vossic_cancel_flag_set(raised->flag, 1) == VOSSIC_STATUS_OK);
+  raised->worker_seconds_at_flag = clock_seconds(raised->worker_clock);
   return NULL;
 }
 
@@ -241,7 +241,10 @@ static void* raise_after_delay(void* argument) {
  * several moments (preparation, point insertion, refinement) ends the call
  * with "cancelled" after little more work. The work is counted in the
  * triangulating thread's processor time, so a busy machine does not stretch
- * it; the bound is generous (the benchmark gives the figure). */
+ * it, from just after the flag is raised, so a setter preempted in between
+ * does not either. The bound is generous, for the sanitizers' builds that
+ * run ten times slower: a flag read only at the end would leave seconds of
+ * work (the benchmark gives the figure). */
 static void cancellation_answers_at_once(void) {
   enum { CORNERS = 40000 };
   static const long delays_ms[] = {5, 40, 150, 400};
@@ -274,9 +277,9 @@ static void cancellation_answers_at_once(void) {
     CHECK(vossic_triangulate(&view, NULL, 0, &parameters, raised.flag, &triangulation) == VOSSIC_STATUS_CANCELLED);
     work_after_flag = clock_seconds(raised.worker_clock) - raised.worker_seconds_at_flag;
     pthread_join(setter, NULL);
-    if (work_after_flag >= 0.25)
+    if (work_after_flag >= 1.0)
       fprintf(stderr, "flag at %ld ms: %.3f s of work after it\n", delays_ms[d], work_after_flag);
-    CHECK(work_after_flag < 0.25);
+    CHECK(work_after_flag < 1.0);
     CHECK(triangulation == UNTOUCHED);
   }
   vossic_cancel_flag_destroy(raised.flag);
