@@ -289,12 +289,21 @@ class Sweep {
       const std::size_t size = 2 * (n - 2);
       badness.clear();
       double value = 0.0;
+      // A fan that is not weighed for recovery counts only below the best,
+      // and each tetrahedron still to come adds at least kLeastBadness: the
+      // fan is dropped as soon as its rest would take it there.
+      const bool bounded = !weighed && best_value < kBoundedBest;
+      bool reaches_best = false;
       for (std::size_t i = 0; i < size; ++i) {
         badness.push_back(shape_badness(mesh_, fan_tetrahedron(r, a, b, j, i)));
         value += badness.back();
         if (!counts(value)) break;
+        if (bounded && value + kRestLeast * static_cast<double>(size - 1 - i) >= best_value) {
+          reaches_best = true;
+          break;
+        }
       }
-      if (!counts(value)) continue;
+      if (reaches_best || !counts(value)) continue;
       value = 0.0;
       for (std::size_t i = 0; i < size; ++i) {
         value += badness[i];
@@ -316,6 +325,12 @@ class Sweep {
     for (const Corners& t : fans(r, a, b, *chosen)) swap_values::append_element(mesh_, swapper_.table(), t, domain);
     for (const ElementIndex e : shell) mesh_.volume_elements[e].deleted = true;
   }
+
+  // What each tetrahedron still to come adds at least, held below
+  // kLeastBadness by more than the rounding of sums below kBoundedBest: a
+  // fan whose badness with that rest reaches the best reaches it in full.
+  static constexpr double kRestLeast = 0.99;
+  static constexpr double kBoundedBest = 1e12;
 
   Mesh& mesh_;
   ImprovementGoal goal_;
