@@ -39,6 +39,18 @@ double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, 
   return value;
 }
 
+double badness_sum_reaching(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
+  const bool bounded = bound < kBoundedSum;
+  double value = 0.0;
+  for (std::size_t i = 0; i < tetrahedra.size(); ++i) {
+    value += shape_badness(mesh, tetrahedra[i]);
+    if (!(value < bound)) return value;
+    const double least = value + kRestLeast * static_cast<double>(tetrahedra.size() - 1 - i);
+    if (bounded && least >= bound) return least;
+  }
+  return value;
+}
+
 double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
   const double value = badness_sum_below(mesh, tetrahedra, bound);
   if (!(value < bound)) return std::numeric_limits<double>::infinity();
