@@ -30,15 +30,6 @@ double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badn
   return badness;
 }
 
-double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
-  double value = 0.0;
-  for (const Corners& t : tetrahedra) {
-    value += shape_badness(mesh, t);
-    if (!(value < bound)) return value;
-  }
-  return value;
-}
-
 double badness_sum_reaching(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
   const bool bounded = bound < kBoundedSum;
   double value = 0.0;
@@ -52,7 +43,7 @@ double badness_sum_reaching(const Mesh& mesh, std::span<const Corners> tetrahedr
 }
 
 double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
-  const double value = badness_sum_below(mesh, tetrahedra, bound);
+  const double value = badness_sum_reaching(mesh, tetrahedra, bound);
   if (!(value < bound)) return std::numeric_limits<double>::infinity();
   return with_penalty(mesh, tetrahedra, value);
 }

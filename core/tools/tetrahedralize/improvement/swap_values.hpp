@@ -52,10 +52,7 @@ bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
 // The summed badness alone, in order: the first part of both values.
 double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra);
-// The same sum where it lies below `bound`; otherwise a partial sum that
-// already reaches the bound (badness only adds), the rest not computed.
-double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
-// The summed badness where it lies below `bound`; otherwise a value that
+// The same sum where it lies below `bound`; otherwise a value that
 // reaches the bound and stays at most the full sum: the sum stops as soon as
 // the tetrahedra still to come would take it there.
 double badness_sum_reaching(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
