@@ -85,10 +85,17 @@ class Sweep {
     // Outside an open face, boundary recovery weighs the shell as any other
     // goal does.
     if (!(recovering() && swapper_.is_open_face(r0, r1, r2))) {
-      // The new value is needed only below the old one: new badness that
-      // reaches it refuses the swap before any legality test.
-      old_value = swap_values::with_penalty(mesh_, before, swap_values::badness_sum(mesh_, before));
-      const double new_badness = swap_values::badness_sum_reaching(mesh_, swapped, old_value);
+      // The new value is needed only below the old one, which holds at most
+      // one penalty: new badness reaching that refuses the swap before any
+      // legality test. The new badness is summed up to the old badness, and
+      // on only when the old shell turns out illegal.
+      const double old_badness = swap_values::badness_sum(mesh_, before);
+      double new_badness = swap_values::badness_sum_reaching(mesh_, swapped, old_badness);
+      if (!(new_badness < old_badness + kIllegalPenalty)) return {};
+      old_value = swap_values::with_penalty(mesh_, before, old_badness);
+      if (old_value != old_badness && !(new_badness < old_badness)) {
+        new_badness = swap_values::badness_sum_reaching(mesh_, swapped, old_value);
+      }
       new_value = new_badness < old_value ? swap_values::with_penalty(mesh_, swapped, new_badness) : INFINITY;
     } else {
       old_value = configuration_value(mesh_, before);
@@ -134,14 +141,23 @@ class Sweep {
     double value_b = 0.0;
     if (!recovering()) {
       // Diagonal a is taken below the old value and below b; b, when a is
-      // not, below the old value: each value is needed only below its bound,
-      // and a diagonal's badness that reaches it is left unfinished, with no
-      // legality tested.
-      old_value = swap_values::with_penalty(mesh_, before, swap_values::badness_sum(mesh_, before));
-      const double badness_a = swap_values::badness_sum_reaching(mesh_, diagonal_a, old_value);
+      // not, below the old value: each value is needed only below its bound.
+      // The old value holds at most one penalty: when both diagonals' badness
+      // alone reaches that, neither is taken and no legality is tested. The
+      // diagonals are summed up to the old badness, and on only when the old
+      // shell turns out illegal.
+      const double old_badness = swap_values::badness_sum(mesh_, before);
+      const double most = old_badness + kIllegalPenalty;
+      double badness_a = swap_values::badness_sum_reaching(mesh_, diagonal_a, old_badness);
+      double badness_b = swap_values::badness_sum_reaching(mesh_, diagonal_b, old_badness);
+      if (!(badness_a < most) && !(badness_b < most)) return;
+      old_value = swap_values::with_penalty(mesh_, before, old_badness);
+      if (old_value != old_badness) {
+        if (!(badness_a < old_badness)) badness_a = swap_values::badness_sum_reaching(mesh_, diagonal_a, old_value);
+        if (!(badness_b < old_badness)) badness_b = swap_values::badness_sum_reaching(mesh_, diagonal_b, old_value);
+      }
       value_a = badness_a < old_value ? swap_values::with_penalty(mesh_, diagonal_a, badness_a) : INFINITY;
       const double bound_b = old_value > value_a ? std::nextafter(value_a, INFINITY) : old_value;
-      const double badness_b = swap_values::badness_sum_reaching(mesh_, diagonal_b, bound_b);
       value_b = badness_b < bound_b ? swap_values::with_penalty(mesh_, diagonal_b, badness_b) : INFINITY;
     } else {
       // Diagonal a is taken below the old value and below b; b, when a is
@@ -285,18 +301,20 @@ class Sweep {
       // A fan that is not weighed for recovery counts only below the best,
       // and each tetrahedron still to come adds at least kLeastBadness: the
       // fan is dropped as soon as its rest would take it there.
+      // That test covers the fan's own value reaching the best.
       const bool bounded = !weighed && best_value < swap_values::kBoundedSum;
-      bool reaches_best = false;
+      bool dropped = false;
+      double rest = static_cast<double>(size - 1);
       for (std::size_t i = 0; i < size; ++i) {
         badness.push_back(shape_badness(mesh_, fan_tetrahedron(r, a, b, j, i)));
         value += badness.back();
-        if (!counts(value)) break;
-        if (bounded && value + swap_values::kRestLeast * static_cast<double>(size - 1 - i) >= best_value) {
-          reaches_best = true;
+        if (bounded ? !(value + swap_values::kRestLeast * rest < best_value) : !counts(value)) {
+          dropped = true;
           break;
         }
+        rest -= 1.0;
       }
-      if (reaches_best || !counts(value)) continue;
+      if (dropped) continue;
       value = 0.0;
       for (std::size_t i = 0; i < size; ++i) {
         value += badness[i];
