@@ -300,8 +300,8 @@ class Sweep {
       double value = 0.0;
       // A fan that is not weighed for recovery counts only below the best,
       // and each tetrahedron still to come adds at least kLeastBadness: the
-      // fan is dropped as soon as its rest would take it there.
-      // That test covers the fan's own value reaching the best.
+      // fan is dropped as soon as its rest would take it there (a test that
+      // covers its value alone reaching the best).
       const bool bounded = !weighed && best_value < swap_values::kBoundedSum;
       bool dropped = false;
       double rest = static_cast<double>(size - 1);
