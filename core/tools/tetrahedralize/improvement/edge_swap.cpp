@@ -87,11 +87,15 @@ class Sweep {
     if (!(recovering() && swapper_.is_open_face(r0, r1, r2))) {
       // The new value is needed only below the old one, which holds at most
       // one penalty: new badness reaching that refuses the swap before any
-      // legality test.
+      // legality test. The new badness is summed up to the old badness, and
+      // on only when the old shell turns out illegal.
       const double old_badness = swap_values::badness_sum(mesh_, before);
-      const double new_badness = swap_values::badness_sum_below(mesh_, swapped, old_badness + kIllegalPenalty);
+      double new_badness = swap_values::badness_sum_reaching(mesh_, swapped, old_badness);
       if (!(new_badness < old_badness + kIllegalPenalty)) return {};
       old_value = swap_values::with_penalty(mesh_, before, old_badness);
+      if (old_value != old_badness && !(new_badness < old_badness)) {
+        new_badness = swap_values::badness_sum_reaching(mesh_, swapped, old_value);
+      }
       new_value = new_badness < old_value ? swap_values::with_penalty(mesh_, swapped, new_badness) : INFINITY;
     } else {
       old_value = configuration_value(mesh_, before);
@@ -139,14 +143,19 @@ class Sweep {
       // Diagonal a is taken below the old value and below b; b, when a is
       // not, below the old value: each value is needed only below its bound.
       // The old value holds at most one penalty: when both diagonals' badness
-      // alone reaches that, neither is taken and no legality is tested; nor
-      // is a diagonal's badness summed past that bound.
+      // alone reaches that, neither is taken and no legality is tested. The
+      // diagonals are summed up to the old badness, and on only when the old
+      // shell turns out illegal.
       const double old_badness = swap_values::badness_sum(mesh_, before);
       const double most = old_badness + kIllegalPenalty;
-      const double badness_a = swap_values::badness_sum_below(mesh_, diagonal_a, most);
-      const double badness_b = swap_values::badness_sum_below(mesh_, diagonal_b, most);
+      double badness_a = swap_values::badness_sum_reaching(mesh_, diagonal_a, old_badness);
+      double badness_b = swap_values::badness_sum_reaching(mesh_, diagonal_b, old_badness);
       if (!(badness_a < most) && !(badness_b < most)) return;
       old_value = swap_values::with_penalty(mesh_, before, old_badness);
+      if (old_value != old_badness) {
+        if (!(badness_a < old_badness)) badness_a = swap_values::badness_sum_reaching(mesh_, diagonal_a, old_value);
+        if (!(badness_b < old_badness)) badness_b = swap_values::badness_sum_reaching(mesh_, diagonal_b, old_value);
+      }
       value_a = badness_a < old_value ? swap_values::with_penalty(mesh_, diagonal_a, badness_a) : INFINITY;
       const double bound_b = old_value > value_a ? std::nextafter(value_a, INFINITY) : old_value;
       value_b = badness_b < bound_b ? swap_values::with_penalty(mesh_, diagonal_b, badness_b) : INFINITY;
@@ -289,12 +298,23 @@ class Sweep {
       const std::size_t size = 2 * (n - 2);
       badness.clear();
       double value = 0.0;
+      // A fan that is not weighed for recovery counts only below the best,
+      // and each tetrahedron still to come adds at least kLeastBadness: the
+      // fan is dropped as soon as its rest would take it there (a test that
+      // covers its value alone reaching the best).
+      const bool bounded = !weighed && best_value < swap_values::kBoundedSum;
+      bool dropped = false;
+      double rest = static_cast<double>(size - 1);
       for (std::size_t i = 0; i < size; ++i) {
         badness.push_back(shape_badness(mesh_, fan_tetrahedron(r, a, b, j, i)));
         value += badness.back();
-        if (!counts(value)) break;
+        if (bounded ? !(value + swap_values::kRestLeast * rest < best_value) : !counts(value)) {
+          dropped = true;
+          break;
+        }
+        rest -= 1.0;
       }
-      if (!counts(value)) continue;
+      if (dropped) continue;
       value = 0.0;
       for (std::size_t i = 0; i < size; ++i) {
         value += badness[i];

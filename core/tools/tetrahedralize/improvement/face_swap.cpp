@@ -238,8 +238,9 @@ class FaceSwapper {
     if (boundary_diagonal) {
       new_value = configuration_value(mesh_, swapped);
     } else {
-      // configuration_value_below, with the badness kept to tell a clear refusal.
-      const double badness = swap_values::badness_sum_below(mesh_, swapped, old_value);
+      // configuration_value_below, with the badness kept to tell a clear
+      // refusal: past the old value it is at most the full sum.
+      const double badness = swap_values::badness_sum_reaching(mesh_, swapped, old_value);
       if (!(badness < old_value)) {
         if (old_value < kNotedValueLimit && badness >= old_value * (1.0 + kNotedMargin)) note_refusal(k, other, far, alone);
         return false;

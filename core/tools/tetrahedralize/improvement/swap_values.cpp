@@ -30,17 +30,20 @@ double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badn
   return badness;
 }
 
-double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
+double badness_sum_reaching(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
+  const bool bounded = bound < kBoundedSum;
   double value = 0.0;
-  for (const Corners& t : tetrahedra) {
-    value += shape_badness(mesh, t);
+  for (std::size_t i = 0; i < tetrahedra.size(); ++i) {
+    value += shape_badness(mesh, tetrahedra[i]);
     if (!(value < bound)) return value;
+    const double least = value + kRestLeast * static_cast<double>(tetrahedra.size() - 1 - i);
+    if (bounded && least >= bound) return least;
   }
   return value;
 }
 
 double configuration_value_below(Mesh& mesh, std::span<const Corners> tetrahedra, double bound) {
-  const double value = badness_sum_below(mesh, tetrahedra, bound);
+  const double value = badness_sum_reaching(mesh, tetrahedra, bound);
   if (!(value < bound)) return std::numeric_limits<double>::infinity();
   return with_penalty(mesh, tetrahedra, value);
 }

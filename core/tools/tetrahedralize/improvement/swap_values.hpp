@@ -28,6 +28,11 @@ inline constexpr double kGoodEnough = 1000.0;
 // rounding of any sum of such values. A configuration of more tetrahedra
 // than the old one can therefore never beat an old value below this many.
 inline constexpr double kLeastBadness = 0.998;
+// What each tetrahedron still to be weighed adds at least, held below
+// kLeastBadness by more than the rounding of any sum below kBoundedSum: a
+// partial sum that reaches a bound with that rest reaches it in full.
+inline constexpr double kRestLeast = 0.99;
+inline constexpr double kBoundedSum = 1e12;
 
 // The shape badness (no target size) of the tetrahedron on four mesh points.
 // Inline, with the four corners checked at once and read in place: the
@@ -47,9 +52,10 @@ bool candidate_is_legal(Mesh& mesh, const Corners& corners);
 double configuration_value(Mesh& mesh, std::span<const Corners> tetrahedra);
 // The summed badness alone, in order: the first part of both values.
 double badness_sum(const Mesh& mesh, std::span<const Corners> tetrahedra);
-// The same sum where it lies below `bound`; otherwise a partial sum that
-// already reaches the bound (badness only adds), the rest not computed.
-double badness_sum_below(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
+// The same sum where it lies below `bound`; otherwise a value that
+// reaches the bound and stays at most the full sum: the sum stops as soon as
+// the tetrahedra still to come would take it there.
+double badness_sum_reaching(const Mesh& mesh, std::span<const Corners> tetrahedra, double bound);
 // The configuration's value from its badness sum: the sum, plus the penalty
 // once when any is illegal.
 double with_penalty(Mesh& mesh, std::span<const Corners> tetrahedra, double badness);

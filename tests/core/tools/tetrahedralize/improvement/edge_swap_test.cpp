@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -251,6 +252,36 @@ TEST(EdgeSet, RemembersEveryEdgeThroughGrowth) {
     EXPECT_TRUE(set.insert(2, 1));
     EXPECT_FALSE(set.insert(0xFFFFFFFEu, 0xFFFFFFFFu));
     EXPECT_TRUE(set.insert(0xFFFFFFFEu, 0xFFFFFFFFu));
+  }
+}
+
+// The swaps' sum up to a bound: below it, the full sum bit for bit; at or
+// past it, a value that reaches the bound and stays at most the full sum,
+// whether it stopped at a partial sum or at the least the rest could add,
+// and above the bound where the rest is trusted.
+TEST(SwapValues, BadnessSumReachingStopsBetweenBoundAndFullSum) {
+  Mesh mesh = edge_shell(7, 0.3);
+  mesh.points[4].position *= 0.6;
+  const std::vector<Corners> fan = fans({3, 4, 5, 6, 7, 8, 9}, 1, 2, 2);
+  const double full = swap_values::badness_sum(mesh, fan);
+  const double first = swap_values::shape_badness(mesh, fan[0]);
+  ASSERT_GT(full, 10.0);
+  struct Case {
+    double bound;
+    bool below;
+  };
+  const Case cases[] = {
+      {full * 2.0, true},  {std::nextafter(full, INFINITY), true}, {1e13, true},      {full, false},
+      {full * 0.999, false}, {first + 0.5, false},                  {first * 0.5, false}, {0.0, false},
+  };
+  for (const Case& c : cases) {
+    const double value = swap_values::badness_sum_reaching(mesh, fan, c.bound);
+    if (c.below) {
+      EXPECT_EQ(value, full) << c.bound;
+    } else {
+      EXPECT_GE(value, c.bound) << c.bound;
+      EXPECT_LE(value, full) << c.bound;
+    }
   }
 }
 
