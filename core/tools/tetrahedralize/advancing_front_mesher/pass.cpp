@@ -32,8 +32,8 @@ bool inside_box(const Vector3& p, const Vector3& lower, const Vector3& upper) {
 
 // The pass reads the points of its faces' corners without the front's
 // checked reader: add_face checked every corner, and point numbers are
-// never given up, so they stay valid (the checks were a call's worth per
-// face scanned).
+// never given up, so they stay valid (the reader's range check cost a
+// compare and a branch per corner of every face scanned).
 FrontPoint& point_at(AdvancingFront& front, std::uint32_t corner) { return front.points[corner - 1]; }
 const FrontPoint& point_at(const AdvancingFront& front, std::uint32_t corner) { return front.points[corner - 1]; }
 
@@ -44,8 +44,10 @@ std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
 }
 
 // Drops deleted faces, regroups the points by shared faces (one group when
-// any group encloses a negative volume) and refills the grid.
-void regroup(AdvancingFront& front) {
+// any group encloses a negative volume) and refills the grid. Kept out of
+// line: inlined into the pass (the compiler does so once the gathering is
+// small enough), Cheese ran 2 – 3 % slower in every timed comparison.
+[[gnu::noinline]] void regroup(AdvancingFront& front) {
   // Each point takes the least point number of the points joined to it by
   // faces (its own when on none): what spreading the least number over
   // each face until nothing changes gives, in one pass of a union-find whose
