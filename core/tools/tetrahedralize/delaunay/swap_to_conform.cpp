@@ -31,14 +31,18 @@ double orientation(const Mesh& mesh, const Tetrahedron& t) {
 Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedra,
                      const std::array<PointIndex, 4>& start_corners) {
   Mesh temporary;
+  // The rows are sized at once: grown by doubling, their copies into fresh
+  // pages took most of this step's time on a large cage.
+  temporary.points.reserve(mesh.points.size());
+  temporary.volume_elements.reserve(tetrahedra.size());
+  temporary.surface_elements.reserve(2 * mesh.open_elements.size() + kStartFaces.size());
   for (const MeshPoint& p : mesh.points) temporary.add_point(p.position);
   for (Tetrahedron t : tetrahedra) {
     // The library's valid orientation has a triple product that is not positive.
     if (orientation(temporary, t) > 0.0) std::swap(t[2], t[3]);
-    VolumeElement element;
+    VolumeElement& element = temporary.volume_elements.emplace_back();
     element.corners = t;
     element.domain = 1;
-    temporary.volume_elements.push_back(element);
   }
   temporary.face_descriptors.push_back({1, 0});
   for (const OpenElement& open : mesh.open_elements) {
