@@ -171,13 +171,23 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   std::array<std::uint32_t, 3> renumber_locally(const std::array<std::uint32_t, 3>& corners,
                                                 std::span<std::uint32_t> local_points, std::uint32_t& count) {
     if (local_points.size() < std::size_t{count} + 3) no_room_for_local_points(count);
+    // 0 wraps past every count.
+    for (const std::uint32_t g : corners) {
+      if (std::size_t{g} - 1 >= local_numbers.size()) missing_local_number(g);
+    }
+    return renumber_face_locally(corners, local_points.data(), count);
+  }
+  // renumber_locally without its checks, for the corners of a face of this
+  // front (add_face checked them, and point numbers are never given up)
+  // once `local_numbers` covers every point, with room for three more at
+  // local_points[count]: the pass renumbers every face near each base face
+  // and sizes both once per base face.
+  std::array<std::uint32_t, 3> renumber_face_locally(const std::array<std::uint32_t, 3>& corners,
+                                                     std::uint32_t* local_points, std::uint32_t& count) {
     std::array<std::uint32_t, 3> numbers{};
-    const std::size_t numbered = local_numbers.size();
     std::uint32_t* const local_of = local_numbers.data();
     for (int i = 0; i < 3; ++i) {
       const std::uint32_t g = corners[i];
-      // 0 wraps past every count.
-      if (std::size_t{g} - 1 >= numbered) missing_local_number(g);
       std::uint32_t& local = local_of[g - 1];
       // Without a branch: whether a corner was met before changes from one
       // corner to the next and mispredicts. A point met again leaves its

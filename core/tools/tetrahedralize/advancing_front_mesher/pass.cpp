@@ -30,15 +30,24 @@ bool inside_box(const Vector3& p, const Vector3& lower, const Vector3& upper) {
   return true;
 }
 
+// The pass reads the points of its faces' corners without the front's
+// checked reader: add_face checked every corner, and point numbers are
+// never given up, so they stay valid (the reader's range check cost a
+// compare and a branch per corner of every face scanned).
+FrontPoint& point_at(AdvancingFront& front, std::uint32_t corner) { return front.points[corner - 1]; }
+const FrontPoint& point_at(const AdvancingFront& front, std::uint32_t corner) { return front.points[corner - 1]; }
+
 std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
   std::uint32_t key = face.face_class;
-  for (const std::uint32_t c : face.corners) key += front.point(c).front_number;
+  for (const std::uint32_t c : face.corners) key += point_at(front, c).front_number;
   return static_cast<std::int32_t>(key);
 }
 
 // Drops deleted faces, regroups the points by shared faces (one group when
-// any group encloses a negative volume) and refills the grid.
-void regroup(AdvancingFront& front) {
+// any group encloses a negative volume) and refills the grid. Kept out of
+// line: inlined into the pass (the compiler does so once the gathering is
+// small enough), Cheese ran 2 – 3 % slower in every timed comparison.
+[[gnu::noinline]] void regroup(AdvancingFront& front) {
   // Each point takes the least point number of the points joined to it by
   // faces (its own when on none): what spreading the least number over
   // each face until nothing changes gives, in one pass of a union-find whose
@@ -62,7 +71,7 @@ void regroup(AdvancingFront& front) {
   }
   for (const std::uint32_t p : touched) {
     root[p] = p;
-    front.point(p).group = p;
+    point_at(front, p).group = p;
   }
   touched.clear();
   // A grid kept up to date since it was built holds the live faces: it is
@@ -94,7 +103,7 @@ void regroup(AdvancingFront& front) {
     }
   }
   for (const FrontFace& face : front.faces) {
-    for (const std::uint32_t c : face.corners) front.point(c).group = find(c);
+    for (const std::uint32_t c : face.corners) point_at(front, c).group = find(c);
   }
   front.groups_settled = true;
   // Each group's volume summed in face order, by group number (a point
@@ -103,7 +112,7 @@ void regroup(AdvancingFront& front) {
   volumes.resize(front.points.size() + 1, 0.0);
   for (std::size_t f = 0; f < front.faces.size(); ++f) {
     FrontFace& face = front.faces[f];
-    face.group = front.point(face.corners[0]).group;
+    face.group = point_at(front, face.corners[0]).group;
     volumes[face.group] += front.face_volume_terms[f];
   }
   bool negative = false;
@@ -194,9 +203,14 @@ struct Gathering {
     if (far.size() < far_count + more) far.resize(2 * (far_count + more));
   }
   void add(std::uint32_t face, const std::array<std::uint32_t, 3>& corners, bool is_near) {
+    put(near.data(), far.data(), near_count, far_count, {face, corners}, is_near);
+  }
+  // Appends to one of two lists with room, given by their starts and counts.
+  static void put(Found* near_list, Found* far_list, std::size_t& near_count, std::size_t& far_count,
+                  const Found& found, bool is_near) {
     // The place chosen as a value, not by a branch, and written once.
-    Found* const place = is_near ? near.data() + near_count : far.data() + far_count;
-    *place = {face, corners};
+    Found* const place = is_near ? near_list + near_count : far_list + far_count;
+    *place = found;
     near_count += is_near ? 1 : 0;
     far_count += is_near ? 0 : 1;
   }
@@ -285,6 +299,10 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
       return;
     }
     const std::uint64_t last = Grid::group_last(group);
+    // The counts stay in locals through a cell's run: stored through the
+    // gathering, they were read back for every face.
+    std::size_t near_count = gathering.near_count;
+    std::size_t far_count = gathering.far_count;
     for (std::uint32_t i = x0; i <= x1; ++i) {
       for (std::uint32_t j = y0; j <= y1; ++j) {
         for (std::uint32_t k = z0; k <= z1; ++k) {
@@ -292,7 +310,11 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
           const std::size_t index = grid.cell_index(i, j, k);
           const Filed* const end = grid.cells[index].data() + grid.cells[index].size();
           const Filed* at = grid.group_start(index, group);
+          gathering.near_count = near_count;
+          gathering.far_count = far_count;
           gathering.make_room(static_cast<std::size_t>(end - at));
+          Gathering::Found* const near = gathering.near.data();
+          Gathering::Found* const far = gathering.far.data();
           for (; at != end && at->key <= last; ++at) {
             // A face is judged once per query, near or not, in the first
             // cell that holds it: it reads the same in every cell. The grid
@@ -301,11 +323,13 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
             const std::uint32_t f = Grid::face_of(at->key);
             if (f == base) continue;
             bool is_near = false;
-            if (judge(at->corners, is_near)) gathering.add(f, at->corners, is_near);
+            if (judge(at->corners, is_near)) Gathering::put(near, far, near_count, far_count, {f, at->corners}, is_near);
           }
         }
       }
     }
+    gathering.near_count = near_count;
+    gathering.far_count = far_count;
     return;
   }
   // The faces whose box meets the query's, split by their kept centroid in
@@ -356,6 +380,9 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   result.faces.resize(face_count);
   if (front.local_numbers.size() < front.points.size()) front.local_numbers.resize(front.points.size(), 0);
   // Sized first and filled by place: appending costs a call per entry here.
+  // Three slots per face are room for every point numbered, and the
+  // gathered corners are live faces' (the grid's were checked by the
+  // query), so no face is checked on its own.
   std::vector<std::uint32_t>& slots = gathering.slots;
   if (slots.size() < 3 * face_count) slots.resize(3 * face_count);
   std::uint32_t point_count = 0;
@@ -363,7 +390,7 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   const auto number = [&](const std::vector<Gathering::Found>& list, std::size_t count) {
     for (std::size_t n = 0; n < count; ++n, ++k) {
       result.face_numbers[k] = list[n].face;
-      result.faces[k] = front.renumber_locally(list[n].corners, slots, point_count);
+      result.faces[k] = front.renumber_face_locally(list[n].corners, slots.data(), point_count);
     }
   };
   number(gathering.near, gathering.near_count);
@@ -375,7 +402,8 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   if (sized) result.point_sizes.resize(point_count);
   for (std::uint32_t k = 0; k < point_count; ++k) {
     const std::uint32_t p = result.front_points[k];
-    PointPlace& place = front.place(p);
+    // A gathered corner, read as point_at reads it.
+    PointPlace& place = front.places[p - 1];
     result.points[k] = place.position;
     front.local_numbers[p - 1] = 0;
     if (sized) {

@@ -319,6 +319,31 @@ TEST(AdvancingFront, RenumberLocallyNumbersPointsByFirstAppearance) {
   std::vector<std::uint32_t> small(2, 0);
   std::uint32_t none = 0;
   EXPECT_THROW(front.renumber_locally({1, 2, 3}, small, none), error::InternalFault);
+  // A number no point has, or 0, is a fault before anything is numbered.
+  std::uint32_t at = 0;
+  for (const std::uint32_t missing : {0u, static_cast<std::uint32_t>(front.points.size()) + 1}) {
+    EXPECT_THROW(front.renumber_locally({1, missing, 2}, points, at), error::InternalFault);
+    EXPECT_EQ(at, 0u);
+  }
+}
+
+TEST(AdvancingFront, RenumberFaceLocallyNumbersAsTheCheckedRenumbering) {
+  AdvancingFront checked = tetrahedron_front();
+  AdvancingFront unchecked = tetrahedron_front();
+  checked.local_numbers.assign(checked.points.size(), 0);
+  unchecked.local_numbers.assign(unchecked.points.size(), 0);
+  std::vector<std::uint32_t> checked_points(12, 0);
+  std::vector<std::uint32_t> unchecked_points(12, 0);
+  std::uint32_t checked_count = 0;
+  std::uint32_t unchecked_count = 0;
+  const std::vector<std::array<std::uint32_t, 3>> faces{{2, 4, 3}, {1, 3, 4}, {4, 4, 1}, {2, 1, 3}};
+  for (const auto& corners : faces) {
+    EXPECT_EQ(unchecked.renumber_face_locally(corners, unchecked_points.data(), unchecked_count),
+              checked.renumber_locally(corners, checked_points, checked_count));
+  }
+  EXPECT_EQ(unchecked_count, checked_count);
+  EXPECT_EQ(unchecked_points, checked_points);
+  EXPECT_EQ(unchecked.local_numbers, checked.local_numbers);
 }
 
 }  // namespace
