@@ -263,11 +263,16 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
       const Vector3& a = places[corners[0] - 1].position;
       const Vector3& b = places[corners[1] - 1].position;
       const Vector3& c = places[corners[2] - 1].position;
-      const Vector3 centroid = (a + b + c) * 0.3333333333333333;
-      const double to_centroid = (centroid - p0).length_squared();
+      // x and y side by side in one register, the same sums and products.
+      using Pair = double __attribute__((vector_size(16)));
+      const Pair xy = ((Pair{a.x, a.y} + Pair{b.x, b.y} + Pair{c.x, c.y}) * 0.3333333333333333) - Pair{p0.x, p0.y};
+      const double dz = (a.z + b.z + c.z) * 0.3333333333333333 - p0.z;
+      const Pair xy2 = xy * xy;
+      const double to_centroid = xy2[0] + xy2[1] + dz * dz;
       // A distance that is not a number fails the comparison: far.
       is_near = reach_squared >= to_centroid;
-      return near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2) || to_centroid <= r2;
+      // The centroid's distance is at hand and settles most faces met.
+      return to_centroid <= r2 || near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2);
     };
     const std::uint64_t covered = std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) * (z1 - z0 + 1);
     if (grid.group_count(group) < covered) {
