@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/mesh/orientation.hpp"
 #include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
@@ -18,6 +19,8 @@ namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {
 
 using Key = std::array<std::uint32_t, 3>;
+using exact_triangle_intersection::PreparedTriangle;
+using exact_triangle_intersection::prepared;
 using exact_triangle_intersection::segment_meets_triangle;
 using exact_triangle_intersection::triangles_cross;
 
@@ -243,21 +246,42 @@ class Recovery {
     return false;
   }
 
-  // The live tetrahedra that cross one of the triangles.
+  // The live tetrahedra that cross one of the triangles. A face is tested
+  // only against the triangles whose boxes meet its own (closed boxes of the
+  // exact coordinates: apart, they share no point), prepared once for them,
+  // and once for both tetrahedra that share it.
   std::vector<std::uint32_t> crossing_patch(const std::vector<Key>& patch) {
     std::vector<PointIndex> starts;
-    std::vector<std::array<Vector3, 3>> triangles;
+    std::vector<PreparedTriangle> triangles;
+    std::vector<AxisAlignedBoundingBox> boxes;
+    AxisAlignedBoundingBox all;
     for (const Key& t : patch) {
       starts.insert(starts.end(), t.begin(), t.end());
-      triangles.push_back(positions(t));
+      const std::array<Vector3, 3> p = positions(t);
+      triangles.push_back(prepared(p, t));
+      boxes.push_back(AxisAlignedBoundingBox::of_points(p));
+      all.add_box(boxes.back());
     }
+    crossing_faces_.clear();
     return crossed(starts, [&](const Tetrahedron& t) {
+      const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
+                                     mesh_.position(t[3])};
+      if (!AxisAlignedBoundingBox::of_points(p).overlaps(all)) return false;
       for (int f = 0; f < 4; ++f) {
+        const std::array<Vector3, 3> q{p[kInwardFaces[f][0]], p[kInwardFaces[f][1]], p[kInwardFaces[f][2]]};
+        const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(q);
+        std::size_t k = 0;
+        while (k < patch.size() && !box.overlaps(boxes[k])) ++k;
+        if (k == patch.size()) continue;
         const Key face = inward_face(t, f);
-        const std::array<Vector3, 3> p = positions(face);
-        for (std::size_t k = 0; k < patch.size(); ++k) {
-          if (triangles_cross(p, face, triangles[k], patch[k])) return true;
+        auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
+        if (fresh) {
+          const PreparedTriangle own = prepared(q, face);
+          for (; k < patch.size() && !*crosses; ++k) {
+            *crosses = box.overlaps(boxes[k]) && triangles_cross(own, triangles[k]);
+          }
         }
+        if (*crosses) return true;
       }
       return false;
     });
@@ -538,6 +562,8 @@ class Recovery {
   std::vector<std::vector<std::uint32_t>> around_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
+  // Whether a face crosses the patch `crossing_patch` works on.
+  containers::IndexTupleMap<3, bool> crossing_faces_;
 };
 
 }  // namespace
