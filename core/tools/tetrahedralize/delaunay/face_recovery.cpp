@@ -39,9 +39,30 @@ constexpr std::size_t kMostPatchTriangles = 16;
 // turned so that the opposite corner lies on its positive side.
 constexpr std::array<std::array<int, 3>, 4> kInwardFaces{{{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}}};
 
+// Three compares: a library sort of three numbers is a call and a loop.
 Key sorted(Key k) {
-  std::sort(k.begin(), k.end());
+  if (k[1] < k[0]) std::swap(k[0], k[1]);
+  if (k[2] < k[1]) std::swap(k[1], k[2]);
+  if (k[1] < k[0]) std::swap(k[0], k[1]);
   return k;
+}
+
+// The closed box of a few points, worked inline: the crossing tests take one
+// for every face they meet.
+template <std::size_t N>
+AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
+  AxisAlignedBoundingBox box{p[0], p[0]};
+  for (std::size_t i = 1; i < N; ++i) {
+    box.minimum = {std::min(box.minimum.x, p[i].x), std::min(box.minimum.y, p[i].y), std::min(box.minimum.z, p[i].z)};
+    box.maximum = {std::max(box.maximum.x, p[i].x), std::max(box.maximum.y, p[i].y), std::max(box.maximum.z, p[i].z)};
+  }
+  return box;
+}
+
+// Whether closed boxes share a point, inline.
+bool meet(const AxisAlignedBoundingBox& a, const AxisAlignedBoundingBox& b) {
+  return a.minimum.x <= b.maximum.x && b.minimum.x <= a.maximum.x && a.minimum.y <= b.maximum.y &&
+         b.minimum.y <= a.maximum.y && a.minimum.z <= b.maximum.z && b.minimum.z <= a.maximum.z;
 }
 
 struct BoundaryFace {
@@ -211,11 +232,14 @@ class Recovery {
   bool recover_edge(PointIndex a, PointIndex b) {
     const Vector3& pa = mesh_.position(a);
     const Vector3& pb = mesh_.position(b);
+    // A face whose box misses the edge's cannot meet it.
+    const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
     const std::vector<std::uint32_t> cavity = crossed({a}, [&](const Tetrahedron& t) {
       for (int f = 0; f < 4; ++f) {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
-        if (segment_meets_triangle(pa, pb, positions(face))) return true;
+        const std::array<Vector3, 3> q = positions(face);
+        if (meet(box_of(q), edge_box) && segment_meets_triangle(pa, pb, q)) return true;
       }
       return false;
     });
@@ -259,26 +283,26 @@ class Recovery {
       starts.insert(starts.end(), t.begin(), t.end());
       const std::array<Vector3, 3> p = positions(t);
       triangles.push_back(prepared(p, t));
-      boxes.push_back(AxisAlignedBoundingBox::of_points(p));
+      boxes.push_back(box_of(p));
       all.add_box(boxes.back());
     }
     crossing_faces_.clear();
     return crossed(starts, [&](const Tetrahedron& t) {
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
-      if (!AxisAlignedBoundingBox::of_points(p).overlaps(all)) return false;
+      if (!meet(box_of(p), all)) return false;
       for (int f = 0; f < 4; ++f) {
         const std::array<Vector3, 3> q{p[kInwardFaces[f][0]], p[kInwardFaces[f][1]], p[kInwardFaces[f][2]]};
-        const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(q);
+        const AxisAlignedBoundingBox box = box_of(q);
         std::size_t k = 0;
-        while (k < patch.size() && !box.overlaps(boxes[k])) ++k;
+        while (k < patch.size() && !meet(box, boxes[k])) ++k;
         if (k == patch.size()) continue;
         const Key face = inward_face(t, f);
         auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
         if (fresh) {
           const PreparedTriangle own = prepared(q, face);
           for (; k < patch.size() && !*crosses; ++k) {
-            *crosses = box.overlaps(boxes[k]) && triangles_cross(own, triangles[k]);
+            *crosses = meet(box, boxes[k]) && triangles_cross(own, triangles[k]);
           }
         }
         if (*crosses) return true;
@@ -355,8 +379,9 @@ class Recovery {
   template <typename Done>
   bool refill(std::vector<std::uint32_t> cavity, PointIndex apex, Done&& done) {
     std::vector<Tetrahedron> cone;
+    std::optional<std::vector<BoundaryFace>> faces;
     for (;;) {
-      const std::optional<std::vector<BoundaryFace>> faces = boundary(cavity);
+      faces = boundary(cavity);
       if (!faces) return false;
       cone.clear();
       std::vector<std::uint32_t> grow;
@@ -377,10 +402,9 @@ class Recovery {
       cavity.insert(cavity.end(), grow.begin(), last);
       if (cavity.size() > kMostCavityTetrahedra) return false;
     }
-    const std::optional<std::vector<BoundaryFace>> rest = boundary(cavity);
-    std::vector<Key> faces;
-    for (const BoundaryFace& face : *rest) faces.push_back(face.corners);
-    if (!closes(faces, cone)) return false;
+    std::vector<Key> rest;
+    for (const BoundaryFace& face : *faces) rest.push_back(face.corners);
+    if (!closes(rest, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
