@@ -72,7 +72,8 @@ struct BoundaryFace {
 
 class Recovery {
  public:
-  explicit Recovery(Mesh& mesh) : mesh_(mesh), around_(mesh.points.size() + 1) {
+  explicit Recovery(Mesh& mesh) : mesh_(mesh) {
+    size_point_rows();
     for (std::uint32_t k = 0; k < mesh.open_elements.size(); ++k) {
       const Key& c = mesh.open_elements[k].corners;
       open_elements_.insert(sorted(c));
@@ -105,11 +106,23 @@ class Recovery {
 
   std::size_t recover_all() {
     std::size_t recovered = 0;
+    failures_.resize(mesh_.open_elements.size());
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       std::size_t now = 0;
-      for (const OpenElement& open : mesh_.open_elements) {
-        if (face_present(sorted(open.corners))) continue;
-        if (recover_face(open.corners)) ++now;
+      for (std::uint32_t i = 0; i < mesh_.open_elements.size(); ++i) {
+        const Key& corners = mesh_.open_elements[i].corners;
+        if (face_present(sorted(corners))) continue;
+        Memo& failure = failures_[i];
+        if (failure.known && unchanged(failure)) continue;
+        ++attempt_;
+        read_.clear();
+        const std::uint64_t version = version_;
+        const std::size_t points = mesh_.points.size();
+        const bool done = recover_face(corners);
+        if (done) ++now;
+        failure.known = !done && version_ == version && mesh_.points.size() == points;
+        failure.at = version_;
+        if (failure.known) failure.read = read_;
       }
       recovered += now;
       if (now == 0) break;
@@ -118,6 +131,59 @@ class Recovery {
   }
 
  private:
+  // A recovery that failed and changed nothing fails the same way again
+  // until a kept recovery changes a tetrahedron at one of the points it read:
+  // it reads only the tetrahedra at those points and the faces and edges
+  // among them. The same holds for a patch's crossing search, which every
+  // missing triangle of the patch repeats and later sweeps meet again.
+  struct Memo {
+    bool known = false;
+    std::uint64_t at = 0;
+    std::vector<PointIndex> read;
+  };
+
+  struct CrossingMemo {
+    Memo memo;
+    std::vector<std::uint32_t> cavity;
+  };
+
+  void size_point_rows() {
+    around_.resize(mesh_.points.size() + 1);
+    read_mark_.resize(mesh_.points.size() + 1, 0);
+    search_mark_.resize(mesh_.points.size() + 1, 0);
+    changed_at_.resize(mesh_.points.size() + 1, 0);
+  }
+
+  bool unchanged(const Memo& memo) const {
+    return std::ranges::all_of(memo.read, [&](PointIndex p) { return changed_at_[p] <= memo.at; });
+  }
+
+  // What the running recovery reads.
+  void read(PointIndex p) {
+    if (read_mark_[p] == attempt_) return;
+    read_mark_[p] = attempt_;
+    read_.push_back(p);
+  }
+
+  // What the running search reads, which the recovery reads too.
+  void search_reads(PointIndex p) {
+    read(p);
+    if (search_mark_[p] == stamp_) return;
+    search_mark_[p] = stamp_;
+    search_read_.push_back(p);
+  }
+
+  // A recovery kept: the points of the tetrahedra it removed and added.
+  void committed(const std::vector<std::uint32_t>& cavity, std::size_t first) {
+    ++version_;
+    for (const std::uint32_t k : cavity) {
+      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+    }
+    for (std::size_t k = first; k < tetrahedra_.size(); ++k) {
+      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+    }
+  }
+
   int orientation(const Tetrahedron& t) const {
     return exact_orientation::orientation_sign(mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                                mesh_.position(t[3]));
@@ -180,12 +246,14 @@ class Recovery {
     return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
   }
 
-  bool face_present(const Key& key) const {
+  bool face_present(const Key& key) {
+    for (const PointIndex c : key) read(c);
     const std::array<std::uint32_t, 2>* slots = faces_.get(key);
     return slots != nullptr && ((*slots)[0] != kNone || (*slots)[1] != kNone);
   }
 
-  bool edge_present(PointIndex a, PointIndex b) const {
+  bool edge_present(PointIndex a, PointIndex b) {
+    read(a);
     for (const std::uint32_t k : around_[a]) {
       if (alive_[k] && std::ranges::find(tetrahedra_[k], b) != tetrahedra_[k].end()) return true;
     }
@@ -201,12 +269,15 @@ class Recovery {
   template <typename Enters>
   std::vector<std::uint32_t> crossed(const std::vector<PointIndex>& starts, Enters&& enters) {
     ++stamp_;
+    search_read_.clear();
     std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> stack;
     for (const PointIndex p : starts) {
+      search_reads(p);
       for (const std::uint32_t k : around_[p]) {
         if (alive_[k] && mark_[k] != stamp_) {
           mark_[k] = stamp_;
+          for (const PointIndex c : tetrahedra_[k]) search_reads(c);
           stack.push_back(k);
         }
       }
@@ -221,6 +292,7 @@ class Recovery {
         const std::uint32_t n = across(k, inward_face(tetrahedra_[k], f));
         if (n != kNone && mark_[n] != stamp_) {
           mark_[n] = stamp_;
+          for (const PointIndex c : tetrahedra_[n]) search_reads(c);
           stack.push_back(n);
         }
       }
@@ -275,6 +347,20 @@ class Recovery {
   // exact coordinates: apart, they share no point), prepared once for them,
   // and once for both tetrahedra that share it.
   std::vector<std::uint32_t> crossing_patch(const std::vector<Key>& patch) {
+    std::vector<Key> set;
+    for (const Key& t : patch) set.push_back(sorted(t));
+    std::ranges::sort(set);
+    CrossingMemo& known = crossings_[set];
+    if (known.memo.known && unchanged(known.memo)) {
+      for (const PointIndex p : known.memo.read) read(p);
+      return known.cavity;
+    }
+    known = {{true, version_, {}}, crossing_search(patch)};
+    known.memo.read = search_read_;
+    return known.cavity;
+  }
+
+  std::vector<std::uint32_t> crossing_search(const std::vector<Key>& patch) {
     std::vector<PointIndex> starts;
     std::vector<PreparedTriangle> triangles;
     std::vector<AxisAlignedBoundingBox> boxes;
@@ -357,7 +443,10 @@ class Recovery {
   // inside it (it would be lost) or a cavity tetrahedron is flat.
   std::optional<std::vector<BoundaryFace>> boundary(const std::vector<std::uint32_t>& cavity) {
     ++stamp_;
-    for (const std::uint32_t k : cavity) mark_[k] = stamp_;
+    for (const std::uint32_t k : cavity) {
+      mark_[k] = stamp_;
+      for (const PointIndex c : tetrahedra_[k]) read(c);
+    }
     std::vector<BoundaryFace> faces;
     for (const std::uint32_t k : cavity) {
       if (!oriented_[k]) return std::nullopt;
@@ -408,7 +497,10 @@ class Recovery {
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
-    if (done()) return true;
+    if (done()) {
+      committed(cavity, first);
+      return true;
+    }
     for (std::size_t k = first; k < tetrahedra_.size(); ++k) remove(static_cast<std::uint32_t>(k));
     for (const std::uint32_t k : cavity) {
       alive_[k] = true;
@@ -456,7 +548,7 @@ class Recovery {
       if (!valid_at({mesh_.position(c[0]), mesh_.position(c[2]), mesh_.position(c[1]), all})) return std::nullopt;
     }
     const PointIndex added = mesh_.add_point(all);
-    around_.resize(mesh_.points.size() + 1);
+    size_point_rows();
     std::vector<Tetrahedron> cone;
     for (const Key& c : faces) cone.push_back({c[0], c[2], c[1], added});
     return cone;
@@ -548,7 +640,9 @@ class Recovery {
     if (open_side) once.insert(once.end(), patch.begin(), patch.end());
     if (!closes(once, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
+    const std::size_t added_from = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
+    committed(cavity, added_from);
     return true;
   }
 
@@ -584,6 +678,17 @@ class Recovery {
   std::uint32_t stamp_ = 0;
   containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
   std::vector<std::vector<std::uint32_t>> around_;
+  // Recoveries kept so far, and the last that changed a tetrahedron at each
+  // point.
+  std::uint64_t version_ = 0;
+  std::vector<std::uint64_t> changed_at_;
+  std::uint32_t attempt_ = 0;
+  std::vector<std::uint32_t> read_mark_;
+  std::vector<PointIndex> read_;
+  std::vector<std::uint32_t> search_mark_;
+  std::vector<PointIndex> search_read_;
+  std::vector<Memo> failures_;
+  std::map<std::vector<Key>, CrossingMemo> crossings_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
   // Whether a face crosses the patch `crossing_patch` works on.
