@@ -12,6 +12,7 @@
 #include "core/tools/tetrahedralize/smoothing.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
+#include "core/tools/tetrahedralize/volume_meshing/wall_gate.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
@@ -47,22 +48,6 @@ bool held_between_walls(const Mesh& mesh) {
 // triangles, or that recovery only where the swaps leave the front between
 // thin walls (the first try; it keeps the output of every other domain).
 enum class Recovery { Swaps, Faces, BetweenWalls };
-
-// Whether the edge swaps left the front between thin walls: thousands of its
-// triangles uncovered, and a large share of them. Cheese's swaps leave
-// 4,620 of 17,786 (26 %), every run as given and shifted, and its passes
-// then build most of the inside between the walls, a few faces a round
-// (13,362 faces open after the cleanup, 1,244 after the first pass);
-// recovered first, half as many stay open and the passes take a quarter of
-// the time. Small thin parts leave a large share but a few hundred (Lever,
-// Anchor, Oblong, Blade/612: 177 to 354), which their passes close cheaply
-// and with better shapes than the recovery's; large solids a few percent
-// (Pump 1,383, 5 %; Turbine 1,052, 6 %).
-bool swaps_left_walls(std::size_t uncovered, std::size_t open) {
-  constexpr std::size_t kLeastUncovered = 1000;
-  constexpr std::size_t kShareDivisor = 8;
-  return uncovered >= kLeastUncovered && kShareDivisor * uncovered >= open;
-}
 
 // What the refill keeps of its work on a front held between thin walls
 // before its own passes: only a refill that closes the front, or, on the
