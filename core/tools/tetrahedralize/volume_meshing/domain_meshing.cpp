@@ -260,16 +260,20 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     // walls is refilled on trial, and the refill kept only when it closes
     // the front: that spares the passes and repairs that close a few faces
     // each. Kept where it leaves faces open, its cones between the walls
-    // raised the share of tetrahedra above radius-edge 2 by a point or more;
-    // and where it did not close the first such front, it closed none of the
-    // later ones, so it is tried once.
+    // raised the share of tetrahedra above radius-edge 2 by a point or more.
+    // After the swaps alone, where it did not close the first such front it
+    // closed none of the later ones, so it is tried once. After face
+    // recovery the held front is a third as large and the trial closes the
+    // front a later pass leaves: it is tried after every pass once held
+    // (Cheese closes after two to four passes instead of five or six).
     const bool held_now = held_between_walls(mesh);
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    const bool trial = first_held || (held && recovery == Recovery::Faces);
     // The pass has just found the open elements and point types the refill
     // reads.
-    if (!refilling && first_held) {
+    if (!refilling && trial) {
       Mesh before = mesh;
       refill_cavities(mesh, domain, true, true);
       if (mesh.open_elements.empty()) return {};
