@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 
 #include "core/error/internal_fault.hpp"
@@ -14,6 +15,7 @@
 #include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {
@@ -34,6 +36,14 @@ constexpr int kSweeps = 3;
 // open elements across them, and stays below this size.
 constexpr int kPatchWidenings = 3;
 constexpr std::size_t kMostPatchTriangles = 16;
+// A cone whose smallest dihedral angle is below this and below that of the
+// tetrahedra it replaces is refused (a patch's side outside the domain is
+// not judged: the cleanup drops it). Between nearly coplanar points of a
+// thin wall such a cone stays to the end: Cheese kept one of 0.0067 degrees
+// from its first recoveries, where the front alone leaves 0.018. Refusing
+// every cone flatter than its cavity left a quarter more of Cheese's front
+// open and cost half again its time.
+constexpr double kFlattestCone = 0.05 * std::numbers::pi / 180.0;
 
 // The faces of a validly oriented tetrahedron, face f opposite corner f, each
 // turned so that the opposite corner lies on its positive side.
@@ -182,6 +192,32 @@ class Recovery {
     for (std::size_t k = first; k < tetrahedra_.size(); ++k) {
       for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
     }
+  }
+
+  // The smallest dihedral angle of the tetrahedra.
+  template <typename Range, typename Corners>
+  double smallest_angle(const Range& tetrahedra, Corners&& corners_of) const {
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const auto& t : tetrahedra) {
+      const Tetrahedron& c = corners_of(t);
+      smallest = std::min(smallest, flat_tetrahedra::smallest_dihedral({mesh_.position(c[0]), mesh_.position(c[1]),
+                                                                         mesh_.position(c[2]), mesh_.position(c[3])}));
+    }
+    return smallest;
+  }
+
+  double smallest_angle(const std::vector<Tetrahedron>& tetrahedra) const {
+    return smallest_angle(tetrahedra, [](const Tetrahedron& t) -> const Tetrahedron& { return t; });
+  }
+
+  double smallest_angle_of(const std::vector<std::uint32_t>& cavity) const {
+    return smallest_angle(cavity, [&](std::uint32_t k) -> const Tetrahedron& { return tetrahedra_[k]; });
+  }
+
+  // Whether a cone is flatter than a recovery may make (kFlattestCone).
+  bool too_flat(const std::vector<Tetrahedron>& cone, const std::vector<std::uint32_t>& cavity) const {
+    const double angle = smallest_angle(cone);
+    return angle < kFlattestCone && angle < smallest_angle_of(cavity);
   }
 
   int orientation(const Tetrahedron& t) const {
@@ -493,7 +529,7 @@ class Recovery {
     }
     std::vector<Key> rest;
     for (const BoundaryFace& face : *faces) rest.push_back(face.corners);
-    if (!closes(rest, cone)) return false;
+    if (!closes(rest, cone) || too_flat(cone, cavity)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
@@ -533,10 +569,11 @@ class Recovery {
     return std::nullopt;
   }
 
-  // Where no corner of a side inside the domain sees all its faces, the mean
-  // of its corners may; it is added as a new inner point only when it sees
-  // every face, so it lies strictly inside the side, off the cage.
-  std::optional<std::vector<Tetrahedron>> cone_from_inner_point(const std::vector<Key>& faces) {
+  // Where no corner of a side inside the domain sees all its faces, or each
+  // makes too flat a cone, the mean of its corners may; it is added as a new
+  // inner point only when it sees every face, so it lies strictly inside the
+  // side, off the cage, and makes no angle below `least`.
+  std::optional<std::vector<Tetrahedron>> cone_from_inner_point(const std::vector<Key>& faces, double least) {
     std::vector<PointIndex> corners;
     for (const Key& face : faces) corners.insert(corners.end(), face.begin(), face.end());
     std::ranges::sort(corners);
@@ -545,7 +582,8 @@ class Recovery {
     for (const PointIndex c : corners) all = all + mesh_.position(c);
     all = all * (1.0 / static_cast<double>(corners.size()));
     for (const Key& c : faces) {
-      if (!valid_at({mesh_.position(c[0]), mesh_.position(c[2]), mesh_.position(c[1]), all})) return std::nullopt;
+      const std::array<Vector3, 4> p{mesh_.position(c[0]), mesh_.position(c[2]), mesh_.position(c[1]), all};
+      if (!valid_at(p) || flat_tetrahedra::smallest_dihedral(p) < least) return std::nullopt;
     }
     const PointIndex added = mesh_.add_point(all);
     size_point_rows();
@@ -601,6 +639,7 @@ class Recovery {
       if (cut.contains({std::min(edge[0], edge[1]), std::max(edge[0], edge[1])})) directed = edge;
     }
     if (directed[0] == directed[1]) return false;
+    const double least = std::min(kFlattestCone, smallest_angle_of(cavity));
     std::vector<Tetrahedron> cone;
     std::vector<Key> filled_faces;
     bool open_side = false;
@@ -617,7 +656,8 @@ class Recovery {
       }
       const std::size_t own = half.size();
       for (const Key& t : patch) half.push_back(turned ? Key{t[1], t[0], t[2]} : t);
-      const std::optional<std::vector<Tetrahedron>> filled = cone_of(half);
+      std::optional<std::vector<Tetrahedron>> filled = cone_of(half);
+      if (filled && turned && smallest_angle(*filled) < least) filled.reset();
       if (!filled) {
         // The domain lies behind the open elements as the front holds them,
         // so the side they face is outside: the cleanup drops whatever fills
@@ -626,7 +666,7 @@ class Recovery {
           open_side = true;
           continue;
         }
-        const std::optional<std::vector<Tetrahedron>> inner = cone_from_inner_point(half);
+        const std::optional<std::vector<Tetrahedron>> inner = cone_from_inner_point(half, least);
         if (!inner) return false;
         cone.insert(cone.end(), inner->begin(), inner->end());
         filled_faces.insert(filled_faces.end(), half.begin(), half.begin() + static_cast<std::ptrdiff_t>(own));

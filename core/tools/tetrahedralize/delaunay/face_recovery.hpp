@@ -18,7 +18,8 @@
 // anyway); a side inside that no corner sees may take one new inner point
 // that does. A change is kept only when every new tetrahedron is validly
 // oriented by the exact predicate and below the library's rule for its size,
-// no open element present before is lost and the hole closes face to face.
+// none is both very flat and flatter than the tetrahedra it replaces, no open
+// element present before is lost and the hole closes face to face.
 // The open elements themselves are never split.
 namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 

@@ -12,6 +12,7 @@
 #include "core/tools/tetrahedralize/smoothing.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
+#include "core/tools/tetrahedralize/volume_meshing/wall_gate.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
@@ -43,10 +44,10 @@ bool held_between_walls(const Mesh& mesh) {
 }
 
 // How the Delaunay tetrahedra are brought to the front before the cleanup:
-// the edge swaps alone, or also the recovery of the front's missing edges
-// and triangles, which the retry of a domain the passes left open uses (the
-// first attempt keeps the output of every domain that closes without it).
-enum class Recovery { Swaps, Faces };
+// the edge swaps alone, also the recovery of the front's missing edges and
+// triangles, or that recovery only where the swaps leave the front between
+// thin walls (the first try; it keeps the output of every other domain).
+enum class Recovery { Swaps, Faces, BetweenWalls };
 
 // What the refill keeps of its work on a front held between thin walls
 // before its own passes: only a refill that closes the front, or, on the
@@ -131,7 +132,8 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
 
 // Delaunay insertion of the front and block points, boundary recovery and
 // cleanup; the surviving tetrahedra join the mesh in the domain.
-Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery recovery, const CancelFlag& cancel,
+// `recovery` comes back as the one used (Swaps or Faces).
+Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& recovery, const CancelFlag& cancel,
                          Box& grown) {
   const Box box = domain_box(mesh, domain);
   const double margin = 0.01 * (box.upper - box.lower).length();
@@ -156,6 +158,10 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery re
   auto tetrahedra = delaunay::swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, cancel);
   if (!tetrahedra) return std::unexpected(tetrahedra.error());
   std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
+  if (recovery == Recovery::BetweenWalls) {
+    const std::size_t uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept).size();
+    recovery = swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
+  }
   if (recovery == Recovery::Faces) delaunay::face_recovery::recover_open_elements(mesh, kept);
   delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
   const std::vector<std::uint32_t> uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept);
@@ -222,7 +228,7 @@ Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
 }
 
 // `held` is set when a pass leaves the front held between thin walls.
-Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery recovery, EarlyRefill early, bool& held,
+Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& recovery, EarlyRefill early, bool& held,
                         const CancelFlag& cancel) {
   Box grown;
   if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown); !r) return r;
@@ -254,16 +260,20 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery rec
     // walls is refilled on trial, and the refill kept only when it closes
     // the front: that spares the passes and repairs that close a few faces
     // each. Kept where it leaves faces open, its cones between the walls
-    // raised the share of tetrahedra above radius-edge 2 by a point or more;
-    // and where it did not close the first such front, it closed none of the
-    // later ones, so it is tried once.
+    // raised the share of tetrahedra above radius-edge 2 by a point or more.
+    // After the swaps alone, where it did not close the first such front it
+    // closed none of the later ones, so it is tried once. After face
+    // recovery the held front is a third as large and the trial closes the
+    // front a later pass leaves: it is tried after every pass once held
+    // (Cheese closes after two to four passes instead of five or six).
     const bool held_now = held_between_walls(mesh);
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    const bool trial = first_held || (held && recovery == Recovery::Faces);
     // The pass has just found the open elements and point types the refill
     // reads.
-    if (!refilling && first_held) {
+    if (!refilling && trial) {
       Mesh before = mesh;
       refill_cavities(mesh, domain, true, true);
       if (mesh.open_elements.empty()) return {};
@@ -295,21 +305,28 @@ bool may_retry(const Result& result) {
 // cannot go on from, is meshed again from where it started, with its missing
 // front triangles recovered among the Delaunay tetrahedra: in thin walls and
 // blades the front cannot build the inside from triangles many times longer
-// than the part is thick. Where that fails too and the first try met a front
-// held between thin walls, a last try keeps every refill from the first
-// such pass on: it takes the front another way past a twist in a wall that
-// neither try closed.
+// than the part is thick. A domain whose first try already recovered them
+// (its swaps left the front between thin walls) is tried again with the
+// swaps alone. Where that fails too and the try with the swaps alone met a
+// front held between thin walls, a last try keeps every refill from the
+// first such pass on: it takes the front another way past a twist in a wall
+// that neither try closed.
 Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
   Mesh start = mesh;
   bool held = false;
-  Result result = mesh_domain_with(mesh, domain, h, Recovery::Swaps, EarlyRefill::WhenClosing, held, cancel);
+  Recovery first = Recovery::BetweenWalls;
+  Result result = mesh_domain_with(mesh, domain, h, first, EarlyRefill::WhenClosing, held, cancel);
   if (result || !may_retry(result)) return result;
   mesh = start;
   bool held_on_retry = false;
-  result = mesh_domain_with(mesh, domain, h, Recovery::Faces, EarlyRefill::WhenClosing, held_on_retry, cancel);
-  if (result || !may_retry(result) || !held) return result;
+  Recovery retry = first == Recovery::Faces ? Recovery::Swaps : Recovery::Faces;
+  result = mesh_domain_with(mesh, domain, h, retry, EarlyRefill::WhenClosing, held_on_retry, cancel);
+  // The last try follows the try with the swaps alone.
+  bool held_with_swaps = first == Recovery::Faces ? held_on_retry : held;
+  if (result || !may_retry(result) || !held_with_swaps) return result;
   mesh = std::move(start);
-  return mesh_domain_with(mesh, domain, h, Recovery::Swaps, EarlyRefill::FromHeldPass, held, cancel);
+  Recovery last = Recovery::Swaps;
+  return mesh_domain_with(mesh, domain, h, last, EarlyRefill::FromHeldPass, held_with_swaps, cancel);
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

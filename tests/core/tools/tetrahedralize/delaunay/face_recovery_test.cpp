@@ -4,12 +4,16 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/face_recovery.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay {
@@ -143,6 +147,48 @@ TEST(FaceRecovery, BringsAThinStripsWallsIntoTheTetrahedra) {
       EXPECT_TRUE(std::ranges::any_of(filled.after, [&](const Tetrahedron& t) { return std::ranges::find(t, p) != t.end(); }));
     }
     expect_sound(mesh, filled);
+  }
+}
+
+// The smallest dihedral angle of the tetrahedra the recovery made, and of
+// all the tetrahedra before it, in degrees.
+std::pair<double, double> smallest_angles(const Mesh& mesh, const Filled& filled) {
+  const auto angle = [&](const Tetrahedron& t) {
+    return flat_tetrahedra::smallest_dihedral(
+               {mesh.position(t[0]), mesh.position(t[1]), mesh.position(t[2]), mesh.position(t[3])}) *
+           180.0 / std::numbers::pi;
+  };
+  std::set<std::array<PointIndex, 4>> before;
+  double least_before = 180.0;
+  for (Tetrahedron t : filled.before) {
+    least_before = std::min(least_before, angle(t));
+    std::ranges::sort(t);
+    before.insert(t);
+  }
+  double least_made = 180.0;
+  for (const Tetrahedron& t : filled.after) {
+    Tetrahedron key = t;
+    std::ranges::sort(key);
+    if (!before.contains(key)) least_made = std::min(least_made, angle(t));
+  }
+  return {least_made, least_before};
+}
+
+// Between nearly coplanar points of a thin wall a cone from a corner can be
+// far flatter than the tetrahedra it replaces (on these strips down to 1e-4
+// degrees against 0.006 before); the recovery makes none below 0.05 degrees
+// that is flatter than every tetrahedron before it.
+TEST(FaceRecovery, MakesNoTetrahedronFlatterThanTheFillItReplaces) {
+  for (const int cells : {6, 14, 30}) {
+    for (const double thickness : {0.02, 0.004}) {
+      for (const double shift : {0.0, 1e-9, 1e-3, 0.5}) {
+        SCOPED_TRACE(testing::Message() << cells << " cells, " << thickness << " thick, shifted by " << shift);
+        Mesh mesh = thin_twisted_strip(cells, thickness, {shift, 0, 0});
+        const Filled filled = fill(mesh);
+        const auto [made, before] = smallest_angles(mesh, filled);
+        EXPECT_GE(made, std::min(0.05, before));
+      }
+    }
   }
 }
 

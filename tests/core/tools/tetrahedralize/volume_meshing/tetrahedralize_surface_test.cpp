@@ -9,6 +9,7 @@
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/needle_fixtures.hpp"
+#include "tests/core/tools/tetrahedralize/volume_meshing/grid_box_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
@@ -113,49 +114,11 @@ TEST(TetrahedralizeSurface, TheUnitCubeIsFilledValidly) {
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
 
-struct Surface {
-  std::vector<Vector3> points;
-  Triangles triangles;
-};
+using grid_box_fixtures::Surface;
 
 // The unit cube with an n × n grid of squares on each face, two outward
 // triangles per square; shared edge points are shared.
-Surface grid_cube(int n) {
-  Surface s;
-  std::map<std::array<int, 3>, std::uint32_t> numbers;
-  auto point = [&](std::array<int, 3> g) {
-    auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(s.points.size()));
-    if (fresh) s.points.push_back(Vector3{g[0] * 1.0 / n, g[1] * 1.0 / n, g[2] * 1.0 / n});
-    return it->second;
-  };
-  for (int axis = 0; axis < 3; ++axis) {
-    const int u = (axis + 1) % 3;
-    const int v = (axis + 2) % 3;
-    for (const int side : {0, n}) {
-      for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-          auto at = [&](int di, int dj) {
-            std::array<int, 3> g{};
-            g[axis] = side;
-            g[u] = i + di;
-            g[v] = j + dj;
-            return point(g);
-          };
-          const std::uint32_t a = at(0, 0), b = at(1, 0), c = at(1, 1), d = at(0, 1);
-          // (u, v, axis) is right-handed: the normal of (a, b, c) is +axis.
-          if (side == n) {
-            s.triangles.push_back({a, b, c});
-            s.triangles.push_back({a, c, d});
-          } else {
-            s.triangles.push_back({a, c, b});
-            s.triangles.push_back({a, d, c});
-          }
-        }
-      }
-    }
-  }
-  return s;
-}
+Surface grid_cube(int n) { return grid_box_fixtures::grid_box({n, n, n}, {1.0, 1.0, 1.0}); }
 
 double longest_edge(const VolumeMesh& mesh) {
   double longest = 0.0;
