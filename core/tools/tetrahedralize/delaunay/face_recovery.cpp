@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/error/internal_fault.hpp"
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/mesh/orientation.hpp"
 #include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
@@ -20,6 +21,8 @@ namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {
 
 using Key = std::array<std::uint32_t, 3>;
+using exact_triangle_intersection::PreparedTriangle;
+using exact_triangle_intersection::prepared;
 using exact_triangle_intersection::segment_meets_triangle;
 using exact_triangle_intersection::triangles_cross;
 
@@ -46,9 +49,30 @@ constexpr double kFlattestCone = 0.05 * std::numbers::pi / 180.0;
 // turned so that the opposite corner lies on its positive side.
 constexpr std::array<std::array<int, 3>, 4> kInwardFaces{{{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}}};
 
+// Three compares: a library sort of three numbers is a call and a loop.
 Key sorted(Key k) {
-  std::sort(k.begin(), k.end());
+  if (k[1] < k[0]) std::swap(k[0], k[1]);
+  if (k[2] < k[1]) std::swap(k[1], k[2]);
+  if (k[1] < k[0]) std::swap(k[0], k[1]);
   return k;
+}
+
+// The closed box of a few points, worked inline: the crossing tests take one
+// for every face they meet.
+template <std::size_t N>
+AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
+  AxisAlignedBoundingBox box{p[0], p[0]};
+  for (std::size_t i = 1; i < N; ++i) {
+    box.minimum = {std::min(box.minimum.x, p[i].x), std::min(box.minimum.y, p[i].y), std::min(box.minimum.z, p[i].z)};
+    box.maximum = {std::max(box.maximum.x, p[i].x), std::max(box.maximum.y, p[i].y), std::max(box.maximum.z, p[i].z)};
+  }
+  return box;
+}
+
+// Whether closed boxes share a point, inline.
+bool meet(const AxisAlignedBoundingBox& a, const AxisAlignedBoundingBox& b) {
+  return a.minimum.x <= b.maximum.x && b.minimum.x <= a.maximum.x && a.minimum.y <= b.maximum.y &&
+         b.minimum.y <= a.maximum.y && a.minimum.z <= b.maximum.z && b.minimum.z <= a.maximum.z;
 }
 
 struct BoundaryFace {
@@ -58,7 +82,8 @@ struct BoundaryFace {
 
 class Recovery {
  public:
-  explicit Recovery(Mesh& mesh) : mesh_(mesh), around_(mesh.points.size() + 1) {
+  explicit Recovery(Mesh& mesh) : mesh_(mesh) {
+    size_point_rows();
     for (std::uint32_t k = 0; k < mesh.open_elements.size(); ++k) {
       const Key& c = mesh.open_elements[k].corners;
       open_elements_.insert(sorted(c));
@@ -91,11 +116,23 @@ class Recovery {
 
   std::size_t recover_all() {
     std::size_t recovered = 0;
+    failures_.resize(mesh_.open_elements.size());
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       std::size_t now = 0;
-      for (const OpenElement& open : mesh_.open_elements) {
-        if (face_present(sorted(open.corners))) continue;
-        if (recover_face(open.corners)) ++now;
+      for (std::uint32_t i = 0; i < mesh_.open_elements.size(); ++i) {
+        const Key& corners = mesh_.open_elements[i].corners;
+        if (face_present(sorted(corners))) continue;
+        Memo& failure = failures_[i];
+        if (failure.known && unchanged(failure)) continue;
+        ++attempt_;
+        read_.clear();
+        const std::uint64_t version = version_;
+        const std::size_t points = mesh_.points.size();
+        const bool done = recover_face(corners);
+        if (done) ++now;
+        failure.known = !done && version_ == version && mesh_.points.size() == points;
+        failure.at = version_;
+        if (failure.known) failure.read = read_;
       }
       recovered += now;
       if (now == 0) break;
@@ -104,6 +141,59 @@ class Recovery {
   }
 
  private:
+  // A recovery that failed and changed nothing fails the same way again
+  // until a kept recovery changes a tetrahedron at one of the points it read:
+  // it reads only the tetrahedra at those points and the faces and edges
+  // among them. The same holds for a patch's crossing search, which every
+  // missing triangle of the patch repeats and later sweeps meet again.
+  struct Memo {
+    bool known = false;
+    std::uint64_t at = 0;
+    std::vector<PointIndex> read;
+  };
+
+  struct CrossingMemo {
+    Memo memo;
+    std::vector<std::uint32_t> cavity;
+  };
+
+  void size_point_rows() {
+    around_.resize(mesh_.points.size() + 1);
+    read_mark_.resize(mesh_.points.size() + 1, 0);
+    search_mark_.resize(mesh_.points.size() + 1, 0);
+    changed_at_.resize(mesh_.points.size() + 1, 0);
+  }
+
+  bool unchanged(const Memo& memo) const {
+    return std::ranges::all_of(memo.read, [&](PointIndex p) { return changed_at_[p] <= memo.at; });
+  }
+
+  // What the running recovery reads.
+  void read(PointIndex p) {
+    if (read_mark_[p] == attempt_) return;
+    read_mark_[p] = attempt_;
+    read_.push_back(p);
+  }
+
+  // What the running search reads, which the recovery reads too.
+  void search_reads(PointIndex p) {
+    read(p);
+    if (search_mark_[p] == stamp_) return;
+    search_mark_[p] = stamp_;
+    search_read_.push_back(p);
+  }
+
+  // A recovery kept: the points of the tetrahedra it removed and added.
+  void committed(const std::vector<std::uint32_t>& cavity, std::size_t first) {
+    ++version_;
+    for (const std::uint32_t k : cavity) {
+      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+    }
+    for (std::size_t k = first; k < tetrahedra_.size(); ++k) {
+      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+    }
+  }
+
   // The smallest dihedral angle of the tetrahedra.
   template <typename Range, typename Corners>
   double smallest_angle(const Range& tetrahedra, Corners&& corners_of) const {
@@ -192,12 +282,14 @@ class Recovery {
     return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
   }
 
-  bool face_present(const Key& key) const {
+  bool face_present(const Key& key) {
+    for (const PointIndex c : key) read(c);
     const std::array<std::uint32_t, 2>* slots = faces_.get(key);
     return slots != nullptr && ((*slots)[0] != kNone || (*slots)[1] != kNone);
   }
 
-  bool edge_present(PointIndex a, PointIndex b) const {
+  bool edge_present(PointIndex a, PointIndex b) {
+    read(a);
     for (const std::uint32_t k : around_[a]) {
       if (alive_[k] && std::ranges::find(tetrahedra_[k], b) != tetrahedra_[k].end()) return true;
     }
@@ -213,12 +305,15 @@ class Recovery {
   template <typename Enters>
   std::vector<std::uint32_t> crossed(const std::vector<PointIndex>& starts, Enters&& enters) {
     ++stamp_;
+    search_read_.clear();
     std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> stack;
     for (const PointIndex p : starts) {
+      search_reads(p);
       for (const std::uint32_t k : around_[p]) {
         if (alive_[k] && mark_[k] != stamp_) {
           mark_[k] = stamp_;
+          for (const PointIndex c : tetrahedra_[k]) search_reads(c);
           stack.push_back(k);
         }
       }
@@ -233,6 +328,7 @@ class Recovery {
         const std::uint32_t n = across(k, inward_face(tetrahedra_[k], f));
         if (n != kNone && mark_[n] != stamp_) {
           mark_[n] = stamp_;
+          for (const PointIndex c : tetrahedra_[n]) search_reads(c);
           stack.push_back(n);
         }
       }
@@ -244,11 +340,14 @@ class Recovery {
   bool recover_edge(PointIndex a, PointIndex b) {
     const Vector3& pa = mesh_.position(a);
     const Vector3& pb = mesh_.position(b);
+    // A face whose box misses the edge's cannot meet it.
+    const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
     const std::vector<std::uint32_t> cavity = crossed({a}, [&](const Tetrahedron& t) {
       for (int f = 0; f < 4; ++f) {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
-        if (segment_meets_triangle(pa, pb, positions(face))) return true;
+        const std::array<Vector3, 3> q = positions(face);
+        if (meet(box_of(q), edge_box) && segment_meets_triangle(pa, pb, q)) return true;
       }
       return false;
     });
@@ -279,21 +378,56 @@ class Recovery {
     return false;
   }
 
-  // The live tetrahedra that cross one of the triangles.
+  // The live tetrahedra that cross one of the triangles. A face is tested
+  // only against the triangles whose boxes meet its own (closed boxes of the
+  // exact coordinates: apart, they share no point), prepared once for them,
+  // and once for both tetrahedra that share it.
   std::vector<std::uint32_t> crossing_patch(const std::vector<Key>& patch) {
+    std::vector<Key> set;
+    for (const Key& t : patch) set.push_back(sorted(t));
+    std::ranges::sort(set);
+    CrossingMemo& known = crossings_[set];
+    if (known.memo.known && unchanged(known.memo)) {
+      for (const PointIndex p : known.memo.read) read(p);
+      return known.cavity;
+    }
+    known = {{true, version_, {}}, crossing_search(patch)};
+    known.memo.read = search_read_;
+    return known.cavity;
+  }
+
+  std::vector<std::uint32_t> crossing_search(const std::vector<Key>& patch) {
     std::vector<PointIndex> starts;
-    std::vector<std::array<Vector3, 3>> triangles;
+    std::vector<PreparedTriangle> triangles;
+    std::vector<AxisAlignedBoundingBox> boxes;
+    AxisAlignedBoundingBox all;
     for (const Key& t : patch) {
       starts.insert(starts.end(), t.begin(), t.end());
-      triangles.push_back(positions(t));
+      const std::array<Vector3, 3> p = positions(t);
+      triangles.push_back(prepared(p, t));
+      boxes.push_back(box_of(p));
+      all.add_box(boxes.back());
     }
+    crossing_faces_.clear();
     return crossed(starts, [&](const Tetrahedron& t) {
+      const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
+                                     mesh_.position(t[3])};
+      if (!meet(box_of(p), all)) return false;
       for (int f = 0; f < 4; ++f) {
+        const std::array<Vector3, 3> q{p[kInwardFaces[f][0]], p[kInwardFaces[f][1]], p[kInwardFaces[f][2]]};
+        const AxisAlignedBoundingBox box = box_of(q);
+        std::size_t k = 0;
+        while (k < patch.size() && !meet(box, boxes[k])) ++k;
+        if (k == patch.size()) continue;
         const Key face = inward_face(t, f);
-        const std::array<Vector3, 3> p = positions(face);
-        for (std::size_t k = 0; k < patch.size(); ++k) {
-          if (triangles_cross(p, face, triangles[k], patch[k])) return true;
+        auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
+        if (fresh) {
+          const PreparedTriangle own = prepared(q, face);
+          for (; k < patch.size() && !*crosses; ++k) {
+            *crosses = meet(box, boxes[k]) && triangles_cross(own, triangles[k]);
+          }
         }
+        if (*crosses) return true;
       }
       return false;
     });
@@ -345,7 +479,10 @@ class Recovery {
   // inside it (it would be lost) or a cavity tetrahedron is flat.
   std::optional<std::vector<BoundaryFace>> boundary(const std::vector<std::uint32_t>& cavity) {
     ++stamp_;
-    for (const std::uint32_t k : cavity) mark_[k] = stamp_;
+    for (const std::uint32_t k : cavity) {
+      mark_[k] = stamp_;
+      for (const PointIndex c : tetrahedra_[k]) read(c);
+    }
     std::vector<BoundaryFace> faces;
     for (const std::uint32_t k : cavity) {
       if (!oriented_[k]) return std::nullopt;
@@ -367,8 +504,9 @@ class Recovery {
   template <typename Done>
   bool refill(std::vector<std::uint32_t> cavity, PointIndex apex, Done&& done) {
     std::vector<Tetrahedron> cone;
+    std::optional<std::vector<BoundaryFace>> faces;
     for (;;) {
-      const std::optional<std::vector<BoundaryFace>> faces = boundary(cavity);
+      faces = boundary(cavity);
       if (!faces) return false;
       cone.clear();
       std::vector<std::uint32_t> grow;
@@ -389,14 +527,16 @@ class Recovery {
       cavity.insert(cavity.end(), grow.begin(), last);
       if (cavity.size() > kMostCavityTetrahedra) return false;
     }
-    const std::optional<std::vector<BoundaryFace>> rest = boundary(cavity);
-    std::vector<Key> faces;
-    for (const BoundaryFace& face : *rest) faces.push_back(face.corners);
-    if (!closes(faces, cone) || too_flat(cone, cavity)) return false;
+    std::vector<Key> rest;
+    for (const BoundaryFace& face : *faces) rest.push_back(face.corners);
+    if (!closes(rest, cone) || too_flat(cone, cavity)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
-    if (done()) return true;
+    if (done()) {
+      committed(cavity, first);
+      return true;
+    }
     for (std::size_t k = first; k < tetrahedra_.size(); ++k) remove(static_cast<std::uint32_t>(k));
     for (const std::uint32_t k : cavity) {
       alive_[k] = true;
@@ -446,7 +586,7 @@ class Recovery {
       if (!valid_at(p) || flat_tetrahedra::smallest_dihedral(p) < least) return std::nullopt;
     }
     const PointIndex added = mesh_.add_point(all);
-    around_.resize(mesh_.points.size() + 1);
+    size_point_rows();
     std::vector<Tetrahedron> cone;
     for (const Key& c : faces) cone.push_back({c[0], c[2], c[1], added});
     return cone;
@@ -540,7 +680,9 @@ class Recovery {
     if (open_side) once.insert(once.end(), patch.begin(), patch.end());
     if (!closes(once, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
+    const std::size_t added_from = tetrahedra_.size();
     for (const Tetrahedron& t : cone) add(t, true);
+    committed(cavity, added_from);
     return true;
   }
 
@@ -576,8 +718,21 @@ class Recovery {
   std::uint32_t stamp_ = 0;
   containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
   std::vector<std::vector<std::uint32_t>> around_;
+  // Recoveries kept so far, and the last that changed a tetrahedron at each
+  // point.
+  std::uint64_t version_ = 0;
+  std::vector<std::uint64_t> changed_at_;
+  std::uint32_t attempt_ = 0;
+  std::vector<std::uint32_t> read_mark_;
+  std::vector<PointIndex> read_;
+  std::vector<std::uint32_t> search_mark_;
+  std::vector<PointIndex> search_read_;
+  std::vector<Memo> failures_;
+  std::map<std::vector<Key>, CrossingMemo> crossings_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
+  // Whether a face crosses the patch `crossing_patch` works on.
+  containers::IndexTupleMap<3, bool> crossing_faces_;
 };
 
 }  // namespace

@@ -208,6 +208,15 @@ TEST(TrianglesCross, PreparedTrianglesAgreeWithTheSegmentTests) {
     EXPECT_EQ(triangles_cross(first, first_corners, second, second_corners), expected) << "round " << round;
     EXPECT_EQ(triangles_cross(prepared(second, second_corners), prepared(first, first_corners)), expected)
         << "round " << round << " swapped";
+    // Turned the other way round, from either corner, it is the same
+    // triangle: a face two tetrahedra share is judged once for both.
+    for (const std::array<int, 3> order : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{1, 0, 2}}) {
+      const Corners turned{first_corners[order[0]], first_corners[order[1]], first_corners[order[2]]};
+      EXPECT_EQ(triangles_cross(prepared({first[order[0]], first[order[1]], first[order[2]]}, turned),
+                                prepared(second, second_corners)),
+                expected)
+          << "round " << round << " turned";
+    }
   }
   // Both answers are well represented.
   EXPECT_GT(crossings, 100);
