@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/math/vector3.hpp"
@@ -39,6 +41,29 @@ class BadnessMemo {
     return value;
   }
 
+  // A split tried and not taken: the point it weighed and the value of the
+  // tetrahedra it would have made. Both follow from the edge, the shell's
+  // corners in order and whether the point was optimized, while no point
+  // moves; later repair cycles meet the same shell again and again.
+  struct TriedSplit {
+    Vector3 point;
+    double value;
+  };
+  // Key: the edge's two ends, 1 when the point is optimized else 0, then the
+  // shell's corners element by element.
+  using SplitKey = std::vector<PointIndex>;
+  const TriedSplit* tried_split(const SplitKey& key) const {
+    const auto found = tried_splits_.find(key);
+    return found == tried_splits_.end() ? nullptr : &found->second;
+  }
+  void note_tried_split(SplitKey key, const TriedSplit& tried) {
+    // As for the values: a corner added after the refresh has no kept position.
+    for (std::size_t k = 3; k < key.size(); ++k) {
+      if (key[k] > positions_.size()) return;
+    }
+    tried_splits_.emplace(std::move(key), tried);
+  }
+
  private:
   // Number by number: the array's own comparison is a library call.
   static bool same_corners(const swap_values::Corners& a, const swap_values::Corners& b) {
@@ -51,6 +76,7 @@ class BadnessMemo {
   };
   std::vector<Vector3> positions_;
   std::vector<Entry> entries_;
+  std::map<SplitKey, TriedSplit> tried_splits_;
 };
 
 }  // namespace vossic::tools::tetrahedralize::improvement::badness_memo

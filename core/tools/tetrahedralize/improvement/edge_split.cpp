@@ -40,7 +40,7 @@ smoothing::FacePointFunction::Triangle face_towards(const Mesh& mesh, const Corn
 class EdgeSplitter {
  public:
   EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
-      : mesh_(mesh), goal_(goal), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
+      : mesh_(mesh), goal_(goal), memo_(memo), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
     const std::size_t count = mesh.volume_elements.size();
     badness_.resize(count);
     illegal_.resize(count);
@@ -135,21 +135,43 @@ class EdgeSplitter {
         }
       }
     }
-    Vector3 point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
-    if (badness_[i] > 0.1 * worst_) {
-      const smoothing::FacePointFunction objective(faces, -1.0);
-      point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
+    const bool optimized = badness_[i] > 0.1 * worst_;
+    badness_memo::BadnessMemo::SplitKey key;
+    const badness_memo::BadnessMemo::TriedSplit* tried = nullptr;
+    if (memo_ != nullptr) {
+      key.reserve(3 + 4 * shell.size());
+      key.insert(key.end(), {a, b, optimized ? 1u : 0u});
+      for (const ElementIndex e : shell) {
+        const Corners& corners = mesh_.volume_elements[e].corners;
+        key.insert(key.end(), corners.begin(), corners.end());
+      }
+      tried = memo_->tried_split(key);
     }
+    Vector3 point;
     double new_value = 0.0;
-    for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
-    const PointIndex p = mesh_.add_point(point);
-    for (const ElementIndex e : shell) {
-      const Corners corners = mesh_.volume_elements[e].corners;
-      if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
-      if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
+    PointIndex p = 0;
+    if (tried != nullptr) {
+      point = tried->point;
+      new_value = tried->value;
+      p = mesh_.add_point(point);
+    } else {
+      point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
+      if (optimized) {
+        const smoothing::FacePointFunction objective(faces, -1.0);
+        point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
+      }
+      for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
+      p = mesh_.add_point(point);
+      // The new point is inner, so its index decides nothing here.
+      for (const ElementIndex e : shell) {
+        const Corners corners = mesh_.volume_elements[e].corners;
+        if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
+        if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
+      }
     }
     if (!(old_value > new_value)) {
       mesh_.points.pop_back();
+      if (tried == nullptr && memo_ != nullptr) memo_->note_tried_split(std::move(key), {point, new_value});
       return false;
     }
     const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
@@ -183,6 +205,7 @@ class EdgeSplitter {
 
   Mesh& mesh_;
   ImprovementGoal goal_;
+  badness_memo::BadnessMemo* memo_;
   std::vector<double> badness_;
   double worst_ = 0.0;
   containers::PointRows elements_;

@@ -74,5 +74,39 @@ TEST(BadnessMemo, APointAddedInASweepVouchesForNoValue) {
   expect_fresh(memo, mesh, "after the point moved");
 }
 
+// A split tried and not taken is kept for its edge, optimization and shell,
+// and forgotten with the values once a point moves; a shell with a point
+// added after the refresh is not kept at all.
+TEST(BadnessMemo, TriedSplitsLastWhileNoPointMoves) {
+  Mesh mesh = edge_shell(5, 1.0);
+  BadnessMemo memo;
+  memo.refresh(mesh);
+  const BadnessMemo::SplitKey key{1, 2, 1, 1, 2, 3, 4, 1, 2, 4, 5};
+  memo.note_tried_split(key, {{0.5, 0.25, 0.0}, 3.5});
+  const BadnessMemo::TriedSplit* kept = memo.tried_split(key);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->value, 3.5);
+  EXPECT_EQ(kept->point.y, 0.25);
+  BadnessMemo::SplitKey not_optimized = key;
+  not_optimized[2] = 0;
+  EXPECT_EQ(memo.tried_split(not_optimized), nullptr);
+  BadnessMemo::SplitKey other_shell = key;
+  other_shell.back() = 6;
+  EXPECT_EQ(memo.tried_split(other_shell), nullptr);
+
+  memo.refresh(mesh);
+  EXPECT_NE(memo.tried_split(key), nullptr) << "nothing moved";
+
+  mesh.add_point({0.2, 0.1, 0.3});
+  BadnessMemo::SplitKey on_added = key;
+  on_added.back() = static_cast<PointIndex>(mesh.points.size());
+  memo.note_tried_split(on_added, {{0.0, 0.0, 0.0}, 1.0});
+  EXPECT_EQ(memo.tried_split(on_added), nullptr) << "a point added in the sweep";
+
+  mesh.points[2].position.z += 0.125;
+  memo.refresh(mesh);
+  EXPECT_EQ(memo.tried_split(key), nullptr) << "a point moved";
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::improvement::badness_memo
