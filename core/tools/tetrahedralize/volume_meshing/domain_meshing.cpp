@@ -264,13 +264,15 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     // After the swaps alone, where it did not close the first such front it
     // closed none of the later ones, so it is tried once. After face
     // recovery the held front is a third as large and the trial closes the
-    // front a later pass leaves: it is tried after every pass once held
-    // (Cheese closes after two to four passes instead of five or six).
+    // front a later pass leaves: it is tried after every pass from the
+    // second once held (Cheese closes after two to four passes instead of
+    // five or six). After the first pass the walls' stretches the recovery
+    // left are still open, and no trial closed them in any of Cheese's runs.
     const bool held_now = held_between_walls(mesh);
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
-    const bool trial = first_held || (held && recovery == Recovery::Faces);
+    const bool trial = recovery == Recovery::Faces ? held && pass > 1 : first_held;
     // The pass has just found the open elements and point types the refill
     // reads.
     if (!refilling && trial) {
