@@ -30,11 +30,6 @@ void AxisAlignedBoundingBox::add_box(const AxisAlignedBoundingBox& other) {
   add_point(other.maximum);
 }
 
-bool AxisAlignedBoundingBox::overlaps(const AxisAlignedBoundingBox& o) const {
-  return minimum.x <= o.maximum.x && o.minimum.x <= maximum.x && minimum.y <= o.maximum.y &&
-         o.minimum.y <= maximum.y && minimum.z <= o.maximum.z && o.minimum.z <= maximum.z;
-}
-
 bool AxisAlignedBoundingBox::contains(const Vector3& p) const {
   return minimum.x <= p.x && p.x <= maximum.x && minimum.y <= p.y && p.y <= maximum.y &&
          minimum.z <= p.z && p.z <= maximum.z;

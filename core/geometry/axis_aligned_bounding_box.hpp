@@ -26,8 +26,12 @@ struct AxisAlignedBoundingBox {
   // Grows to enclose another box, by the same rule.
   void add_box(const AxisAlignedBoundingBox& other);
 
-  // True when the closed boxes share a point.
-  bool overlaps(const AxisAlignedBoundingBox& other) const;
+  // True when the closed boxes share a point. Inline: the crossing searches
+  // ask it for every face they meet.
+  bool overlaps(const AxisAlignedBoundingBox& o) const {
+    return minimum.x <= o.maximum.x && o.minimum.x <= maximum.x && minimum.y <= o.maximum.y &&
+           o.minimum.y <= maximum.y && minimum.z <= o.maximum.z && o.minimum.z <= maximum.z;
+  }
   // True when the point lies in the closed box.
   bool contains(const Vector3& point) const;
 

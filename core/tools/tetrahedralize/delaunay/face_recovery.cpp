@@ -69,12 +69,6 @@ AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
   return box;
 }
 
-// Whether closed boxes share a point, inline.
-bool meet(const AxisAlignedBoundingBox& a, const AxisAlignedBoundingBox& b) {
-  return a.minimum.x <= b.maximum.x && b.minimum.x <= a.maximum.x && a.minimum.y <= b.maximum.y &&
-         b.minimum.y <= a.maximum.y && a.minimum.z <= b.maximum.z && b.minimum.z <= a.maximum.z;
-}
-
 struct BoundaryFace {
   Key corners;            // inward: the cavity lies on its positive side
   std::uint32_t outside;  // the tetrahedron beyond it, or kNone
@@ -347,7 +341,7 @@ class Recovery {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
         const std::array<Vector3, 3> q = positions(face);
-        if (meet(box_of(q), edge_box) && segment_meets_triangle(pa, pb, q)) return true;
+        if (box_of(q).overlaps(edge_box) && segment_meets_triangle(pa, pb, q)) return true;
       }
       return false;
     });
@@ -412,19 +406,19 @@ class Recovery {
     return crossed(starts, [&](const Tetrahedron& t) {
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
-      if (!meet(box_of(p), all)) return false;
+      if (!box_of(p).overlaps(all)) return false;
       for (int f = 0; f < 4; ++f) {
         const std::array<Vector3, 3> q{p[kInwardFaces[f][0]], p[kInwardFaces[f][1]], p[kInwardFaces[f][2]]};
         const AxisAlignedBoundingBox box = box_of(q);
         std::size_t k = 0;
-        while (k < patch.size() && !meet(box, boxes[k])) ++k;
+        while (k < patch.size() && !box.overlaps(boxes[k])) ++k;
         if (k == patch.size()) continue;
         const Key face = inward_face(t, f);
         auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
         if (fresh) {
           const PreparedTriangle own = prepared(q, face);
           for (; k < patch.size() && !*crosses; ++k) {
-            *crosses = meet(box, boxes[k]) && triangles_cross(own, triangles[k]);
+            *crosses = box.overlaps(boxes[k]) && triangles_cross(own, triangles[k]);
           }
         }
         if (*crosses) return true;
