@@ -467,8 +467,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
     const std::uint32_t face_class = front.faces[base_number - 1].face_class;
     // A face that is not tried needs no front around it; the grid is kept
     // as the gathering would keep it.
-    const bool tried = recovery == FrontRecovery::Swaps || face_class <= kHeldAttemptClass ||
-                       !held_between_walls(front.live_faces, mesh.volume_elements.size());
+    const bool tried = recovery == FrontRecovery::Swaps || face_class <= kRecoveredAttemptClass;
     const BaseFace* const base = tried ? &gather(front, mesh, base_number, previous_class, gathering) : nullptr;
     if (!tried) keep_grid(front);
     if (front.volume < 0.0) break;

@@ -152,7 +152,7 @@ TEST(AdvancingFrontPass, AnUnclosableFrontEndsAtTheClassLimit) {
 
 // A hundred such triangles far apart: 200 open faces and no element, so the
 // front is held between thin walls from the start. After face recovery its
-// faces above the held attempt class are only raised, and the pass still
+// faces above the attempted classes are only raised, and the pass still
 // ends at its limits with every face open, as with the swaps alone.
 TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecovery) {
   for (const FrontRecovery recovery : {FrontRecovery::Swaps, FrontRecovery::Faces}) {
