@@ -72,6 +72,9 @@ AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
 struct BoundaryFace {
   Key corners;            // inward: the cavity lies on its positive side
   std::uint32_t outside;  // the tetrahedron beyond it, or kNone
+  // Whether a refill's apex makes a valid tetrahedron with it; -1 until
+  // asked (a face stays on the boundary through the cavity's growth).
+  std::int8_t apex_sees = -1;
 };
 
 class Recovery {
@@ -508,23 +511,32 @@ class Recovery {
   // inside it (it would be lost) or a cavity tetrahedron is flat.
   std::optional<std::vector<BoundaryFace>> boundary(const std::vector<std::uint32_t>& cavity) {
     ++stamp_;
-    for (const std::uint32_t k : cavity) {
-      mark_[k] = stamp_;
-      for (const PointIndex c : tetrahedra_[k]) read(c);
-    }
     std::vector<BoundaryFace> faces;
-    for (const std::uint32_t k : cavity) {
-      if (!oriented_[k]) return std::nullopt;
+    if (!grow_boundary(cavity, 0, faces)) return std::nullopt;
+    return faces;
+  }
+
+  // The boundary of the cavity grown by its tetrahedra from `first` on, the
+  // faces of the earlier ones kept in their order; false as `boundary`.
+  bool grow_boundary(const std::vector<std::uint32_t>& cavity, std::size_t first, std::vector<BoundaryFace>& faces) {
+    for (std::size_t i = first; i < cavity.size(); ++i) {
+      mark_[cavity[i]] = stamp_;
+      for (const PointIndex c : tetrahedra_[cavity[i]]) read(c);
+    }
+    std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && mark_[face.outside] == stamp_; });
+    for (std::size_t i = first; i < cavity.size(); ++i) {
+      const std::uint32_t k = cavity[i];
+      if (!oriented_[k]) return false;
       for (int f = 0; f < 4; ++f) {
         const std::uint32_t n = across(k, f);
         if (n != kNone && mark_[n] == stamp_) {
-          if (open_face(k, f)) return std::nullopt;
+          if (open_face(k, f)) return false;
           continue;
         }
         faces.push_back({inward_face(tetrahedra_[k], f), n});
       }
     }
-    return faces;
+    return true;
   }
 
   // Replaces the cavity, grown where the apex does not see a face, by the
@@ -532,17 +544,19 @@ class Recovery {
   template <typename Done>
   bool refill(std::vector<std::uint32_t> cavity, PointIndex apex, Done&& done) {
     std::vector<Tetrahedron> cone;
-    std::optional<std::vector<BoundaryFace>> faces;
+    std::vector<BoundaryFace> faces;
+    ++stamp_;
+    std::size_t first_new = 0;
     for (;;) {
-      faces = boundary(cavity);
-      if (!faces) return false;
+      if (!grow_boundary(cavity, first_new, faces)) return false;
       cone.clear();
       std::vector<std::uint32_t> grow;
-      for (const BoundaryFace& face : *faces) {
+      for (BoundaryFace& face : faces) {
         const Key& c = face.corners;
         if (std::ranges::find(c, apex) != c.end()) continue;
         const Tetrahedron t{c[0], c[2], c[1], apex};
-        if (valid(t)) {
+        if (face.apex_sees < 0) face.apex_sees = valid(t) ? 1 : 0;
+        if (face.apex_sees == 1) {
           cone.push_back(t);
           continue;
         }
@@ -552,11 +566,12 @@ class Recovery {
       if (grow.empty()) break;
       std::ranges::sort(grow);
       const auto last = std::unique(grow.begin(), grow.end());
+      first_new = cavity.size();
       cavity.insert(cavity.end(), grow.begin(), last);
       if (cavity.size() > kMostCavityTetrahedra) return false;
     }
     std::vector<Key> rest;
-    for (const BoundaryFace& face : *faces) rest.push_back(face.corners);
+    for (const BoundaryFace& face : faces) rest.push_back(face.corners);
     if (!closes(rest, cone) || too_flat(cone, cavity)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
