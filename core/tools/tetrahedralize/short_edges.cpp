@@ -27,7 +27,11 @@ constexpr double kRatio = 2.0;
 // Sweeps over the mesh while collapses still succeed.
 constexpr int kSweeps = 3;
 
-bool has(const Corners& c, std::uint32_t point) { return std::find(c.begin(), c.end(), point) != c.end(); }
+// Four compares in line: std::find stayed a call per test, and a merge's
+// face check makes thousands.
+bool has(const Corners& c, std::uint32_t point) {
+  return c[0] == point || c[1] == point || c[2] == point || c[3] == point;
+}
 
 class Collapse {
  public:
