@@ -18,6 +18,12 @@ namespace {
 constexpr int kSearchMoves = 60;
 // Moves of each stage of the ascent towards the deepest point.
 constexpr int kAscentMoves = 200;
+// A stage ends early once this many moves raise its smoothed minimum by less
+// than this share of its width: in a thin hole the ascent zigzags across the
+// valley for its whole budget while gaining next to nothing, and the next,
+// sharper stage and the compass search place the point anyway.
+constexpr int kProgressMoves = 10;
+constexpr double kProgressShare = 1e-2;
 // Below this exponent std::exp underflows to +0 (its smallest positive
 // value is reached near -745.1).
 constexpr double kZeroWeightExponent = -746.0;
@@ -152,7 +158,12 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
     radius = -1.0;
     Vector3 gradient{};
     double current = smoothed(p, sharpness, gradient);
+    double progress_from = current;
     for (int move = 0; move < kAscentMoves && step > 1e-3 * share * spread; ++move) {
+      if (move % kProgressMoves == 0) {
+        if (move > 0 && current - progress_from <= kProgressShare * share * spread) break;
+        progress_from = current;
+      }
       const Vector3 trial = p + gradient * step;
       // The trial's gradient is kept for when the trial is taken.
       Vector3 trial_gradient{};
