@@ -93,9 +93,23 @@ inline bool held_between_walls(std::size_t open_faces, std::size_t elements) {
   return open_faces >= 200 && 200 * open_faces >= elements;
 }
 
+// After face recovery no base face above this class is tried, only raised
+// a class. On Cheese's 13 runs (as given and shifted by 1e-9, 1e-7, 1e-3
+// and 0.5 along each axis) those attempts were on the small closed pockets
+// between the walls: none closed a face or filled a hole while the front
+// was held (about 1,600 per run in the first pass), and in the later passes
+// a few per run closed a face at classes 8 to 22. Without them every run
+// still closes, in fewer instructions on each run measured (they were about
+// 14 % of the passes' work as given).
+inline constexpr std::uint32_t kRecoveredAttemptClass = 9;
+
 // Marks every grading box near a front face as cut, among the boxes numbered
 // from `first` on.
 void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint32_t first = 0);
+
+// Whether the domain's front triangles were recovered among the Delaunay
+// tetrahedra before the passes (see advancing_front_pass).
+enum class FrontRecovery : std::uint8_t { Swaps, Faces };
 
 // Fills the domain's open region from its open elements by advancing a
 // front until the front closes, encloses a negative volume or a base face
@@ -103,11 +117,13 @@ void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint
 // between thin walls). Code 0 when the flag is found set, code 7
 // when an open element has a corner outside the box. A caller that has just
 // found the domain's open elements, with no change to the mesh since, says so
-// and spares the pass finding them again.
+// and spares the pass finding them again. After face recovery the base
+// faces above class kRecoveredAttemptClass are raised without an attempt.
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
                                                              const CancelFlag& cancel,
-                                                             bool open_elements_found = false);
+                                                             bool open_elements_found = false,
+                                                             FrontRecovery recovery = FrontRecovery::Swaps);
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front_mesher
 

@@ -354,6 +354,18 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
   }
 }
 
+// The grid is given up once the face list is short, and otherwise built
+// before the first query that needs it.
+void keep_grid(AdvancingFront& front) {
+  if (!front.grid_allowed) return;
+  if (front.faces.size() < kGridFaceMinimum) {
+    front.grid_allowed = false;
+  } else if (!front.grid_built) {
+    front.search.create(front.points, front.faces, front.face_extents);
+    front.grid_built = true;
+  }
+}
+
 const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t base, std::uint32_t previous_class,
                        Gathering& gathering) {
   const auto [p0, p1, p2] = front.triangle(front.face(base).corners);
@@ -369,14 +381,7 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
   const auto radius = static_cast<float>((2.0 * previous_class + 1.0) * s);
   const double reach = (previous_class + 1.0) * s;
 
-  if (front.grid_allowed) {
-    if (front.faces.size() < kGridFaceMinimum) {
-      front.grid_allowed = false;
-    } else if (!front.grid_built) {
-      front.search.create(front.points, front.faces, front.face_extents);
-      front.grid_built = true;
-    }
-  }
+  keep_grid(front);
   const float reach_single = static_cast<float>(reach);
   candidates(front, base, p0, radius, static_cast<double>(reach_single * reach_single), gathering);
   result.near_count = gathering.near_count;
@@ -425,7 +430,8 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
 
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
-                                                             const CancelFlag& cancel, bool open_elements_found) {
+                                                             const CancelFlag& cancel, bool open_elements_found,
+                                                             FrontRecovery recovery) {
   if (!open_elements_found) mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
@@ -458,15 +464,20 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
       regroup(front);
     }
     const std::uint32_t base_number = choose_base_face(front);
-    const BaseFace& base = gather(front, mesh, base_number, previous_class, gathering);
+    const std::uint32_t face_class = front.faces[base_number - 1].face_class;
+    // A face that is not tried needs no front around it; the grid is kept
+    // as the gathering would keep it.
+    const bool tried = recovery == FrontRecovery::Swaps || face_class <= kRecoveredAttemptClass;
+    const BaseFace* const base = tried ? &gather(front, mesh, base_number, previous_class, gathering) : nullptr;
+    if (!tried) keep_grid(front);
     if (front.volume < 0.0) break;
-    previous_class = base.face_class;
-    const std::uint32_t face_class = base.face_class;
-    const bool filled = face_class >= kStarFillClass && mesher.fill_star_shaped_hole(mesh, base_number, face_class);
+    previous_class = face_class;
+    const bool filled =
+        tried && face_class >= kStarFillClass && mesher.fill_star_shaped_hole(mesh, base_number, face_class);
     if (!filled) {
-      const auto application = mesher.choose_rule(base, mesh, face_class);
+      auto application = tried ? mesher.choose_rule(*base, mesh, face_class) : std::nullopt;
       if (application) {
-        mesher.apply(mesh, base, *application);
+        mesher.apply(mesh, *base, *application);
       } else {
         ++front.faces[base_number - 1].face_class;
       }
