@@ -27,7 +27,11 @@ constexpr double kRatio = 2.0;
 // Sweeps over the mesh while collapses still succeed.
 constexpr int kSweeps = 3;
 
-bool has(const Corners& c, std::uint32_t point) { return std::find(c.begin(), c.end(), point) != c.end(); }
+// Four compares in line: std::find stayed a call per test, and a merge's
+// face check makes thousands.
+bool has(const Corners& c, std::uint32_t point) {
+  return c[0] == point || c[1] == point || c[2] == point || c[3] == point;
+}
 
 class Collapse {
  public:
@@ -66,10 +70,14 @@ class Collapse {
         if (!ratio.above) continue;
         const std::uint32_t a = mesh_.tetrahedrons[t][ratio.shortest[0]];
         const std::uint32_t b = mesh_.tetrahedrons[t][ratio.shortest[1]];
-        // Later sweeps meet mostly the tries that failed before: one whose
-        // tetrahedra have not changed since fails again.
+        // A surface point never goes, so a try that would move it fails at
+        // once. Later sweeps meet mostly the tries that failed before: one
+        // whose tetrahedra have not changed since fails again.
+        const bool a_stays = on_surface_[a];
+        const bool b_stays = on_surface_[b];
+        if (a_stays && b_stays) continue;
         const std::uint32_t failed = failed_at_[t];
-        if (failed != 0 && unchanged_since(a, failed) && unchanged_since(b, failed)) continue;
+        if (failed != 0 && (a_stays || unchanged_since(a, failed)) && (b_stays || unchanged_since(b, failed))) continue;
         const bool merged = merge(b, a) || merge(a, b);
         if (!merged) failed_at_[t] = clock_;
         changed = merged || changed;
@@ -187,7 +195,7 @@ class Collapse {
       made_angles_[m] = flat_tetrahedra::smallest_dihedral(corners_of(made[m]));
       if (made_angles_[m] < old_angle) return false;
     }
-    if (!keeps_faces(made, star)) return false;
+    if (!keeps_faces(made, go)) return false;
     ++clock_;
     for (const std::uint32_t t : star) {
       alive_[t] = false;
@@ -206,26 +214,38 @@ class Collapse {
   }
 
   // No face of the new tetrahedra may be held by more than two tetrahedra
-  // once the star is gone: a merge across a pinch would fold the mesh.
-  bool keeps_faces(const std::vector<Corners>& made, const std::vector<std::uint32_t>& star) {
+  // once the star is gone: a merge across a pinch would fold the mesh. The
+  // star is every live tetrahedron at `go`, so the others are those without
+  // it; the sorted faces come in runs of one first corner, whose tetrahedra
+  // are gathered once for the run.
+  bool keeps_faces(const std::vector<Corners>& made, std::uint32_t go) {
     std::vector<FaceKey>& faces = made_faces_;
     faces.clear();
     for (const Corners& c : made) {
       for (int i = 0; i < 4; ++i) faces.push_back(face_key(c, i));
     }
     std::sort(faces.begin(), faces.end());
+    std::vector<Corners>& others = others_;
+    bool gathered = false;
+    std::uint32_t gathered_at = 0;
     for (std::size_t k = 0; k < faces.size();) {
       const FaceKey& face = faces[k];
       std::size_t end = k + 1;
       while (end < faces.size() && faces[end] == face) ++end;
       int held = static_cast<int>(end - k);
       k = end;
-      for (const auto row : around(face[0])) {
-        for (const std::uint32_t t : row) {
-          if (!alive_[t] || std::binary_search(star.begin(), star.end(), t)) continue;
-          const Corners& c = mesh_.tetrahedrons[t];
-          if (has(c, face[1]) && has(c, face[2])) ++held;
+      if (!gathered || gathered_at != face[0]) {
+        others.clear();
+        gathered = true;
+        gathered_at = face[0];
+        for (const auto row : around(face[0])) {
+          for (const std::uint32_t t : row) {
+            if (alive_[t] && !has(mesh_.tetrahedrons[t], go)) others.push_back(mesh_.tetrahedrons[t]);
+          }
         }
+      }
+      for (const Corners& c : others) {
+        if (has(c, face[1]) && has(c, face[2])) ++held;
       }
       if (held > 2) return false;
     }
@@ -261,6 +281,7 @@ class Collapse {
   std::vector<Ratio> made_ratios_;
   std::vector<double> made_angles_;
   std::vector<FaceKey> made_faces_;
+  std::vector<Corners> others_;
 };
 
 }  // namespace

@@ -72,6 +72,9 @@ AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
 struct BoundaryFace {
   Key corners;            // inward: the cavity lies on its positive side
   std::uint32_t outside;  // the tetrahedron beyond it, or kNone
+  // Whether a refill's apex makes a valid tetrahedron with it; -1 until
+  // asked (a face stays on the boundary through the cavity's growth).
+  std::int8_t apex_sees = -1;
 };
 
 class Recovery {
@@ -245,10 +248,12 @@ class Recovery {
     alive_.push_back(true);
     oriented_.push_back(oriented);
     mark_.push_back(0);
+    neighbours_.push_back({kNone, kNone, kNone, kNone});
+    linked_.push_back(false);
+    open_faces_.push_back(0);
     for (int f = 0; f < 4; ++f) {
-      auto [slots, fresh] = faces_.get_or_insert_with(sorted(inward_face(t, f)), [] {
-        return std::array<std::uint32_t, 2>{kNone, kNone};
-      });
+      const Key face = sorted(inward_face(t, f));
+      auto [slots, fresh] = faces_.get_or_insert_with(face, [] { return std::array<std::uint32_t, 2>{kNone, kNone}; });
       if ((*slots)[0] == kNone) {
         (*slots)[0] = k;
       } else if ((*slots)[1] == kNone) {
@@ -256,22 +261,55 @@ class Recovery {
       } else {
         return false;
       }
+      link(*slots, face);
     }
+    linked_[k] = true;
     for (const PointIndex c : t) around_[c].push_back(k);
     return true;
+  }
+
+  // Each tetrahedron in a face's slots keeps the other as its neighbour
+  // there, so the searches and cavity boundaries read an array, not the
+  // face table.
+  void link(const std::array<std::uint32_t, 2>& slots, const Key& face) {
+    for (int s = 0; s < 2; ++s) {
+      const std::uint32_t k = slots[s];
+      if (k == kNone) continue;
+      const Tetrahedron& t = tetrahedra_[k];
+      int f = 0;
+      while (std::ranges::find(face, t[f]) != face.end()) ++f;
+      neighbours_[k][f] = slots[1 - s];
+    }
   }
 
   void remove(std::uint32_t k) {
     alive_[k] = false;
     for (int f = 0; f < 4; ++f) {
-      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(sorted(inward_face(tetrahedra_[k], f)));
+      const Key face = sorted(inward_face(tetrahedra_[k], f));
+      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
       if (slots[0] == k) slots[0] = kNone;
       if (slots[1] == k) slots[1] = kNone;
+      link(slots, face);
     }
   }
 
-  std::uint32_t across(std::uint32_t k, const Key& face) const {
-    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(face));
+  // Whether face f of tetrahedron k is an open element; looked up once.
+  bool open_face(std::uint32_t k, int f) {
+    std::uint8_t& known = open_faces_[k];
+    const auto asked = static_cast<std::uint8_t>(1U << f);
+    const auto open = static_cast<std::uint8_t>(16U << f);
+    if ((known & asked) == 0) {
+      known |= asked;
+      if (open_elements_.contains_key(sorted(inward_face(tetrahedra_[k], f)))) known |= open;
+    }
+    return (known & open) != 0;
+  }
+
+  // The tetrahedron beyond face f of tetrahedron k, or kNone.
+  std::uint32_t across(std::uint32_t k, int f) const {
+    if (linked_[k]) return neighbours_[k][f];
+    // A cone tetrahedron the face table refused holds no row of its own.
+    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(inward_face(tetrahedra_[k], f)));
     if (slots == nullptr) return kNone;
     return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
   }
@@ -319,7 +357,7 @@ class Recovery {
       found.push_back(k);
       if (found.size() > kMostCavityTetrahedra) return {};
       for (int f = 0; f < 4; ++f) {
-        const std::uint32_t n = across(k, inward_face(tetrahedra_[k], f));
+        const std::uint32_t n = across(k, f);
         if (n != kNone && mark_[n] != stamp_) {
           mark_[n] = stamp_;
           for (const PointIndex c : tetrahedra_[n]) search_reads(c);
@@ -473,24 +511,32 @@ class Recovery {
   // inside it (it would be lost) or a cavity tetrahedron is flat.
   std::optional<std::vector<BoundaryFace>> boundary(const std::vector<std::uint32_t>& cavity) {
     ++stamp_;
-    for (const std::uint32_t k : cavity) {
-      mark_[k] = stamp_;
-      for (const PointIndex c : tetrahedra_[k]) read(c);
-    }
     std::vector<BoundaryFace> faces;
-    for (const std::uint32_t k : cavity) {
-      if (!oriented_[k]) return std::nullopt;
+    if (!grow_boundary(cavity, 0, faces)) return std::nullopt;
+    return faces;
+  }
+
+  // The boundary of the cavity grown by its tetrahedra from `first` on, the
+  // faces of the earlier ones kept in their order; false as `boundary`.
+  bool grow_boundary(const std::vector<std::uint32_t>& cavity, std::size_t first, std::vector<BoundaryFace>& faces) {
+    for (std::size_t i = first; i < cavity.size(); ++i) {
+      mark_[cavity[i]] = stamp_;
+      for (const PointIndex c : tetrahedra_[cavity[i]]) read(c);
+    }
+    std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && mark_[face.outside] == stamp_; });
+    for (std::size_t i = first; i < cavity.size(); ++i) {
+      const std::uint32_t k = cavity[i];
+      if (!oriented_[k]) return false;
       for (int f = 0; f < 4; ++f) {
-        const Key face = inward_face(tetrahedra_[k], f);
-        const std::uint32_t n = across(k, face);
+        const std::uint32_t n = across(k, f);
         if (n != kNone && mark_[n] == stamp_) {
-          if (open_elements_.contains_key(sorted(face))) return std::nullopt;
+          if (open_face(k, f)) return false;
           continue;
         }
-        faces.push_back({face, n});
+        faces.push_back({inward_face(tetrahedra_[k], f), n});
       }
     }
-    return faces;
+    return true;
   }
 
   // Replaces the cavity, grown where the apex does not see a face, by the
@@ -498,17 +544,19 @@ class Recovery {
   template <typename Done>
   bool refill(std::vector<std::uint32_t> cavity, PointIndex apex, Done&& done) {
     std::vector<Tetrahedron> cone;
-    std::optional<std::vector<BoundaryFace>> faces;
+    std::vector<BoundaryFace> faces;
+    ++stamp_;
+    std::size_t first_new = 0;
     for (;;) {
-      faces = boundary(cavity);
-      if (!faces) return false;
+      if (!grow_boundary(cavity, first_new, faces)) return false;
       cone.clear();
       std::vector<std::uint32_t> grow;
-      for (const BoundaryFace& face : *faces) {
+      for (BoundaryFace& face : faces) {
         const Key& c = face.corners;
         if (std::ranges::find(c, apex) != c.end()) continue;
         const Tetrahedron t{c[0], c[2], c[1], apex};
-        if (valid(t)) {
+        if (face.apex_sees < 0) face.apex_sees = valid(t) ? 1 : 0;
+        if (face.apex_sees == 1) {
           cone.push_back(t);
           continue;
         }
@@ -518,11 +566,12 @@ class Recovery {
       if (grow.empty()) break;
       std::ranges::sort(grow);
       const auto last = std::unique(grow.begin(), grow.end());
+      first_new = cavity.size();
       cavity.insert(cavity.end(), grow.begin(), last);
       if (cavity.size() > kMostCavityTetrahedra) return false;
     }
     std::vector<Key> rest;
-    for (const BoundaryFace& face : *faces) rest.push_back(face.corners);
+    for (const BoundaryFace& face : faces) rest.push_back(face.corners);
     if (!closes(rest, cone) || too_flat(cone, cavity)) return false;
     for (const std::uint32_t k : cavity) remove(k);
     const std::size_t first = tetrahedra_.size();
@@ -682,8 +731,10 @@ class Recovery {
 
   void restore(std::uint32_t k) {
     for (int f = 0; f < 4; ++f) {
-      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(sorted(inward_face(tetrahedra_[k], f)));
+      const Key face = sorted(inward_face(tetrahedra_[k], f));
+      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
       (slots[0] == kNone ? slots[0] : slots[1]) = k;
+      link(slots, face);
     }
   }
 
@@ -711,6 +762,13 @@ class Recovery {
   std::vector<std::uint32_t> mark_;
   std::uint32_t stamp_ = 0;
   containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
+  // Per tetrahedron, the one beyond each face (as the face table holds it),
+  // and whether the table took all four of its faces.
+  std::vector<std::array<std::uint32_t, 4>> neighbours_;
+  std::vector<bool> linked_;
+  // Per tetrahedron, bit f: face f looked up among the open elements; bit
+  // 4 + f: it is one.
+  std::vector<std::uint8_t> open_faces_;
   std::vector<std::vector<std::uint32_t>> around_;
   // Recoveries kept so far, and the last that changed a tetrahedron at each
   // point.

@@ -33,16 +33,38 @@ inline double shape(const std::array<Vector3, 4>& p) {
 }
 
 // The smallest angle between two faces at an edge, inside the tetrahedron,
-// in radians.
+// in radians. Each angle is atan2(y, x) of its faces' normals; a cheap
+// measure that grows with the angle (y / (x + y), 1 + -x / (y - x) past a
+// right angle; it changes no faster than the angle) leaves atan2 to the
+// edges within 1e-12 of the least, far wider than either's rounding, so the
+// result is the least atan2 of all six to the bit.
 inline double smallest_dihedral(const std::array<Vector3, 4>& p) {
   static constexpr std::array<std::array<int, 4>, 6> kEdges{
       {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}, {1, 2, 0, 3}, {1, 3, 0, 2}, {2, 3, 0, 1}}};
-  double smallest = std::numeric_limits<double>::infinity();
-  for (const auto& [i, j, k, l] : kEdges) {
+  std::array<double, 6> ys{};
+  std::array<double, 6> xs{};
+  std::array<double, 6> measures{};
+  double least_measure = std::numeric_limits<double>::infinity();
+  bool measured = true;
+  for (std::size_t e = 0; e < kEdges.size(); ++e) {
+    const auto& [i, j, k, l] = kEdges[e];
     const Vector3 axis = p[j] - p[i];
     const Vector3 a = axis.cross(p[k] - p[i]);
     const Vector3 b = axis.cross(p[l] - p[i]);
-    smallest = std::min(smallest, std::atan2(a.cross(b).length(), a.dot(b)));
+    const double y = a.cross(b).length();
+    const double x = a.dot(b);
+    const double measure = x >= 0.0 ? y / (x + y) : 1.0 + -x / (y - x);
+    // A flat or non-finite pair (0 / 0, inf / inf) leaves no measure.
+    measured = measured && measure >= 0.0 && measure <= 2.0;
+    ys[e] = y;
+    xs[e] = x;
+    measures[e] = measure;
+    least_measure = std::min(least_measure, measure);
+  }
+  double smallest = std::numeric_limits<double>::infinity();
+  for (std::size_t e = 0; e < kEdges.size(); ++e) {
+    if (measured && measures[e] > least_measure + 1e-12) continue;
+    smallest = std::min(smallest, std::atan2(ys[e], xs[e]));
   }
   return smallest;
 }

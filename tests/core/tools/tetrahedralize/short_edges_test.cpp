@@ -52,5 +52,17 @@ TEST(CollapseShortEdges, CagePointsAndFairTetrahedraStay) {
   for (const TetrahedralMesh& mesh : {needle, star}) finished_mesh_fixtures::expect_left_alone(mesh, collapse_short_edges);
 }
 
+TEST(CollapseShortEdges, AMergeThatWouldHoldAFaceThriceIsRefused) {
+  // A tetrahedron outside the cube on the centre's edge 8-0-1 (it puts the
+  // centre on the surface, so only point 9 may go): merged into the centre,
+  // 9 would give the face 8-0-1 a third tetrahedron, a fold.
+  TetrahedralMesh mesh = split_star({}, false, 0.05);
+  mesh.positions.push_back(Vector3{0.5, -0.6, 0.3});
+  Corners outside{8, 0, 1, 10};
+  if (value(mesh, outside) > 0.0) std::swap(outside[2], outside[3]);
+  mesh.tetrahedrons.push_back(outside);
+  finished_mesh_fixtures::expect_left_alone(mesh, collapse_short_edges);
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::short_edges
