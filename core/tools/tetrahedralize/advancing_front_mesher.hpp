@@ -100,8 +100,11 @@ inline bool held_between_walls(std::size_t open_faces, std::size_t elements) {
 // was held (about 1,600 per run in the first pass), and in the later passes
 // a few per run closed a face at classes 8 to 22. Without them every run
 // still closes, in fewer instructions on each run measured (they were about
-// 14 % of the passes' work as given).
-inline constexpr std::uint32_t kRecoveredAttemptClass = 9;
+// 14 % of the passes' work as given). Classes 8 and 9 closed a few faces
+// too; without them Cheese as given takes 1.1 % fewer instructions and
+// shifted runs up to 5.6 % fewer. At 6 the runs differ more (one costs 3 %
+// more, another much less) and were left for later.
+inline constexpr std::uint32_t kRecoveredAttemptClass = 7;
 
 // Marks every grading box near a front face as cut, among the boxes numbered
 // from `first` on.
