@@ -95,15 +95,14 @@ inline bool held_between_walls(std::size_t open_faces, std::size_t elements) {
 
 // After face recovery no base face above this class is tried, only raised
 // a class. On Cheese's 13 runs (as given and shifted by 1e-9, 1e-7, 1e-3
-// and 0.5 along each axis) those attempts were on the small closed pockets
-// between the walls: none closed a face or filled a hole while the front
-// was held (about 1,600 per run in the first pass), and in the later passes
-// a few per run closed a face at classes 8 to 22. Without them every run
-// still closes, in fewer instructions on each run measured (they were about
-// 14 % of the passes' work as given). Classes 8 and 9 closed a few faces
-// too; without them Cheese as given takes 1.1 % fewer instructions and
-// shifted runs up to 5.6 % fewer. At 6 the runs differ more (one costs 3 %
-// more, another much less) and were left for later.
+// and 0.5 along each axis) the attempts above class 9 were on the small
+// closed pockets between the walls: none closed a face or filled a hole
+// while the front was held (about 1,600 per run in the first pass), and
+// they were about 14 % of the passes' work as given. Classes 8 and 9 closed
+// a face now and then, which a later pass or refill closes as well: without
+// them every run still closes, as given in 1.1 % fewer instructions and
+// over the 13 runs in 3.8 % less time. A cut at 6 moved single runs both
+// ways (one 3 % dearer with 850 more tetrahedra, another a third cheaper).
 inline constexpr std::uint32_t kRecoveredAttemptClass = 7;
 
 // Marks every grading box near a front face as cut, among the boxes numbered
