@@ -144,8 +144,8 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
       objective->assign(mesh, row, b, size, bounded);
       start = objective->value({});
     }
-    const Vector3 offset = optimization::quasi_newton::minimize_from(*objective, {}, start, objective->gradient_at({}),
-                                                                     kLineSearchCap, size);
+    const Vector3 offset = optimization::quasi_newton::minimize_from_on(*objective, {}, start,
+                                                                        objective->gradient_at({}), kLineSearchCap, size);
     mesh.point(b).position += offset;
     bounded = bounded && within_coordinate_bound(mesh.point(b).position);
   }
