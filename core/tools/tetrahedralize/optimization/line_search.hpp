@@ -26,7 +26,16 @@ struct LineSearchResult {
 // of the way, as computed with its two divisions: then the search's next
 // step is the bracket's least, and the divisions are not needed. False
 // where that is not shown.
-bool minimum_within_least_step(double lower_value, double lower_slope, double ft, double d);
+inline bool minimum_within_least_step(double lower_value, double lower_slope, double ft, double d) {
+  // Without the divisions: −½ lower_slope d² ≤ 0.1 d (ft − lower_value −
+  // lower_slope d), with a margin above the rounding of both sides and of
+  // the divisions, on magnitudes far from underflow and overflow. The
+  // numerator and d² are those the quadratic's minimum takes.
+  const double a = -0.5 * lower_slope;
+  const double n = ft - lower_value - lower_slope * d;
+  if (!(a >= 1e-100 && a <= 1e100 && d >= 1e-50 && d <= 1e50 && n <= 1e200)) return false;
+  return a * (d * d) <= 0.1 * d * n * (1.0 - 1e-12);
+}
 
 LineSearchResult line_search(const ObjectiveFunction& objective, const Vector3& x, const Vector3& p, const Vector3& g,
                              unsigned cap, double f0);
@@ -120,7 +129,8 @@ LineSearchResult line_search_on(const Objective& objective, const Vector3& x, co
     if (ft < kFarBelow) break;
     if (upper_t * 1e-15 > upper_t - lower_t) break;
     const double d = t - lower_t;
-    if (ft - f0 > kDecrease * t * lower_slope + tolerance) {
+    // At the floor, the floor's own test above holds for ft.
+    if (at_floor || ft - f0 > kDecrease * t * lower_slope + tolerance) {
       // Too long: the minimiser of the quadratic through the lower bracket,
       // or the root of the sufficient-decrease line when that lies beyond t.
       // Where the minimum provably lies below the least step (or the floor
