@@ -63,6 +63,9 @@ class FanShape {
   // The search's best point moved by `move` to the point judged in `call`.
   void best_moved(double move, unsigned call) { gap_ = judged_in_ == call ? 0.0 : gap_ + move; }
 
+  // The call of the last judgement (none is 0).
+  unsigned judged_in() const { return judged_in_; }
+
   // No bound until the next judgement.
   void forget() { floor_ = -std::numeric_limits<double>::infinity(); }
 

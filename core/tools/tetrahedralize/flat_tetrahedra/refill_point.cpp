@@ -17,6 +17,8 @@ namespace {
 
 // Moves of the compass search for the new point.
 constexpr int kSearchMoves = 60;
+// Fans judged first on a start: those that stopped the latest starts.
+constexpr std::size_t kStartStoppers = 4;
 // Moves of each stage of the ascent towards the deepest point.
 constexpr int kAscentMoves = 200;
 // A stage ends early once this many moves raise its smoothed minimum by less
@@ -182,26 +184,40 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   return p;
 }
 
+// Fans that stopped the latest trials of a kind, newest first.
+template <std::size_t N>
+using Stoppers = std::array<std::size_t, N>;
+
 // The worst shape of the fans from p where it exceeds `bound`; otherwise
 // some value not above `bound`, found without judging the remaining fans
-// (a trial that cannot beat the best so far needs no exact value). The fan
-// at `first`, the last one to stop a trial, is judged first, as neighbouring
-// trials tend to fail on the same fan; the minimum does not depend on order,
-// so a fan whose bound near its last judgement shows it above the worst so
-// far is passed over. `move` bounds the distance from p to the search's best
-// point, `call` numbers the judgements.
-double worst_shape_above(std::span<FanShape> fans, const Vector3& p, double move, double bound, std::size_t& first,
+// (a trial that cannot beat the best so far needs no exact value). The fans
+// that stopped the latest trials of its kind are judged first, as nearby
+// trials tend to fail on the same fans; the minimum does not depend on
+// order, so a fan whose bound near its last judgement shows it above the
+// worst so far is passed over. `move` bounds the distance from p to the
+// search's best point, `call` numbers the judgements.
+template <std::size_t N>
+double worst_shape_above(std::span<FanShape> fans, const Vector3& p, double move, double bound, Stoppers<N>& stoppers,
                          unsigned call) {
-  if (fans.empty()) return std::numeric_limits<double>::infinity();
-  double worst = std::min(std::numeric_limits<double>::infinity(), fans[first].judge(p, move, call));
-  if (worst <= bound) return worst;
+  double worst = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < N; ++k) {
+    FanShape& fan = fans[stoppers[k]];
+    if (fan.judged_in() == call) continue;
+    worst = std::min(worst, fan.judge(p, move, call));
+    if (worst <= bound) {
+      std::rotate(stoppers.begin(), stoppers.begin() + static_cast<std::ptrdiff_t>(k),
+                  stoppers.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return worst;
+    }
+  }
   for (std::size_t i = 0; i < fans.size(); ++i) {
-    if (i == first) continue;
+    if (fans[i].judged_in() == call) continue;
     const double least = fans[i].least_within(move);
     if (least > 0.0 && least > worst) continue;
     worst = std::min(worst, fans[i].judge(p, move, call));
     if (worst <= bound) {
-      first = i;
+      std::copy_backward(stoppers.begin(), stoppers.end() - 1, stoppers.end());
+      stoppers[0] = i;
       break;
     }
   }
@@ -218,10 +234,13 @@ double worst_shape(std::span<const Fan> fans, const Vector3& p) {
 
 Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, const Vector3& centre, double spread) {
   starts.push_back(deepest_point(planes_of(fans, spread), centre, spread));
-  std::vector<FanShape> shapes(fans.begin(), fans.end());
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  std::size_t first = 0;
+  if (fans.empty()) return starts.front();
+  std::vector<FanShape> shapes(fans.begin(), fans.end());
   unsigned call = 0;
+  // The starts lie far apart: several fans stop them in turn.
+  Stoppers<kStartStoppers> first{};
+  for (std::size_t k = 0; k < first.size(); ++k) first[k] = std::min(k, fans.size() - 1);
   // The deepest point, judged first, is most often the best start: the others
   // need an exact value only where they reach its value (the first start of
   // the best value wins a tie).
@@ -243,6 +262,9 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
   }
   // Judged at starts far apart, the fans have no bound of use to the search.
   for (FanShape& s : shapes) s.forget();
+  // A trial along each axis and way has fans of its own that stop it.
+  std::array<Stoppers<1>, 6> stoppers{};
+  for (Stoppers<1>& s : stoppers) s[0] = first[0];
   double step = 0.125 * spread;
   for (int move = 0; move < kSearchMoves && step > 0.0; ++move) {
     bool moved = false;
@@ -252,7 +274,8 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
         trial[axis] += sign * step;
         // The trial lies off the best point along one axis only.
         const double gap = std::fabs(trial[axis] - best[axis]);
-        const double v = worst_shape_above(shapes, trial, gap, best_value, first, ++call);
+        const double v =
+            worst_shape_above(shapes, trial, gap, best_value, stoppers[2 * axis + (sign > 0.0 ? 0 : 1)], ++call);
         if (v > best_value) {
           best = trial;
           best_value = v;
