@@ -21,6 +21,8 @@ namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {
 
 using Key = std::array<std::uint32_t, 3>;
+using exact_triangle_intersection::clear_of_plane;
+using exact_triangle_intersection::OrientationMemo;
 using exact_triangle_intersection::PreparedTriangle;
 using exact_triangle_intersection::prepared;
 using exact_triangle_intersection::segment_meets_triangle;
@@ -454,9 +456,13 @@ class Recovery {
         const Key face = inward_face(t, f);
         auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
         if (fresh) {
-          const PreparedTriangle own = prepared(q, face);
+          // Most faces lie wholly on one side of a triangle's plane, which
+          // the rounded sides show before the face is prepared.
+          std::optional<PreparedTriangle> own;
           for (; k < patch.size() && !*crosses; ++k) {
-            *crosses = box.overlaps(boxes[k]) && triangles_cross(own, triangles[k]);
+            if (!box.overlaps(boxes[k]) || clear_of_plane(triangles[k], q, face)) continue;
+            if (!own) own = prepared(q, face);
+            *crosses = triangles_cross(*own, triangles[k], orientations_);
           }
         }
         if (*crosses) return true;
@@ -785,6 +791,8 @@ class Recovery {
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
   // Whether a face crosses the patch `crossing_patch` works on.
   containers::IndexTupleMap<3, bool> crossing_faces_;
+  // The crossing tests' exact orientations, kept through the recovery.
+  OrientationMemo orientations_;
 };
 
 }  // namespace
