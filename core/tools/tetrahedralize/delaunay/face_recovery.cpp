@@ -250,6 +250,8 @@ class Recovery {
     alive_.push_back(true);
     oriented_.push_back(oriented);
     mark_.push_back(0);
+    judged_at_.push_back(0);
+    judged_.push_back(0);
     neighbours_.push_back({kNone, kNone, kNone, kNone});
     linked_.push_back(false);
     open_faces_.push_back(0);
@@ -334,7 +336,7 @@ class Recovery {
     return {mesh_.position(corners[0]), mesh_.position(corners[1]), mesh_.position(corners[2])};
   }
 
-  // The live tetrahedra that `enters` accepts, found by a flood from the
+  // The live tetrahedra whose numbers `enters` accepts, found by a flood from the
   // tetrahedra at the given points; empty when they are too many.
   template <typename Enters>
   std::vector<std::uint32_t> crossed(const std::vector<PointIndex>& starts, Enters&& enters) {
@@ -355,7 +357,7 @@ class Recovery {
     while (!stack.empty()) {
       const std::uint32_t k = stack.back();
       stack.pop_back();
-      if (!enters(tetrahedra_[k])) continue;
+      if (!enters(k)) continue;
       found.push_back(k);
       if (found.size() > kMostCavityTetrahedra) return {};
       for (int f = 0; f < 4; ++f) {
@@ -371,12 +373,28 @@ class Recovery {
     return found;
   }
 
+  // Whether face f of tetrahedron k crosses the patch, when the tetrahedron
+  // beyond it judged that face in the running search: a face two
+  // tetrahedra share is judged once.
+  std::optional<bool> judged_beyond(std::uint32_t k, int f) const {
+    const std::uint32_t n = across(k, f);
+    if (n == kNone || judged_at_[n] != stamp_) return std::nullopt;
+    const Tetrahedron& t = tetrahedra_[k];
+    const Tetrahedron& other = tetrahedra_[n];
+    // The face is the other's face opposite its corner outside t.
+    int g = 0;
+    while (g < 3 && std::ranges::find(t, other[g]) != t.end()) ++g;
+    if ((judged_[n] & (1U << g)) == 0) return std::nullopt;
+    return (judged_[n] & (16U << g)) != 0;
+  }
+
   bool recover_edge(PointIndex a, PointIndex b) {
     const Vector3& pa = mesh_.position(a);
     const Vector3& pb = mesh_.position(b);
     // A face whose box misses the edge's cannot meet it.
     const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
-    const std::vector<std::uint32_t> cavity = crossed({a}, [&](const Tetrahedron& t) {
+    const std::vector<std::uint32_t> cavity = crossed({a}, [&](std::uint32_t k) {
+      const Tetrahedron& t = tetrahedra_[k];
       for (int f = 0; f < 4; ++f) {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
@@ -442,30 +460,38 @@ class Recovery {
       boxes.push_back(box_of(p));
       all.add_box(boxes.back());
     }
-    crossing_faces_.clear();
-    return crossed(starts, [&](const Tetrahedron& t) {
+    return crossed(starts, [&](std::uint32_t tetrahedron) {
+      const Tetrahedron& t = tetrahedra_[tetrahedron];
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
       if (!box_of(p).overlaps(all)) return false;
+      judged_at_[tetrahedron] = stamp_;
+      std::uint8_t& judged = judged_[tetrahedron];
+      judged = 0;
       for (int f = 0; f < 4; ++f) {
+        const std::optional<bool> known = judged_beyond(tetrahedron, f);
+        if (known) {
+          if (*known) return true;
+          continue;
+        }
+        judged |= static_cast<std::uint8_t>(1U << f);
         const std::array<Vector3, 3> q{p[kInwardFaces[f][0]], p[kInwardFaces[f][1]], p[kInwardFaces[f][2]]};
         const AxisAlignedBoundingBox box = box_of(q);
         std::size_t k = 0;
         while (k < patch.size() && !box.overlaps(boxes[k])) ++k;
         if (k == patch.size()) continue;
         const Key face = inward_face(t, f);
-        auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
-        if (fresh) {
-          // Most faces lie wholly on one side of a triangle's plane, which
-          // the rounded sides show before the face is prepared.
-          std::optional<PreparedTriangle> own;
-          for (; k < patch.size() && !*crosses; ++k) {
-            if (!box.overlaps(boxes[k]) || clear_of_plane(triangles[k], q, face)) continue;
-            if (!own) own = prepared(q, face);
-            *crosses = triangles_cross(*own, triangles[k], orientations_);
+        // Most faces lie wholly on one side of a triangle's plane, which the
+        // rounded sides show before the face is prepared.
+        std::optional<PreparedTriangle> own;
+        for (; k < patch.size(); ++k) {
+          if (!box.overlaps(boxes[k]) || clear_of_plane(triangles[k], q, face)) continue;
+          if (!own) own = prepared(q, face);
+          if (triangles_cross(*own, triangles[k], orientations_)) {
+            judged |= static_cast<std::uint8_t>(16U << f);
+            return true;
           }
         }
-        if (*crosses) return true;
       }
       return false;
     });
@@ -789,8 +815,10 @@ class Recovery {
   std::map<std::vector<Key>, CrossingMemo> crossings_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
-  // Whether a face crosses the patch `crossing_patch` works on.
-  containers::IndexTupleMap<3, bool> crossing_faces_;
+  // Per tetrahedron, the stamp of the crossing search that judged its faces
+  // and what it found: bit f, face f judged; bit 4 + f, it crosses.
+  std::vector<std::uint32_t> judged_at_;
+  std::vector<std::uint8_t> judged_;
   // The crossing tests' exact orientations, kept through the recovery.
   OrientationMemo orientations_;
 };
