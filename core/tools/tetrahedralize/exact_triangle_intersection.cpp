@@ -111,16 +111,24 @@ int rounded_side(const PreparedTriangle& t, const Vector3& x) {
   return kUnsure;
 }
 
-// The exact orientation of four numbered points, from the memo when there
-// is one.
+// Stands for no memo: the tests below are compiled once with the memo and
+// once without, so a caller without one pays nothing for it.
+struct NoMemo {};
+
+// The exact orientation of four numbered points, from the memo or not.
 int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
                 const std::array<std::uint32_t, 4>& numbers, OrientationMemo* memo) {
-  if (memo == nullptr) return orientation(a, b, c, d);
   return memo->orientation({&a, &b, &c, &d}, numbers);
 }
 
+int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                const std::array<std::uint32_t, 4>& /*numbers*/, NoMemo* /*memo*/) {
+  return orientation(a, b, c, d);
+}
+
 // The exact side of x, numbered `number`, from the rounded one.
-int side_from(const PreparedTriangle& t, const Vector3& x, std::uint32_t number, int rounded, OrientationMemo* memo) {
+template <typename Memo>
+int side_from(const PreparedTriangle& t, const Vector3& x, std::uint32_t number, int rounded, Memo* memo) {
   if (rounded != kUnsure) return rounded;
   // Points of a plane normal to an axis (flat CAD faces) are level with it
   // exactly.
@@ -133,7 +141,8 @@ int side_from(const PreparedTriangle& t, const Vector3& x, std::uint32_t number,
 }
 
 // The exact side of corner i of `other`.
-int side_of(const PreparedTriangle& t, const PreparedTriangle& other, int i, OrientationMemo* memo) {
+template <typename Memo>
+int side_of(const PreparedTriangle& t, const PreparedTriangle& other, int i, Memo* memo) {
   return side_from(t, other.points[i], other.corners[i], rounded_side(t, other.points[i]), memo);
 }
 
@@ -215,8 +224,9 @@ RoundedSides rounded_sides(const PreparedTriangle& first, const PreparedTriangle
   return r;
 }
 
+template <typename Memo>
 bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& rounded,
-                    OrientationMemo* memo) {
+                    Memo* memo) {
   // Corners all strictly on one side of the other's plane decide most pairs
   // a box search yields; the same sides start the edge tests.
   const auto beside = [](const std::array<int, 3>& side) {
@@ -245,8 +255,9 @@ bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& secon
 
 // Triangles with a common edge: they meet only along it unless they lie in
 // one plane with their third corners on the same side of it.
+template <typename Memo>
 bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle,
-                 const std::array<int, 3>& shared, const std::array<bool, 3>& second_shared, OrientationMemo* memo) {
+                 const std::array<int, 3>& shared, const std::array<bool, 3>& second_shared, Memo* memo) {
   const Triangle& first = first_triangle.points;
   const Triangle& second = second_triangle.points;
   const int third_first = static_cast<int>(std::find(shared.begin(), shared.end(), -1) - shared.begin());
@@ -270,8 +281,9 @@ bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle&
                      memo) == 0;
 }
 
-// The crossing test; the exact orientations from the memo when there is one.
-bool crosses(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle, OrientationMemo* memo) {
+// The crossing test; the exact orientations from the memo or not.
+template <typename Memo>
+bool crosses(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle, Memo* memo) {
   const Triangle& first = first_triangle.points;
   const Triangle& second = second_triangle.points;
   const Corners& first_corners = first_triangle.corners;
@@ -345,7 +357,8 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
 }
 
 bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second) {
-  return crosses(first, second, nullptr);
+  NoMemo none;
+  return crosses(first, second, &none);
 }
 
 bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second, OrientationMemo& memo) {
