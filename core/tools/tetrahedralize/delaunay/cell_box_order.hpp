@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -43,9 +44,10 @@ class CellBoxOrder {
   // The depth field of a node deeper than the bits reach.
   static constexpr std::uint64_t kDeep = 0x7f;
   // What the descent reads, packed so that four nodes share a cache line.
+  // The children by side, left first: the descent picks one by the side
+  // it takes, without a branch.
   struct Node {
-    std::uint32_t left = kNone;
-    std::uint32_t right = kNone;
+    std::array<std::uint32_t, 2> children{kNone, kNone};
     std::uint32_t item = kNone;
     float split = 0.0f;
   };
@@ -68,6 +70,10 @@ class CellBoxOrder {
   // the last splits on that coordinate passed on the right and on the left.
   float child_split(std::size_t levels) const;
   std::uint32_t add_child(std::uint32_t node, bool right, float split);
+  // Goes down from the node at the level, whose item is taken, to the first
+  // node on the box's path with none (added when missing), writing the
+  // path rows on the way; returns that node and sets `level` to its depth.
+  std::uint32_t descend(const FloatBox& box, std::uint32_t node, std::size_t& level);
   std::uint32_t depth(std::uint32_t node) const;
   const DeepPlace& deep_place(std::uint32_t node) const;
   bool precedes_by_walk(std::uint32_t x, std::uint32_t y) const;
@@ -75,17 +81,17 @@ class CellBoxOrder {
   std::vector<Node> nodes_;
   std::vector<Place> places_;
   std::unordered_map<std::uint32_t, DeepPlace> deep_places_;
-  // Nodes only fill between two removals, so the next insertion follows
-  // the last one's path without reading its nodes as long as it takes the
-  // same sides (the new cells of one cavity have nearly the same boxes).
-  // Per level of that path: the split met, the side taken (all bits set
-  // for the right one) and the node reached. The three rows grow together
-  // and hold `path_length_` levels.
+  // Every node on the last insertion's path holds an item (a removal on it
+  // cuts the path short there), so the next insertion follows that path
+  // without reading its nodes as long as it takes the same sides (the new
+  // cells of one cavity have nearly the same boxes). Per level of that
+  // path: the split met, the side taken (all bits set for the right one)
+  // and the node reached. The three rows grow together and hold
+  // `path_length_` levels, with room for a twelve-level chunk beyond.
   std::vector<float> path_splits_;
   std::vector<std::int32_t> path_rights_;
   std::vector<std::uint32_t> path_nodes_;
   std::size_t path_length_ = 0;
-  bool last_path_valid_ = false;
   // Per item number, its node (kNone when the tree does not hold it).
   std::vector<std::uint32_t> item_nodes_;
   FloatBox domain_box_{};
