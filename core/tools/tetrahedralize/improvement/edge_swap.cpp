@@ -245,17 +245,20 @@ class Sweep {
     std::vector<std::uint8_t>& diagonal = fan_diagonal_;
     bool any_flag = false;
     if (recovering()) {
-      open.assign(n, 0);
-      diagonal.assign(n, 0);
       // Boundary edges join boundary points only, and open faces their own
       // corners: the ring's vertices are classified once, and only pairs and
       // triangles of candidates are looked up (most rings have none).
       std::vector<std::uint8_t>& boundary = ring_boundary_;
       std::vector<std::uint8_t>& open_corner = ring_open_corner_;
-      boundary.resize(n);
-      open_corner.resize(n);
+      // The rows only grow, and the first n entries are written here: an
+      // assignment per row and ring was a library call each.
+      if (open.size() < n) {
+        for (std::vector<std::uint8_t>* row : {&open, &diagonal, &boundary, &open_corner}) row->resize(n);
+      }
       std::size_t open_corners = 0;
       for (std::size_t i = 0; i < n; ++i) {
+        open[i] = 0;
+        diagonal[i] = 0;
         boundary[i] = mesh_.point(r[i]).point_type != PointType::Inner;
         open_corner[i] = swapper_.on_open_face(r[i]);
         open_corners += open_corner[i];
@@ -368,12 +371,12 @@ class Sweep {
   std::vector<PointIndex> ring_;
   std::vector<double> fan_badness_;
   std::vector<std::uint8_t> used_;
-  // Per fan of the current ring in boundary recovery: whether it holds an
-  // open face, and a boundary diagonal.
+  // Per fan of the current ring in boundary recovery (the first n
+  // entries): whether it holds an open face, and a boundary diagonal.
   std::vector<std::uint8_t> fan_open_;
   std::vector<std::uint8_t> fan_diagonal_;
-  // Per ring vertex in boundary recovery: whether it is a boundary point,
-  // and a corner of an open face.
+  // Per ring vertex in boundary recovery (the first n entries): whether it
+  // is a boundary point, and a corner of an open face.
   std::vector<std::uint8_t> ring_boundary_;
   std::vector<std::uint8_t> ring_open_corner_;
 };
