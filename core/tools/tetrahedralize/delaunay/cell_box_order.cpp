@@ -224,18 +224,8 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
   item_nodes_[item] = node;
 }
 
-void CellBoxOrder::remove(std::uint32_t item) {
-  if (item >= item_nodes_.size() || item_nodes_[item] == kNone) {
-    error::fault("the cell box order holds no box " + std::to_string(item));
-  }
-  const std::uint32_t node = item_nodes_[item];
-  nodes_[node].item = kNone;
-  item_nodes_[item] = kNone;
-  // A node freed on the last path ends the path there: a box that follows
-  // it that far takes the node, and the nodes above it still hold items.
-  const std::uint32_t level = depth(node);
-  if (level > path_length_) return;
-  if (level == 0 ? node == 0 : path_nodes_[level - 1] == node) path_length_ = level;
+void CellBoxOrder::no_box(std::uint32_t item) {
+  error::fault("the cell box order holds no box " + std::to_string(item));
 }
 
 bool CellBoxOrder::precedes(std::uint32_t a, std::uint32_t b) const {

@@ -28,8 +28,20 @@ class CellBoxOrder {
   // need at once, so that the rows are not copied while they grow.
   void reserve(std::size_t items);
   void insert(const FloatBox& box, std::uint32_t item);
-  // Frees the item's node for a later box on the same path.
-  void remove(std::uint32_t item);
+  // Frees the item's node for a later box on the same path. Inline: every
+  // cavity cell leaves the order, so only the fault is out of line.
+  void remove(std::uint32_t item) {
+    if (item >= item_nodes_.size() || item_nodes_[item] == kNone) [[unlikely]] no_box(item);
+    const std::uint32_t node = item_nodes_[item];
+    nodes_[node].item = kNone;
+    item_nodes_[item] = kNone;
+    // A node freed on the last path ends the path there: a box that follows
+    // it that far takes the node, and the nodes above it still hold items.
+    const std::uint64_t field = places_[node].low & kDepthMask;
+    const std::size_t level = field != kDeep ? static_cast<std::size_t>(field) : depth(node);
+    if (level > path_length_) return;
+    if (level == 0 ? node == 0 : path_nodes_[level - 1] == node) path_length_ = level;
+  }
   // Whether the tree's search meets item a before item b: the node before
   // its subtrees, the right subtree before the left one.
   bool precedes(std::uint32_t a, std::uint32_t b) const;
@@ -75,6 +87,7 @@ class CellBoxOrder {
   // path rows on the way; returns that node and sets `level` to its depth.
   std::uint32_t descend(const FloatBox& box, std::uint32_t node, std::size_t& level);
   std::uint32_t depth(std::uint32_t node) const;
+  [[noreturn]] static void no_box(std::uint32_t item);
   const DeepPlace& deep_place(std::uint32_t node) const;
   bool precedes_by_walk(std::uint32_t x, std::uint32_t y) const;
 
