@@ -28,6 +28,8 @@ CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_
   root.split = midpoint(domain_box_[0], domain_box_[3]);
   nodes_.push_back(root);
   places_.emplace_back();
+  nodes_.emplace_back();
+  places_.emplace_back();
 }
 
 void CellBoxOrder::reserve(std::size_t items) {
@@ -159,21 +161,24 @@ std::uint32_t CellBoxOrder::descend(const FloatBox& box, std::uint32_t node, std
   const auto step = [&](std::size_t c) __attribute__((always_inline)) {
     const Node& at = nodes[node];
     const float split = at.split;
-    const std::uint32_t side = box[c] < split ? 0 : 1;
-    const bool go_right = side != 0;
+    // The path's mask for the side (all bits set for the right one) also
+    // picks the child.
+    const std::int32_t right = box[c] < split ? 0 : -1;
+    const auto side = static_cast<std::size_t>(right & 1);
     splits[level] = split;
-    rights[level] = -static_cast<std::int32_t>(side);
-    const std::uint32_t child = at.children[side];
+    rights[level] = right;
+    std::uint32_t child = at.children[side];
     ++level;
-    if (child == kNone) [[unlikely]] {
-      // A new node may move the node row: nothing reads it after this.
-      node = add_child(node, go_right, child_split(level));
-      reached[level - 1] = node;
-      return true;
+    if (nodes[child].item != kNone) {
+      reached[level - 1] = child;
+      node = child;
+      return false;
     }
+    // A new node may move the node row: nothing reads it after this.
+    if (child == kMissing) child = add_child(node, side != 0, child_split(level));
     reached[level - 1] = child;
     node = child;
-    return nodes[child].item == kNone;
+    return true;
   };
   while (true) {
     // Room for this round and a chunk of the departure test beyond it.

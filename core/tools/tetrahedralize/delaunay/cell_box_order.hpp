@@ -48,6 +48,10 @@ class CellBoxOrder {
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
+  // The child of a node that has none on that side: a node of its own that
+  // never holds an item, so that the descent finds a missing child by the
+  // same test as a free one.
+  static constexpr std::uint32_t kMissing = 1;
   // The sides taken from the root, one bit per level, are kept for this
   // many levels; the depth takes the last seven bits of the 128. Deeper
   // nodes compare by walking up.
@@ -59,7 +63,7 @@ class CellBoxOrder {
   // The children by side, left first: the descent picks one by the side
   // it takes, without a branch.
   struct Node {
-    std::array<std::uint32_t, 2> children{kNone, kNone};
+    std::array<std::uint32_t, 2> children{kMissing, kMissing};
     std::uint32_t item = kNone;
     float split = 0.0f;
   };
