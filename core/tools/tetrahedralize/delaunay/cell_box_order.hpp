@@ -86,10 +86,11 @@ class CellBoxOrder {
   // the last splits on that coordinate passed on the right and on the left.
   float child_split(std::size_t levels) const;
   std::uint32_t add_child(std::uint32_t node, bool right, float split);
-  // Goes down from the node at the level, whose item is taken, to the first
-  // node on the box's path with none (added when missing), writing the
-  // path rows on the way; returns that node and sets `level` to its depth.
-  std::uint32_t descend(const FloatBox& box, std::uint32_t node, std::size_t& level);
+  // Goes down from the node at depth `depth_reached`, whose item is taken,
+  // to the first node on the box's path with none (added when missing),
+  // writing the path rows on the way; returns that node and sets
+  // `depth_reached` to its depth.
+  std::uint32_t descend(const FloatBox& box, std::uint32_t node, std::size_t& depth_reached);
   std::uint32_t depth(std::uint32_t node) const;
   [[noreturn]] static void no_box(std::uint32_t item);
   const DeepPlace& deep_place(std::uint32_t node) const;

@@ -246,8 +246,8 @@ class Sweep {
     bool any_flag = false;
     if (recovering()) {
       // Boundary edges join boundary points only, and open faces their own
-      // corners: the ring's vertices are classified once, and only pairs and
-      // triangles of candidates are looked up (most rings have none).
+      // corners: the ring's vertices are classified once, and only the
+      // candidates' edges are read (most rings have none).
       std::vector<std::uint8_t>& boundary = ring_boundary_;
       std::vector<std::uint8_t>& open_corner = ring_open_corner_;
       // The rows only grow, and the first n entries are written here: an
