@@ -45,7 +45,8 @@ class BadnessMemo {
   // A split tried and not taken: the point it weighed and the value of the
   // tetrahedra it would have made. Both follow from the edge, the shell's
   // corners in order and whether the point was optimized, while no point
-  // moves; later repair cycles meet the same shell again and again.
+  // moves; later repair cycles meet the same shell again and again, and
+  // a try found here is not taken again.
   struct TriedSplit {
     Vector3 point;
     double value;

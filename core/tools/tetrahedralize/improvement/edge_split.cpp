@@ -121,6 +121,20 @@ class EdgeSplitter {
         shell.push_back(e);
       }
     }
+    const bool optimized = badness_[i] > 0.1 * worst_;
+    badness_memo::BadnessMemo::SplitKey key;
+    if (memo_ != nullptr) {
+      key.reserve(3 + 4 * shell.size());
+      key.insert(key.end(), {a, b, optimized ? 1u : 0u});
+      for (const ElementIndex e : shell) {
+        const Corners& corners = mesh_.volume_elements[e].corners;
+        key.insert(key.end(), corners.begin(), corners.end());
+      }
+      // Both values follow from the key, so a try kept as not taken is not
+      // taken again. Its shell's legality was refreshed when it was kept, on
+      // these corners: a refresh now would find the same.
+      if (memo_->tried_split(key) != nullptr) return false;
+    }
     double old_value = 0.0;
     for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_elements[e].corners);
     std::vector<smoothing::FacePointFunction::Triangle>& faces = faces_;
@@ -135,26 +149,10 @@ class EdgeSplitter {
         }
       }
     }
-    const bool optimized = badness_[i] > 0.1 * worst_;
-    badness_memo::BadnessMemo::SplitKey key;
-    const badness_memo::BadnessMemo::TriedSplit* tried = nullptr;
-    if (memo_ != nullptr) {
-      key.reserve(3 + 4 * shell.size());
-      key.insert(key.end(), {a, b, optimized ? 1u : 0u});
-      for (const ElementIndex e : shell) {
-        const Corners& corners = mesh_.volume_elements[e].corners;
-        key.insert(key.end(), corners.begin(), corners.end());
-      }
-      tried = memo_->tried_split(key);
-    }
     Vector3 point;
     double new_value = 0.0;
     PointIndex p = 0;
-    if (tried != nullptr) {
-      point = tried->point;
-      new_value = tried->value;
-      p = mesh_.add_point(point);
-    } else {
+    {
       point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
       if (optimized) {
         const smoothing::FacePointFunction objective(faces, -1.0);
@@ -171,7 +169,7 @@ class EdgeSplitter {
     }
     if (!(old_value > new_value)) {
       mesh_.points.pop_back();
-      if (tried == nullptr && memo_ != nullptr) memo_->note_tried_split(std::move(key), {point, new_value});
+      if (memo_ != nullptr) memo_->note_tried_split(std::move(key), {point, new_value});
       return false;
     }
     const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
