@@ -122,13 +122,16 @@ class EdgeSplitter {
       }
     }
     const bool optimized = badness_[i] > 0.1 * worst_;
-    badness_memo::BadnessMemo::SplitKey key;
+    badness_memo::BadnessMemo::SplitKey& key = key_;
     if (memo_ != nullptr) {
-      key.reserve(3 + 4 * shell.size());
-      key.insert(key.end(), {a, b, optimized ? 1u : 0u});
+      // Written in place: most keys are only looked up.
+      key.resize(3 + 4 * shell.size());
+      key[0] = a;
+      key[1] = b;
+      key[2] = optimized ? 1u : 0u;
+      std::size_t at = 3;
       for (const ElementIndex e : shell) {
-        const Corners& corners = mesh_.volume_elements[e].corners;
-        key.insert(key.end(), corners.begin(), corners.end());
+        for (const PointIndex c : mesh_.volume_elements[e].corners) key[at++] = c;
       }
       // Both values follow from the key, so a try kept as not taken is not
       // taken again. Its shell's legality was refreshed when it was kept, on
@@ -169,7 +172,7 @@ class EdgeSplitter {
     }
     if (!(old_value > new_value)) {
       mesh_.points.pop_back();
-      if (memo_ != nullptr) memo_->note_tried_split(std::move(key), {point, new_value});
+      if (memo_ != nullptr) memo_->note_tried_split(key, {point, new_value});
       return false;
     }
     const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
@@ -216,6 +219,7 @@ class EdgeSplitter {
   // Per candidate scratch, kept to spare two allocations per edge tried.
   std::vector<ElementIndex> shell_;
   std::vector<smoothing::FacePointFunction::Triangle> faces_;
+  badness_memo::BadnessMemo::SplitKey key_;
 };
 
 }  // namespace

@@ -402,10 +402,13 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       // The repair's memo answers the shells it saw refused.
       const bool remembered = memo != nullptr && sweep.swapper().shell().size() >= 3;
       if (remembered) {
-        shell_key.assign({a, b});
+        // Written in place: most keys are only looked up.
+        shell_key.resize(2 + 4 * sweep.swapper().shell().size());
+        shell_key[0] = a;
+        shell_key[1] = b;
+        std::size_t at = 2;
         for (const ElementIndex s : sweep.swapper().shell()) {
-          const Corners& corners = mesh.volume_elements[s].corners;
-          shell_key.insert(shell_key.end(), corners.begin(), corners.end());
+          for (const PointIndex c : mesh.volume_elements[s].corners) shell_key[at++] = c;
         }
         if (memo->refused_shell(shell_key)) continue;
       }
