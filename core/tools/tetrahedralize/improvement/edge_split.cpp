@@ -152,23 +152,19 @@ class EdgeSplitter {
         }
       }
     }
-    Vector3 point;
+    Vector3 point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
+    if (optimized) {
+      const smoothing::FacePointFunction objective(faces, -1.0);
+      point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
+    }
     double new_value = 0.0;
-    PointIndex p = 0;
-    {
-      point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
-      if (optimized) {
-        const smoothing::FacePointFunction objective(faces, -1.0);
-        point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
-      }
-      for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
-      p = mesh_.add_point(point);
-      // The new point is inner, so its index decides nothing here.
-      for (const ElementIndex e : shell) {
-        const Corners corners = mesh_.volume_elements[e].corners;
-        if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
-        if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
-      }
+    for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
+    const PointIndex p = mesh_.add_point(point);
+    // The new point is inner, so its index decides nothing here.
+    for (const ElementIndex e : shell) {
+      const Corners corners = mesh_.volume_elements[e].corners;
+      if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
+      if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
     }
     if (!(old_value > new_value)) {
       mesh_.points.pop_back();
