@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "core/tools/tetrahedralize/flat_tetrahedra/fan_shape.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
 
 namespace vossic::tools::tetrahedralize::flat_tetrahedra {
@@ -16,6 +17,8 @@ namespace {
 
 // Moves of the compass search for the new point.
 constexpr int kSearchMoves = 60;
+// Fans judged first on a start: those that stopped the latest starts.
+constexpr std::size_t kStartStoppers = 4;
 // Moves of each stage of the ascent towards the deepest point.
 constexpr int kAscentMoves = 200;
 // A stage ends early once this many moves raise its smoothed minimum by less
@@ -181,75 +184,40 @@ Vector3 deepest_point(const std::vector<Plane>& planes, Vector3 p, double spread
   return p;
 }
 
-// A fan's shape from a moving point, as `shape` computes it: the longest of
-// the three edges that do not move is measured once (the longest edge is a
-// maximum, whatever the order its edges are read in), and so are the edges
-// from corner 0 that do not move, which the orientation value reads, and
-// their cross product where both of its edges stay.
-class FanShape {
- public:
-  explicit FanShape(const Fan& fan) : corners_(fan.corners), replaced_(fan.replaced) {
-    for (int i = 0; i < 4; ++i) {
-      for (int j = i + 1; j < 4; ++j) {
-        if (i != replaced_ && j != replaced_) {
-          fixed_longest_ = std::max(fixed_longest_, (corners_[i] - corners_[j]).length_squared());
-        }
-      }
-    }
-    for (int k = 1; k < 4; ++k) edges_[k - 1] = corners_[k] - corners_[0];
-    fixed_cross_ = edges_[1].cross(edges_[2]);
-  }
-
-  double at(const Vector3& p) const {
-    double longest = fixed_longest_;
-    // The orientation value's triple product of the corners with p in place.
-    double triple = 0.0;
-    if (replaced_ == 0) {
-      // Every edge from corner 0 moves; they are the moving edges too.
-      const Vector3 e0 = corners_[1] - p;
-      const Vector3 e1 = corners_[2] - p;
-      const Vector3 e2 = corners_[3] - p;
-      longest = std::max(longest, e0.length_squared());
-      longest = std::max(longest, e1.length_squared());
-      longest = std::max(longest, e2.length_squared());
-      triple = e0.dot(e1.cross(e2));
-    } else {
-      for (int k = 0; k < 4; ++k) {
-        if (k != replaced_) longest = std::max(longest, (corners_[k] - p).length_squared());
-      }
-      const Vector3 moved = p - corners_[0];
-      switch (replaced_) {
-        case 1: triple = moved.dot(fixed_cross_); break;
-        case 2: triple = edges_[0].dot(moved.cross(edges_[2])); break;
-        default: triple = edges_[0].dot(edges_[1].cross(moved)); break;
-      }
-    }
-    const double cubed = longest * std::sqrt(longest);
-    return cubed > 0.0 ? -triple / cubed : -std::numeric_limits<double>::infinity();
-  }
-
- private:
-  std::array<Vector3, 4> corners_;
-  int replaced_;
-  std::array<Vector3, 3> edges_;  // corner k minus corner 0, for k = 1, 2, 3
-  Vector3 fixed_cross_;           // edges 2 and 3 crossed, the product when corner 1 moves
-  double fixed_longest_ = 0.0;
-};
+// Fans that stopped the latest trials of a kind, newest first.
+template <std::size_t N>
+using Stoppers = std::array<std::size_t, N>;
 
 // The worst shape of the fans from p where it exceeds `bound`; otherwise
 // some value not above `bound`, found without judging the remaining fans
-// (a trial that cannot beat the best so far needs no exact value). The fan
-// at `first`, the last one to stop a trial, is judged first, as neighbouring
-// trials tend to fail on the same fan; the minimum does not depend on order.
-double worst_shape_above(std::span<const FanShape> fans, const Vector3& p, double bound, std::size_t& first) {
-  if (fans.empty()) return std::numeric_limits<double>::infinity();
-  double worst = std::min(std::numeric_limits<double>::infinity(), fans[first].at(p));
-  if (worst <= bound) return worst;
-  for (std::size_t i = 0; i < fans.size(); ++i) {
-    if (i == first) continue;
-    worst = std::min(worst, fans[i].at(p));
+// (a trial that cannot beat the best so far needs no exact value). The fans
+// that stopped the latest trials of its kind are judged first, as nearby
+// trials tend to fail on the same fans; the minimum does not depend on
+// order, so a fan whose bound near its last judgement shows it above the
+// worst so far is passed over. `move` bounds the distance from p to the
+// search's best point, `call` numbers the judgements.
+template <std::size_t N>
+double worst_shape_above(std::span<FanShape> fans, const Vector3& p, double move, double bound, Stoppers<N>& stoppers,
+                         unsigned call) {
+  double worst = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < N; ++k) {
+    FanShape& fan = fans[stoppers[k]];
+    if (fan.judged_in() == call) continue;
+    worst = std::min(worst, fan.judge(p, move, call));
     if (worst <= bound) {
-      first = i;
+      std::rotate(stoppers.begin(), stoppers.begin() + static_cast<std::ptrdiff_t>(k),
+                  stoppers.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return worst;
+    }
+  }
+  for (std::size_t i = 0; i < fans.size(); ++i) {
+    if (fans[i].judged_in() == call) continue;
+    const double least = fans[i].least_within(move);
+    if (least > 0.0 && least > worst) continue;
+    worst = std::min(worst, fans[i].judge(p, move, call));
+    if (worst <= bound) {
+      std::copy_backward(stoppers.begin(), stoppers.end() - 1, stoppers.end());
+      stoppers[0] = i;
       break;
     }
   }
@@ -266,17 +234,37 @@ double worst_shape(std::span<const Fan> fans, const Vector3& p) {
 
 Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, const Vector3& centre, double spread) {
   starts.push_back(deepest_point(planes_of(fans, spread), centre, spread));
-  const std::vector<FanShape> shapes(fans.begin(), fans.end());
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (fans.empty()) return starts.front();
+  std::vector<FanShape> shapes(fans.begin(), fans.end());
+  unsigned call = 0;
+  // The starts lie far apart: several fans stop them in turn.
+  Stoppers<kStartStoppers> first{};
+  for (std::size_t k = 0; k < first.size(); ++k) first[k] = std::min(k, fans.size() - 1);
+  // The deepest point, judged first, is most often the best start: the others
+  // need an exact value only where they reach its value (the first start of
+  // the best value wins a tie).
+  const double deepest = worst_shape_above(shapes, starts.back(), kInfinity, -kInfinity, first, ++call);
+  const double below_deepest = std::nextafter(deepest, -kInfinity);
   Vector3 best = starts.front();
-  double best_value = -std::numeric_limits<double>::infinity();
-  std::size_t first = 0;
-  for (const Vector3& s : starts) {
-    const double v = worst_shape_above(shapes, s, best_value, first);
+  double best_value = -kInfinity;
+  for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+    const double v =
+        worst_shape_above(shapes, starts[k], kInfinity, std::max(best_value, below_deepest), first, ++call);
     if (v > best_value) {
-      best = s;
+      best = starts[k];
       best_value = v;
     }
   }
+  if (deepest > best_value) {
+    best = starts.back();
+    best_value = deepest;
+  }
+  // Judged at starts far apart, the fans have no bound of use to the search.
+  for (FanShape& s : shapes) s.forget();
+  // A trial along each axis and way has fans of its own that stop it.
+  std::array<Stoppers<1>, 6> stoppers{};
+  for (Stoppers<1>& s : stoppers) s[0] = first[0];
   double step = 0.125 * spread;
   for (int move = 0; move < kSearchMoves && step > 0.0; ++move) {
     bool moved = false;
@@ -284,10 +272,14 @@ Vector3 refill_point(std::span<const Fan> fans, std::vector<Vector3> starts, con
       for (const double sign : {1.0, -1.0}) {
         Vector3 trial = best;
         trial[axis] += sign * step;
-        const double v = worst_shape_above(shapes, trial, best_value, first);
+        // The trial lies off the best point along one axis only.
+        const double gap = std::fabs(trial[axis] - best[axis]);
+        const double v =
+            worst_shape_above(shapes, trial, gap, best_value, stoppers[2 * axis + (sign > 0.0 ? 0 : 1)], ++call);
         if (v > best_value) {
           best = trial;
           best_value = v;
+          for (FanShape& s : shapes) s.best_moved(gap, call);
           moved = true;
           break;
         }
