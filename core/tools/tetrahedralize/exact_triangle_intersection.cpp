@@ -224,6 +224,47 @@ RoundedSides rounded_sides(const PreparedTriangle& first, const PreparedTriangle
   return r;
 }
 
+// With the corners of `second` on one closed side of the plane of `first`
+// and one or two of them on it, the triangles can meet only where `second`
+// touches that plane: in that corner or along that edge, which lie in the
+// plane and so keep their orientations in the view of `first`. 1 or 0 for
+// meeting or not, −1 when the sides are not of that form.
+int meets_where_touching(const PreparedTriangle& first, const PreparedTriangle& second,
+                         const std::array<int, 3>& sides) {
+  if (first.view_axis < 0 || second.view_axis < 0) return -1;
+  const bool positive = sides[0] > 0 || sides[1] > 0 || sides[2] > 0;
+  const bool negative = sides[0] < 0 || sides[1] < 0 || sides[2] < 0;
+  if (positive == negative) return -1;
+  std::array<int, 2> on{};
+  int count = 0;
+  for (int m = 0; m < 3; ++m) {
+    if (sides[m] == 0) on[count++] = m;
+  }
+  const int axis = first.view_axis;
+  if (count == 2) return meets_in_plane(second.points[on[0]], second.points[on[1]], first.points, axis) ? 1 : 0;
+  const Triangle& t = first.points;
+  return inside(along(second.points[on[0]], axis), along(t[0], axis), along(t[1], axis), along(t[2], axis)) ? 1 : 0;
+}
+
+// Triangles with the common corner first[i] = second[j], when the other two
+// corners of `second` are one on the plane of `first` (z) and one off it:
+// `second` meets that plane in the segment from the common corner to z, which
+// leaves `first` at once unless it runs into the closed angle of `first` at
+// that corner. 1 or 0 for meeting beyond the corner or not, −1 when the sides
+// are not of that form.
+int meets_beyond_corner(const PreparedTriangle& first, const PreparedTriangle& second, int i, int j,
+                        const std::array<int, 2>& sides) {
+  if (first.view_axis < 0 || second.view_axis < 0) return -1;
+  if ((sides[0] == 0) == (sides[1] == 0)) return -1;
+  const int axis = first.view_axis;
+  const Vector2 c = along(first.points[i], axis);
+  const Vector2 f1 = along(first.points[(i + 1) % 3], axis);
+  const Vector2 f2 = along(first.points[(i + 2) % 3], axis);
+  const Vector2 z = along(second.points[(j + (sides[0] == 0 ? 1 : 2)) % 3], axis);
+  const int turn = orientation(c, f1, f2);
+  return orientation(c, f1, z) * turn >= 0 && orientation(c, f2, z) * turn <= 0 ? 1 : 0;
+}
+
 template <typename Memo>
 bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& rounded,
                     Memo* memo) {
@@ -236,9 +277,13 @@ bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& secon
                                         side_from(first, second.points[1], second.corners[1], rounded[1], memo),
                                         side_from(first, second.points[2], second.corners[2], rounded[2], memo)};
   if (beside(second_sides)) return false;
+  // The thin walls of CAD parts put corners of one flat face exactly on the
+  // plane of another: such pairs end here, without the other plane's sides.
+  if (const int touching = meets_where_touching(first, second, second_sides); touching >= 0) return touching == 1;
   const std::array<int, 3> first_sides{side_of(second, first, 0, memo), side_of(second, first, 1, memo),
                                        side_of(second, first, 2, memo)};
   if (beside(first_sides)) return false;
+  if (const int touching = meets_where_touching(second, first, first_sides); touching >= 0) return touching == 1;
   for (int i = 0; i < 3; ++i) {
     const int k = (i + 1) % 3;
     if (segment_meets_triangle_from_sides(first.points[i], first.points[k], second.points, second.view_axis,
@@ -323,9 +368,15 @@ bool crosses(const PreparedTriangle& first_triangle, const PreparedTriangle& sec
       side_from(first_triangle, second[j1], second_corners[j1], rounded.side[j1], memo),
       side_from(first_triangle, second[j2], second_corners[j2], rounded.side[j2], memo)};
   if (apart(second_sides)) return false;
+  if (const int beyond = meets_beyond_corner(first_triangle, second_triangle, i, j, second_sides); beyond >= 0) {
+    return beyond == 1;
+  }
   const std::array<int, 2> first_sides{side_of(second_triangle, first_triangle, (i + 1) % 3, memo),
                                        side_of(second_triangle, first_triangle, (i + 2) % 3, memo)};
   if (apart(first_sides)) return false;
+  if (const int beyond = meets_beyond_corner(second_triangle, first_triangle, j, i, first_sides); beyond >= 0) {
+    return beyond == 1;
+  }
   return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second,
                                            second_triangle.view_axis, first_sides[0], first_sides[1]) ||
          segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, first_triangle.view_axis,

@@ -36,7 +36,8 @@ inline bool found_by(const FloatBox& stored, const FloatBox& query) {
 // uncovered faces) is found with a few cell reads instead of a descent.
 class FloatBoxGrid {
  public:
-  explicit FloatBoxGrid(std::vector<FloatBox> boxes) : boxes_(std::move(boxes)) {
+  // `cell_width`: a cell's side in mean box extents.
+  explicit FloatBoxGrid(std::vector<FloatBox> boxes, double cell_width = 2.0) : boxes_(std::move(boxes)) {
     if (boxes_.empty()) return;
     FloatBox all = boxes_.front();
     double extent_sum = 0.0;
@@ -47,9 +48,9 @@ class FloatBoxGrid {
         extent_sum += static_cast<double>(box[3 + axis]) - static_cast<double>(box[axis]);
       }
     }
-    // Cells about twice a mean box wide, at most a few per box.
+    // Cells `cell_width` mean boxes wide, at most a few per box.
     const double count = static_cast<double>(boxes_.size());
-    double side = 2.0 * extent_sum / (3.0 * count);
+    double side = cell_width * extent_sum / (3.0 * count);
     std::array<double, 3> extent{};
     for (int axis = 0; axis < 3; ++axis) {
       origin_[axis] = all[axis];

@@ -15,6 +15,9 @@ namespace {
 // Stored boxes grow by this share of their extent on each side, so the query
 // of a neighbour finds them despite single-precision rounding.
 constexpr double kStoredBoxGrowth = 0.1;
+// Cells narrower than the grid's usual two boxes: a cell of Cheese's thin
+// walls holds both sides of a wall, read by every query there.
+constexpr double kCellWidth = 1.5;
 
 geometric_tests::Triangle triangle_of(const Mesh& mesh, const SurfaceElement& element) {
   return {mesh.position(element.corners[0]), mesh.position(element.corners[1]), mesh.position(element.corners[2])};
@@ -44,7 +47,7 @@ std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
     stored.push_back(float_box(box.minimum - margin, box.maximum + margin));
     queried.push_back(float_box(box.minimum, box.maximum));
   }
-  const float_box_grid::FloatBoxGrid grid(stored);
+  const float_box_grid::FloatBoxGrid grid(stored, kCellWidth);
   std::optional<std::uint32_t> crossing;
   for (std::size_t i = 0; i < triangles.size() && !crossing; ++i) {
     grid.visit_overlapping(queried[i], [&](std::uint32_t j) {

@@ -149,6 +149,51 @@ bool crossing_by_segments(const Triangle& first, const Corners& first_corners, c
          exact_orientation::orientation_sign(u, w, off, second[b]);
 }
 
+// A triangle off a tilted plane (z = x + y) with one corner or one edge
+// exactly on it, as a side wall meets a flat top face: they meet only if
+// that corner or edge meets the face, or, around a common corner, if the
+// corner on the plane lies in the face's angle there. The segment-built
+// test agrees on every case.
+TEST(TrianglesCross, ACornerOrAnEdgeOnTheOthersPlane) {
+  const Triangle tilted{{{0, 0, 0}, {1, 0, 1}, {0, 1, 1}}};
+  struct Case {
+    const char* name;
+    Triangle second;
+    Corners second_corners;
+    bool crosses;
+  } cases[] = {
+      {"a corner on the plane, inside the face", {{{0.25, 0.25, 0.5}, {0.25, 0.25, 2}, {0.5, 0.25, 2}}}, {3, 4, 5}, true},
+      {"a corner on the plane, on the face's edge", {{{0.5, 0.5, 1}, {0.5, 0.5, 3}, {1, 0.5, 3}}}, {3, 4, 5}, true},
+      {"a corner on the plane, beside the face", {{{1, 1, 2}, {1, 1, 4}, {1.5, 1, 4}}}, {3, 4, 5}, false},
+      {"an edge on the plane, across the face", {{{0.25, -0.5, -0.25}, {0.25, 1.5, 1.75}, {0.25, 0.5, 3}}},
+       {3, 4, 5}, true},
+      {"an edge on the plane, ending on the face's edge", {{{-0.5, 0.25, -0.25}, {0, 0.25, 0.25}, {-0.25, 0.25, 3}}},
+       {3, 4, 5}, true},
+      {"an edge on the plane, beside the face", {{{-0.5, 0, -0.5}, {-0.5, 1, 0.5}, {-0.5, 0.5, 3}}}, {3, 4, 5},
+       false},
+      {"one common corner, the other on the plane in the angle", {{{0, 0, 0}, {0.25, 0.25, 0.5}, {0, 0, 2}}},
+       {0, 3, 4}, true},
+      {"one common corner, the other on the plane past the far edge", {{{0, 0, 0}, {2, 1, 3}, {0, 0, 2}}}, {0, 3, 4},
+       true},
+      {"one common corner, the other on the plane along an edge", {{{0, 0, 0}, {2, 0, 2}, {0, 0.5, 3}}}, {0, 3, 4},
+       true},
+      {"one common corner, the other on the plane outside the angle", {{{0, 0, 0}, {-0.25, 0.5, 0.25}, {0, 0, 2}}},
+       {0, 3, 4}, false},
+      {"one common corner, the other on the plane opposite the angle",
+       {{{0, 0, 0}, {-0.25, -0.25, -0.5}, {0, 0, 2}}}, {0, 3, 4}, false},
+  };
+  for (const double scale : {1.0, 0x1p-40, 0x1p20}) {
+    for (const Vector3& offset : {Vector3{}, Vector3{0.5, -0.25, 0.5}}) {
+      for (const Case& c : cases) {
+        const Triangle first = placed(tilted, scale, offset);
+        const Triangle second = placed(c.second, scale, offset);
+        expect_crossing(first, {0, 1, 2}, second, c.second_corners, c.crosses, c.name, scale, offset.x);
+        EXPECT_EQ(crossing_by_segments(first, {0, 1, 2}, second, c.second_corners), c.crosses) << c.name;
+      }
+    }
+  }
+}
+
 // Neighbouring triangles of a tilted plane (exact coplanarity without an
 // axis-aligned shortcut), some corners lifted off it by one unit in the last
 // place, with shared corners and edges, slivers, needles and folds: the
