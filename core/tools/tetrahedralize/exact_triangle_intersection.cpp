@@ -111,8 +111,24 @@ int rounded_side(const PreparedTriangle& t, const Vector3& x) {
   return kUnsure;
 }
 
-// The exact side, from the rounded one.
-int side_from(const PreparedTriangle& t, const Vector3& x, int rounded) {
+// Stands for no memo: the tests below are compiled once with the memo and
+// once without, so a caller without one pays nothing for it.
+struct NoMemo {};
+
+// The exact orientation of four numbered points, from the memo or not.
+int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                const std::array<std::uint32_t, 4>& numbers, OrientationMemo* memo) {
+  return memo->orientation({&a, &b, &c, &d}, numbers);
+}
+
+int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                const std::array<std::uint32_t, 4>& /*numbers*/, NoMemo* /*memo*/) {
+  return orientation(a, b, c, d);
+}
+
+// The exact side of x, numbered `number`, from the rounded one.
+template <typename Memo>
+int side_from(const PreparedTriangle& t, const Vector3& x, std::uint32_t number, int rounded, Memo* memo) {
   if (rounded != kUnsure) return rounded;
   // Points of a plane normal to an axis (flat CAD faces) are level with it
   // exactly.
@@ -120,10 +136,15 @@ int side_from(const PreparedTriangle& t, const Vector3& x, int rounded) {
   for (int axis = 0; axis < 3; ++axis) {
     if (t.level[axis] && c[axis] == 0.0) return 0;
   }
-  return orientation(t.points[0], t.points[1], t.points[2], x);
+  return orientation(t.points[0], t.points[1], t.points[2], x, {t.corners[0], t.corners[1], t.corners[2], number},
+                     memo);
 }
 
-int side_of(const PreparedTriangle& t, const Vector3& x) { return side_from(t, x, rounded_side(t, x)); }
+// The exact side of corner i of `other`.
+template <typename Memo>
+int side_of(const PreparedTriangle& t, const PreparedTriangle& other, int i, Memo* memo) {
+  return side_from(t, other.points[i], other.corners[i], rounded_side(t, other.points[i]), memo);
+}
 
 // Whether the views along `axis` of the triangles meet at most in their
 // shared corners: some edge line of one has that one's third corner strictly
@@ -203,18 +224,20 @@ RoundedSides rounded_sides(const PreparedTriangle& first, const PreparedTriangle
   return r;
 }
 
-bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& rounded) {
+template <typename Memo>
+bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& second, const std::array<int, 3>& rounded,
+                    Memo* memo) {
   // Corners all strictly on one side of the other's plane decide most pairs
   // a box search yields; the same sides start the edge tests.
   const auto beside = [](const std::array<int, 3>& side) {
     return side[0] != 0 && side[1] == side[0] && side[2] == side[0];
   };
-  const std::array<int, 3> second_sides{side_from(first, second.points[0], rounded[0]),
-                                        side_from(first, second.points[1], rounded[1]),
-                                        side_from(first, second.points[2], rounded[2])};
+  const std::array<int, 3> second_sides{side_from(first, second.points[0], second.corners[0], rounded[0], memo),
+                                        side_from(first, second.points[1], second.corners[1], rounded[1], memo),
+                                        side_from(first, second.points[2], second.corners[2], rounded[2], memo)};
   if (beside(second_sides)) return false;
-  const std::array<int, 3> first_sides{side_of(second, first.points[0]), side_of(second, first.points[1]),
-                                       side_of(second, first.points[2])};
+  const std::array<int, 3> first_sides{side_of(second, first, 0, memo), side_of(second, first, 1, memo),
+                                       side_of(second, first, 2, memo)};
   if (beside(first_sides)) return false;
   for (int i = 0; i < 3; ++i) {
     const int k = (i + 1) % 3;
@@ -232,8 +255,9 @@ bool triangles_meet(const PreparedTriangle& first, const PreparedTriangle& secon
 
 // Triangles with a common edge: they meet only along it unless they lie in
 // one plane with their third corners on the same side of it.
+template <typename Memo>
 bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle,
-                 const std::array<int, 3>& shared, const std::array<bool, 3>& second_shared) {
+                 const std::array<int, 3>& shared, const std::array<bool, 3>& second_shared, Memo* memo) {
   const Triangle& first = first_triangle.points;
   const Triangle& second = second_triangle.points;
   const int third_first = static_cast<int>(std::find(shared.begin(), shared.end(), -1) - shared.begin());
@@ -243,6 +267,7 @@ bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle&
   const Vector3& w = first[(third_first + 2) % 3];
   const Vector3& a = first[third_first];
   const Vector3& b = second[third_second];
+  const Corners& n = first_triangle.corners;
   // The side test in a view first: neighbours of one flat region lie on
   // opposite sides there, which spares the exact zero of the costly
   // coplanarity test.
@@ -251,7 +276,60 @@ bool folded_onto(const PreparedTriangle& first_triangle, const PreparedTriangle&
   const int side_a = orientation(along(u, axis), along(w, axis), along(a, axis));
   const int side_b = orientation(along(u, axis), along(w, axis), along(b, axis));
   if (side_a == 0 || side_a != side_b) return false;
-  return orientation(u, w, a, b) == 0;
+  return orientation(u, w, a, b, {n[(third_first + 1) % 3], n[(third_first + 2) % 3], n[third_first],
+                                  second_triangle.corners[third_second]},
+                     memo) == 0;
+}
+
+// The crossing test; the exact orientations from the memo or not.
+template <typename Memo>
+bool crosses(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle, Memo* memo) {
+  const Triangle& first = first_triangle.points;
+  const Triangle& second = second_triangle.points;
+  const Corners& first_corners = first_triangle.corners;
+  const Corners& second_corners = second_triangle.corners;
+  // Positions in `second` of the corners of `first` (−1: not shared).
+  std::array<int, 3> shared{-1, -1, -1};
+  std::array<bool, 3> second_shared{};
+  int count = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (first_corners[i] == second_corners[j]) {
+        shared[i] = j;
+        second_shared[j] = true;
+        ++count;
+      }
+    }
+  }
+  if (count == 3) return false;
+  if (count == 2) return folded_onto(first_triangle, second_triangle, shared, second_shared, memo);
+  const RoundedSides rounded = rounded_sides(first_triangle, second_triangle, second_shared);
+  if (rounded.beside) return false;
+  if (apart_flat(first_triangle, second_triangle, shared, second_shared)) return false;
+  if (count == 0) return triangles_meet(first_triangle, second_triangle, rounded.side, memo);
+  // Both lie on lines through the common corner, or in one plane around
+  // it: they overlap beyond it exactly when the edge facing the common
+  // corner of one of them meets the other.
+  const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
+                                 shared.begin());
+  const int j = shared[i];
+  // One's other corners strictly on one side of the other's plane: they
+  // meet at the common corner alone. The same sides start the edge tests
+  // (exact orientations, costly on the coplanar neighbours of CAD faces).
+  const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
+  const int j1 = (j + 1) % 3;
+  const int j2 = (j + 2) % 3;
+  const std::array<int, 2> second_sides{
+      side_from(first_triangle, second[j1], second_corners[j1], rounded.side[j1], memo),
+      side_from(first_triangle, second[j2], second_corners[j2], rounded.side[j2], memo)};
+  if (apart(second_sides)) return false;
+  const std::array<int, 2> first_sides{side_of(second_triangle, first_triangle, (i + 1) % 3, memo),
+                                       side_of(second_triangle, first_triangle, (i + 2) % 3, memo)};
+  if (apart(first_sides)) return false;
+  return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second,
+                                           second_triangle.view_axis, first_sides[0], first_sides[1]) ||
+         segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, first_triangle.view_axis,
+                                           second_sides[0], second_sides[1]);
 }
 
 }  // namespace
@@ -278,52 +356,44 @@ bool triangles_cross(const Triangle& first, const Corners& first_corners, const 
   return triangles_cross(prepared(first, first_corners), prepared(second, second_corners));
 }
 
-bool triangles_cross(const PreparedTriangle& first_triangle, const PreparedTriangle& second_triangle) {
-  const Triangle& first = first_triangle.points;
-  const Triangle& second = second_triangle.points;
-  const Corners& first_corners = first_triangle.corners;
-  const Corners& second_corners = second_triangle.corners;
-  // Positions in `second` of the corners of `first` (−1: not shared).
-  std::array<int, 3> shared{-1, -1, -1};
-  std::array<bool, 3> second_shared{};
-  int count = 0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      if (first_corners[i] == second_corners[j]) {
-        shared[i] = j;
-        second_shared[j] = true;
-        ++count;
-      }
+bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second) {
+  NoMemo none;
+  return crosses(first, second, &none);
+}
+
+bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second, OrientationMemo& memo) {
+  return crosses(first, second, &memo);
+}
+
+int OrientationMemo::orientation(const std::array<const Vector3*, 4>& p, const std::array<std::uint32_t, 4>& n) {
+  // Sorted by number with the parity of the swaps: a swap of two points
+  // turns the exact sign.
+  std::array<std::uint32_t, 4> key = n;
+  std::array<const Vector3*, 4> at = p;
+  int parity = 1;
+  constexpr std::array<std::array<int, 2>, 5> kNetwork{{{0, 1}, {2, 3}, {0, 2}, {1, 3}, {1, 2}}};
+  for (const auto& [i, j] : kNetwork) {
+    if (key[j] < key[i]) {
+      std::swap(key[i], key[j]);
+      std::swap(at[i], at[j]);
+      parity = -parity;
     }
   }
-  if (count == 3) return false;
-  if (count == 2) return folded_onto(first_triangle, second_triangle, shared, second_shared);
-  const RoundedSides rounded = rounded_sides(first_triangle, second_triangle, second_shared);
-  if (rounded.beside) return false;
-  if (apart_flat(first_triangle, second_triangle, shared, second_shared)) return false;
-  if (count == 0) return triangles_meet(first_triangle, second_triangle, rounded.side);
-  // Both lie on lines through the common corner, or in one plane around
-  // it: they overlap beyond it exactly when the edge facing the common
-  // corner of one of them meets the other.
-  const int i = static_cast<int>(std::find_if(shared.begin(), shared.end(), [](int s) { return s >= 0; }) -
-                                 shared.begin());
-  const int j = shared[i];
-  // One's other corners strictly on one side of the other's plane: they
-  // meet at the common corner alone. The same sides start the edge tests
-  // (exact orientations, costly on the coplanar neighbours of CAD faces).
-  const auto apart = [](const std::array<int, 2>& side) { return side[0] != 0 && side[1] == side[0]; };
-  const int j1 = (j + 1) % 3;
-  const int j2 = (j + 2) % 3;
-  const std::array<int, 2> second_sides{side_from(first_triangle, second[j1], rounded.side[j1]),
-                                        side_from(first_triangle, second[j2], rounded.side[j2])};
-  if (apart(second_sides)) return false;
-  const std::array<int, 2> first_sides{side_of(second_triangle, first[(i + 1) % 3]),
-                                       side_of(second_triangle, first[(i + 2) % 3])};
-  if (apart(first_sides)) return false;
-  return segment_meets_triangle_from_sides(first[(i + 1) % 3], first[(i + 2) % 3], second,
-                                           second_triangle.view_axis, first_sides[0], first_sides[1]) ||
-         segment_meets_triangle_from_sides(second[(j + 1) % 3], second[(j + 2) % 3], first, first_triangle.view_axis,
-                                           second_sides[0], second_sides[1]);
+  auto [sign, fresh] = signs_.get_or_insert_with(key, [] { return std::int8_t{0}; });
+  if (fresh) *sign = static_cast<std::int8_t>(exact_orientation::orientation_sign(*at[0], *at[1], *at[2], *at[3]));
+  return parity * *sign;
+}
+
+bool clear_of_plane(const PreparedTriangle& plane, const Triangle& other, const Corners& other_corners) {
+  int common = 0;
+  for (int m = 0; m < 3; ++m) {
+    const std::uint32_t c = other_corners[m];
+    if (c == plane.corners[0] || c == plane.corners[1] || c == plane.corners[2]) continue;
+    const int side = rounded_side(plane, other[m]);
+    if (side == kUnsure || (common != 0 && side != common)) return false;
+    common = side;
+  }
+  return common != 0;
 }
 
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

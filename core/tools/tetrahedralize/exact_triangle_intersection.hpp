@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
 
 // Exact tests of whether two triangles of a surface meet where they should
 // not: every decision is the sign of an exact orientation, so a surface is
@@ -46,5 +47,28 @@ PreparedTriangle prepared(const Triangle& triangle, const Corners& corners);
 
 // The same answer as above, from prepared triangles.
 bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second);
+
+// The exact orientations of numbered points that the rounded test could not
+// decide, kept by their numbers: the corners of a thin wall's triangles lie
+// in the wall's plane, and a search that tests many faces against a few
+// triangles meets the same exact zeros again and again. Valid while no
+// numbered point moves.
+class OrientationMemo {
+ public:
+  // The orientation of (p0, p1, p2, p3), the points numbered n.
+  int orientation(const std::array<const Vector3*, 4>& p, const std::array<std::uint32_t, 4>& n);
+
+ private:
+  // The sign for the numbers in increasing order.
+  containers::IndexTupleMap<4, std::int8_t> signs_;
+};
+
+// The same answer again, the exact orientations taken from the memo.
+bool triangles_cross(const PreparedTriangle& first, const PreparedTriangle& second, OrientationMemo& memo);
+
+// Whether the rounded side test puts every corner of `other` that `plane`
+// lacks strictly on one side of its plane; then they do not cross. A cheap
+// test to run before preparing `other`: false says nothing.
+bool clear_of_plane(const PreparedTriangle& plane, const Triangle& other, const Corners& other_corners);
 
 }  // namespace vossic::tools::tetrahedralize::exact_triangle_intersection

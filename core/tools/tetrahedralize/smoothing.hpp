@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/tetrahedralize/badness.hpp"
 #include "core/tools/tetrahedralize/mesh.hpp"
 #include "core/tools/tetrahedralize/optimization.hpp"
 #include "core/tools/tetrahedralize/smoothing/point_star.hpp"
@@ -27,16 +28,20 @@ class PointBadness final : public optimization::ObjectiveFunction {
   void assign(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point, double size,
               bool bounded = false);
 
-  double value(const Vector3& offset) const;
+  // The minimiser's questions are inline: it asks them of this type
+  // directly, about a million times per mesh.
+  double value(const Vector3& offset) const { return star_.value(position_ + offset); }
   std::pair<double, Vector3> value_and_gradient(const Vector3& offset) const override;
   std::pair<double, double> value_and_derivative(const Vector3& offset, const Vector3& direction) const override;
-  bool gradient_is_negligible(double value, double gradient_norm) const override;
+  bool gradient_is_negligible(double value, double gradient_norm) const override {
+    return 0.001 * value / size_ > gradient_norm;
+  }
   bool derivative_is_gradient_along() const override { return true; }
   double value_at(const Vector3& offset) const override { return value(offset); }
-  Vector3 gradient_at(const Vector3& offset) const override;
+  Vector3 gradient_at(const Vector3& offset) const override { return star_.gradient(position_ + offset); }
   // A flat or inverted element's badness.
-  double floor_value() const override;
-  double value_or_floor(const Vector3& offset) const override;
+  double floor_value() const override { return badness::kFlatBadness; }
+  double value_or_floor(const Vector3& offset) const override { return star_.value_or_flat(position_ + offset); }
 
  private:
   PointStar star_;

@@ -21,6 +21,8 @@ namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {
 
 using Key = std::array<std::uint32_t, 3>;
+using exact_triangle_intersection::clear_of_plane;
+using exact_triangle_intersection::OrientationMemo;
 using exact_triangle_intersection::PreparedTriangle;
 using exact_triangle_intersection::prepared;
 using exact_triangle_intersection::segment_meets_triangle;
@@ -248,6 +250,8 @@ class Recovery {
     alive_.push_back(true);
     oriented_.push_back(oriented);
     mark_.push_back(0);
+    judged_at_.push_back(0);
+    judged_.push_back(0);
     neighbours_.push_back({kNone, kNone, kNone, kNone});
     linked_.push_back(false);
     open_faces_.push_back(0);
@@ -332,7 +336,7 @@ class Recovery {
     return {mesh_.position(corners[0]), mesh_.position(corners[1]), mesh_.position(corners[2])};
   }
 
-  // The live tetrahedra that `enters` accepts, found by a flood from the
+  // The live tetrahedra whose numbers `enters` accepts, found by a flood from the
   // tetrahedra at the given points; empty when they are too many.
   template <typename Enters>
   std::vector<std::uint32_t> crossed(const std::vector<PointIndex>& starts, Enters&& enters) {
@@ -353,7 +357,7 @@ class Recovery {
     while (!stack.empty()) {
       const std::uint32_t k = stack.back();
       stack.pop_back();
-      if (!enters(tetrahedra_[k])) continue;
+      if (!enters(k)) continue;
       found.push_back(k);
       if (found.size() > kMostCavityTetrahedra) return {};
       for (int f = 0; f < 4; ++f) {
@@ -369,12 +373,28 @@ class Recovery {
     return found;
   }
 
+  // Whether face f of tetrahedron k crosses the patch, when the tetrahedron
+  // beyond it judged that face in the running search: a face two
+  // tetrahedra share is judged once.
+  std::optional<bool> judged_beyond(std::uint32_t k, int f) const {
+    const std::uint32_t n = across(k, f);
+    if (n == kNone || judged_at_[n] != stamp_) return std::nullopt;
+    const Tetrahedron& t = tetrahedra_[k];
+    const Tetrahedron& other = tetrahedra_[n];
+    // The face is the other's face opposite its corner outside t.
+    int g = 0;
+    while (g < 3 && std::ranges::find(t, other[g]) != t.end()) ++g;
+    if ((judged_[n] & (1U << g)) == 0) return std::nullopt;
+    return (judged_[n] & (16U << g)) != 0;
+  }
+
   bool recover_edge(PointIndex a, PointIndex b) {
     const Vector3& pa = mesh_.position(a);
     const Vector3& pb = mesh_.position(b);
     // A face whose box misses the edge's cannot meet it.
     const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
-    const std::vector<std::uint32_t> cavity = crossed({a}, [&](const Tetrahedron& t) {
+    const std::vector<std::uint32_t> cavity = crossed({a}, [&](std::uint32_t k) {
+      const Tetrahedron& t = tetrahedra_[k];
       for (int f = 0; f < 4; ++f) {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
@@ -432,34 +452,55 @@ class Recovery {
     std::vector<PointIndex> starts;
     std::vector<PreparedTriangle> triangles;
     std::vector<AxisAlignedBoundingBox> boxes;
+    std::vector<Key> keys;
     AxisAlignedBoundingBox all;
     for (const Key& t : patch) {
       starts.insert(starts.end(), t.begin(), t.end());
+      keys.push_back(sorted(t));
       const std::array<Vector3, 3> p = positions(t);
       triangles.push_back(prepared(p, t));
       boxes.push_back(box_of(p));
       all.add_box(boxes.back());
     }
-    crossing_faces_.clear();
-    return crossed(starts, [&](const Tetrahedron& t) {
+    return crossed(starts, [&](std::uint32_t tetrahedron) {
+      const Tetrahedron& t = tetrahedra_[tetrahedron];
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
       if (!box_of(p).overlaps(all)) return false;
+      judged_at_[tetrahedron] = stamp_;
+      std::uint8_t& judged = judged_[tetrahedron];
+      judged = 0;
       for (int f = 0; f < 4; ++f) {
+        const std::optional<bool> known = judged_beyond(tetrahedron, f);
+        if (known) {
+          if (*known) return true;
+          continue;
+        }
+        judged |= static_cast<std::uint8_t>(1U << f);
         const std::array<Vector3, 3> q{p[kInwardFaces[f][0]], p[kInwardFaces[f][1]], p[kInwardFaces[f][2]]};
         const AxisAlignedBoundingBox box = box_of(q);
         std::size_t k = 0;
         while (k < patch.size() && !box.overlaps(boxes[k])) ++k;
         if (k == patch.size()) continue;
         const Key face = inward_face(t, f);
-        auto [crosses, fresh] = crossing_faces_.get_or_insert_with(sorted(face), [] { return false; });
-        if (fresh) {
-          const PreparedTriangle own = prepared(q, face);
-          for (; k < patch.size() && !*crosses; ++k) {
-            *crosses = box.overlaps(boxes[k]) && triangles_cross(own, triangles[k]);
+        // Most faces lie wholly on one side of a triangle's plane, which the
+        // rounded sides show before the face is prepared.
+        std::optional<PreparedTriangle> own;
+        const Key face_key = sorted(face);
+        for (; k < patch.size(); ++k) {
+          if (!box.overlaps(boxes[k]) || clear_of_plane(triangles[k], q, face)) continue;
+          const std::array<std::uint32_t, 6> pair{face_key[0], face_key[1], face_key[2],
+                                                  keys[k][0],  keys[k][1],  keys[k][2]};
+          auto [crosses, fresh] = crossing_pairs_.get_or_insert_with(pair, [] { return false; });
+          if (fresh) {
+            if (!own) own = prepared(q, face);
+            *crosses = triangles_cross(*own, triangles[k], orientations_);
+          }
+          if (*crosses) {
+            judged |= static_cast<std::uint8_t>(16U << f);
+            return true;
           }
         }
-        if (*crosses) return true;
       }
       return false;
     });
@@ -783,8 +824,16 @@ class Recovery {
   std::map<std::vector<Key>, CrossingMemo> crossings_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
-  // Whether a face crosses the patch `crossing_patch` works on.
-  containers::IndexTupleMap<3, bool> crossing_faces_;
+  // Per tetrahedron, the stamp of the crossing search that judged its faces
+  // and what it found: bit f, face f judged; bit 4 + f, it crosses.
+  std::vector<std::uint32_t> judged_at_;
+  std::vector<std::uint8_t> judged_;
+  // Whether a face crosses a patch triangle, by their sorted corners: the
+  // same pairs come back in the searches of overlapping patches and after
+  // changes elsewhere.
+  containers::IndexTupleMap<6, bool> crossing_pairs_;
+  // The crossing tests' exact orientations, kept through the recovery.
+  OrientationMemo orientations_;
 };
 
 }  // namespace

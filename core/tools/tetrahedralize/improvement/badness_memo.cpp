@@ -13,6 +13,7 @@ void BadnessMemo::refresh(const Mesh& mesh) {
     positions_.clear();
     entries_.clear();
     tried_splits_.clear();
+    refused_shells_.clear();
   }
   for (std::size_t k = positions_.size(); k < mesh.points.size(); ++k) positions_.push_back(mesh.points[k].position);
 }

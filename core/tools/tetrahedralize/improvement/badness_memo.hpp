@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,8 @@ class BadnessMemo {
   // A split tried and not taken: the point it weighed and the value of the
   // tetrahedra it would have made. Both follow from the edge, the shell's
   // corners in order and whether the point was optimized, while no point
-  // moves; later repair cycles meet the same shell again and again.
+  // moves; later repair cycles meet the same shell again and again, and
+  // a try found here is not taken again.
   struct TriedSplit {
     Vector3 point;
     double value;
@@ -64,6 +66,19 @@ class BadnessMemo {
     tried_splits_.emplace(std::move(key), tried);
   }
 
+  // An edge swap weighed and not made: its outcome follows from the edge and
+  // the shell's corners in order while no point moves, as a split's does, and
+  // late repair cycles weigh the same shells in every sweep.
+  // Key: the edge's two ends, then the shell's corners element by element.
+  using ShellKey = std::vector<PointIndex>;
+  bool refused_shell(const ShellKey& key) const { return refused_shells_.contains(key); }
+  void note_refused_shell(const ShellKey& key) {
+    for (std::size_t k = 2; k < key.size(); ++k) {
+      if (key[k] > positions_.size()) return;
+    }
+    refused_shells_.insert(key);
+  }
+
  private:
   // Number by number: the array's own comparison is a library call.
   static bool same_corners(const swap_values::Corners& a, const swap_values::Corners& b) {
@@ -77,6 +92,7 @@ class BadnessMemo {
   std::vector<Vector3> positions_;
   std::vector<Entry> entries_;
   std::map<SplitKey, TriedSplit> tried_splits_;
+  std::set<ShellKey> refused_shells_;
 };
 
 }  // namespace vossic::tools::tetrahedralize::improvement::badness_memo

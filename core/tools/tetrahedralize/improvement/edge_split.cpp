@@ -121,6 +121,23 @@ class EdgeSplitter {
         shell.push_back(e);
       }
     }
+    const bool optimized = badness_[i] > 0.1 * worst_;
+    badness_memo::BadnessMemo::SplitKey& key = key_;
+    if (memo_ != nullptr) {
+      // Written in place: most keys are only looked up.
+      key.resize(3 + 4 * shell.size());
+      key[0] = a;
+      key[1] = b;
+      key[2] = optimized ? 1u : 0u;
+      std::size_t at = 3;
+      for (const ElementIndex e : shell) {
+        for (const PointIndex c : mesh_.volume_elements[e].corners) key[at++] = c;
+      }
+      // Both values follow from the key, so a try kept as not taken is not
+      // taken again. Its shell's legality was refreshed when it was kept, on
+      // these corners: a refresh now would find the same.
+      if (memo_->tried_split(key) != nullptr) return false;
+    }
     double old_value = 0.0;
     for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_elements[e].corners);
     std::vector<smoothing::FacePointFunction::Triangle>& faces = faces_;
@@ -135,43 +152,23 @@ class EdgeSplitter {
         }
       }
     }
-    const bool optimized = badness_[i] > 0.1 * worst_;
-    badness_memo::BadnessMemo::SplitKey key;
-    const badness_memo::BadnessMemo::TriedSplit* tried = nullptr;
-    if (memo_ != nullptr) {
-      key.reserve(3 + 4 * shell.size());
-      key.insert(key.end(), {a, b, optimized ? 1u : 0u});
-      for (const ElementIndex e : shell) {
-        const Corners& corners = mesh_.volume_elements[e].corners;
-        key.insert(key.end(), corners.begin(), corners.end());
-      }
-      tried = memo_->tried_split(key);
+    Vector3 point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
+    if (optimized) {
+      const smoothing::FacePointFunction objective(faces, -1.0);
+      point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
     }
-    Vector3 point;
     double new_value = 0.0;
-    PointIndex p = 0;
-    if (tried != nullptr) {
-      point = tried->point;
-      new_value = tried->value;
-      p = mesh_.add_point(point);
-    } else {
-      point = (mesh_.position(a) + mesh_.position(b)) * 0.5;
-      if (optimized) {
-        const smoothing::FacePointFunction objective(faces, -1.0);
-        point = optimization::quasi_newton::minimize(objective, point, kLineSearchCap, 1.0);
-      }
-      for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
-      p = mesh_.add_point(point);
-      // The new point is inner, so its index decides nothing here.
-      for (const ElementIndex e : shell) {
-        const Corners corners = mesh_.volume_elements[e].corners;
-        if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
-        if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
-      }
+    for (const auto& face : faces) new_value += badness::tetrahedron_badness({face[0], face[1], face[2], point}, 0.0);
+    const PointIndex p = mesh_.add_point(point);
+    // The new point is inner, so its index decides nothing here.
+    for (const ElementIndex e : shell) {
+      const Corners corners = mesh_.volume_elements[e].corners;
+      if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
+      if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
     }
     if (!(old_value > new_value)) {
       mesh_.points.pop_back();
-      if (tried == nullptr && memo_ != nullptr) memo_->note_tried_split(std::move(key), {point, new_value});
+      if (memo_ != nullptr) memo_->note_tried_split(key, {point, new_value});
       return false;
     }
     const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
@@ -218,6 +215,7 @@ class EdgeSplitter {
   // Per candidate scratch, kept to spare two allocations per edge tried.
   std::vector<ElementIndex> shell_;
   std::vector<smoothing::FacePointFunction::Triangle> faces_;
+  badness_memo::BadnessMemo::SplitKey key_;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace vossic::tools::tetrahedralize::improvement::edge_split {
 // element, falls. Points of a changed shell are not touched again in the
 // sweep. Ends by compressing the mesh; code 0 when the flag is found set
 // (then without compression). With a memo, the elements' badness at the start
-// comes from it where it still holds. With `rows`, receives the element
+// comes from it where it still holds, and a try it kept is refused at once. With `rows`, receives the element
 // rows of the mesh as left when no compression renumbered it (for the edge
 // swap that follows), else is emptied.
 std::expected<void, VolumeMeshingError> split_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,

@@ -375,6 +375,7 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   const bool compressed = sweep.swapper().table().every_point_held() &&
                           std::none_of(mesh.volume_elements.begin(), mesh.volume_elements.end(),
                                        [](const VolumeElement& element) { return element.deleted; });
+  badness_memo::BadnessMemo::ShellKey shell_key;
   for (std::size_t e = 0; e < count; ++e) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     {
@@ -398,7 +399,23 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       // the sweep (the surface does not change), so it is never tried.
       if (sweep.swapper().tried_before(a, b) || mesh.is_boundary_edge(a, b)) continue;
       sweep.swapper().gather_shell(a, b);
+      // The repair's memo answers the shells it saw refused.
+      const bool remembered = memo != nullptr && sweep.swapper().shell().size() >= 3;
+      if (remembered) {
+        // Written in place: most keys are only looked up.
+        shell_key.resize(2 + 4 * sweep.swapper().shell().size());
+        shell_key[0] = a;
+        shell_key[1] = b;
+        std::size_t at = 2;
+        for (const ElementIndex s : sweep.swapper().shell()) {
+          for (const PointIndex c : mesh.volume_elements[s].corners) shell_key[at++] = c;
+        }
+        if (memo->refused_shell(shell_key)) continue;
+      }
+      const std::size_t pushes = sweep.swapper().table().push_count();
       if (auto swapped = sweep.swap_shell(domain); !swapped) return swapped;
+      // Every swap made writes an element, and so pushes to the rows.
+      if (remembered && sweep.swapper().table().push_count() == pushes) memo->note_refused_shell(shell_key);
     }
   }
   // Every change of an element pushes to the rows; the compression changes

@@ -110,7 +110,8 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
 // the sweep leaves every element and point as it found them,
 // `unchanged_rows` receives its element rows (for the next operator on the
 // same mesh), else it is emptied. With a memo (refreshed since the last move
-// of a point), the badness of the elements as they stand comes from it.
+// of a point), the badness of the elements as they stand comes from it, and
+// the shells it kept as refused are not weighed again.
 std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
                                                    std::optional<swap_values::ElementRows>& unchanged_rows,
                                                    badness_memo::BadnessMemo* memo = nullptr);

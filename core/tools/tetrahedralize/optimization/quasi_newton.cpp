@@ -1,15 +1,7 @@
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
 
-#include <algorithm>
-#include <cmath>
-
-#include "core/tools/tetrahedralize/optimization/line_search.hpp"
-
 namespace vossic::tools::tetrahedralize::optimization::quasi_newton {
 namespace {
-
-constexpr unsigned kIterations = 20;
-constexpr unsigned kResetPeriod = 15;
 
 using Pair = double __attribute__((vector_size(16)));
 
@@ -93,31 +85,7 @@ Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned
 
 Vector3 minimize_from(const ObjectiveFunction& objective, const Vector3& x0, double f0, const Vector3& g0, unsigned cap,
                       double h) {
-  Vector3 g = g0;
-  Vector3 x = x0;
-  double f = f0;
-  Factorization metric;
-  for (unsigned k = 0;; ++k) {
-    if (k % kResetPeriod == 0) metric.reset(1.0 / (h * h));
-    if (k == kIterations) return f <= f0 ? x : x0;
-    const Vector3 p = -metric.solve(g);
-    const auto step = line_search::line_search(objective, x, p, g, cap, f);
-    const Vector3 s = step.point - x;
-    const Vector3 y = step.gradient - g;
-    x = step.point;
-    g = step.gradient;
-    if (!metric.update_with(s, y)) return x0;
-    const double scale = 1e-8 * std::max(1.0, std::abs(step.value));
-    bool converged = true;
-    for (int i = 0; i < 3; ++i) {
-      if (!(std::abs(g[i]) * std::max(h, std::abs(x[i])) <= scale)) converged = false;
-    }
-    const bool negligible = objective.gradient_is_negligible(step.value, g.length());
-    if (negligible || (converged && f - step.value <= 0.1 * std::max(1.0, std::abs(step.value)))) {
-      return step.value > f0 || step.failed ? x0 : x;
-    }
-    f = step.value;
-  }
+  return minimize_from_on(objective, x0, f0, g0, cap, h);
 }
 
 }  // namespace vossic::tools::tetrahedralize::optimization::quasi_newton

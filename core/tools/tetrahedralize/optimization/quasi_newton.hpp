@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/math/vector3.hpp"
 #include "core/tools/tetrahedralize/optimization.hpp"
+#include "core/tools/tetrahedralize/optimization/line_search.hpp"
 
 namespace vossic::tools::tetrahedralize::optimization::quasi_newton {
 
@@ -38,5 +41,39 @@ Vector3 minimize(const ObjectiveFunction& objective, const Vector3& x0, unsigned
 // has (bit for bit what value_and_gradient gives there).
 Vector3 minimize_from(const ObjectiveFunction& objective, const Vector3& x0, double f0, const Vector3& g0, unsigned cap,
                       double h);
+
+// The same on an objective of a known type, whose questions the compiler
+// can then inline.
+template <typename Objective>
+Vector3 minimize_from_on(const Objective& objective, const Vector3& x0, double f0, const Vector3& g0, unsigned cap,
+                         double h) {
+  constexpr unsigned kIterations = 20;
+  constexpr unsigned kResetPeriod = 15;
+  Vector3 g = g0;
+  Vector3 x = x0;
+  double f = f0;
+  Factorization metric;
+  for (unsigned k = 0;; ++k) {
+    if (k % kResetPeriod == 0) metric.reset(1.0 / (h * h));
+    if (k == kIterations) return f <= f0 ? x : x0;
+    const Vector3 p = -metric.solve(g);
+    const auto step = line_search::line_search_on(objective, x, p, g, cap, f);
+    const Vector3 s = step.point - x;
+    const Vector3 y = step.gradient - g;
+    x = step.point;
+    g = step.gradient;
+    if (!metric.update_with(s, y)) return x0;
+    const double scale = 1e-8 * std::max(1.0, std::abs(step.value));
+    bool converged = true;
+    for (int i = 0; i < 3; ++i) {
+      if (!(std::abs(g[i]) * std::max(h, std::abs(x[i])) <= scale)) converged = false;
+    }
+    const bool negligible = objective.gradient_is_negligible(step.value, g.length());
+    if (negligible || (converged && f - step.value <= 0.1 * std::max(1.0, std::abs(step.value)))) {
+      return step.value > f0 || step.failed ? x0 : x;
+    }
+    f = step.value;
+  }
+}
 
 }  // namespace vossic::tools::tetrahedralize::optimization::quasi_newton

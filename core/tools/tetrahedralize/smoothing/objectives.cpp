@@ -24,26 +24,14 @@ void PointBadness::assign(const Mesh& mesh, std::span<const ElementIndex> elemen
   star_.assign(mesh, elements, point, bounded);
 }
 
-double PointBadness::value(const Vector3& offset) const { return star_.value(position_ + offset); }
-
 std::pair<double, Vector3> PointBadness::value_and_gradient(const Vector3& offset) const {
   const Vector3 moved = position_ + offset;
   return {star_.value(moved), star_.gradient(moved)};
 }
 
-Vector3 PointBadness::gradient_at(const Vector3& offset) const { return star_.gradient(position_ + offset); }
-
-double PointBadness::floor_value() const { return badness::kFlatBadness; }
-
-double PointBadness::value_or_floor(const Vector3& offset) const { return star_.value_or_flat(position_ + offset); }
-
 std::pair<double, double> PointBadness::value_and_derivative(const Vector3& offset, const Vector3& direction) const {
   const auto [value, gradient] = value_and_gradient(offset);
   return {value, gradient.dot(direction)};
-}
-
-bool PointBadness::gradient_is_negligible(double value, double gradient_norm) const {
-  return 0.001 * value / size_ > gradient_norm;
 }
 
 double FacePointFunction::value(const Vector3& x) const {

@@ -206,6 +206,7 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
   for (auto& blocks : value_blocks_) blocks.make_room(most_blocks);
   gradient_blocks_.make_room(most_blocks);
   bounded_ = bounded;
+  last_value_ = LastValue::None;
   others_.clear();
   slots_.resize(elements.size());
   // Per slot, the elements placed so far.
@@ -292,64 +293,99 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
   gradients_.resize(elements.size());
 }
 
+template <int Slot>
+[[gnu::always_inline]] inline PointStar::BlockTerms PointStar::terms_of(const ValueBlock& block, const LaneVector& m) {
+  const LaneVector* c = block.fixed;
+  BlockTerms t;
+  if constexpr (Slot == 0) {
+    // Fixed corners c1, c2, c3; every difference from c0 moves.
+    const LaneVector a = c[0] - m;
+    const LaneVector b = c[1] - m;
+    const LaneVector d = c[2] - m;
+    t.edge[0] = dot(a, a);
+    t.edge[1] = dot(b, b);
+    t.edge[2] = dot(d, d);
+    t.edge[3] = block.fixed_edges[0];
+    t.edge[4] = block.fixed_edges[1];
+    t.edge[5] = block.fixed_edges[2];
+    t.triple = dot(a, cross(b, d));
+  } else if constexpr (Slot == 1) {
+    // Fixed c0, c2, c3.
+    const LaneVector a = m - c[0];
+    const LaneVector b = c[1] - m;
+    const LaneVector d = c[2] - m;
+    t.edge[0] = dot(a, a);
+    t.edge[1] = block.fixed_edges[0];
+    t.edge[2] = block.fixed_edges[1];
+    t.edge[3] = dot(b, b);
+    t.edge[4] = dot(d, d);
+    t.edge[5] = block.fixed_edges[2];
+    t.triple = dot(a, block.first);
+  } else if constexpr (Slot == 2) {
+    // Fixed c0, c1, c3.
+    const LaneVector b = m - c[0];
+    const LaneVector a = m - c[1];
+    const LaneVector d = c[2] - m;
+    t.edge[0] = block.fixed_edges[0];
+    t.edge[1] = dot(b, b);
+    t.edge[2] = block.fixed_edges[1];
+    t.edge[3] = dot(a, a);
+    t.edge[4] = block.fixed_edges[2];
+    t.edge[5] = dot(d, d);
+    t.triple = dot(block.first, cross(b, block.second));
+  } else {
+    // Fixed c0, c1, c2.
+    const LaneVector d = m - c[0];
+    const LaneVector a = m - c[1];
+    const LaneVector b = m - c[2];
+    t.edge[0] = block.fixed_edges[0];
+    t.edge[1] = block.fixed_edges[1];
+    t.edge[2] = dot(d, d);
+    t.edge[3] = block.fixed_edges[2];
+    t.edge[4] = dot(a, a);
+    t.edge[5] = dot(b, b);
+    t.triple = dot(block.first, cross(block.second, d));
+  }
+  return t;
+}
+
+template <int Slot>
+[[gnu::always_inline]] inline bool PointStar::block_inverted(const ValueBlock& block, const LaneVector& m) {
+  // Only the triple product: the edges are dropped unread.
+  const LaneMask inverted = terms_of<Slot>(block, m).triple * kVolumeFactor <= 0.0;
+  return (inverted[0] | inverted[1] | inverted[2] | inverted[3]) != 0;
+}
+
+[[gnu::always_inline]] inline bool PointStar::hinted_block_inverted(const LaneVector& m) const {
+  const ValueBlock& block = value_blocks_[static_cast<std::size_t>(hint_slot_ & 3)].storage[hint_block_];
+  switch (hint_slot_) {
+    case 0: return block_inverted<0>(block, m);
+    case 1: return block_inverted<1>(block, m);
+    case 2: return block_inverted<2>(block, m);
+    default: return block_inverted<3>(block, m);
+  }
+}
+
+template <int Slot>
+[[gnu::always_inline]] inline bool PointStar::find_inverted(const LaneVector& m) const {
+  const std::span<const ValueBlock> blocks = value_blocks_[Slot].in_use();
+  for (std::size_t j = 0; j < blocks.size(); ++j) {
+    if (block_inverted<Slot>(blocks[j], m)) {
+      hint_slot_ = Slot;
+      hint_block_ = j;
+      return true;
+    }
+  }
+  return false;
+}
+
 template <int Slot, bool StopAtFlat>
 [[gnu::always_inline]] inline bool PointStar::values_of(std::span<const ValueBlock> blocks, const LaneVector& m) const {
   // Lanes whose volume is not positive: such an element is flat whatever its
   // edges, so the star's sum is at least the flat badness.
   LaneMask inverted{};
   for (const ValueBlock& block : blocks) {
-    const LaneVector* c = block.fixed;
-    Lanes edge[6];
-    Lanes triple;
-    if constexpr (Slot == 0) {
-      // Fixed corners c1, c2, c3; every difference from c0 moves.
-      const LaneVector a = c[0] - m;
-      const LaneVector b = c[1] - m;
-      const LaneVector d = c[2] - m;
-      edge[0] = dot(a, a);
-      edge[1] = dot(b, b);
-      edge[2] = dot(d, d);
-      edge[3] = block.fixed_edges[0];
-      edge[4] = block.fixed_edges[1];
-      edge[5] = block.fixed_edges[2];
-      triple = dot(a, cross(b, d));
-    } else if constexpr (Slot == 1) {
-      // Fixed c0, c2, c3.
-      const LaneVector a = m - c[0];
-      const LaneVector b = c[1] - m;
-      const LaneVector d = c[2] - m;
-      edge[0] = dot(a, a);
-      edge[1] = block.fixed_edges[0];
-      edge[2] = block.fixed_edges[1];
-      edge[3] = dot(b, b);
-      edge[4] = dot(d, d);
-      edge[5] = block.fixed_edges[2];
-      triple = dot(a, block.first);
-    } else if constexpr (Slot == 2) {
-      // Fixed c0, c1, c3.
-      const LaneVector b = m - c[0];
-      const LaneVector a = m - c[1];
-      const LaneVector d = c[2] - m;
-      edge[0] = block.fixed_edges[0];
-      edge[1] = dot(b, b);
-      edge[2] = block.fixed_edges[1];
-      edge[3] = dot(a, a);
-      edge[4] = block.fixed_edges[2];
-      edge[5] = dot(d, d);
-      triple = dot(block.first, cross(b, block.second));
-    } else {
-      // Fixed c0, c1, c2.
-      const LaneVector d = m - c[0];
-      const LaneVector a = m - c[1];
-      const LaneVector b = m - c[2];
-      edge[0] = block.fixed_edges[0];
-      edge[1] = block.fixed_edges[1];
-      edge[2] = dot(d, d);
-      edge[3] = block.fixed_edges[2];
-      edge[4] = dot(a, a);
-      edge[5] = dot(b, b);
-      triple = dot(block.first, cross(block.second, d));
-    }
+    const auto [edge, triple] = terms_of<Slot>(block, m);
     Lanes l = edge[0];
     for (int i = 1; i < 6; ++i) l += edge[i];
     const Lanes v = triple * kVolumeFactor;
@@ -408,10 +444,26 @@ VOSSIC_STAR_CLONES double PointStar::value_or_flat(const Vector3& moved) const {
   // badness could come out NaN, take the full sum.
   if (!others_.empty() || !bounded_ || !within_coordinate_bound(moved)) return value(moved);
   const LaneVector m = broadcast(moved);
-  if (values_of<0, true>(value_blocks_[0].in_use(), m) || values_of<1, true>(value_blocks_[1].in_use(), m) ||
-      values_of<2, true>(value_blocks_[2].in_use(), m) || values_of<3, true>(value_blocks_[3].in_use(), m)) {
+  // The star is flat as soon as any element is inverted, whichever shows it
+  // and in whatever order: the volumes first where a flat star is likely.
+  const LastValue last = last_value_;
+  last_value_ = LastValue::Flat;
+  if (last == LastValue::None) {
+    if (find_inverted<0>(m) || find_inverted<1>(m) || find_inverted<2>(m) || find_inverted<3>(m)) {
+      return badness::kFlatBadness;
+    }
+    last_value_ = LastValue::NotFlat;
+    return value(moved);
+  }
+  if (last == LastValue::Flat && hinted_block_inverted(m)) return badness::kFlatBadness;
+  // The slot that shows an inverted element holds the next hint.
+  if ((values_of<0, true>(value_blocks_[0].in_use(), m) && find_inverted<0>(m)) ||
+      (values_of<1, true>(value_blocks_[1].in_use(), m) && find_inverted<1>(m)) ||
+      (values_of<2, true>(value_blocks_[2].in_use(), m) && find_inverted<2>(m)) ||
+      (values_of<3, true>(value_blocks_[3].in_use(), m) && find_inverted<3>(m))) {
     return badness::kFlatBadness;
   }
+  last_value_ = LastValue::NotFlat;
   return sum_of_values(moved);
 }
 

@@ -117,6 +117,23 @@ class PointStar {
     std::span<Block> in_use_mutable() { return {storage.data(), used}; }
   };
 
+  // A value block's six squared edges in the badness's order and its triple
+  // product, with the point at `m`.
+  struct BlockTerms {
+    Lanes edge[6];
+    Lanes triple;
+  };
+  template <int Slot>
+  static BlockTerms terms_of(const ValueBlock& block, const LaneVector& m);
+  // Whether the block holds an element that is inverted with the point at `m`.
+  template <int Slot>
+  static bool block_inverted(const ValueBlock& block, const LaneVector& m);
+  // Whether the block last found inverted is inverted with the point at `m`.
+  bool hinted_block_inverted(const LaneVector& m) const;
+  // Whether one of the slot's blocks is inverted with the point at `m`; the
+  // first such block becomes the hint.
+  template <int Slot>
+  bool find_inverted(const LaneVector& m) const;
   // Writes the blocks' badnesses into values_; with StopAtFlat, tells whether
   // one of them holds an inverted element.
   template <int Slot, bool StopAtFlat>
@@ -134,6 +151,18 @@ class PointStar {
   // Per element of the star: the slot of the point, or −1 for other elements.
   std::vector<std::int8_t> slots_;
   bool bounded_ = false;
+  // What value_or_flat met last: nothing yet, a flat star (the block that
+  // showed it is the hint) or a star with no inverted element. The
+  // minimiser's first step inverts an element in nearly every star (Cheese:
+  // 45,810 of 46,211), and a line search that stepped too far mostly meets
+  // the same element inverted at its next, shorter step (367,787 of
+  // 542,570): volumes alone then tell that the star is flat, without the
+  // badness of whole slots. After a star with none, most are not flat
+  // (373,043 of 461,766) and the whole pass comes first.
+  enum class LastValue : std::uint8_t { None, Flat, NotFlat };
+  mutable LastValue last_value_ = LastValue::None;
+  mutable int hint_slot_ = 0;
+  mutable std::size_t hint_block_ = 0;
   // Per element results, summed afterwards in the star's order.
   mutable std::vector<double> values_;
   mutable std::vector<Vector3> gradients_;

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/inner_point.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
 #include "core/tools/tetrahedralize/smoothing.hpp"
@@ -65,45 +66,25 @@ std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
   return sizes;
 }
 
-// The elements of every inner point in element order, back to back (a
-// point's row holds an element once per slot it fills; the rows of other
-// points are empty). A table with a vector per point would cost one
-// allocation per point at every smoothing, for rows the sweep mostly never
-// reads.
-struct InnerRows {
-  std::vector<std::size_t> starts;
-  std::vector<ElementIndex> elements;
-
-  std::span<const ElementIndex> row(PointIndex b) const {
-    return {elements.data() + starts[b - 1], starts[b] - starts[b - 1]};
-  }
-};
-
-InnerRows inner_rows(const Mesh& mesh, const std::vector<unsigned char>& inner) {
-  // Counted and filed without a branch on the corner's kind: inner and other
-  // corners follow each other with no pattern, and the mispredicted branches
-  // cost about a third of these passes.
-  InnerRows rows;
-  rows.starts.assign(mesh.points.size() + 1, 0);
+// The elements of every point in element order, a point's row holding an
+// element once per slot it fills: filed for every corner, since the
+// corner's kind would cost a lookup per corner in both passes while the
+// rows of other points are never read.
+containers::PointRows element_rows(const Mesh& mesh) {
+  containers::PointRows rows(mesh.points.size());
+  const auto points = static_cast<PointIndex>(mesh.points.size());
   for (const VolumeElement& element : mesh.volume_elements) {
-    for (const PointIndex corner : element.corners) {
-      mesh.point(corner);  // a number out of range is an internal fault
-      rows.starts[corner] += inner[corner - 1];
+    const auto& c = element.corners;
+    // A number out of range is an internal fault (0 wraps to the largest).
+    if (std::max({c[0] - 1, c[1] - 1, c[2] - 1, c[3] - 1}) >= points) [[unlikely]] {
+      for (const PointIndex corner : c) mesh.point(corner);
     }
+    for (const PointIndex corner : c) rows.count(corner);
   }
-  for (std::size_t k = 1; k < rows.starts.size(); ++k) rows.starts[k] += rows.starts[k - 1];
-  // One spare entry past the rows takes the other corners' writes.
-  const std::size_t spare = rows.starts.back();
-  rows.elements.resize(spare + 1);
-  std::vector<std::size_t> next(rows.starts.begin(), rows.starts.end() - 1);
+  rows.place();
   for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    for (const PointIndex corner : mesh.volume_elements[e].corners) {
-      const std::size_t k = corner - 1;
-      rows.elements[inner[k] != 0 ? next[k] : spare] = static_cast<ElementIndex>(e);
-      next[k] += inner[k];
-    }
+    for (const PointIndex corner : mesh.volume_elements[e].corners) rows.file(corner, static_cast<ElementIndex>(e));
   }
-  rows.elements.pop_back();
   return rows;
 }
 
@@ -116,7 +97,7 @@ std::vector<double> point_sizes(const Mesh& mesh) {
 std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel) {
   std::vector<unsigned char> inner(mesh.points.size(), 0);
   for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points[k].point_type == PointType::Inner ? 1 : 0;
-  const InnerRows elements = inner_rows(mesh, inner);
+  const containers::PointRows elements = element_rows(mesh);
   const std::vector<double> sizes = sizes_of(mesh, [&](std::size_t k) { return inner[k] != 0; });
   // Whether every point lies within the coordinate bound; a moved point can
   // only end it.
@@ -144,8 +125,8 @@ std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFl
       objective->assign(mesh, row, b, size, bounded);
       start = objective->value({});
     }
-    const Vector3 offset = optimization::quasi_newton::minimize_from(*objective, {}, start, objective->gradient_at({}),
-                                                                     kLineSearchCap, size);
+    const Vector3 offset = optimization::quasi_newton::minimize_from_on(*objective, {}, start,
+                                                                        objective->gradient_at({}), kLineSearchCap, size);
     mesh.point(b).position += offset;
     bounded = bounded && within_coordinate_bound(mesh.point(b).position);
   }

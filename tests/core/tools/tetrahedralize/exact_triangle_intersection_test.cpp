@@ -179,6 +179,8 @@ TEST(TrianglesCross, PreparedTrianglesAgreeWithTheSegmentTests) {
     return (q[0] - p[0]) * (r[1] - p[1]) == (q[1] - p[1]) * (r[0] - p[0]);
   };
   int crossings = 0;
+  // One memo through all rounds: every point keeps its number.
+  OrientationMemo memo;
   for (int round = 0; round < 4000; ++round) {
     // Point numbers 0 – 29: 25 on the plane, 5 lifted copies of some of them.
     Corners first_corners{};
@@ -208,6 +210,10 @@ TEST(TrianglesCross, PreparedTrianglesAgreeWithTheSegmentTests) {
     EXPECT_EQ(triangles_cross(first, first_corners, second, second_corners), expected) << "round " << round;
     EXPECT_EQ(triangles_cross(prepared(second, second_corners), prepared(first, first_corners)), expected)
         << "round " << round << " swapped";
+    EXPECT_EQ(triangles_cross(prepared(first, first_corners), prepared(second, second_corners), memo), expected)
+        << "round " << round << " with the memo";
+    EXPECT_EQ(triangles_cross(prepared(second, second_corners), prepared(first, first_corners), memo), expected)
+        << "round " << round << " with the memo, swapped";
     // Turned the other way round, from either corner, it is the same
     // triangle: a face two tetrahedra share is judged once for both.
     for (const std::array<int, 3> order : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{1, 0, 2}}) {
@@ -220,6 +226,37 @@ TEST(TrianglesCross, PreparedTrianglesAgreeWithTheSegmentTests) {
   }
   // Both answers are well represented.
   EXPECT_GT(crossings, 100);
+}
+
+// The rounded plane test clears only pairs whose corners off the plane's
+// triangle lie strictly on one side of it; shared corners do not count, and
+// a corner on the plane (or too close to tell) clears nothing.
+TEST(ClearOfPlane, ClearsOnlyCornersStrictlyOnOneSide) {
+  const Triangle flat{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+  const PreparedTriangle plane = prepared(flat, {0, 1, 2});
+  struct Case {
+    const char* name;
+    Triangle other;
+    Corners corners;
+    bool clear;
+  } cases[] = {
+      {"all above", {{{0.2, 0.2, 0.5}, {0.6, 0.2, 0.5}, {0.2, 0.6, 1}}}, {3, 4, 5}, true},
+      {"all below, beyond the triangle", {{{5, 5, -1}, {6, 5, -2}, {5, 6, -1}}}, {3, 4, 5}, true},
+      {"one corner on the plane", {{{0.25, 0.25, 0}, {0.5, 0.25, 1}, {0.25, 0.5, 1}}}, {3, 4, 5}, false},
+      {"a corner 2^-60 above the plane, exact when rounded", {{{0.25, 0.25, 0x1p-60}, {0.5, 0.25, 1}, {0.25, 0.5, 1}}},
+       {3, 4, 5}, true},
+      {"straddling", {{{0.2, 0.2, -0.5}, {0.3, 0.2, 0.5}, {0.2, 0.3, 0.5}}}, {3, 4, 5}, false},
+      {"a shared corner, the others above", {{{0, 0, 0}, {0.5, 0.1, 1}, {0.1, 0.5, 1}}}, {0, 3, 4}, true},
+      {"a shared edge, the third corner below", {{{0, 0, 0}, {1, 0, 0}, {0.5, 0.5, -1}}}, {0, 1, 3}, true},
+      {"a shared edge, the third corner in the plane", {{{0, 0, 0}, {1, 0, 0}, {0.5, -0.5, 0}}}, {0, 1, 3}, false},
+      {"the same triangle", flat, {0, 1, 2}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(clear_of_plane(plane, c.other, c.corners), c.clear) << c.name;
+    if (c.clear) {
+      EXPECT_FALSE(triangles_cross(flat, {0, 1, 2}, c.other, c.corners)) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -108,5 +108,33 @@ TEST(BadnessMemo, TriedSplitsLastWhileNoPointMoves) {
   EXPECT_EQ(memo.tried_split(key), nullptr) << "a point moved";
 }
 
+// An edge swap refused is kept for its edge and shell, and forgotten with the
+// values once a point moves; a shell with a point added after the refresh is
+// not kept.
+TEST(BadnessMemo, RefusedShellsLastWhileNoPointMoves) {
+  Mesh mesh = edge_shell(5, 1.0);
+  BadnessMemo memo;
+  memo.refresh(mesh);
+  const BadnessMemo::ShellKey key{1, 2, 1, 2, 3, 4, 1, 2, 4, 5, 1, 2, 5, 6};
+  memo.note_refused_shell(key);
+  EXPECT_TRUE(memo.refused_shell(key));
+  BadnessMemo::ShellKey reordered = key;
+  std::swap(reordered[2], reordered[3]);
+  EXPECT_FALSE(memo.refused_shell(reordered)) << "the shell's corners in another order";
+
+  memo.refresh(mesh);
+  EXPECT_TRUE(memo.refused_shell(key)) << "nothing moved";
+
+  mesh.add_point({0.2, 0.1, 0.3});
+  BadnessMemo::ShellKey on_added = key;
+  on_added.back() = static_cast<PointIndex>(mesh.points.size());
+  memo.note_refused_shell(on_added);
+  EXPECT_FALSE(memo.refused_shell(on_added)) << "a point added in the sweep";
+
+  mesh.points[2].position.z += 0.125;
+  memo.refresh(mesh);
+  EXPECT_FALSE(memo.refused_shell(key)) << "a point moved";
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::improvement::badness_memo

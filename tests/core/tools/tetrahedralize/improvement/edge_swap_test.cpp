@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_set.hpp"
@@ -211,6 +212,36 @@ TEST(EdgeSwap, HandsOnItsRowsOnlyWhenNothingChanged) {
     ASSERT_EQ(rows.has_value(), c.handed) << c.name;
     if (!rows) continue;
     EXPECT_EQ(rows_by_point(*rows, mesh), rows_by_point(swap_values::ElementRows(mesh), mesh)) << c.name;
+  }
+}
+
+// The repair's sweep with a memo gives the mesh a sweep without one gives,
+// keeps exactly the shells it refused, and gives the same again once they
+// are kept: flat and needle shells are weighed (their badness is far above
+// the good-enough bound), the others passed over.
+TEST(EdgeSwap, TheRepairsMemoKeepsTheShellsRefused) {
+  struct Case {
+    int n;
+    double h;
+  } cases[] = {{3, 0.001}, {4, 0.001}, {5, 0.001}, {3, 30.0}, {4, 30.0}, {5, 30.0}, {3, 0.2}, {4, 1.5}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.n) + " around h = " + std::to_string(c.h);
+    const Mesh start = edge_shell(c.n, c.h);
+    Mesh plain = start;
+    ASSERT_TRUE(swap_edges(plain, ImprovementGoal::LegalityRepair, kClear).has_value()) << name;
+    const bool swapped = element_corners(plain) != element_corners(start);
+    const bool weighed = swap_values::shape_badness(start, start.volume_elements[0].corners) >= swap_values::kGoodEnough;
+    badness_memo::BadnessMemo::ShellKey key{1, 2};
+    for (const Corners& corners : element_corners(start)) key.insert(key.end(), corners.begin(), corners.end());
+    badness_memo::BadnessMemo memo;
+    for (int sweep = 0; sweep < 2; ++sweep) {
+      Mesh mesh = start;
+      memo.refresh(mesh);
+      std::optional<swap_values::ElementRows> rows;
+      ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::LegalityRepair, kClear, rows, &memo).has_value()) << name;
+      EXPECT_EQ(element_corners(mesh), element_corners(plain)) << name << ", sweep " << sweep;
+      EXPECT_EQ(memo.refused_shell(key), weighed && !swapped) << name << ", sweep " << sweep;
+    }
   }
 }
 
