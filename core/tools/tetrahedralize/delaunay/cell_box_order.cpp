@@ -28,6 +28,8 @@ CellBoxOrder::CellBoxOrder(const Vector3& domain_minimum, const Vector3& domain_
   root.split = midpoint(domain_box_[0], domain_box_[3]);
   nodes_.push_back(root);
   places_.emplace_back();
+  nodes_.emplace_back();
+  places_.emplace_back();
 }
 
 void CellBoxOrder::reserve(std::size_t items) {
@@ -56,7 +58,7 @@ std::uint32_t CellBoxOrder::add_child(std::uint32_t node, bool right, float spli
     deep_places_.emplace(child, DeepPlace{node, level + 1});
   }
   places_.push_back(place);
-  (right ? nodes_[node].right : nodes_[node].left) = child;
+  nodes_[node].children[right ? 1 : 0] = child;
   return child;
 }
 
@@ -102,29 +104,23 @@ constexpr unsigned kAllSame = 0xfff;
 // The first level at which the box leaves the path: where the side the
 // box takes (right unless its coordinate lies below the split) is not the
 // path's. Levels go twelve at a time, two rounds of the six coordinates in
-// three lane compares.
+// three lane compares; the rows hold room up to the next multiple of twelve
+// past the path, and what a last chunk finds beyond the path is cut off.
 std::size_t path_departure(const FloatBox& box, const float* splits, const std::int32_t* rights, std::size_t length) {
   constexpr std::size_t kChunk = 2 * kCoordinates;
   const Lanes first{box[0], box[1], box[2], box[3]};
   const Lanes second{box[4], box[5], box[0], box[1]};
   const Lanes third{box[2], box[3], box[4], box[5]};
-  std::size_t level = 0;
-  for (; level + kChunk <= length; level += kChunk) {
+  for (std::size_t level = 0; level < length; level += kChunk) {
     // A lane is all set while its level takes the path's side; the sign
     // bits of the twelve lanes, in level order, give the first that does
     // not.
     const unsigned same = side_bits((first < load_lanes(splits + level)) ^ load_masks(rights + level)) |
                           (side_bits((second < load_lanes(splits + level + 4)) ^ load_masks(rights + level + 4)) << 4) |
                           (side_bits((third < load_lanes(splits + level + 8)) ^ load_masks(rights + level + 8)) << 8);
-    if (same != kAllSame) return level + static_cast<std::size_t>(std::countr_one(same));
+    if (same != kAllSame) return std::min(length, level + static_cast<std::size_t>(std::countr_one(same)));
   }
-  // Fewer than twelve levels are left.
-  const std::array<float, kChunk> coordinates{box[0], box[1], box[2], box[3], box[4], box[5],
-                                              box[0], box[1], box[2], box[3], box[4], box[5]};
-  for (std::size_t j = 0; level < length; ++level, ++j) {
-    if ((coordinates[j] < splits[level]) == (rights[level] != 0)) break;
-  }
-  return level;
+  return length;
 }
 
 }  // namespace
@@ -149,24 +145,45 @@ float CellBoxOrder::child_split(std::size_t levels) const {
   return midpoint(lower, upper);
 }
 
-void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
-  std::uint32_t node = 0;
-  std::size_t level = 0;
-  if (last_path_valid_) {
-    level = path_departure(box, path_splits_.data(), path_rights_.data(), path_length_);
-    if (level > 0) node = path_nodes_[level - 1];
-  }
-  std::size_t coordinate = level % kCoordinates;
+std::uint32_t CellBoxOrder::descend(const FloatBox& box, std::uint32_t node, std::size_t& depth_reached) {
   // The rows are read through local pointers, so a step of the descent is a
-  // node read and three row writes; they move only when the rows grow.
+  // node read and three row writes; they move only when the rows grow,
+  // which is checked once per round of the six coordinates.
   const Node* const nodes = nodes_.data();
   float* splits = path_splits_.data();
   std::int32_t* rights = path_rights_.data();
   std::uint32_t* reached = path_nodes_.data();
-  std::size_t room = path_splits_.size();
-  while (nodes[node].item != kNone) {
-    if (level == room) [[unlikely]] {
-      room = 2 * level + 64;
+  // A local level: through the reference every step would store it.
+  std::size_t level = depth_reached;
+  std::size_t coordinate = level % kCoordinates;
+  // One level on coordinate c (a constant where it is inlined); true once
+  // the node reached holds no item.
+  const auto step = [&](std::size_t c) __attribute__((always_inline)) {
+    const Node& at = nodes[node];
+    const float split = at.split;
+    // The path's mask for the side (all bits set for the right one) also
+    // picks the child.
+    const std::int32_t right = box[c] < split ? 0 : -1;
+    const auto side = static_cast<std::size_t>(right & 1);
+    splits[level] = split;
+    rights[level] = right;
+    std::uint32_t child = at.children[side];
+    ++level;
+    if (nodes[child].item != kNone) {
+      reached[level - 1] = child;
+      node = child;
+      return false;
+    }
+    // A new node may move the node row: nothing reads it after this.
+    if (child == kMissing) child = add_child(node, side != 0, child_split(level));
+    reached[level - 1] = child;
+    node = child;
+    return true;
+  };
+  while (true) {
+    // Room for this round and a chunk of the departure test beyond it.
+    if (level + 3 * kCoordinates > path_splits_.size()) [[unlikely]] {
+      const std::size_t room = 2 * level + 64;
       path_splits_.resize(room);
       path_rights_.resize(room);
       path_nodes_.resize(room);
@@ -174,37 +191,46 @@ void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
       rights = path_rights_.data();
       reached = path_nodes_.data();
     }
-    const Node& at = nodes[node];
-    const float split = at.split;
-    const bool go_right = !(box[coordinate] < split);
-    splits[level] = split;
-    rights[level] = go_right ? -1 : 0;
-    const std::uint32_t child = go_right ? at.right : at.left;
-    coordinate = coordinate + 1 == kCoordinates ? 0 : coordinate + 1;
-    ++level;
-    if (child == kNone) {
-      // A new node may move the node row: nothing reads it after this.
-      node = add_child(node, go_right, child_split(level));
-      reached[level - 1] = node;
-      break;
+    // The coordinates of a round are constants: the round is entered at the
+    // level's coordinate and goes on from the first.
+    switch (coordinate) {
+      case 0:
+        if (step(0)) break;
+        [[fallthrough]];
+      case 1:
+        if (step(1)) break;
+        [[fallthrough]];
+      case 2:
+        if (step(2)) break;
+        [[fallthrough]];
+      case 3:
+        if (step(3)) break;
+        [[fallthrough]];
+      case 4:
+        if (step(4)) break;
+        [[fallthrough]];
+      default:
+        if (step(5)) break;
+        coordinate = 0;
+        continue;
     }
-    reached[level - 1] = child;
-    node = child;
+    depth_reached = level;
+    return node;
   }
+}
+
+void CellBoxOrder::insert(const FloatBox& box, std::uint32_t item) {
+  std::size_t level = path_departure(box, path_splits_.data(), path_rights_.data(), path_length_);
+  std::uint32_t node = level > 0 ? path_nodes_[level - 1] : 0;
+  if (nodes_[node].item != kNone) node = descend(box, node, level);
   path_length_ = level;
-  last_path_valid_ = true;
   nodes_[node].item = item;
   if (item_nodes_.size() <= item) item_nodes_.resize(static_cast<std::size_t>(item) + 1, kNone);
   item_nodes_[item] = node;
 }
 
-void CellBoxOrder::remove(std::uint32_t item) {
-  if (item >= item_nodes_.size() || item_nodes_[item] == kNone) {
-    error::fault("the cell box order holds no box " + std::to_string(item));
-  }
-  nodes_[item_nodes_[item]].item = kNone;
-  item_nodes_[item] = kNone;
-  last_path_valid_ = false;
+void CellBoxOrder::no_box(std::uint32_t item) {
+  error::fault("the cell box order holds no box " + std::to_string(item));
 }
 
 bool CellBoxOrder::precedes(std::uint32_t a, std::uint32_t b) const {
@@ -249,7 +275,7 @@ bool CellBoxOrder::precedes_by_walk(std::uint32_t x, std::uint32_t y) const {
     y = deep_place(y).parent;
   }
   // Siblings: the right one is searched first.
-  return nodes_[deep_place(x).parent].right == x;
+  return nodes_[deep_place(x).parent].children[1] == x;
 }
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -27,14 +28,30 @@ class CellBoxOrder {
   // need at once, so that the rows are not copied while they grow.
   void reserve(std::size_t items);
   void insert(const FloatBox& box, std::uint32_t item);
-  // Frees the item's node for a later box on the same path.
-  void remove(std::uint32_t item);
+  // Frees the item's node for a later box on the same path. Inline: every
+  // cavity cell leaves the order, so only the fault is out of line.
+  void remove(std::uint32_t item) {
+    if (item >= item_nodes_.size() || item_nodes_[item] == kNone) [[unlikely]] no_box(item);
+    const std::uint32_t node = item_nodes_[item];
+    nodes_[node].item = kNone;
+    item_nodes_[item] = kNone;
+    // A node freed on the last path ends the path there: a box that follows
+    // it that far takes the node, and the nodes above it still hold items.
+    const std::uint64_t field = places_[node].low & kDepthMask;
+    const std::size_t level = field != kDeep ? static_cast<std::size_t>(field) : depth(node);
+    if (level > path_length_) return;
+    if (level == 0 ? node == 0 : path_nodes_[level - 1] == node) path_length_ = level;
+  }
   // Whether the tree's search meets item a before item b: the node before
   // its subtrees, the right subtree before the left one.
   bool precedes(std::uint32_t a, std::uint32_t b) const;
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
+  // The child of a node that has none on that side: a node of its own that
+  // never holds an item, so that the descent finds a missing child by the
+  // same test as a free one.
+  static constexpr std::uint32_t kMissing = 1;
   // The sides taken from the root, one bit per level, are kept for this
   // many levels; the depth takes the last seven bits of the 128. Deeper
   // nodes compare by walking up.
@@ -43,9 +60,10 @@ class CellBoxOrder {
   // The depth field of a node deeper than the bits reach.
   static constexpr std::uint64_t kDeep = 0x7f;
   // What the descent reads, packed so that four nodes share a cache line.
+  // The children by side, left first: the descent picks one by the side
+  // it takes, without a branch.
   struct Node {
-    std::uint32_t left = kNone;
-    std::uint32_t right = kNone;
+    std::array<std::uint32_t, 2> children{kMissing, kMissing};
     std::uint32_t item = kNone;
     float split = 0.0f;
   };
@@ -68,24 +86,30 @@ class CellBoxOrder {
   // the last splits on that coordinate passed on the right and on the left.
   float child_split(std::size_t levels) const;
   std::uint32_t add_child(std::uint32_t node, bool right, float split);
+  // Goes down from the node at depth `depth_reached`, whose item is taken,
+  // to the first node on the box's path with none (added when missing),
+  // writing the path rows on the way; returns that node and sets
+  // `depth_reached` to its depth.
+  std::uint32_t descend(const FloatBox& box, std::uint32_t node, std::size_t& depth_reached);
   std::uint32_t depth(std::uint32_t node) const;
+  [[noreturn]] static void no_box(std::uint32_t item);
   const DeepPlace& deep_place(std::uint32_t node) const;
   bool precedes_by_walk(std::uint32_t x, std::uint32_t y) const;
 
   std::vector<Node> nodes_;
   std::vector<Place> places_;
   std::unordered_map<std::uint32_t, DeepPlace> deep_places_;
-  // Nodes only fill between two removals, so the next insertion follows
-  // the last one's path without reading its nodes as long as it takes the
-  // same sides (the new cells of one cavity have nearly the same boxes).
-  // Per level of that path: the split met, the side taken (all bits set
-  // for the right one) and the node reached. The three rows grow together
-  // and hold `path_length_` levels.
+  // Every node on the last insertion's path holds an item (a removal on it
+  // cuts the path short there), so the next insertion follows that path
+  // without reading its nodes as long as it takes the same sides (the new
+  // cells of one cavity have nearly the same boxes). Per level of that
+  // path: the split met, the side taken (all bits set for the right one)
+  // and the node reached. The three rows grow together and hold
+  // `path_length_` levels, with room for a twelve-level chunk beyond.
   std::vector<float> path_splits_;
   std::vector<std::int32_t> path_rights_;
   std::vector<std::uint32_t> path_nodes_;
   std::size_t path_length_ = 0;
-  bool last_path_valid_ = false;
   // Per item number, its node (kNone when the tree does not hold it).
   std::vector<std::uint32_t> item_nodes_;
   FloatBox domain_box_{};

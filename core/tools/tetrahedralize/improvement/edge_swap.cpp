@@ -47,6 +47,18 @@ class Sweep {
 
   EdgeSwapper& swapper() { return swapper_; }
 
+  // The boundary edges, filed first when absent.
+  const mesh::SmallestCornerRows<2>& boundary_edges() {
+    if (!mesh_.boundary_edges) mesh_.build_boundary_edges();
+    return *mesh_.boundary_edges;
+  }
+  // Whether {p, q} is a boundary edge in boundary recovery. Every point is
+  // locked there, so no edge is answered by its corners' types: the set is
+  // read directly, without a call.
+  bool recovery_boundary_edge(PointIndex p, PointIndex q) {
+    return boundary_edges().contains({std::min(p, q), std::max(p, q)});
+  }
+
  private:
   bool recovering() const { return goal_ == ImprovementGoal::BoundaryRecovery; }
 
@@ -164,8 +176,8 @@ class Sweep {
       // not, below the old value. Badness only adds (or turns NaN, which
       // refuses either way) and the bonus divides: a value whose partial sum
       // already leaves its bound is left partial, the decision unchanged.
-      const bool bonus_a = mesh_.is_boundary_edge(r0, *r2);
-      const bool bonus_b = mesh_.is_boundary_edge(r1, *r3);
+      const bool bonus_a = recovery_boundary_edge(r0, *r2);
+      const bool bonus_b = recovery_boundary_edge(r1, *r3);
       old_value = swap_values::badness_sum(mesh_, before);
       value_a = recovery_value(diagonal_a, bonus_a, [&](double v) { return !(v < old_value); });
       const bool a_may_win = old_value > value_a;
@@ -233,39 +245,53 @@ class Sweep {
     std::vector<std::uint8_t>& diagonal = fan_diagonal_;
     bool any_flag = false;
     if (recovering()) {
-      open.assign(n, 0);
-      diagonal.assign(n, 0);
       // Boundary edges join boundary points only, and open faces their own
-      // corners: the ring's vertices are classified once, and only pairs and
-      // triangles of candidates are looked up (most rings have none).
+      // corners: the ring's vertices are classified once, and only the
+      // candidates' edges are read (most rings have none).
       std::vector<std::uint8_t>& boundary = ring_boundary_;
       std::vector<std::uint8_t>& open_corner = ring_open_corner_;
-      boundary.resize(n);
-      open_corner.resize(n);
+      // The rows only grow, and the first n entries are written here: an
+      // assignment per row and ring was a library call each.
+      if (open.size() < n) {
+        for (std::vector<std::uint8_t>* row : {&open, &diagonal, &boundary, &open_corner}) row->resize(n);
+      }
       std::size_t open_corners = 0;
       for (std::size_t i = 0; i < n; ++i) {
+        open[i] = 0;
+        diagonal[i] = 0;
         boundary[i] = mesh_.point(r[i]).point_type != PointType::Inner;
         open_corner[i] = swapper_.on_open_face(r[i]);
         open_corners += open_corner[i];
       }
-      // A diagonal belongs to the fans from both its ends: each is looked up once.
-      for (std::size_t i = 0; i + 2 < n; ++i) {
+      // A diagonal belongs to the fans from both its ends. Each vertex's
+      // boundary edges to larger numbers are read once; a partner elsewhere
+      // on the ring, not beside it, is such a diagonal.
+      const mesh::SmallestCornerRows<2>& edges = boundary_edges();
+      for (std::size_t i = 0; i < n; ++i) {
         if (!boundary[i]) continue;
-        for (std::size_t k = i + 2; k < n && k - i <= n - 2; ++k) {
-          if (!boundary[k] || (diagonal[i] && diagonal[k])) continue;
-          if (mesh_.is_boundary_edge(r[i], r[k])) diagonal[i] = diagonal[k] = 1;
-        }
-      }
-      for (std::size_t j = 0; j < n; ++j) {
-        if (open_corners >= 3 && open_corner[j]) {
-          for (std::size_t k = j + 1; k <= j + n - 2 && !open[j]; ++k) {
-            if (open_corner[ring_position(k, n)] && open_corner[ring_position(k + 1, n)]) {
-              open[j] = swapper_.fan_has_open_face(r, j, k);
-            }
+        for (const auto& [partner] : edges.row(r[i])) {
+          for (std::size_t k = 0; k < n; ++k) {
+            if (r[k] != partner || !boundary[k]) continue;
+            const std::size_t apart = k > i ? k - i : i - k;
+            if (apart >= 2 && apart <= n - 2) diagonal[i] = diagonal[k] = 1;
           }
         }
-        any_flag = any_flag || open[j] || diagonal[j];
       }
+      // The fan from rj holds the triangles of rj with the ring edges away
+      // from it: each ring edge's open faces are found once, and their
+      // third corners on the ring mark the fans.
+      if (open_corners >= 3) {
+        for (std::size_t k = 0; k < n; ++k) {
+          const std::size_t next = ring_position(k + 1, n);
+          if (!open_corner[k] || !open_corner[next]) continue;
+          swapper_.for_each_open_apex(std::min(r[k], r[next]), std::max(r[k], r[next]), [&](PointIndex apex) {
+            for (std::size_t j = 0; j < n; ++j) {
+              if (r[j] == apex && j != k && j != next) open[j] = 1;
+            }
+          });
+        }
+      }
+      for (std::size_t j = 0; j < n; ++j) any_flag = any_flag || open[j] || diagonal[j];
     }
     double old_value = 0.0;
     for (std::size_t i = 0; i < n; ++i) old_value += shape_badness(mesh_, {a, b, r[i], r[ring_position(i + 1, n)]});
@@ -345,12 +371,12 @@ class Sweep {
   std::vector<PointIndex> ring_;
   std::vector<double> fan_badness_;
   std::vector<std::uint8_t> used_;
-  // Per fan of the current ring in boundary recovery: whether it holds an
-  // open face, and a boundary diagonal.
+  // Per fan of the current ring in boundary recovery (the first n
+  // entries): whether it holds an open face, and a boundary diagonal.
   std::vector<std::uint8_t> fan_open_;
   std::vector<std::uint8_t> fan_diagonal_;
-  // Per ring vertex in boundary recovery: whether it is a boundary point,
-  // and a corner of an open face.
+  // Per ring vertex in boundary recovery (the first n entries): whether it
+  // is a boundary point, and a corner of an open face.
   std::vector<std::uint8_t> ring_boundary_;
   std::vector<std::uint8_t> ring_open_corner_;
 };
@@ -370,6 +396,7 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   const std::size_t pushed_before = sweep.swapper().table().push_count();
   const auto pushed = [&] { return sweep.swapper().table().push_count() != pushed_before; };
   const std::size_t count = mesh.volume_elements.size();
+  const bool recovering = goal == ImprovementGoal::BoundaryRecovery;
   // A sweep that swaps nothing deletes nothing: on a mesh with no element
   // deleted and every point held, its compression would change nothing.
   const bool compressed = sweep.swapper().table().every_point_held() &&
@@ -397,7 +424,10 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
       // Most edges come up again from their other elements: the tried set
       // answers those first. A boundary edge filed there stays one through
       // the sweep (the surface does not change), so it is never tried.
-      if (sweep.swapper().tried_before(a, b) || mesh.is_boundary_edge(a, b)) continue;
+      if (sweep.swapper().tried_before(a, b) ||
+          (recovering ? sweep.recovery_boundary_edge(a, b) : mesh.is_boundary_edge(a, b))) {
+        continue;
+      }
       sweep.swapper().gather_shell(a, b);
       // The repair's memo answers the shells it saw refused.
       const bool remembered = memo != nullptr && sweep.swapper().shell().size() >= 3;

@@ -43,8 +43,14 @@ class EdgeSwapper {
   bool has_wrong_orientation(const Corners& corners) const;
   // Whether the sorted triangle is one of the open faces at the start.
   bool is_open_face(PointIndex p, PointIndex q, PointIndex r) const;
-  // Whether the fan from ring[j] has its triangle (rj, rk, rk+1) among the open faces.
-  bool fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const;
+  // Calls f with the third corner of each open face at the start on the
+  // edge (p, q), p < q.
+  template <typename F>
+  void for_each_open_apex(PointIndex p, PointIndex q, F&& f) const {
+    for (const auto& [other, apex] : open_face_apexes_.row(p)) {
+      if (other == q) f(apex);
+    }
+  }
   // Whether the point is a corner of an open face at the start; only a
   // triangle of three such corners can be one.
   bool on_open_face(PointIndex k) const { return k - 1 < on_open_face_.size() && on_open_face_[k - 1] != 0; }
@@ -62,6 +68,8 @@ class EdgeSwapper {
   swap_values::ElementRows table_;
   edge_set::EdgeSet tried_;
   mesh::SmallestCornerRows<3> open_faces_;
+  // The same faces by edge: (p, q, the third corner), p < q.
+  mesh::SmallestCornerRows<3> open_face_apexes_;
   // Per point (entry k − 1 for point k), whether it is a corner of an open face.
   std::vector<std::uint8_t> on_open_face_;
   // The shell fills its room by plain stores (the room grows ahead of

@@ -28,6 +28,8 @@ template <std::size_t N>
 class SmallestCornerRows {
  public:
   using Key = std::array<std::uint32_t, N>;
+  // A key without its smallest number.
+  using Tail = std::array<std::uint32_t, N - 1>;
 
   SmallestCornerRows() = default;
 
@@ -116,8 +118,13 @@ class SmallestCornerRows {
     return false;
   }
 
+  // The keys filed under the number k, without it, in ascending order.
+  std::span<const Tail> row(std::uint32_t k) const {
+    if (static_cast<std::size_t>(k) + 1 >= starts_.size()) return {};
+    return {others_.data() + starts_[k], others_.data() + starts_[k + 1]};
+  }
+
  private:
-  using Tail = std::array<std::uint32_t, N - 1>;
 
   // Number by number: the array's own comparison is a library call that
   // costs more than the two or three numbers it compares.

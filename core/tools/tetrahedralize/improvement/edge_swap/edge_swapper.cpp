@@ -19,15 +19,22 @@ EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_va
   if (goal != ImprovementGoal::BoundaryRecovery) return;
   on_open_face_.assign(mesh.points.size(), 0);
   std::vector<std::array<PointIndex, 3>> faces;
+  std::vector<std::array<PointIndex, 3>> apexes;
   faces.reserve(mesh.open_elements.size());
+  apexes.reserve(3 * mesh.open_elements.size());
   for (const OpenElement& open : mesh.open_elements) {
-    faces.push_back(mesh::sorted_triangle(open.corners));
+    const auto [p, q, r] = mesh::sorted_triangle(open.corners);
+    faces.push_back({p, q, r});
+    apexes.push_back({p, q, r});
+    apexes.push_back({p, r, q});
+    apexes.push_back({q, r, p});
     for (const PointIndex k : open.corners) {
       mesh.point(k);  // a number out of range is an internal fault
       on_open_face_[k - 1] = 1;
     }
   }
   open_faces_ = mesh::SmallestCornerRows<3>(faces);
+  open_face_apexes_ = mesh::SmallestCornerRows<3>(apexes);
 }
 
 void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
@@ -81,11 +88,6 @@ bool EdgeSwapper::is_open_face(PointIndex p, PointIndex q, PointIndex r) const {
   // Few points lie on an open face: most triangles are answered without hashing.
   if (!on_open_face(p) || !on_open_face(q) || !on_open_face(r)) return false;
   return open_faces_.contains(mesh::sorted_triangle({p, q, r}));
-}
-
-bool EdgeSwapper::fan_has_open_face(const std::vector<PointIndex>& ring, std::size_t j, std::size_t k) const {
-  const std::size_t n = ring.size();
-  return is_open_face(ring[ring_position(j, n)], ring[ring_position(k, n)], ring[ring_position(k + 1, n)]);
 }
 
 std::vector<Corners> fans(const std::vector<PointIndex>& ring, PointIndex a, PointIndex b, std::size_t j) {

@@ -88,5 +88,40 @@ TEST(CellBoxOrder, KeepsTheTreesOrderOnPathsOfAnyDepth) {
   EXPECT_EQ(sorted, found);
 }
 
+// Boxes stacked on one path, then one of them freed: the next box on that
+// path takes the freed node (the first free one from the root), wherever on
+// the path it lies, and the order stays the tree's.
+TEST(CellBoxOrder, ABoxAfterARemovalOnTheLastPathTakesTheFreedNode) {
+  const Vector3 lower{-3, -3, -3};
+  const Vector3 upper{4, 4, 4};
+  const FloatBox box{0.5f, 0.5f, 0.5f, 0.6f, 0.6f, 0.6f};
+  constexpr std::uint32_t kStacked = 8;
+  // The stacked item freed: the root's, one between, the last one.
+  for (const std::uint32_t freed : {1u, 4u, kStacked}) {
+    AxisAlignedBoundingBoxSearchTree tree(lower, upper);
+    CellBoxOrder order(lower, upper);
+    const auto insert = [&](std::uint32_t item) {
+      tree.insert({box[0], box[1], box[2]}, {box[3], box[4], box[5]}, item);
+      order.insert(box, item);
+    };
+    for (std::uint32_t item = 1; item <= kStacked; ++item) insert(item);
+    tree.remove(freed);
+    order.remove(freed);
+    insert(kStacked + 1);
+    insert(kStacked + 2);
+    std::vector<std::uint32_t> found;
+    tree.intersecting({0.55, 0.55, 0.55}, {0.55, 0.55, 0.55}, found);
+    ASSERT_EQ(found.size(), kStacked + 1) << "freed " << freed;
+    std::vector<std::uint32_t> sorted = found;
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return order.precedes(a, b); });
+    EXPECT_EQ(sorted, found) << "freed " << freed;
+    // The first box after the removal sits where the freed one sat: before
+    // every stacked box below it.
+    for (std::uint32_t item = freed + 1; item <= kStacked; ++item) {
+      EXPECT_TRUE(order.precedes(kStacked + 1, item)) << "freed " << freed << ", item " << item;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion
