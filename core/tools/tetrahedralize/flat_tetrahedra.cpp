@@ -10,10 +10,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
-#include "core/error/internal_fault.hpp"
-#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
+#include "core/tools/tetrahedralize/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra/refill_point.hpp"
@@ -98,11 +98,7 @@ class Refill {
   explicit Refill(TetrahedralMesh& mesh)
       : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
         on_surface_(mesh.positions.size(), false) {
-    for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) link(t);
-    for (const auto& [face, slot] : faces_.entries()) {
-      if (slot[1] != kNone) continue;
-      for (const std::uint32_t c : face) on_surface_[c] = true;
-    }
+    link_all();
     std::vector<double> values;
     values.reserve(mesh_.tetrahedrons.size());
     for (const Corners& c : mesh_.tetrahedrons) values.push_back(value(corners_of(c)));
@@ -167,26 +163,72 @@ class Refill {
   }
 
  private:
+  // The start's faces numbered by one sort of each point's faces (a face
+  // index built by lookups cost several times more); the first tetrahedron
+  // of a face takes its first side, the last its second.
+  void link_all() {
+    const std::size_t count = mesh_.tetrahedrons.size();
+    std::uint32_t largest = 0;
+    for (std::uint32_t t = 0; t < count; ++t) {
+      for (const std::uint32_t c : mesh_.tetrahedrons[t]) {
+        around_[c].push_back(t);
+        largest = std::max(largest, c);
+      }
+    }
+    faces_of_.resize(count);
+    containers::face_groups::for_each_face_group(
+        count, largest, [&](std::size_t t) -> const Corners& { return mesh_.tetrahedrons[t]; },
+        [&](std::span<const containers::face_groups::FaceSlot> group) {
+          const auto face = static_cast<std::uint32_t>(sides_.size());
+          sides_.push_back({group.front().tetrahedron, group.size() > 1 ? group.back().tetrahedron : kNone});
+          for (const auto& slot : group) faces_of_[slot.tetrahedron][slot.face] = face;
+          // A face that one tetrahedron alone holds is the cage's.
+          if (group.size() == 1) {
+            for (const std::uint32_t c : group.front().corners) on_surface_[c] = true;
+          }
+        });
+  }
+
+  // A tetrahedron added later: its faces are those of any tetrahedron ever
+  // linked with the same corners, or new.
   void link(std::uint32_t t) {
-    for (const std::uint32_t c : mesh_.tetrahedrons[t]) around_[c].push_back(t);
+    const Corners& corners = mesh_.tetrahedrons[t];
+    for (const std::uint32_t c : corners) around_[c].push_back(t);
+    faces_of_.emplace_back();
     for (int i = 0; i < 4; ++i) {
-      auto& slot = *faces_.get_or_insert_with(face_key(mesh_.tetrahedrons[t], i), [] { return Sides{kNone, kNone}; })
-                        .first;
+      const std::uint32_t face = face_number(t, face_key(corners, i));
+      faces_of_[t][i] = face;
+      Sides& slot = sides_[face];
       (slot[0] == kNone ? slot[0] : slot[1]) = t;
     }
   }
 
+  std::uint32_t face_number(std::uint32_t t, const FaceKey& key) {
+    const std::uint32_t* shortest = &key[0];
+    for (const std::uint32_t& c : key) {
+      if (around_[c].size() < around_[*shortest].size()) shortest = &c;
+    }
+    for (const std::uint32_t other : around_[*shortest]) {
+      if (other == t) continue;
+      const Corners& c = mesh_.tetrahedrons[other];
+      int missing = -1;
+      int found = 0;
+      for (int k = 0; k < 4; ++k) {
+        if (c[k] == key[0] || c[k] == key[1] || c[k] == key[2]) {
+          ++found;
+        } else {
+          missing = k;
+        }
+      }
+      if (found == 3) return faces_of_[other][missing];
+    }
+    sides_.push_back({kNone, kNone});
+    return static_cast<std::uint32_t>(sides_.size() - 1);
+  }
+
   // The two tetrahedra on a face of a linked tetrahedron.
-  Sides& sides(std::uint32_t t, int i) {
-    Sides* slot = faces_.get_mut(face_key(mesh_.tetrahedrons[t], i));
-    error::ensure(slot != nullptr, "a face of the sliver repair's mesh is not linked");
-    return *slot;
-  }
-  const Sides& sides(std::uint32_t t, int i) const {
-    const Sides* slot = faces_.get(face_key(mesh_.tetrahedrons[t], i));
-    error::ensure(slot != nullptr, "a face of the sliver repair's mesh is not linked");
-    return *slot;
-  }
+  Sides& sides(std::uint32_t t, int i) { return sides_[faces_of_[t][i]]; }
+  const Sides& sides(std::uint32_t t, int i) const { return sides_[faces_of_[t][i]]; }
 
   void unlink(std::uint32_t t) {
     for (int i = 0; i < 4; ++i) {
@@ -654,10 +696,10 @@ class Refill {
   std::vector<bool> alive_;
   // The points found for holes, which dead tetrahedra never match again.
   std::map<PointKey, Vector3> points_;
-  // The tetrahedra on each face. Only looked up (the one walk over the
-  // entries sets flags), so a hash index serves: the ordered map's upkeep was
-  // most of the removal's work outside the refill-point search.
-  containers::IndexTupleMap<3, Sides> faces_;
+  // The tetrahedra on each face, by face number, and each tetrahedron's
+  // face numbers (opposite its corners in turn).
+  std::vector<Sides> sides_;
+  std::vector<std::array<std::uint32_t, 4>> faces_of_;
   // The tetrahedra each point was ever a corner of (dead ones included).
   std::vector<std::vector<std::uint32_t>> around_;
   std::vector<bool> on_surface_;
