@@ -452,11 +452,9 @@ class Recovery {
     std::vector<PointIndex> starts;
     std::vector<PreparedTriangle> triangles;
     std::vector<AxisAlignedBoundingBox> boxes;
-    std::vector<Key> keys;
     AxisAlignedBoundingBox all;
     for (const Key& t : patch) {
       starts.insert(starts.end(), t.begin(), t.end());
-      keys.push_back(sorted(t));
       const std::array<Vector3, 3> p = positions(t);
       triangles.push_back(prepared(p, t));
       boxes.push_back(box_of(p));
@@ -486,17 +484,10 @@ class Recovery {
         // Most faces lie wholly on one side of a triangle's plane, which the
         // rounded sides show before the face is prepared.
         std::optional<PreparedTriangle> own;
-        const Key face_key = sorted(face);
         for (; k < patch.size(); ++k) {
           if (!box.overlaps(boxes[k]) || clear_of_plane(triangles[k], q, face)) continue;
-          const std::array<std::uint32_t, 6> pair{face_key[0], face_key[1], face_key[2],
-                                                  keys[k][0],  keys[k][1],  keys[k][2]};
-          auto [crosses, fresh] = crossing_pairs_.get_or_insert_with(pair, [] { return false; });
-          if (fresh) {
-            if (!own) own = prepared(q, face);
-            *crosses = triangles_cross(*own, triangles[k], orientations_);
-          }
-          if (*crosses) {
+          if (!own) own = prepared(q, face);
+          if (triangles_cross(*own, triangles[k], orientations_)) {
             judged |= static_cast<std::uint8_t>(16U << f);
             return true;
           }
@@ -828,10 +819,6 @@ class Recovery {
   // and what it found: bit f, face f judged; bit 4 + f, it crosses.
   std::vector<std::uint32_t> judged_at_;
   std::vector<std::uint8_t> judged_;
-  // Whether a face crosses a patch triangle, by their sorted corners: the
-  // same pairs come back in the searches of overlapping patches and after
-  // changes elsewhere.
-  containers::IndexTupleMap<6, bool> crossing_pairs_;
   // The crossing tests' exact orientations, kept through the recovery.
   OrientationMemo orientations_;
 };
