@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -71,18 +72,34 @@ TEST(TrianglesCross, TouchingAndCrossingAreSeenAtAnyScaleAndOffset) {
   }
 }
 
+// A triangle judged against the face (0, 1, 2) of the tilted plane z = x + y.
+struct TiltedCase {
+  const char* name;
+  Triangle second;
+  Corners second_corners;
+  bool crosses;
+};
+
+// Each case with the face, both placed at every scale and offset that keeps
+// the tilted plane exact (powers of two).
+template <std::size_t N, typename Check>
+void for_each_tilted_placement(const TiltedCase (&cases)[N], Check check) {
+  const Triangle tilted{{{0, 0, 0}, {1, 0, 1}, {0, 1, 1}}};
+  for (const double scale : {1.0, 0x1p-40, 0x1p20}) {
+    for (const Vector3& offset : {Vector3{}, Vector3{0.5, -0.25, 0.5}}) {
+      for (const TiltedCase& c : cases) {
+        check(placed(tilted, scale, offset), placed(c.second, scale, offset), c, scale, offset.x);
+      }
+    }
+  }
+}
+
 // Triangles of one tilted plane (z = x + y, no axis-aligned shortcut), where
 // every side test of the other's plane is an exact zero: apart, touching and
 // overlapping around a common corner or none. Scales and offsets are powers
 // of two, so the triangles stay exactly in one plane.
 TEST(TrianglesCross, TrianglesOfOneFlatRegion) {
-  const Triangle tilted{{{0, 0, 0}, {1, 0, 1}, {0, 1, 1}}};
-  struct Case {
-    const char* name;
-    Triangle second;
-    Corners second_corners;
-    bool crosses;
-  } cases[] = {
+  const TiltedCase cases[] = {
       {"one common corner, beside", {{{0, 0, 0}, {-1, 0, -1}, {0, -1, -1}}}, {0, 3, 4}, false},
       {"one common corner, in the next sector", {{{0, 0, 0}, {-0.5, 1, 0.5}, {-1, 0.5, -0.5}}}, {0, 3, 4}, false},
       {"one common corner, along an edge", {{{0, 0, 0}, {0.5, 0, 0.5}, {0.25, -1, -0.75}}}, {0, 3, 4}, true},
@@ -92,15 +109,10 @@ TEST(TrianglesCross, TrianglesOfOneFlatRegion) {
       {"touching at a point", {{{0.5, 0.5, 1}, {1, 1, 2}, {0.5, 1.5, 2}}}, {3, 4, 5}, true},
       {"overlapping", {{{0.25, 0.25, 0.5}, {2, 0.25, 2.25}, {0.25, 2, 2.25}}}, {3, 4, 5}, true},
   };
-  for (const double scale : {1.0, 0x1p-40, 0x1p20}) {
-    for (const Vector3& offset : {Vector3{}, Vector3{0.5, -0.25, 0.5}}) {
-      for (const Case& c : cases) {
-        const Triangle first = placed(tilted, scale, offset);
-        const Triangle second = placed(c.second, scale, offset);
-        expect_crossing(first, {0, 1, 2}, second, c.second_corners, c.crosses, c.name, scale, offset.x);
-      }
-    }
-  }
+  for_each_tilted_placement(cases, [](const Triangle& first, const Triangle& second, const TiltedCase& c, double scale,
+                                     double offset) {
+    expect_crossing(first, {0, 1, 2}, second, c.second_corners, c.crosses, c.name, scale, offset);
+  });
 }
 
 // The crossing decided from the public segment test alone, whose side tests
@@ -155,13 +167,7 @@ bool crossing_by_segments(const Triangle& first, const Corners& first_corners, c
 // corner on the plane lies in the face's angle there. The segment-built
 // test agrees on every case.
 TEST(TrianglesCross, ACornerOrAnEdgeOnTheOthersPlane) {
-  const Triangle tilted{{{0, 0, 0}, {1, 0, 1}, {0, 1, 1}}};
-  struct Case {
-    const char* name;
-    Triangle second;
-    Corners second_corners;
-    bool crosses;
-  } cases[] = {
+  const TiltedCase cases[] = {
       {"a corner on the plane, inside the face", {{{0.25, 0.25, 0.5}, {0.25, 0.25, 2}, {0.5, 0.25, 2}}}, {3, 4, 5}, true},
       {"a corner on the plane, on the face's edge", {{{0.5, 0.5, 1}, {0.5, 0.5, 3}, {1, 0.5, 3}}}, {3, 4, 5}, true},
       {"a corner on the plane, beside the face", {{{1, 1, 2}, {1, 1, 4}, {1.5, 1, 4}}}, {3, 4, 5}, false},
@@ -182,16 +188,11 @@ TEST(TrianglesCross, ACornerOrAnEdgeOnTheOthersPlane) {
       {"one common corner, the other on the plane opposite the angle",
        {{{0, 0, 0}, {-0.25, -0.25, -0.5}, {0, 0, 2}}}, {0, 3, 4}, false},
   };
-  for (const double scale : {1.0, 0x1p-40, 0x1p20}) {
-    for (const Vector3& offset : {Vector3{}, Vector3{0.5, -0.25, 0.5}}) {
-      for (const Case& c : cases) {
-        const Triangle first = placed(tilted, scale, offset);
-        const Triangle second = placed(c.second, scale, offset);
-        expect_crossing(first, {0, 1, 2}, second, c.second_corners, c.crosses, c.name, scale, offset.x);
-        EXPECT_EQ(crossing_by_segments(first, {0, 1, 2}, second, c.second_corners), c.crosses) << c.name;
-      }
-    }
-  }
+  for_each_tilted_placement(cases, [](const Triangle& first, const Triangle& second, const TiltedCase& c, double scale,
+                                     double offset) {
+    expect_crossing(first, {0, 1, 2}, second, c.second_corners, c.crosses, c.name, scale, offset);
+    EXPECT_EQ(crossing_by_segments(first, {0, 1, 2}, second, c.second_corners), c.crosses) << c.name;
+  });
 }
 
 // Neighbouring triangles of a tilted plane (exact coplanarity without an
