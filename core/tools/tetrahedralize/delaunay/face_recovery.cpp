@@ -97,6 +97,14 @@ class Recovery {
   // False when the tetrahedra do not form a face-to-face mesh (a face shared
   // by three); nothing is recovered then.
   bool load(const std::vector<Tetrahedron>& tetrahedra) {
+    // Room for the cones to come as well, and each point's list at its
+    // full length: growing them would copy them again and again.
+    rows_.reserve(2 * tetrahedra.size());
+    std::vector<std::uint32_t> uses(around_.size(), 0);
+    for (const Tetrahedron& t : tetrahedra) {
+      for (const PointIndex c : t) ++uses[c];
+    }
+    for (std::size_t p = 0; p < uses.size(); ++p) around_[p].reserve(uses[p] + uses[p] / 2);
     for (Tetrahedron t : tetrahedra) {
       const int sign = orientation(t);
       if (sign > 0) std::swap(t[2], t[3]);
@@ -107,8 +115,9 @@ class Recovery {
 
   std::vector<Tetrahedron> result() const {
     std::vector<Tetrahedron> kept;
-    for (std::size_t k = 0; k < tetrahedra_.size(); ++k) {
-      if (alive_[k]) kept.push_back(tetrahedra_[k]);
+    kept.reserve(rows_.size());
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+      if (rows_[k].alive) kept.push_back(rows_[k].corners);
     }
     return kept;
   }
@@ -156,6 +165,25 @@ class Recovery {
     std::vector<std::uint32_t> cavity;
   };
 
+  // Everything kept per tetrahedron, side by side: a flood or a link reads
+  // several of these for a tetrahedron met at random, one cache line then.
+  struct Row {
+    Tetrahedron corners{};
+    // The one beyond each face, as the face table holds it.
+    std::array<std::uint32_t, 4> neighbours{kNone, kNone, kNone, kNone};
+    std::uint32_t mark = 0;
+    // The stamp of the crossing search that judged its faces and what it
+    // found: bit f, face f judged; bit 4 + f, it crosses.
+    std::uint32_t judged_at = 0;
+    std::uint8_t judged = 0;
+    // Bit f: face f looked up among the open elements; bit 4 + f: it is one.
+    std::uint8_t open_faces = 0;
+    bool alive = true;
+    bool oriented = false;
+    // Whether the face table took all four of its faces.
+    bool linked = false;
+  };
+
   void size_point_rows() {
     around_.resize(mesh_.points.size() + 1);
     read_mark_.resize(mesh_.points.size() + 1, 0);
@@ -186,10 +214,10 @@ class Recovery {
   void committed(const std::vector<std::uint32_t>& cavity, std::size_t first) {
     ++version_;
     for (const std::uint32_t k : cavity) {
-      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+      for (const PointIndex c : rows_[k].corners) changed_at_[c] = version_;
     }
-    for (std::size_t k = first; k < tetrahedra_.size(); ++k) {
-      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+    for (std::size_t k = first; k < rows_.size(); ++k) {
+      for (const PointIndex c : rows_[k].corners) changed_at_[c] = version_;
     }
   }
 
@@ -210,7 +238,7 @@ class Recovery {
   }
 
   double smallest_angle_of(const std::vector<std::uint32_t>& cavity) const {
-    return smallest_angle(cavity, [&](std::uint32_t k) -> const Tetrahedron& { return tetrahedra_[k]; });
+    return smallest_angle(cavity, [&](std::uint32_t k) -> const Tetrahedron& { return rows_[k].corners; });
   }
 
   // Whether a cone is flatter than a recovery may make (kFlattestCone).
@@ -245,16 +273,11 @@ class Recovery {
   }
 
   bool add(const Tetrahedron& t, bool oriented) {
-    const auto k = static_cast<std::uint32_t>(tetrahedra_.size());
-    tetrahedra_.push_back(t);
-    alive_.push_back(true);
-    oriented_.push_back(oriented);
-    mark_.push_back(0);
-    judged_at_.push_back(0);
-    judged_.push_back(0);
-    neighbours_.push_back({kNone, kNone, kNone, kNone});
-    linked_.push_back(false);
-    open_faces_.push_back(0);
+    const auto k = static_cast<std::uint32_t>(rows_.size());
+    Row row;
+    row.corners = t;
+    row.oriented = oriented;
+    rows_.push_back(row);
     for (int f = 0; f < 4; ++f) {
       const Key face = sorted(inward_face(t, f));
       auto [slots, fresh] = faces_.get_or_insert_with(face, [] { return std::array<std::uint32_t, 2>{kNone, kNone}; });
@@ -267,7 +290,7 @@ class Recovery {
       }
       link(*slots, face);
     }
-    linked_[k] = true;
+    rows_[k].linked = true;
     for (const PointIndex c : t) around_[c].push_back(k);
     return true;
   }
@@ -279,17 +302,17 @@ class Recovery {
     for (int s = 0; s < 2; ++s) {
       const std::uint32_t k = slots[s];
       if (k == kNone) continue;
-      const Tetrahedron& t = tetrahedra_[k];
+      const Tetrahedron& t = rows_[k].corners;
       int f = 0;
       while (std::ranges::find(face, t[f]) != face.end()) ++f;
-      neighbours_[k][f] = slots[1 - s];
+      rows_[k].neighbours[f] = slots[1 - s];
     }
   }
 
   void remove(std::uint32_t k) {
-    alive_[k] = false;
+    rows_[k].alive = false;
     for (int f = 0; f < 4; ++f) {
-      const Key face = sorted(inward_face(tetrahedra_[k], f));
+      const Key face = sorted(inward_face(rows_[k].corners, f));
       std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
       if (slots[0] == k) slots[0] = kNone;
       if (slots[1] == k) slots[1] = kNone;
@@ -299,21 +322,21 @@ class Recovery {
 
   // Whether face f of tetrahedron k is an open element; looked up once.
   bool open_face(std::uint32_t k, int f) {
-    std::uint8_t& known = open_faces_[k];
+    std::uint8_t& known = rows_[k].open_faces;
     const auto asked = static_cast<std::uint8_t>(1U << f);
     const auto open = static_cast<std::uint8_t>(16U << f);
     if ((known & asked) == 0) {
       known |= asked;
-      if (open_elements_.contains_key(sorted(inward_face(tetrahedra_[k], f)))) known |= open;
+      if (open_elements_.contains_key(sorted(inward_face(rows_[k].corners, f)))) known |= open;
     }
     return (known & open) != 0;
   }
 
   // The tetrahedron beyond face f of tetrahedron k, or kNone.
   std::uint32_t across(std::uint32_t k, int f) const {
-    if (linked_[k]) return neighbours_[k][f];
+    if (rows_[k].linked) return rows_[k].neighbours[f];
     // A cone tetrahedron the face table refused holds no row of its own.
-    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(inward_face(tetrahedra_[k], f)));
+    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(inward_face(rows_[k].corners, f)));
     if (slots == nullptr) return kNone;
     return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
   }
@@ -327,7 +350,7 @@ class Recovery {
   bool edge_present(PointIndex a, PointIndex b) {
     read(a);
     for (const std::uint32_t k : around_[a]) {
-      if (alive_[k] && std::ranges::find(tetrahedra_[k], b) != tetrahedra_[k].end()) return true;
+      if (rows_[k].alive && std::ranges::find(rows_[k].corners, b) != rows_[k].corners.end()) return true;
     }
     return false;
   }
@@ -347,9 +370,9 @@ class Recovery {
     for (const PointIndex p : starts) {
       search_reads(p);
       for (const std::uint32_t k : around_[p]) {
-        if (alive_[k] && mark_[k] != stamp_) {
-          mark_[k] = stamp_;
-          for (const PointIndex c : tetrahedra_[k]) search_reads(c);
+        if (rows_[k].alive && rows_[k].mark != stamp_) {
+          rows_[k].mark = stamp_;
+          for (const PointIndex c : rows_[k].corners) search_reads(c);
           stack.push_back(k);
         }
       }
@@ -362,9 +385,9 @@ class Recovery {
       if (found.size() > kMostCavityTetrahedra) return {};
       for (int f = 0; f < 4; ++f) {
         const std::uint32_t n = across(k, f);
-        if (n != kNone && mark_[n] != stamp_) {
-          mark_[n] = stamp_;
-          for (const PointIndex c : tetrahedra_[n]) search_reads(c);
+        if (n != kNone && rows_[n].mark != stamp_) {
+          rows_[n].mark = stamp_;
+          for (const PointIndex c : rows_[n].corners) search_reads(c);
           stack.push_back(n);
         }
       }
@@ -378,14 +401,14 @@ class Recovery {
   // tetrahedra share is judged once.
   std::optional<bool> judged_beyond(std::uint32_t k, int f) const {
     const std::uint32_t n = across(k, f);
-    if (n == kNone || judged_at_[n] != stamp_) return std::nullopt;
-    const Tetrahedron& t = tetrahedra_[k];
-    const Tetrahedron& other = tetrahedra_[n];
+    if (n == kNone || rows_[n].judged_at != stamp_) return std::nullopt;
+    const Tetrahedron& t = rows_[k].corners;
+    const Tetrahedron& other = rows_[n].corners;
     // The face is the other's face opposite its corner outside t.
     int g = 0;
     while (g < 3 && std::ranges::find(t, other[g]) != t.end()) ++g;
-    if ((judged_[n] & (1U << g)) == 0) return std::nullopt;
-    return (judged_[n] & (16U << g)) != 0;
+    if ((rows_[n].judged & (1U << g)) == 0) return std::nullopt;
+    return (rows_[n].judged & (16U << g)) != 0;
   }
 
   bool recover_edge(PointIndex a, PointIndex b) {
@@ -394,7 +417,7 @@ class Recovery {
     // A face whose box misses the edge's cannot meet it.
     const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
     const std::vector<std::uint32_t> cavity = crossed({a}, [&](std::uint32_t k) {
-      const Tetrahedron& t = tetrahedra_[k];
+      const Tetrahedron& t = rows_[k].corners;
       for (int f = 0; f < 4; ++f) {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
@@ -461,12 +484,12 @@ class Recovery {
       all.add_box(boxes.back());
     }
     return crossed(starts, [&](std::uint32_t tetrahedron) {
-      const Tetrahedron& t = tetrahedra_[tetrahedron];
+      const Tetrahedron& t = rows_[tetrahedron].corners;
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
       if (!box_of(p).overlaps(all)) return false;
-      judged_at_[tetrahedron] = stamp_;
-      std::uint8_t& judged = judged_[tetrahedron];
+      rows_[tetrahedron].judged_at = stamp_;
+      std::uint8_t& judged = rows_[tetrahedron].judged;
       judged = 0;
       for (int f = 0; f < 4; ++f) {
         const std::optional<bool> known = judged_beyond(tetrahedron, f);
@@ -552,20 +575,20 @@ class Recovery {
   // faces of the earlier ones kept in their order; false as `boundary`.
   bool grow_boundary(const std::vector<std::uint32_t>& cavity, std::size_t first, std::vector<BoundaryFace>& faces) {
     for (std::size_t i = first; i < cavity.size(); ++i) {
-      mark_[cavity[i]] = stamp_;
-      for (const PointIndex c : tetrahedra_[cavity[i]]) read(c);
+      rows_[cavity[i]].mark = stamp_;
+      for (const PointIndex c : rows_[cavity[i]].corners) read(c);
     }
-    std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && mark_[face.outside] == stamp_; });
+    std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && rows_[face.outside].mark == stamp_; });
     for (std::size_t i = first; i < cavity.size(); ++i) {
       const std::uint32_t k = cavity[i];
-      if (!oriented_[k]) return false;
+      if (!rows_[k].oriented) return false;
       for (int f = 0; f < 4; ++f) {
         const std::uint32_t n = across(k, f);
-        if (n != kNone && mark_[n] == stamp_) {
+        if (n != kNone && rows_[n].mark == stamp_) {
           if (open_face(k, f)) return false;
           continue;
         }
-        faces.push_back({inward_face(tetrahedra_[k], f), n});
+        faces.push_back({inward_face(rows_[k].corners, f), n});
       }
     }
     return true;
@@ -606,15 +629,15 @@ class Recovery {
     for (const BoundaryFace& face : faces) rest.push_back(face.corners);
     if (!closes(rest, cone) || too_flat(cone, cavity)) return false;
     for (const std::uint32_t k : cavity) remove(k);
-    const std::size_t first = tetrahedra_.size();
+    const std::size_t first = rows_.size();
     for (const Tetrahedron& t : cone) add(t, true);
     if (done()) {
       committed(cavity, first);
       return true;
     }
-    for (std::size_t k = first; k < tetrahedra_.size(); ++k) remove(static_cast<std::uint32_t>(k));
+    for (std::size_t k = first; k < rows_.size(); ++k) remove(static_cast<std::uint32_t>(k));
     for (const std::uint32_t k : cavity) {
-      alive_[k] = true;
+      rows_[k].alive = true;
       restore(k);
     }
     return false;
@@ -755,7 +778,7 @@ class Recovery {
     if (open_side) once.insert(once.end(), patch.begin(), patch.end());
     if (!closes(once, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
-    const std::size_t added_from = tetrahedra_.size();
+    const std::size_t added_from = rows_.size();
     for (const Tetrahedron& t : cone) add(t, true);
     committed(cavity, added_from);
     return true;
@@ -763,7 +786,7 @@ class Recovery {
 
   void restore(std::uint32_t k) {
     for (int f = 0; f < 4; ++f) {
-      const Key face = sorted(inward_face(tetrahedra_[k], f));
+      const Key face = sorted(inward_face(rows_[k].corners, f));
       std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
       (slots[0] == kNone ? slots[0] : slots[1]) = k;
       link(slots, face);
@@ -788,19 +811,9 @@ class Recovery {
   }
 
   Mesh& mesh_;
-  std::vector<Tetrahedron> tetrahedra_;
-  std::vector<bool> alive_;
-  std::vector<bool> oriented_;
-  std::vector<std::uint32_t> mark_;
+  std::vector<Row> rows_;
   std::uint32_t stamp_ = 0;
   containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
-  // Per tetrahedron, the one beyond each face (as the face table holds it),
-  // and whether the table took all four of its faces.
-  std::vector<std::array<std::uint32_t, 4>> neighbours_;
-  std::vector<bool> linked_;
-  // Per tetrahedron, bit f: face f looked up among the open elements; bit
-  // 4 + f: it is one.
-  std::vector<std::uint8_t> open_faces_;
   std::vector<std::vector<std::uint32_t>> around_;
   // Recoveries kept so far, and the last that changed a tetrahedron at each
   // point.
@@ -815,10 +828,6 @@ class Recovery {
   std::map<std::vector<Key>, CrossingMemo> crossings_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
-  // Per tetrahedron, the stamp of the crossing search that judged its faces
-  // and what it found: bit f, face f judged; bit 4 + f, it crosses.
-  std::vector<std::uint32_t> judged_at_;
-  std::vector<std::uint8_t> judged_;
   // The crossing tests' exact orientations, kept through the recovery.
   OrientationMemo orientations_;
 };
