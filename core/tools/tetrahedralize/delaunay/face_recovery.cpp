@@ -97,19 +97,77 @@ class Recovery {
   // False when the tetrahedra do not form a face-to-face mesh (a face shared
   // by three); nothing is recovered then.
   bool load(const std::vector<Tetrahedron>& tetrahedra) {
+    const std::size_t points = around_.size();
     // Room for the cones to come as well, and each point's list at its
     // full length: growing them would copy them again and again.
     rows_.reserve(2 * tetrahedra.size());
-    std::vector<std::uint32_t> uses(around_.size(), 0);
-    for (const Tetrahedron& t : tetrahedra) {
-      for (const PointIndex c : t) ++uses[c];
-    }
-    for (std::size_t p = 0; p < uses.size(); ++p) around_[p].reserve(uses[p] + uses[p] / 2);
+    std::vector<std::uint32_t> uses(points, 0);
+    std::vector<std::uint32_t> from(points + 1, 0);
     for (Tetrahedron t : tetrahedra) {
       const int sign = orientation(t);
       if (sign > 0) std::swap(t[2], t[3]);
-      if (!add(t, sign != 0)) return false;
+      Row row;
+      row.corners = t;
+      row.oriented = sign != 0;
+      row.linked = true;
+      rows_.push_back(row);
+      for (const PointIndex c : t) ++uses[c];
+      for (int f = 0; f < 4; ++f) ++from[sorted(inward_face(t, f))[0] + 1];
     }
+    for (std::size_t p = 0; p < points; ++p) around_[p].reserve(uses[p] + uses[p] / 2);
+    for (std::uint32_t k = 0; k < rows_.size(); ++k) {
+      for (const PointIndex c : rows_[k].corners) around_[c].push_back(k);
+    }
+    for (std::size_t p = 0; p < points; ++p) from[p + 1] += from[p];
+    return pair_faces(from);
+  }
+
+  // The loaded tetrahedra's faces filed by their smallest corner and paired
+  // there (a few dozen per point, sorted in place), instead of one face
+  // table lookup at a random place per face: the loading is most of the
+  // table's use. Tetrahedron numbers rise within a face's holders, as the
+  // table fills its slots.
+  bool pair_faces(const std::vector<std::uint32_t>& from) {
+    struct Held {
+      PointIndex second;
+      PointIndex third;
+      std::uint32_t face;  // 4 k + f: face f of tetrahedron k
+    };
+    std::vector<Held> held(from.back());
+    std::vector<std::uint32_t> next(from.begin(), from.end() - 1);
+    for (std::uint32_t k = 0; k < rows_.size(); ++k) {
+      for (int f = 0; f < 4; ++f) {
+        const Key face = sorted(inward_face(rows_[k].corners, f));
+        held[next[face[0]]++] = {face[1], face[2], 4 * k + static_cast<std::uint32_t>(f)};
+      }
+    }
+    const std::size_t points = from.size() - 1;
+    loaded_from_.assign(points + 1, 0);
+    loaded_.reserve(held.size() / 2 + points);
+    for (std::size_t p = 0; p < points; ++p) {
+      loaded_from_[p] = static_cast<std::uint32_t>(loaded_.size());
+      const auto first = held.begin() + from[p];
+      const auto last = held.begin() + from[p + 1];
+      std::sort(first, last, [](const Held& a, const Held& b) {
+        if (a.second != b.second) return a.second < b.second;
+        if (a.third != b.third) return a.third < b.third;
+        return a.face < b.face;
+      });
+      for (auto i = first; i != last;) {
+        auto j = i + 1;
+        while (j != last && j->second == i->second && j->third == i->third) ++j;
+        if (j - i > 2) return false;
+        Slots slots{i->face / 4, kNone};
+        if (j - i == 2) {
+          slots[1] = (i + 1)->face / 4;
+          rows_[slots[0]].neighbours[i->face % 4] = slots[1];
+          rows_[slots[1]].neighbours[(i + 1)->face % 4] = slots[0];
+        }
+        loaded_.push_back({i->second, i->third, slots});
+        i = j;
+      }
+    }
+    loaded_from_[points] = static_cast<std::uint32_t>(loaded_.size());
     return true;
   }
 
@@ -163,6 +221,14 @@ class Recovery {
   struct CrossingMemo {
     Memo memo;
     std::vector<std::uint32_t> cavity;
+  };
+
+  using Slots = std::array<std::uint32_t, 2>;
+
+  struct LoadedFace {
+    PointIndex second;
+    PointIndex third;
+    Slots slots;
   };
 
   // Everything kept per tetrahedron, side by side: a flood or a link reads
@@ -280,25 +346,53 @@ class Recovery {
     rows_.push_back(row);
     for (int f = 0; f < 4; ++f) {
       const Key face = sorted(inward_face(t, f));
-      auto [slots, fresh] = faces_.get_or_insert_with(face, [] { return std::array<std::uint32_t, 2>{kNone, kNone}; });
-      if ((*slots)[0] == kNone) {
-        (*slots)[0] = k;
-      } else if ((*slots)[1] == kNone) {
-        (*slots)[1] = k;
+      Slots& slots = slots_or_new(face);
+      if (slots[0] == kNone) {
+        slots[0] = k;
+      } else if (slots[1] == kNone) {
+        slots[1] = k;
       } else {
         return false;
       }
-      link(*slots, face);
+      link(slots, face);
     }
     rows_[k].linked = true;
     for (const PointIndex c : t) around_[c].push_back(k);
     return true;
   }
 
+  // Where a face of the loaded tetrahedra is filed, or kNone.
+  std::uint32_t loaded_at(const Key& key) const {
+    if (key[0] + 1 >= loaded_from_.size()) return kNone;
+    for (std::uint32_t i = loaded_from_[key[0]]; i < loaded_from_[key[0] + 1]; ++i) {
+      const LoadedFace& face = loaded_[i];
+      if (face.second == key[1] && face.third == key[2]) return i;
+      if (face.second > key[1]) break;
+    }
+    return kNone;
+  }
+
+  // The tetrahedra holding a face (sorted key), or null for a face never held.
+  const Slots* slots_of(const Key& key) const {
+    const std::uint32_t i = loaded_at(key);
+    return i != kNone ? &loaded_[i].slots : faces_.get(key);
+  }
+
+  Slots* slots_of(const Key& key) {
+    const std::uint32_t i = loaded_at(key);
+    return i != kNone ? &loaded_[i].slots : faces_.get_mut(key);
+  }
+
+  Slots& slots_or_new(const Key& key) {
+    const std::uint32_t i = loaded_at(key);
+    if (i != kNone) return loaded_[i].slots;
+    return *faces_.get_or_insert_with(key, [] { return Slots{kNone, kNone}; }).first;
+  }
+
   // Each tetrahedron in a face's slots keeps the other as its neighbour
   // there, so the searches and cavity boundaries read an array, not the
   // face table.
-  void link(const std::array<std::uint32_t, 2>& slots, const Key& face) {
+  void link(const Slots& slots, const Key& face) {
     for (int s = 0; s < 2; ++s) {
       const std::uint32_t k = slots[s];
       if (k == kNone) continue;
@@ -313,7 +407,7 @@ class Recovery {
     rows_[k].alive = false;
     for (int f = 0; f < 4; ++f) {
       const Key face = sorted(inward_face(rows_[k].corners, f));
-      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
+      Slots& slots = *slots_of(face);
       if (slots[0] == k) slots[0] = kNone;
       if (slots[1] == k) slots[1] = kNone;
       link(slots, face);
@@ -336,14 +430,14 @@ class Recovery {
   std::uint32_t across(std::uint32_t k, int f) const {
     if (rows_[k].linked) return rows_[k].neighbours[f];
     // A cone tetrahedron the face table refused holds no row of its own.
-    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(inward_face(rows_[k].corners, f)));
+    const Slots* slots = slots_of(sorted(inward_face(rows_[k].corners, f)));
     if (slots == nullptr) return kNone;
     return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
   }
 
   bool face_present(const Key& key) {
     for (const PointIndex c : key) read(c);
-    const std::array<std::uint32_t, 2>* slots = faces_.get(key);
+    const Slots* slots = slots_of(key);
     return slots != nullptr && ((*slots)[0] != kNone || (*slots)[1] != kNone);
   }
 
@@ -787,7 +881,7 @@ class Recovery {
   void restore(std::uint32_t k) {
     for (int f = 0; f < 4; ++f) {
       const Key face = sorted(inward_face(rows_[k].corners, f));
-      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
+      Slots& slots = *slots_of(face);
       (slots[0] == kNone ? slots[0] : slots[1]) = k;
       link(slots, face);
     }
@@ -813,7 +907,12 @@ class Recovery {
   Mesh& mesh_;
   std::vector<Row> rows_;
   std::uint32_t stamp_ = 0;
-  containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
+  // The tetrahedra holding each face, up to two: the loaded tetrahedra's
+  // faces filed by their smallest corner (positions from loaded_from_[p],
+  // sorted by the other two), the faces new since in a table.
+  std::vector<std::uint32_t> loaded_from_;
+  std::vector<LoadedFace> loaded_;
+  containers::IndexTupleMap<3, Slots> faces_;
   std::vector<std::vector<std::uint32_t>> around_;
   // Recoveries kept so far, and the last that changed a tetrahedron at each
   // point.
