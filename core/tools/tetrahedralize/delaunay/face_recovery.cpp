@@ -29,6 +29,7 @@ using exact_triangle_intersection::segment_meets_triangle;
 using exact_triangle_intersection::triangles_cross;
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 // A cavity larger than this is not a local repair any more.
 constexpr std::size_t kMostCavityTetrahedra = 1024;
 // Sweeps over the missing open elements; a recovery can open the way for
@@ -183,11 +184,22 @@ class Recovery {
   std::size_t recover_all() {
     std::size_t recovered = 0;
     failures_.resize(mesh_.open_elements.size());
+    // When each open element was last seen present: it stays so until a
+    // kept recovery changes a tetrahedron at one of its corners.
+    std::vector<std::uint64_t> present_at(mesh_.open_elements.size(), kNever);
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       std::size_t now = 0;
       for (std::uint32_t i = 0; i < mesh_.open_elements.size(); ++i) {
         const Key& corners = mesh_.open_elements[i].corners;
-        if (face_present(sorted(corners))) continue;
+        if (present_at[i] != kNever && std::ranges::all_of(corners, [&](PointIndex c) {
+              return changed_at_[c] <= present_at[i];
+            })) {
+          continue;
+        }
+        if (face_present(sorted(corners))) {
+          present_at[i] = version_;
+          continue;
+        }
         Memo& failure = failures_[i];
         if (failure.known && unchanged(failure)) continue;
         ++attempt_;
