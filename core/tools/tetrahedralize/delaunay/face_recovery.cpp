@@ -116,6 +116,12 @@ class Recovery {
       for (int f = 0; f < 4; ++f) ++from[sorted(inward_face(t, f))[0] + 1];
     }
     for (std::size_t p = 0; p < points; ++p) around_[p].reserve(uses[p] + uses[p] / 2);
+    for (auto* stamps : {&mark_, &judged_at_}) {
+      stamps->reserve(rows_.capacity());
+      stamps->assign(rows_.size(), 0);
+    }
+    judged_.reserve(rows_.capacity());
+    judged_.assign(rows_.size(), 0);
     for (std::uint32_t k = 0; k < rows_.size(); ++k) {
       for (const PointIndex c : rows_[k].corners) around_[c].push_back(k);
     }
@@ -249,11 +255,6 @@ class Recovery {
     Tetrahedron corners{};
     // The one beyond each face, as the face table holds it.
     std::array<std::uint32_t, 4> neighbours{kNone, kNone, kNone, kNone};
-    std::uint32_t mark = 0;
-    // The stamp of the crossing search that judged its faces and what it
-    // found: bit f, face f judged; bit 4 + f, it crosses.
-    std::uint32_t judged_at = 0;
-    std::uint8_t judged = 0;
     // Bit f: face f looked up among the open elements; bit 4 + f: it is one.
     std::uint8_t open_faces = 0;
     bool alive = true;
@@ -356,6 +357,9 @@ class Recovery {
     row.corners = t;
     row.oriented = oriented;
     rows_.push_back(row);
+    mark_.push_back(0);
+    judged_at_.push_back(0);
+    judged_.push_back(0);
     for (int f = 0; f < 4; ++f) {
       const Key face = sorted(inward_face(t, f));
       Slots& slots = slots_or_new(face);
@@ -476,8 +480,8 @@ class Recovery {
     for (const PointIndex p : starts) {
       search_reads(p);
       for (const std::uint32_t k : around_[p]) {
-        if (rows_[k].alive && rows_[k].mark != stamp_) {
-          rows_[k].mark = stamp_;
+        if (rows_[k].alive && mark_[k] != stamp_) {
+          mark_[k] = stamp_;
           for (const PointIndex c : rows_[k].corners) search_reads(c);
           stack.push_back(k);
         }
@@ -491,8 +495,8 @@ class Recovery {
       if (found.size() > kMostCavityTetrahedra) return {};
       for (int f = 0; f < 4; ++f) {
         const std::uint32_t n = across(k, f);
-        if (n != kNone && rows_[n].mark != stamp_) {
-          rows_[n].mark = stamp_;
+        if (n != kNone && mark_[n] != stamp_) {
+          mark_[n] = stamp_;
           for (const PointIndex c : rows_[n].corners) search_reads(c);
           stack.push_back(n);
         }
@@ -507,14 +511,14 @@ class Recovery {
   // tetrahedra share is judged once.
   std::optional<bool> judged_beyond(std::uint32_t k, int f) const {
     const std::uint32_t n = across(k, f);
-    if (n == kNone || rows_[n].judged_at != stamp_) return std::nullopt;
+    if (n == kNone || judged_at_[n] != stamp_) return std::nullopt;
     const Tetrahedron& t = rows_[k].corners;
     const Tetrahedron& other = rows_[n].corners;
     // The face is the other's face opposite its corner outside t.
     int g = 0;
     while (g < 3 && std::ranges::find(t, other[g]) != t.end()) ++g;
-    if ((rows_[n].judged & (1U << g)) == 0) return std::nullopt;
-    return (rows_[n].judged & (16U << g)) != 0;
+    if ((judged_[n] & (1U << g)) == 0) return std::nullopt;
+    return (judged_[n] & (16U << g)) != 0;
   }
 
   bool recover_edge(PointIndex a, PointIndex b) {
@@ -594,8 +598,8 @@ class Recovery {
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
       if (!box_of(p).overlaps(all)) return false;
-      rows_[tetrahedron].judged_at = stamp_;
-      std::uint8_t& judged = rows_[tetrahedron].judged;
+      judged_at_[tetrahedron] = stamp_;
+      std::uint8_t& judged = judged_[tetrahedron];
       judged = 0;
       for (int f = 0; f < 4; ++f) {
         const std::optional<bool> known = judged_beyond(tetrahedron, f);
@@ -681,16 +685,16 @@ class Recovery {
   // faces of the earlier ones kept in their order; false as `boundary`.
   bool grow_boundary(const std::vector<std::uint32_t>& cavity, std::size_t first, std::vector<BoundaryFace>& faces) {
     for (std::size_t i = first; i < cavity.size(); ++i) {
-      rows_[cavity[i]].mark = stamp_;
+      mark_[cavity[i]] = stamp_;
       for (const PointIndex c : rows_[cavity[i]].corners) read(c);
     }
-    std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && rows_[face.outside].mark == stamp_; });
+    std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && mark_[face.outside] == stamp_; });
     for (std::size_t i = first; i < cavity.size(); ++i) {
       const std::uint32_t k = cavity[i];
       if (!rows_[k].oriented) return false;
       for (int f = 0; f < 4; ++f) {
         const std::uint32_t n = across(k, f);
-        if (n != kNone && rows_[n].mark == stamp_) {
+        if (n != kNone && mark_[n] == stamp_) {
           if (open_face(k, f)) return false;
           continue;
         }
@@ -918,6 +922,13 @@ class Recovery {
 
   Mesh& mesh_;
   std::vector<Row> rows_;
+  // The searches' stamps apart from the rows: a flood asks them of every
+  // neighbour it meets, most of them met before.
+  std::vector<std::uint32_t> mark_;
+  // The stamp of the crossing search that judged a tetrahedron's faces and
+  // what it found: bit f, face f judged; bit 4 + f, it crosses.
+  std::vector<std::uint32_t> judged_at_;
+  std::vector<std::uint8_t> judged_;
   std::uint32_t stamp_ = 0;
   // The tetrahedra holding each face, up to two: the loaded tetrahedra's
   // faces filed by their smallest corner (positions from loaded_from_[p],
