@@ -249,8 +249,8 @@ class Recovery {
     Slots slots;
   };
 
-  // Everything kept per tetrahedron, side by side: a flood or a link reads
-  // several of these for a tetrahedron met at random, one cache line then.
+  // What is kept per tetrahedron, side by side: a flood or a link reads
+  // several of these for a tetrahedron met at random, mostly one cache line.
   struct Row {
     Tetrahedron corners{};
     // The one beyond each face, as the face table holds it.
