@@ -75,6 +75,9 @@ AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
 struct BoundaryFace {
   Key corners;            // inward: the cavity lies on its positive side
   std::uint32_t outside;  // the tetrahedron beyond it, or kNone
+  // The cavity's tetrahedron on it and the face's number there.
+  std::uint32_t inside;
+  std::int8_t side;
   // Whether a refill's apex makes a valid tetrahedron with it; -1 until
   // asked (a face stays on the boundary through the cavity's growth).
   std::int8_t apex_sees = -1;
@@ -698,7 +701,7 @@ class Recovery {
           if (open_face(k, f)) return false;
           continue;
         }
-        faces.push_back({inward_face(rows_[k].corners, f), n});
+        faces.push_back({inward_face(rows_[k].corners, f), n, k, static_cast<std::int8_t>(f)});
       }
     }
     return true;
@@ -725,7 +728,7 @@ class Recovery {
           cone.push_back(t);
           continue;
         }
-        if (face.outside == kNone || open_elements_.contains_key(sorted(c))) return false;
+        if (face.outside == kNone || open_face(face.inside, face.side)) return false;
         grow.push_back(face.outside);
       }
       if (grow.empty()) break;
