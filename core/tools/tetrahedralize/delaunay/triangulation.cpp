@@ -43,6 +43,7 @@ void Triangulation::release_search_state() {
   cavity = {};
   touched = {};
   boundary = {};
+  boundary_spheres = {};
   seed_candidates = {};
 }
 
