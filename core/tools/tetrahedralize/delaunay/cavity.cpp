@@ -154,21 +154,6 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
     }
   }
 
-  // The new cells' spheres come first, in a loop of their own: each is a
-  // chain of dependent divisions, and between the cells' placements and
-  // box order descents the chains of consecutive cells could not overlap.
-  std::vector<Sphere>& spheres = t.boundary_spheres;
-  spheres.resize(boundary.size());
-  for (std::size_t i = 0; i < boundary.size(); ++i) {
-    // The boundary's corners are live cells' corners and the point.
-    const std::array<PointIndex, 4>& corners = boundary[i].corners;
-    const Vector3& p0 = t.points[corners[0] - 1];
-    const auto centre = geometric_tests::sphere_centre(p0, t.points[corners[1] - 1], t.points[corners[2] - 1],
-                                                       t.points[corners[3] - 1]);
-    if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
-    spheres[i] = {*centre, (p0 - *centre).length_squared()};
-  }
-
   for (const std::uint32_t number : t.cavity.members()) {
     Cell& c = t.cells[number - 1];
     t.links[number - 1] = 0;
@@ -180,13 +165,17 @@ std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex
   gather_touched(t, x);
   const bool check_spheres = cospherical(t, x);
   t.edge_links.reset(3 * boundary.size());
-  for (std::size_t i = 0; i < boundary.size(); ++i) {
-    const auto& [corners, outer] = boundary[i];
+  for (const auto& [corners, outer] : boundary) {
     const std::uint32_t number = t.place_cavity_cell(corners, outer);
     t.starts.enter(corners, number);
+    // The boundary's corners are live cells' corners and the point.
+    const Vector3& p0 = t.points[corners[0] - 1];
+    const auto centre = geometric_tests::sphere_centre(p0, t.points[corners[1] - 1], t.points[corners[2] - 1],
+                                                       t.points[corners[3] - 1]);
+    if (!centre) return std::unexpected(VolumeMeshingError::internal(kFlatCellText));
     Cell& fresh = t.cells[number - 1];
-    fresh.centre = spheres[i].centre;
-    fresh.radius_squared = spheres[i].radius_squared;
+    fresh.centre = *centre;
+    fresh.radius_squared = (p0 - *centre).length_squared();
     if (check_spheres) join_sphere(t, number);
     t.finish_cell(number, fresh.centre, fresh.radius_squared);
   }

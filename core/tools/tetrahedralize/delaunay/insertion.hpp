@@ -48,12 +48,6 @@ struct BoundaryFace {
   std::uint32_t outer = 0;
 };
 
-// The sphere of a new cell.
-struct Sphere {
-  Vector3 centre;
-  double radius_squared = 0.0;
-};
-
 // The working state of one insertion run: the cells with their spheres and
 // neighbours, the order a box tree of the live cells would find them in,
 // and the cycles that join cells sharing one circumsphere so that they leave
@@ -84,9 +78,6 @@ struct Triangulation {
   IndexSet touched;
   // Scratch of one insertion: the cavity's boundary faces.
   std::vector<BoundaryFace> boundary;
-  // Scratch of one insertion: the spheres of the new cells on the boundary
-  // faces, in the same order.
-  std::vector<Sphere> boundary_spheres;
   // Scratch of the seed search: the cavity cells that could be the seed.
   std::vector<std::uint32_t> seed_candidates;
 

@@ -43,7 +43,6 @@ void Triangulation::release_search_state() {
   cavity = {};
   touched = {};
   boundary = {};
-  boundary_spheres = {};
   seed_candidates = {};
 }
 

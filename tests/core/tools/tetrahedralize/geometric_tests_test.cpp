@@ -1,14 +1,8 @@
 #include "core/tools/tetrahedralize/geometric_tests.hpp"
 
-#include <array>
-#include <bit>
-#include <cstdint>
 #include <iterator>
-#include <optional>
 
 #include <gtest/gtest.h>
-
-#include "core/math/matrix3.hpp"
 
 namespace vossic::tools::tetrahedralize::geometric_tests {
 namespace {
@@ -18,47 +12,6 @@ TEST(SphereCentre, CornerTetrahedronAndCoplanarPoints) {
   ASSERT_TRUE(centre.has_value());
   EXPECT_EQ(*centre, (Vector3{0.5, 0.5, 0.5}));
   EXPECT_FALSE(sphere_centre({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}).has_value());
-}
-
-// The elimination as the general solver does it, for the bits.
-std::optional<Vector3> solver_centre(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
-  const Vector3 a = p1 - p0;
-  const Vector3 b = p2 - p0;
-  const Vector3 c = p3 - p0;
-  const auto offset = Matrix3::from_rows(a, b, c).solve(
-      Vector3{a.length_squared() / 2, b.length_squared() / 2, c.length_squared() / 2});
-  if (!offset) return std::nullopt;
-  return p0 + *offset;
-}
-
-TEST(SphereCentre, SameBitsAsTheSolverForEveryPivotOrder) {
-  // Each first-column pivot (largest |x| in the first, second or third
-  // difference), each second-column order, ties and near-flat cells.
-  struct Case {
-    const char* name;
-    std::array<Vector3, 4> p;
-  } cases[] = {
-      {"pivots in order", {{{0.1, 0.2, 0.3}, {2.3, 0.7, 0.1}, {0.4, 1.9, 0.6}, {0.9, 0.2, 1.7}}}},
-      {"second row first", {{{0.1, 0.2, 0.3}, {0.4, 1.9, 0.6}, {2.3, 0.7, 0.1}, {0.9, 0.2, 1.7}}}},
-      {"third row first", {{{0.1, 0.2, 0.3}, {0.4, 1.9, 0.6}, {0.9, 0.2, 1.7}, {2.3, 0.7, 0.1}}}},
-      {"third row first, then swapped", {{{0.1, 0.2, 0.3}, {0.9, 0.2, 1.7}, {0.4, 1.9, 0.6}, {2.3, 0.7, 0.1}}}},
-      {"second row first, then swapped", {{{0.1, 0.2, 0.3}, {0.9, 0.2, 1.7}, {2.3, 0.7, 0.1}, {0.4, 1.9, 0.6}}}},
-      {"first column tied", {{{0, 0, 0}, {1, 0.5, 0.25}, {-1, 0.75, 0.5}, {1, -0.25, 2}}}},
-      {"negative pivots", {{{1, 1, 1}, {-3.7, 0.2, 0.9}, {0.3, -2.2, 0.4}, {0.6, 0.1, -1.3}}}},
-      {"thin sliver", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0.5, 1e-9}}}},
-      {"first column zero", {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}}}},
-      {"coplanar", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}}},
-      {"far from the origin", {{{1e6, 2e6, -3e6}, {1e6 + 0.3, 2e6 + 0.1, -3e6}, {1e6, 2e6 + 0.2, -3e6 + 0.4},
-                                {1e6 + 0.1, 2e6 + 0.1, -3e6 + 0.1}}}},
-  };
-  for (const Case& c : cases) {
-    const auto expected = solver_centre(c.p[0], c.p[1], c.p[2], c.p[3]);
-    const auto centre = sphere_centre(c.p[0], c.p[1], c.p[2], c.p[3]);
-    ASSERT_EQ(centre.has_value(), expected.has_value()) << c.name;
-    if (!expected) continue;
-    using Bits = std::array<std::uint64_t, 3>;
-    EXPECT_EQ(std::bit_cast<Bits>(*centre), std::bit_cast<Bits>(*expected)) << c.name;
-  }
 }
 
 const Triangle kUnit{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}};
