@@ -102,9 +102,10 @@ class Recovery {
   // by three); nothing is recovered then.
   bool load(const std::vector<Tetrahedron>& tetrahedra) {
     const std::size_t points = around_.size();
-    // Room for the cones to come as well, and each point's list at its
-    // full length: growing them would copy them again and again.
-    rows_.reserve(2 * tetrahedra.size());
+    // Room for the cones to come as well (the recoveries add about a third
+    // more: Cheese 68 k loaded, 89 k in the end), and each point's list at
+    // its full length: growing them would copy them again and again.
+    rows_.reserve(tetrahedra.size() + tetrahedra.size() / 2);
     std::vector<std::uint32_t> uses(points, 0);
     std::vector<std::uint32_t> from(points + 1, 0);
     for (Tetrahedron t : tetrahedra) {
