@@ -16,6 +16,16 @@ void AdvancingFront::missing_face(std::uint32_t number) {
   error::fault("the front has no face " + std::to_string(number));
 }
 
+void AdvancingFront::reserve(std::size_t point_count, std::size_t face_count) {
+  points.reserve(point_count);
+  places.reserve(point_count);
+  last_face_at.reserve(point_count);
+  faces.reserve(face_count);
+  earlier_face_at.reserve(face_count);
+  face_extents.reserve(face_count);
+  face_volume_terms.reserve(face_count);
+}
+
 std::uint32_t AdvancingFront::add_point(const Vector3& position, PointIndex mesh_point) {
   const FrontPoint fresh{position, mesh_point, 0, kUnreachedFrontNumber, 0};
   std::uint32_t number = 0;

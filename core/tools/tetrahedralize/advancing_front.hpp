@@ -81,6 +81,9 @@ class AdvancingFront : public local_mesh_size::BoundaryFront {
   bool grid_allowed = true;
   bool grid_built = false;
 
+  // Room for that many points and faces: the rows of a front loaded from a
+  // mesh are otherwise copied at every doubling.
+  void reserve(std::size_t point_count, std::size_t face_count);
   // Adds a point (face count 0, front number 1000, group 0), reusing the
   // most recently freed slot first; returns its number.
   std::uint32_t add_point(const Vector3& position, PointIndex point);

@@ -47,6 +47,11 @@ AxisAlignedBoundingBoxSearchTree::AxisAlignedBoundingBoxSearchTree(const Vector3
   nodes_.push_back(root);
 }
 
+void AxisAlignedBoundingBoxSearchTree::reserve(std::uint32_t items) {
+  nodes_.reserve(items);
+  item_nodes_.reserve(static_cast<std::size_t>(items) + 1);
+}
+
 void AxisAlignedBoundingBoxSearchTree::insert(const Vector3& minimum, const Vector3& maximum, std::uint32_t item) {
   const FloatBox box = to_float_box(minimum, maximum);
   auto [lower, upper] = domain_cell(domain_box_);

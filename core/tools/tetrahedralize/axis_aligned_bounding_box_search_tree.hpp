@@ -43,6 +43,9 @@ class AxisAlignedBoundingBoxSearchTree {
   // split cells start from the domain; boxes outside it are still found.
   AxisAlignedBoundingBoxSearchTree(const Vector3& domain_minimum, const Vector3& domain_maximum);
 
+  // Room for items numbered up to `items` without growing: an insertion
+  // takes at most one node.
+  void reserve(std::uint32_t items);
   void insert(const Vector3& minimum, const Vector3& maximum, std::uint32_t item);
   // Forgets the item; an item the tree does not hold is an internal fault.
   void remove(std::uint32_t item);

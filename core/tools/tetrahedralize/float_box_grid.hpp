@@ -97,6 +97,9 @@ class FloatBoxGrid {
     }
   }
 
+  // The stored boxes, item k at k.
+  const std::vector<FloatBox>& boxes() const { return boxes_; }
+
   // Calls `visit(item)` once for each stored box the query overlaps or
   // touches, and stops as soon as it returns false.
   template <class Visit>

@@ -255,6 +255,8 @@ void AdvancingFront::create_trees() {
   const auto [domain_lower, domain_upper] = grown(lower, upper, kTreeDomainGrowth);
   AxisAlignedBoundingBoxSearchTree tree(domain_lower, domain_upper);
   // Faces 1 to the live count: no face has been deleted when the tree is made.
+  // Its rows grown by doubling were copied into fresh pages.
+  tree.reserve(live_faces);
   for (std::uint32_t number = 1; number <= live_faces; ++number) {
     const auto [face_lower, face_upper] = face_axis_aligned_bounding_box(number);
     const auto [box_lower, box_upper] = grown(face_lower, face_upper, kFaceBoxGrowth);

@@ -86,6 +86,16 @@ class IndexTupleMap {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
 
+  // Room for this many keys without growing: each growth copies the entries
+  // and clears a fresh index twice the size. The index is refiled in
+  // insertion order, as a growth does.
+  void reserve(std::size_t keys) {
+    entries_.reserve(keys);
+    std::size_t size = slots_.size();
+    while (size < 2 * keys) size *= 2;
+    if (size > slots_.size()) refile(size);
+  }
+
   // Empties the map and keeps the room of both the entries and the index.
   // A map with few keys in a large index frees only their slots, newest
   // first: every probe chain was laid over older keys only (also after a
@@ -142,8 +152,10 @@ class IndexTupleMap {
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
   }
 
-  void grow() {
-    slots_.assign(slots_.size() * 2, kEmptySlot);
+  void grow() { refile(slots_.size() * 2); }
+
+  void refile(std::size_t size) {
+    slots_.assign(size, kEmptySlot);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t position = 0; position < entries_.size(); ++position) {
       std::size_t slot = static_cast<std::size_t>(IndexHasher::hash(entries_[position].key)) & mask;

@@ -97,6 +97,7 @@ class Recovery {
   // False when the tetrahedra do not form a face-to-face mesh (a face shared
   // by three); nothing is recovered then.
   bool load(const std::vector<Tetrahedron>& tetrahedra) {
+    reserve_for(tetrahedra);
     for (Tetrahedron t : tetrahedra) {
       const int sign = orientation(t);
       if (sign > 0) std::swap(t[2], t[3]);
@@ -107,6 +108,7 @@ class Recovery {
 
   std::vector<Tetrahedron> result() const {
     std::vector<Tetrahedron> kept;
+    kept.reserve(tetrahedra_.size());
     for (std::size_t k = 0; k < tetrahedra_.size(); ++k) {
       if (alive_[k]) kept.push_back(tetrahedra_[k]);
     }
@@ -155,6 +157,33 @@ class Recovery {
     Memo memo;
     std::vector<std::uint32_t> cavity;
   };
+
+  // Rows grown by doubling copied most of the recovery's memory into fresh
+  // pages. The recoveries add about a third more tetrahedra (Cheese: 68 k
+  // loaded, 89 k in the end); room that is never written costs no memory.
+  void reserve_for(const std::vector<Tetrahedron>& tetrahedra) {
+    const std::size_t room = tetrahedra.size() + tetrahedra.size() / 2;
+    tetrahedra_.reserve(room);
+    alive_.reserve(room);
+    oriented_.reserve(room);
+    mark_.reserve(room);
+    judged_at_.reserve(room);
+    judged_.reserve(room);
+    neighbours_.reserve(room);
+    linked_.reserve(room);
+    open_faces_.reserve(room);
+    // About two faces per tetrahedron.
+    faces_.reserve(2 * room);
+    // Each point's row holds the tetrahedra at it: sized from the loaded
+    // ones, a row is not regrown a few times over.
+    std::vector<std::uint32_t> at_point(around_.size(), 0);
+    for (const Tetrahedron& t : tetrahedra) {
+      for (const PointIndex c : t) {
+        if (c < at_point.size()) ++at_point[c];
+      }
+    }
+    for (std::size_t p = 0; p < around_.size(); ++p) around_[p].reserve(at_point[p] + at_point[p] / 2);
+  }
 
   void size_point_rows() {
     around_.resize(mesh_.points.size() + 1);

@@ -26,11 +26,15 @@ Triangulation::Triangulation(std::vector<Vector3> positions, const Vector3& tree
 
 void Triangulation::reserve_for(std::size_t inserted) {
   // A Delaunay tetrahedralization holds about 5.8 to 6.8 cells per point
-  // on the cages met; room that is never written costs no memory.
-  const std::size_t expected = 8 * inserted + 64;
-  cells.reserve(expected);
-  links.reserve(expected);
-  box_order.reserve(expected);
+  // on most cages met, but 8.4 on Cheese's thin walls: a row that outgrows
+  // its room is copied whole into one twice as large. Room that is never
+  // written costs no memory.
+  const std::size_t cell_room = 10 * inserted + 64;
+  cells.reserve(cell_room);
+  links.reserve(cell_room);
+  // Sized for 10 cells per point too, the box order cost the calls more
+  // page faults (Cheese 900, Pump 600), not fewer.
+  box_order.reserve(8 * inserted + 64);
 }
 
 void Triangulation::release_search_state() {

@@ -47,14 +47,16 @@ std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
     stored.push_back(float_box(box.minimum - margin, box.maximum + margin));
     queried.push_back(float_box(box.minimum, box.maximum));
   }
-  const float_box_grid::FloatBoxGrid grid(stored, kCellWidth);
+  // The grid keeps the stored boxes: a copy took fresh pages.
+  const float_box_grid::FloatBoxGrid grid(std::move(stored), kCellWidth);
+  const std::vector<FloatBox>& stored_boxes = grid.boxes();
   std::optional<std::uint32_t> crossing;
   for (std::size_t i = 0; i < triangles.size() && !crossing; ++i) {
     grid.visit_overlapping(queried[i], [&](std::uint32_t j) {
       // The crossing test is symmetric: an earlier triangle whose search
       // found this one has already tested the pair, and found no crossing.
       // A triangle does not cross itself.
-      if (j == i || (j < i && found_by(stored[i], queried[j]))) return true;
+      if (j == i || (j < i && found_by(stored_boxes[i], queried[j]))) return true;
       // Exact: a surface that only rounding makes look crossed is kept, and
       // one that crosses at any scale is refused.
       if (exact_triangle_intersection::triangles_cross(triangles[i], triangles[j])) {

@@ -142,6 +142,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
+  front.reserve(mesh.points.size(), mesh.open_elements.size());
   for (PointIndex p = 1; p <= mesh.points.size(); ++p) front.add_point(mesh.position(p), p);
   for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();

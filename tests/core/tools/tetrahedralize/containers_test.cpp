@@ -86,6 +86,25 @@ TEST(IndexTupleMap, GrowsAndClearsWithoutLosingKeys) {
   }
 }
 
+// Room taken with keys already in the map (fewer or more than it holds)
+// refiles the index: every key stays found, in insertion order, and keys
+// added after it land behind them.
+TEST(IndexTupleMap, ReserveKeepsKeysAndOrder) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{10}, std::size_t{5000}}) {
+    IndexTupleMap<2, std::uint32_t> map;
+    for (std::uint32_t i = 0; i < 40; ++i) map.insert({i, i * 5 % 11}, i);
+    map.reserve(room);
+    for (std::uint32_t i = 40; i < 3000; ++i) map.insert({i, i * 5 % 11}, i);
+    ASSERT_EQ(map.size(), 3000u);
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      ASSERT_NE(map.get({i, i * 5 % 11}), nullptr) << room << " " << i;
+      EXPECT_EQ(*map.get({i, i * 5 % 11}), i);
+      EXPECT_EQ(map.entries()[i].value, i);
+    }
+    EXPECT_FALSE(map.contains_key({3000, 0}));
+  }
+}
+
 TEST(IndexSet, FlagsGrowAndClearTouchesOnlyMembers) {
   IndexSet set;
   set.add(7);
