@@ -29,6 +29,7 @@ using exact_triangle_intersection::segment_meets_triangle;
 using exact_triangle_intersection::triangles_cross;
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 // A cavity larger than this is not a local repair any more.
 constexpr std::size_t kMostCavityTetrahedra = 1024;
 // Sweeps over the missing open elements; a recovery can open the way for
@@ -74,6 +75,9 @@ AxisAlignedBoundingBox box_of(const std::array<Vector3, N>& p) {
 struct BoundaryFace {
   Key corners;            // inward: the cavity lies on its positive side
   std::uint32_t outside;  // the tetrahedron beyond it, or kNone
+  // The cavity's tetrahedron on it and the face's number there.
+  std::uint32_t inside;
+  std::int8_t side;
   // Whether a refill's apex makes a valid tetrahedron with it; -1 until
   // asked (a face stays on the boundary through the cavity's growth).
   std::int8_t apex_sees = -1;
@@ -97,20 +101,92 @@ class Recovery {
   // False when the tetrahedra do not form a face-to-face mesh (a face shared
   // by three); nothing is recovered then.
   bool load(const std::vector<Tetrahedron>& tetrahedra) {
-    reserve_for(tetrahedra);
+    const std::size_t points = around_.size();
+    // Room for the cones to come as well (the recoveries add about a third
+    // more: Cheese 68 k loaded, 89 k in the end), and each point's list at
+    // its full length: growing them would copy them again and again.
+    rows_.reserve(tetrahedra.size() + tetrahedra.size() / 2);
+    std::vector<std::uint32_t> uses(points, 0);
+    std::vector<std::uint32_t> from(points + 1, 0);
     for (Tetrahedron t : tetrahedra) {
       const int sign = orientation(t);
       if (sign > 0) std::swap(t[2], t[3]);
-      if (!add(t, sign != 0)) return false;
+      Row row;
+      row.corners = t;
+      row.oriented = sign != 0;
+      row.linked = true;
+      rows_.push_back(row);
+      for (const PointIndex c : t) ++uses[c];
+      for (int f = 0; f < 4; ++f) ++from[sorted(inward_face(t, f))[0] + 1];
     }
+    for (std::size_t p = 0; p < points; ++p) around_[p].reserve(uses[p] + uses[p] / 2);
+    for (auto* stamps : {&mark_, &judged_at_}) {
+      stamps->reserve(rows_.capacity());
+      stamps->assign(rows_.size(), 0);
+    }
+    judged_.reserve(rows_.capacity());
+    judged_.assign(rows_.size(), 0);
+    for (std::uint32_t k = 0; k < rows_.size(); ++k) {
+      for (const PointIndex c : rows_[k].corners) around_[c].push_back(k);
+    }
+    for (std::size_t p = 0; p < points; ++p) from[p + 1] += from[p];
+    return pair_faces(from);
+  }
+
+  // The loaded tetrahedra's faces filed by their smallest corner and paired
+  // there (a few dozen per point, sorted in place), instead of one face
+  // table lookup at a random place per face: the loading is most of the
+  // table's use. Tetrahedron numbers rise within a face's holders, as the
+  // table fills its slots.
+  bool pair_faces(const std::vector<std::uint32_t>& from) {
+    struct Held {
+      PointIndex second;
+      PointIndex third;
+      std::uint32_t face;  // 4 k + f: face f of tetrahedron k
+    };
+    std::vector<Held> held(from.back());
+    std::vector<std::uint32_t> next(from.begin(), from.end() - 1);
+    for (std::uint32_t k = 0; k < rows_.size(); ++k) {
+      for (int f = 0; f < 4; ++f) {
+        const Key face = sorted(inward_face(rows_[k].corners, f));
+        held[next[face[0]]++] = {face[1], face[2], 4 * k + static_cast<std::uint32_t>(f)};
+      }
+    }
+    const std::size_t points = from.size() - 1;
+    loaded_from_.assign(points + 1, 0);
+    loaded_.reserve(held.size() / 2 + points);
+    for (std::size_t p = 0; p < points; ++p) {
+      loaded_from_[p] = static_cast<std::uint32_t>(loaded_.size());
+      const auto first = held.begin() + from[p];
+      const auto last = held.begin() + from[p + 1];
+      std::sort(first, last, [](const Held& a, const Held& b) {
+        if (a.second != b.second) return a.second < b.second;
+        if (a.third != b.third) return a.third < b.third;
+        return a.face < b.face;
+      });
+      for (auto i = first; i != last;) {
+        auto j = i + 1;
+        while (j != last && j->second == i->second && j->third == i->third) ++j;
+        if (j - i > 2) return false;
+        Slots slots{i->face / 4, kNone};
+        if (j - i == 2) {
+          slots[1] = (i + 1)->face / 4;
+          rows_[slots[0]].neighbours[i->face % 4] = slots[1];
+          rows_[slots[1]].neighbours[(i + 1)->face % 4] = slots[0];
+        }
+        loaded_.push_back({i->second, i->third, slots});
+        i = j;
+      }
+    }
+    loaded_from_[points] = static_cast<std::uint32_t>(loaded_.size());
     return true;
   }
 
   std::vector<Tetrahedron> result() const {
     std::vector<Tetrahedron> kept;
-    kept.reserve(tetrahedra_.size());
-    for (std::size_t k = 0; k < tetrahedra_.size(); ++k) {
-      if (alive_[k]) kept.push_back(tetrahedra_[k]);
+    kept.reserve(rows_.size());
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+      if (rows_[k].alive) kept.push_back(rows_[k].corners);
     }
     return kept;
   }
@@ -118,11 +194,22 @@ class Recovery {
   std::size_t recover_all() {
     std::size_t recovered = 0;
     failures_.resize(mesh_.open_elements.size());
+    // When each open element was last seen present: it stays so until a
+    // kept recovery changes a tetrahedron at one of its corners.
+    std::vector<std::uint64_t> present_at(mesh_.open_elements.size(), kNever);
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       std::size_t now = 0;
       for (std::uint32_t i = 0; i < mesh_.open_elements.size(); ++i) {
         const Key& corners = mesh_.open_elements[i].corners;
-        if (face_present(sorted(corners))) continue;
+        if (present_at[i] != kNever && std::ranges::all_of(corners, [&](PointIndex c) {
+              return changed_at_[c] <= present_at[i];
+            })) {
+          continue;
+        }
+        if (face_present(sorted(corners))) {
+          present_at[i] = version_;
+          continue;
+        }
         Memo& failure = failures_[i];
         if (failure.known && unchanged(failure)) continue;
         ++attempt_;
@@ -158,32 +245,27 @@ class Recovery {
     std::vector<std::uint32_t> cavity;
   };
 
-  // Rows grown by doubling copied most of the recovery's memory into fresh
-  // pages. The recoveries add about a third more tetrahedra (Cheese: 68 k
-  // loaded, 89 k in the end); room that is never written costs no memory.
-  void reserve_for(const std::vector<Tetrahedron>& tetrahedra) {
-    const std::size_t room = tetrahedra.size() + tetrahedra.size() / 2;
-    tetrahedra_.reserve(room);
-    alive_.reserve(room);
-    oriented_.reserve(room);
-    mark_.reserve(room);
-    judged_at_.reserve(room);
-    judged_.reserve(room);
-    neighbours_.reserve(room);
-    linked_.reserve(room);
-    open_faces_.reserve(room);
-    // About two faces per tetrahedron.
-    faces_.reserve(2 * room);
-    // Each point's row holds the tetrahedra at it: sized from the loaded
-    // ones, a row is not regrown a few times over.
-    std::vector<std::uint32_t> at_point(around_.size(), 0);
-    for (const Tetrahedron& t : tetrahedra) {
-      for (const PointIndex c : t) {
-        if (c < at_point.size()) ++at_point[c];
-      }
-    }
-    for (std::size_t p = 0; p < around_.size(); ++p) around_[p].reserve(at_point[p] + at_point[p] / 2);
-  }
+  using Slots = std::array<std::uint32_t, 2>;
+
+  struct LoadedFace {
+    PointIndex second;
+    PointIndex third;
+    Slots slots;
+  };
+
+  // What is kept per tetrahedron, side by side: a flood or a link reads
+  // several of these for a tetrahedron met at random, mostly one cache line.
+  struct Row {
+    Tetrahedron corners{};
+    // The one beyond each face, as the face table holds it.
+    std::array<std::uint32_t, 4> neighbours{kNone, kNone, kNone, kNone};
+    // Bit f: face f looked up among the open elements; bit 4 + f: it is one.
+    std::uint8_t open_faces = 0;
+    bool alive = true;
+    bool oriented = false;
+    // Whether the face table took all four of its faces.
+    bool linked = false;
+  };
 
   void size_point_rows() {
     around_.resize(mesh_.points.size() + 1);
@@ -215,10 +297,10 @@ class Recovery {
   void committed(const std::vector<std::uint32_t>& cavity, std::size_t first) {
     ++version_;
     for (const std::uint32_t k : cavity) {
-      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+      for (const PointIndex c : rows_[k].corners) changed_at_[c] = version_;
     }
-    for (std::size_t k = first; k < tetrahedra_.size(); ++k) {
-      for (const PointIndex c : tetrahedra_[k]) changed_at_[c] = version_;
+    for (std::size_t k = first; k < rows_.size(); ++k) {
+      for (const PointIndex c : rows_[k].corners) changed_at_[c] = version_;
     }
   }
 
@@ -239,7 +321,7 @@ class Recovery {
   }
 
   double smallest_angle_of(const std::vector<std::uint32_t>& cavity) const {
-    return smallest_angle(cavity, [&](std::uint32_t k) -> const Tetrahedron& { return tetrahedra_[k]; });
+    return smallest_angle(cavity, [&](std::uint32_t k) -> const Tetrahedron& { return rows_[k].corners; });
   }
 
   // Whether a cone is flatter than a recovery may make (kFlattestCone).
@@ -274,52 +356,78 @@ class Recovery {
   }
 
   bool add(const Tetrahedron& t, bool oriented) {
-    const auto k = static_cast<std::uint32_t>(tetrahedra_.size());
-    tetrahedra_.push_back(t);
-    alive_.push_back(true);
-    oriented_.push_back(oriented);
+    const auto k = static_cast<std::uint32_t>(rows_.size());
+    Row row;
+    row.corners = t;
+    row.oriented = oriented;
+    rows_.push_back(row);
     mark_.push_back(0);
     judged_at_.push_back(0);
     judged_.push_back(0);
-    neighbours_.push_back({kNone, kNone, kNone, kNone});
-    linked_.push_back(false);
-    open_faces_.push_back(0);
     for (int f = 0; f < 4; ++f) {
       const Key face = sorted(inward_face(t, f));
-      auto [slots, fresh] = faces_.get_or_insert_with(face, [] { return std::array<std::uint32_t, 2>{kNone, kNone}; });
-      if ((*slots)[0] == kNone) {
-        (*slots)[0] = k;
-      } else if ((*slots)[1] == kNone) {
-        (*slots)[1] = k;
+      Slots& slots = slots_or_new(face);
+      if (slots[0] == kNone) {
+        slots[0] = k;
+      } else if (slots[1] == kNone) {
+        slots[1] = k;
       } else {
         return false;
       }
-      link(*slots, face);
+      link(slots, face);
     }
-    linked_[k] = true;
+    rows_[k].linked = true;
     for (const PointIndex c : t) around_[c].push_back(k);
     return true;
+  }
+
+  // Where a face of the loaded tetrahedra is filed, or kNone.
+  std::uint32_t loaded_at(const Key& key) const {
+    if (key[0] + 1 >= loaded_from_.size()) return kNone;
+    for (std::uint32_t i = loaded_from_[key[0]]; i < loaded_from_[key[0] + 1]; ++i) {
+      const LoadedFace& face = loaded_[i];
+      if (face.second == key[1] && face.third == key[2]) return i;
+      if (face.second > key[1]) break;
+    }
+    return kNone;
+  }
+
+  // The tetrahedra holding a face (sorted key), or null for a face never held.
+  const Slots* slots_of(const Key& key) const {
+    const std::uint32_t i = loaded_at(key);
+    return i != kNone ? &loaded_[i].slots : faces_.get(key);
+  }
+
+  Slots* slots_of(const Key& key) {
+    const std::uint32_t i = loaded_at(key);
+    return i != kNone ? &loaded_[i].slots : faces_.get_mut(key);
+  }
+
+  Slots& slots_or_new(const Key& key) {
+    const std::uint32_t i = loaded_at(key);
+    if (i != kNone) return loaded_[i].slots;
+    return *faces_.get_or_insert_with(key, [] { return Slots{kNone, kNone}; }).first;
   }
 
   // Each tetrahedron in a face's slots keeps the other as its neighbour
   // there, so the searches and cavity boundaries read an array, not the
   // face table.
-  void link(const std::array<std::uint32_t, 2>& slots, const Key& face) {
+  void link(const Slots& slots, const Key& face) {
     for (int s = 0; s < 2; ++s) {
       const std::uint32_t k = slots[s];
       if (k == kNone) continue;
-      const Tetrahedron& t = tetrahedra_[k];
+      const Tetrahedron& t = rows_[k].corners;
       int f = 0;
       while (std::ranges::find(face, t[f]) != face.end()) ++f;
-      neighbours_[k][f] = slots[1 - s];
+      rows_[k].neighbours[f] = slots[1 - s];
     }
   }
 
   void remove(std::uint32_t k) {
-    alive_[k] = false;
+    rows_[k].alive = false;
     for (int f = 0; f < 4; ++f) {
-      const Key face = sorted(inward_face(tetrahedra_[k], f));
-      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
+      const Key face = sorted(inward_face(rows_[k].corners, f));
+      Slots& slots = *slots_of(face);
       if (slots[0] == k) slots[0] = kNone;
       if (slots[1] == k) slots[1] = kNone;
       link(slots, face);
@@ -328,35 +436,35 @@ class Recovery {
 
   // Whether face f of tetrahedron k is an open element; looked up once.
   bool open_face(std::uint32_t k, int f) {
-    std::uint8_t& known = open_faces_[k];
+    std::uint8_t& known = rows_[k].open_faces;
     const auto asked = static_cast<std::uint8_t>(1U << f);
     const auto open = static_cast<std::uint8_t>(16U << f);
     if ((known & asked) == 0) {
       known |= asked;
-      if (open_elements_.contains_key(sorted(inward_face(tetrahedra_[k], f)))) known |= open;
+      if (open_elements_.contains_key(sorted(inward_face(rows_[k].corners, f)))) known |= open;
     }
     return (known & open) != 0;
   }
 
   // The tetrahedron beyond face f of tetrahedron k, or kNone.
   std::uint32_t across(std::uint32_t k, int f) const {
-    if (linked_[k]) return neighbours_[k][f];
+    if (rows_[k].linked) return rows_[k].neighbours[f];
     // A cone tetrahedron the face table refused holds no row of its own.
-    const std::array<std::uint32_t, 2>* slots = faces_.get(sorted(inward_face(tetrahedra_[k], f)));
+    const Slots* slots = slots_of(sorted(inward_face(rows_[k].corners, f)));
     if (slots == nullptr) return kNone;
     return (*slots)[0] == k ? (*slots)[1] : (*slots)[0];
   }
 
   bool face_present(const Key& key) {
     for (const PointIndex c : key) read(c);
-    const std::array<std::uint32_t, 2>* slots = faces_.get(key);
+    const Slots* slots = slots_of(key);
     return slots != nullptr && ((*slots)[0] != kNone || (*slots)[1] != kNone);
   }
 
   bool edge_present(PointIndex a, PointIndex b) {
     read(a);
     for (const std::uint32_t k : around_[a]) {
-      if (alive_[k] && std::ranges::find(tetrahedra_[k], b) != tetrahedra_[k].end()) return true;
+      if (rows_[k].alive && std::ranges::find(rows_[k].corners, b) != rows_[k].corners.end()) return true;
     }
     return false;
   }
@@ -376,9 +484,9 @@ class Recovery {
     for (const PointIndex p : starts) {
       search_reads(p);
       for (const std::uint32_t k : around_[p]) {
-        if (alive_[k] && mark_[k] != stamp_) {
+        if (rows_[k].alive && mark_[k] != stamp_) {
           mark_[k] = stamp_;
-          for (const PointIndex c : tetrahedra_[k]) search_reads(c);
+          for (const PointIndex c : rows_[k].corners) search_reads(c);
           stack.push_back(k);
         }
       }
@@ -393,7 +501,7 @@ class Recovery {
         const std::uint32_t n = across(k, f);
         if (n != kNone && mark_[n] != stamp_) {
           mark_[n] = stamp_;
-          for (const PointIndex c : tetrahedra_[n]) search_reads(c);
+          for (const PointIndex c : rows_[n].corners) search_reads(c);
           stack.push_back(n);
         }
       }
@@ -408,8 +516,8 @@ class Recovery {
   std::optional<bool> judged_beyond(std::uint32_t k, int f) const {
     const std::uint32_t n = across(k, f);
     if (n == kNone || judged_at_[n] != stamp_) return std::nullopt;
-    const Tetrahedron& t = tetrahedra_[k];
-    const Tetrahedron& other = tetrahedra_[n];
+    const Tetrahedron& t = rows_[k].corners;
+    const Tetrahedron& other = rows_[n].corners;
     // The face is the other's face opposite its corner outside t.
     int g = 0;
     while (g < 3 && std::ranges::find(t, other[g]) != t.end()) ++g;
@@ -423,7 +531,7 @@ class Recovery {
     // A face whose box misses the edge's cannot meet it.
     const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
     const std::vector<std::uint32_t> cavity = crossed({a}, [&](std::uint32_t k) {
-      const Tetrahedron& t = tetrahedra_[k];
+      const Tetrahedron& t = rows_[k].corners;
       for (int f = 0; f < 4; ++f) {
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
@@ -490,7 +598,7 @@ class Recovery {
       all.add_box(boxes.back());
     }
     return crossed(starts, [&](std::uint32_t tetrahedron) {
-      const Tetrahedron& t = tetrahedra_[tetrahedron];
+      const Tetrahedron& t = rows_[tetrahedron].corners;
       const std::array<Vector3, 4> p{mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
                                      mesh_.position(t[3])};
       if (!box_of(p).overlaps(all)) return false;
@@ -582,19 +690,19 @@ class Recovery {
   bool grow_boundary(const std::vector<std::uint32_t>& cavity, std::size_t first, std::vector<BoundaryFace>& faces) {
     for (std::size_t i = first; i < cavity.size(); ++i) {
       mark_[cavity[i]] = stamp_;
-      for (const PointIndex c : tetrahedra_[cavity[i]]) read(c);
+      for (const PointIndex c : rows_[cavity[i]].corners) read(c);
     }
     std::erase_if(faces, [&](const BoundaryFace& face) { return face.outside != kNone && mark_[face.outside] == stamp_; });
     for (std::size_t i = first; i < cavity.size(); ++i) {
       const std::uint32_t k = cavity[i];
-      if (!oriented_[k]) return false;
+      if (!rows_[k].oriented) return false;
       for (int f = 0; f < 4; ++f) {
         const std::uint32_t n = across(k, f);
         if (n != kNone && mark_[n] == stamp_) {
           if (open_face(k, f)) return false;
           continue;
         }
-        faces.push_back({inward_face(tetrahedra_[k], f), n});
+        faces.push_back({inward_face(rows_[k].corners, f), n, k, static_cast<std::int8_t>(f)});
       }
     }
     return true;
@@ -621,7 +729,7 @@ class Recovery {
           cone.push_back(t);
           continue;
         }
-        if (face.outside == kNone || open_elements_.contains_key(sorted(c))) return false;
+        if (face.outside == kNone || open_face(face.inside, face.side)) return false;
         grow.push_back(face.outside);
       }
       if (grow.empty()) break;
@@ -635,15 +743,15 @@ class Recovery {
     for (const BoundaryFace& face : faces) rest.push_back(face.corners);
     if (!closes(rest, cone) || too_flat(cone, cavity)) return false;
     for (const std::uint32_t k : cavity) remove(k);
-    const std::size_t first = tetrahedra_.size();
+    const std::size_t first = rows_.size();
     for (const Tetrahedron& t : cone) add(t, true);
     if (done()) {
       committed(cavity, first);
       return true;
     }
-    for (std::size_t k = first; k < tetrahedra_.size(); ++k) remove(static_cast<std::uint32_t>(k));
+    for (std::size_t k = first; k < rows_.size(); ++k) remove(static_cast<std::uint32_t>(k));
     for (const std::uint32_t k : cavity) {
-      alive_[k] = true;
+      rows_[k].alive = true;
       restore(k);
     }
     return false;
@@ -784,7 +892,7 @@ class Recovery {
     if (open_side) once.insert(once.end(), patch.begin(), patch.end());
     if (!closes(once, cone)) return false;
     for (const std::uint32_t k : cavity) remove(k);
-    const std::size_t added_from = tetrahedra_.size();
+    const std::size_t added_from = rows_.size();
     for (const Tetrahedron& t : cone) add(t, true);
     committed(cavity, added_from);
     return true;
@@ -792,8 +900,8 @@ class Recovery {
 
   void restore(std::uint32_t k) {
     for (int f = 0; f < 4; ++f) {
-      const Key face = sorted(inward_face(tetrahedra_[k], f));
-      std::array<std::uint32_t, 2>& slots = *faces_.get_mut(face);
+      const Key face = sorted(inward_face(rows_[k].corners, f));
+      Slots& slots = *slots_of(face);
       (slots[0] == kNone ? slots[0] : slots[1]) = k;
       link(slots, face);
     }
@@ -817,19 +925,21 @@ class Recovery {
   }
 
   Mesh& mesh_;
-  std::vector<Tetrahedron> tetrahedra_;
-  std::vector<bool> alive_;
-  std::vector<bool> oriented_;
+  std::vector<Row> rows_;
+  // The searches' stamps apart from the rows: a flood asks them of every
+  // neighbour it meets, most of them met before.
   std::vector<std::uint32_t> mark_;
+  // The stamp of the crossing search that judged a tetrahedron's faces and
+  // what it found: bit f, face f judged; bit 4 + f, it crosses.
+  std::vector<std::uint32_t> judged_at_;
+  std::vector<std::uint8_t> judged_;
   std::uint32_t stamp_ = 0;
-  containers::IndexTupleMap<3, std::array<std::uint32_t, 2>> faces_;
-  // Per tetrahedron, the one beyond each face (as the face table holds it),
-  // and whether the table took all four of its faces.
-  std::vector<std::array<std::uint32_t, 4>> neighbours_;
-  std::vector<bool> linked_;
-  // Per tetrahedron, bit f: face f looked up among the open elements; bit
-  // 4 + f: it is one.
-  std::vector<std::uint8_t> open_faces_;
+  // The tetrahedra holding each face, up to two: the loaded tetrahedra's
+  // faces filed by their smallest corner (positions from loaded_from_[p],
+  // sorted by the other two), the faces new since in a table.
+  std::vector<std::uint32_t> loaded_from_;
+  std::vector<LoadedFace> loaded_;
+  containers::IndexTupleMap<3, Slots> faces_;
   std::vector<std::vector<std::uint32_t>> around_;
   // Recoveries kept so far, and the last that changed a tetrahedron at each
   // point.
@@ -844,10 +954,6 @@ class Recovery {
   std::map<std::vector<Key>, CrossingMemo> crossings_;
   containers::IndexTupleMap<3> open_elements_;
   containers::IndexTupleMap<2, std::vector<std::uint32_t>> open_edges_;
-  // Per tetrahedron, the stamp of the crossing search that judged its faces
-  // and what it found: bit f, face f judged; bit 4 + f, it crosses.
-  std::vector<std::uint32_t> judged_at_;
-  std::vector<std::uint8_t> judged_;
   // The crossing tests' exact orientations, kept through the recovery.
   OrientationMemo orientations_;
 };

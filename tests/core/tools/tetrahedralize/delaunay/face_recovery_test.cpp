@@ -202,6 +202,27 @@ TEST(FaceRecovery, LeavesAConformingFillAlone) {
   EXPECT_EQ(filled.after, filled.before);
 }
 
+// Tetrahedra holding a face three times are no mesh to repair: nothing is
+// recovered and they stay as given, wherever the third holder comes.
+TEST(FaceRecovery, LeavesTetrahedraHoldingAFaceThreeTimesAlone) {
+  Mesh mesh = thin_twisted_strip(14, 0.02, {0, 0, 0});
+  const Filled filled = fill(mesh);
+  ASSERT_GT(filled.recovered, 0u);
+  for (const std::size_t copied : {std::size_t{0}, filled.before.size() / 2, filled.before.size() - 1}) {
+    for (const bool first : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "tetrahedron " << copied << (first ? " copied first" : " copied last"));
+      // A copy turned the other way: each face it shares with a neighbour
+      // has three holders.
+      const Tetrahedron& t = filled.before[copied];
+      std::vector<Tetrahedron> tetrahedra = filled.before;
+      tetrahedra.insert(first ? tetrahedra.begin() : tetrahedra.end(), Tetrahedron{t[1], t[0], t[2], t[3]});
+      const std::vector<Tetrahedron> given = tetrahedra;
+      EXPECT_EQ(face_recovery::recover_open_elements(mesh, tetrahedra), 0u);
+      EXPECT_EQ(tetrahedra, given);
+    }
+  }
+}
+
 }  // namespace face_recovery_test
 }  // namespace
 }  // namespace vossic::tools::tetrahedralize::delaunay
