@@ -121,6 +121,7 @@ void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
     if (outside(boxes[0], q)) continue;
     std::uint32_t box = leaf_from(near, q);
     if (!(boxes[box].size > kRefineFactor * s)) continue;
+    if (marked_ && !before_change_) keep_marked();
     while (s < boxes[box].side()) box = add_child(box, octant(boxes[box], q));
     boxes[box].size = s;
     const double a = boxes[box].side();
@@ -132,6 +133,32 @@ void LocalMeshSize::set_mesh_size(const Vector3& point, double size) {
     stack.push_back({q - Vector3{a, 0, 0}, spread, box});
     stack.push_back({q + Vector3{a, 0, 0}, spread, box});
   }
+}
+
+void LocalMeshSize::mark() {
+  marked_ = true;
+  before_change_.reset();
+}
+
+void LocalMeshSize::keep_marked() {
+  LocalMeshSize kept = *this;
+  kept.marked_ = false;
+  kept.before_change_.reset();
+  kept.stack_ = {};
+  before_change_ = std::make_shared<const LocalMeshSize>(std::move(kept));
+}
+
+void LocalMeshSize::restore_mark() {
+  if (!marked_ || !before_change_) return;
+  std::shared_ptr<const LocalMeshSize> kept = std::move(before_change_);
+  *this = *kept;
+  marked_ = true;
+  before_change_ = std::move(kept);
+}
+
+void LocalMeshSize::drop_mark() {
+  marked_ = false;
+  before_change_.reset();
 }
 
 double LocalMeshSize::minimum_side_in(std::uint32_t box, const Vector3& query_minimum,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -122,6 +123,17 @@ struct LocalMeshSize {
   // Lowers the wanted size at the point and spreads the grading; a point
   // outside the root changes nothing. A negative size is an internal fault.
   void set_mesh_size(const Vector3& point, double size);
+  // Notes the boxes and their sizes as they are now, for restore_mark. They
+  // are copied only before the first change of a size or a box since, so a
+  // meshing try that refines nothing copies nothing. The marks of a
+  // classification (`cut`, `inner`, `centre_inside`) are not kept: every
+  // classification from the first box sets them anew.
+  void mark();
+  // Gives back the boxes and sizes noted by the last mark (still noted for
+  // the next restore); without a mark, changes nothing.
+  void restore_mark();
+  // Forgets the mark and what it kept.
+  void drop_mark();
   // The size of the leaf reached from the root (no containment test: a point
   // beyond the root ends in a leaf on its border).
   double mesh_size(const Vector3& point) const;
@@ -193,6 +205,11 @@ struct LocalMeshSize {
   std::vector<BoxReach> reaches_;
   // Appends the child of `parent` in slot `slot` and returns its number.
   std::uint32_t add_child(std::uint32_t parent, int slot);
+  // Whether a mark is set, and the tree as it was then once it has changed.
+  bool marked_ = false;
+  std::shared_ptr<const LocalMeshSize> before_change_;
+  // Keeps the marked tree before its first change.
+  void keep_marked();
 };
 
 }  // namespace vossic::tools::tetrahedralize::local_mesh_size

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "core/tools/tetrahedralize/advancing_front_mesher.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
@@ -317,19 +319,37 @@ bool may_retry(const Result& result) {
 // first such pass on: it takes the front another way past a twist in a wall
 // that neither try closed.
 Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
+  // The local mesh size stays out of the copy kept for another try: a try
+  // changes it only where it refines it, and it keeps what it was before
+  // the first such change (Cheese's tries change nothing).
+  std::optional<LocalMeshSize> sizes = std::exchange(mesh.local_mesh_size, std::nullopt);
   Mesh start = mesh;
+  mesh.local_mesh_size = std::move(sizes);
+  if (mesh.local_mesh_size) mesh.local_mesh_size->mark();
+  struct DropMark {
+    Mesh& mesh;
+    ~DropMark() {
+      if (mesh.local_mesh_size) mesh.local_mesh_size->drop_mark();
+    }
+  } drop_mark{mesh};
+  const auto restart = [&mesh](auto&& from) {
+    std::optional<LocalMeshSize> tried = std::move(mesh.local_mesh_size);
+    mesh = std::forward<decltype(from)>(from);
+    if (tried) tried->restore_mark();
+    mesh.local_mesh_size = std::move(tried);
+  };
   bool held = false;
   Recovery first = Recovery::BetweenWalls;
   Result result = mesh_domain_with(mesh, domain, h, first, EarlyRefill::WhenClosing, held, cancel);
   if (result || !may_retry(result)) return result;
-  mesh = start;
+  restart(start);
   bool held_on_retry = false;
   Recovery retry = first == Recovery::Faces ? Recovery::Swaps : Recovery::Faces;
   result = mesh_domain_with(mesh, domain, h, retry, EarlyRefill::WhenClosing, held_on_retry, cancel);
   // The last try follows the try with the swaps alone.
   bool held_with_swaps = first == Recovery::Faces ? held_on_retry : held;
   if (result || !may_retry(result) || !held_with_swaps) return result;
-  mesh = std::move(start);
+  restart(std::move(start));
   Recovery last = Recovery::Swaps;
   return mesh_domain_with(mesh, domain, h, last, EarlyRefill::FromHeldPass, held_with_swaps, cancel);
 }

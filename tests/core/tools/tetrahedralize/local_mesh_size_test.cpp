@@ -98,6 +98,45 @@ TEST(LocalMeshSize, PointsOutsideAndMarginalSizesChangeNothing) {
   EXPECT_GT(sizes.boxes.size(), 1u);
 }
 
+// The boxes and sizes, the classification marks left out.
+void expect_same_boxes(const LocalMeshSize& a, const LocalMeshSize& b) {
+  ASSERT_EQ(a.boxes.size(), b.boxes.size());
+  for (std::size_t k = 0; k < a.boxes.size(); ++k) {
+    EXPECT_EQ(a.boxes[k].children, b.boxes[k].children) << k;
+    EXPECT_EQ(a.boxes[k].centre, b.boxes[k].centre) << k;
+    EXPECT_EQ(a.boxes[k].half_side, b.boxes[k].half_side) << k;
+    EXPECT_EQ(a.boxes[k].size, b.boxes[k].size) << k;
+  }
+}
+
+// A try that refines the tree is undone by restoring the mark, as often as
+// asked; one that refines nothing leaves it as it was, and without a mark a
+// restore changes nothing.
+TEST(LocalMeshSize, RestoringAMarkGivesBackTheBoxesAndSizes) {
+  LocalMeshSize sizes = unit_root();
+  sizes.set_mesh_size({0.4, 0.45, 0.5}, 0.1);
+  const LocalMeshSize marked = sizes;
+  sizes.mark();
+  sizes.set_mesh_size({3, 0.5, 0.5}, 0.01);  // outside: no change
+  sizes.restore_mark();
+  expect_same_boxes(sizes, marked);
+  for (int round = 0; round < 2; ++round) {
+    sizes.set_mesh_size({0.7, 0.2, 0.6}, 0.02);
+    sizes.set_mesh_size({0.4, 0.45, 0.5}, 0.01);
+    ASSERT_GT(sizes.boxes.size(), marked.boxes.size());
+    sizes.restore_mark();
+    expect_same_boxes(sizes, marked);
+    EXPECT_EQ(sizes.mesh_size({0.7, 0.2, 0.6}), marked.mesh_size({0.7, 0.2, 0.6}));
+    EXPECT_EQ(sizes.leaf_from(static_cast<std::uint32_t>(sizes.boxes.size() - 1), {0.7, 0.2, 0.6}),
+              marked.leaf({0.7, 0.2, 0.6}));
+  }
+  sizes.drop_mark();
+  sizes.set_mesh_size({0.7, 0.2, 0.6}, 0.02);
+  const std::size_t refined = sizes.boxes.size();
+  sizes.restore_mark();
+  EXPECT_EQ(sizes.boxes.size(), refined);
+}
+
 TEST(LocalMeshSize, ARootBeyondSinglePrecisionIsNotFinite) {
   struct Case {
     const char* name;
