@@ -8,6 +8,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <span>
 
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
@@ -111,11 +112,7 @@ class Recovery {
     for (Tetrahedron t : tetrahedra) {
       const int sign = orientation(t);
       if (sign > 0) std::swap(t[2], t[3]);
-      Row row;
-      row.corners = t;
-      row.oriented = sign != 0;
-      row.linked = true;
-      rows_.push_back(row);
+      rows_.push_back({.corners = t, .oriented = sign != 0, .linked = true});
       for (const PointIndex c : t) ++uses[c];
       for (int f = 0; f < 4; ++f) ++from[sorted(inward_face(t, f))[0] + 1];
     }
@@ -201,11 +198,7 @@ class Recovery {
       std::size_t now = 0;
       for (std::uint32_t i = 0; i < mesh_.open_elements.size(); ++i) {
         const Key& corners = mesh_.open_elements[i].corners;
-        if (present_at[i] != kNever && std::ranges::all_of(corners, [&](PointIndex c) {
-              return changed_at_[c] <= present_at[i];
-            })) {
-          continue;
-        }
+        if (present_at[i] != kNever && unchanged_since(corners, present_at[i])) continue;
         if (face_present(sorted(corners))) {
           present_at[i] = version_;
           continue;
@@ -274,9 +267,12 @@ class Recovery {
     changed_at_.resize(mesh_.points.size() + 1, 0);
   }
 
-  bool unchanged(const Memo& memo) const {
-    return std::ranges::all_of(memo.read, [&](PointIndex p) { return changed_at_[p] <= memo.at; });
+  // Whether no kept recovery since `at` changed a tetrahedron at the points.
+  bool unchanged_since(std::span<const PointIndex> points, std::uint64_t at) const {
+    return std::ranges::all_of(points, [&](PointIndex p) { return changed_at_[p] <= at; });
   }
+
+  bool unchanged(const Memo& memo) const { return unchanged_since(memo.read, memo.at); }
 
   // What the running recovery reads.
   void read(PointIndex p) {
@@ -357,10 +353,7 @@ class Recovery {
 
   bool add(const Tetrahedron& t, bool oriented) {
     const auto k = static_cast<std::uint32_t>(rows_.size());
-    Row row;
-    row.corners = t;
-    row.oriented = oriented;
-    rows_.push_back(row);
+    rows_.push_back({.corners = t, .oriented = oriented});
     mark_.push_back(0);
     judged_at_.push_back(0);
     judged_.push_back(0);
