@@ -118,6 +118,10 @@ class Engine {
   // the candidate input triangles (the blocking one moves to the front of
   // `candidates`), then the blocker spheres.
   std::optional<GapViolation> violates_gap(const Triangle& triangle);
+  // The circumcircle of (a, b, pc), none when validation refuses the
+  // triangle on its shape alone: a corner not finite, no circle, or (under
+  // strict checks) a circle wider than the edge length.
+  std::optional<Circumcircle> candidate_circle(std::size_t a, std::size_t b, const Vector3& pc) const;
   // May the triangle (b, a, apex) be added across the open edge a → b?
   bool validate(std::size_t a, std::size_t b, const CandidateApex& apex, bool relaxed);
   // True when the triangle crosses a front face other than at the corners it

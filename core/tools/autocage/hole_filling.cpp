@@ -139,6 +139,10 @@ bool Engine::bridge_attempt(std::size_t a, std::size_t b, std::size_t c, bool tw
                        [&](std::size_t e) { return front.edges[e].start == c || front.edges[e].end == c; });
   };
   if (touches_c(a) || touches_c(b)) return false;
+  // The validation below refuses a bridge too wide for a face before it
+  // looks at anything else; asking that first spares the swing and the gap
+  // query, which dominate when loops far apart are paired.
+  if (!candidate_circle(b, a, position(c))) return false;
   const std::optional<std::size_t> edge = front.edge_between(b, a);
   if (!edge || front.edges[*edge].faces.empty()) return false;
   const Vector3 nf = front.faces[front.edges[*edge].faces[0]].normal;

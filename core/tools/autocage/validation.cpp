@@ -76,14 +76,20 @@ std::optional<FrontSide> Engine::front_side(std::size_t v, std::size_t w, int si
   return std::nullopt;
 }
 
+std::optional<Circumcircle> Engine::candidate_circle(std::size_t a, std::size_t b, const Vector3& pc) const {
+  if (!pc.is_finite()) return std::nullopt;
+  const Circumcircle circle = circumcircle(position(a), position(b), pc);
+  if (!circle.exists) return std::nullopt;
+  if (strict_checks && circle.radius_squared + tolerance > edge_length * edge_length) return std::nullopt;
+  return circle;
+}
+
 bool Engine::validate(std::size_t a, std::size_t b, const CandidateApex& apex, bool relaxed) {
   const Vector3& pc = apex.position;
-  if (!pc.is_finite()) return false;
+  const std::optional<Circumcircle> circle = candidate_circle(a, b, pc);
+  if (!circle) return false;
   const Vector3 pa = position(a), pb = position(b);
-  const Circumcircle circle = circumcircle(pa, pb, pc);
-  if (!circle.exists) return false;
-  const double rho = circle.radius_squared + tolerance;
-  if (strict_checks && rho > edge_length * edge_length) return false;
+  const double rho = circle->radius_squared + tolerance;
   const Vector3 n = unit((pa - pb).cross(pc - pb));
 
   std::optional<std::size_t> own_face;
@@ -108,7 +114,7 @@ bool Engine::validate(std::size_t a, std::size_t b, const CandidateApex& apex, b
     planes = UnitPlane::bounding_edges({pc, pa, pb});
     used = planes;
   }
-  if (sphere_holds_facing_vertex(circle.centre, n, {a, b, apex.vertex.value_or(b)}, used, rho)) return false;
+  if (sphere_holds_facing_vertex(circle->centre, n, {a, b, apex.vertex.value_or(b)}, used, rho)) return false;
   if (relaxed) return true;
 
   // Where the front turns on beyond a or b, the triangle that would later
