@@ -55,8 +55,20 @@ triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, cons
 // when recovery asks, and returns the finished cage of the last progressing
 // step (else of the engine when it finishes) once that cage is closed: every
 // edge in two faces, at least four faces. Out of budget: EnclosingFailed.
+// The steps taken are spent from growth.budget.
 std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
-                                                                    const Growth& growth, const CancelFlag& cancel);
+                                                                    Growth& growth, const CancelFlag& cancel);
+
+// Extends the cage, grown around the input, until it holds every corner of
+// every polygon of three or more corners: each part of the input it does not
+// hold gets a closed component of its own, grown around that part alone (a
+// part lying apart from the rest). EnclosingFailed when a part cannot be
+// held, or its cage would cross or hold the cage so far.
+std::expected<triangle_mesh::TriangleMesh, AutocageError> hold_every_part(const PolygonMesh& mesh,
+                                                                          const InputMesh& input,
+                                                                          triangle_mesh::TriangleMesh cage,
+                                                                          double provisional_area, Growth& growth,
+                                                                          const CancelFlag& cancel);
 
 // True when every undirected edge of the mesh lies in exactly two of its
 // triangles and there are at least four.

@@ -62,8 +62,12 @@ std::expected<InputMesh, AutocageError> InputMesh::create(const PolygonMesh& mes
   result.extent = d / g;
   std::size_t start = 0;
   for (std::uint32_t k : mesh.polygon_sizes) {
-    const auto normalised = [&](std::size_t c) { return (mesh.positions[mesh.polygon_vertices[start + c]] + result.translation) / g; };
-    for (std::size_t j = 1; j + 1 < k; ++j) result.triangles.push_back({normalised(0), normalised(j), normalised(j + 1)});
+    const auto index = [&](std::size_t c) { return mesh.polygon_vertices[start + c]; };
+    const auto normalised = [&](std::size_t c) { return (mesh.positions[index(c)] + result.translation) / g; };
+    for (std::size_t j = 1; j + 1 < k; ++j) {
+      result.triangles.push_back({normalised(0), normalised(j), normalised(j + 1)});
+      result.corners.push_back({index(0), index(j), index(j + 1)});
+    }
     start += k;
   }
   return result;

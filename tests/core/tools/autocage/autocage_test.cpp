@@ -147,7 +147,8 @@ TEST(Autocage, TheJournalledSnapshotMatchesACopyPerStep) {
     const double area = estimate(surface).area / c.faces;
     const double gap = c.gap_factor * std::sqrt(area) / 10.0;
     const Growth growth{area, gap, 300000, scale, translation};
-    const auto journalled = grow_cage(surface, *seeded_engine(surface, area, gap, never()), growth, never());
+    Growth spent = growth;
+    const auto journalled = grow_cage(surface, *seeded_engine(surface, area, gap, never()), spent, never());
     const auto copied = grow_with_copies(surface, *seeded_engine(surface, area, gap, never()), growth);
     ASSERT_EQ(journalled.has_value(), copied.has_value());
     EXPECT_EQ(journalled.has_value(), c.closes);
@@ -167,7 +168,7 @@ TEST(Autocage, AnOpenCageIsNeverReturned) {
   Engine engine(surface, std::nullopt, 0.05, 0.02);
   engine.filling_holes = true;
   ASSERT_EQ(engine.front.live_faces.size(), 1u);
-  const Growth growth{0.05, 0.02, 50, 1.0, Vector3{}};
+  Growth growth{0.05, 0.02, 50, 1.0, Vector3{}};
   const auto cage = grow_cage(surface, std::move(engine), growth, never());
   ASSERT_FALSE(cage.has_value());
   EXPECT_EQ(cage.error(), AutocageError(AutocageErrorKind::EnclosingFailed));

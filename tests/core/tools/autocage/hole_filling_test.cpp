@@ -109,7 +109,8 @@ TEST(HoleFilling, NoBridgeToAVertexJoinedToEitherEnd) {
 TEST(HoleFilling, UnbridgedLoopsThatShareAVertexAreNeverMerged) {
   // The rim loop of six cannot bridge within itself: every pair of rim
   // vertices is already joined. Bridging to an unbridged loop starts with a
-  // hinge (gap tests) unless the loop is skipped.
+  // hinge (gap tests) unless the loop is skipped; without strict checks no
+  // bridge is refused as too wide before its hinge.
   for (bool shares : {false, true}) {
     Far far;
     const std::vector<std::size_t> v = open_cylinder(far.engine, 6);
@@ -126,6 +127,7 @@ TEST(HoleFilling, UnbridgedLoopsThatShareAVertexAreNeverMerged) {
     h.unbridged.push_back(h.new_loop(other, 60));
     h.pending.push_back(loop);
     far.engine.filling_holes = true;
+    far.engine.strict_checks = false;
     const std::size_t before = far.engine.gap_tests;
     const StepOutcome outcome = far.engine.fill_holes();
     if (shares) {
