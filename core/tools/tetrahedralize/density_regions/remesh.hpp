@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/cage_meshing.hpp"
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
 
