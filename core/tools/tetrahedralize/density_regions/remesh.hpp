@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 #include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
