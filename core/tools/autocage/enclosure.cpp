@@ -10,7 +10,7 @@
 #include "core/tools/autocage/intersections.hpp"
 #include "core/tools/autocage/uniform_grid.hpp"
 #include "core/tools/planar_triangulation/predicates.hpp"
-#include "core/tools/tetrahedralize/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
