@@ -70,14 +70,21 @@ std::array<std::size_t, 3> Engine::add_seed(std::size_t s0, std::size_t s1, std:
 }
 
 double Engine::distance(const Vector3& p) const {
-  const double l = edge_length;
-  double d = l;
-  for (std::size_t t : surface->grid.query({p - Vector3{l, l, l}, p + Vector3{l, l, l}})) {
-    // a triangle whose box is farther than the nearest so far cannot be nearer
-    const double beyond = d + kBoxTestMargin;
-    if (surface->boxes[t].squared_distance(p) > beyond * beyond) continue;
-    const double to_triangle = point_triangle_distance(surface->triangles[t], p).distance;
-    if (to_triangle < d) d = to_triangle;  // a NaN distance (degenerate triangle) is skipped
+  double d = edge_length;
+  // The nearest input triangle within L: searched from p's own cell
+  // outwards, passing over cells and triangles farther than the nearest so
+  // far. The smallest distance does not depend on the order the triangles
+  // come in, and a triangle nearer than L lies in a cell within L of p. A
+  // point that is not finite is no nearer than L to anything.
+  if (p.is_finite()) {
+    surface->grid.visit_near(
+        p, [&] { return d + kBoxTestMargin; },
+        [&](std::size_t t) {
+          const double beyond = d + kBoxTestMargin;
+          if (surface->boxes[t].squared_distance(p) > beyond * beyond) return;
+          const double to_triangle = point_triangle_distance(surface->triangles[t], p).distance;
+          if (to_triangle < d) d = to_triangle;  // a NaN distance (degenerate triangle) is skipped
+        });
   }
   for (std::size_t i = blocker_spheres.size(); i-- > 0;) {
     const BlockerSphere& s = blocker_spheres[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -83,6 +84,16 @@ class UniformGrid {
   // The stored indices of cell (i, j, k), in list order.
   std::span<const std::size_t> cell(std::size_t i, std::size_t j, std::size_t k) const;
 
+  // Calls visit(index) for every index stored in a cell that may come
+  // within reach() of the point (a finite point): the point's own cell
+  // first, then the other cells of the block within the first reach, each
+  // skipped when its box lies farther than reach() as asked just before it,
+  // so that a nearest-first search may narrow its reach as it goes. Border
+  // cells reach out to everything beyond the grid that they hold. An index
+  // stored in several such cells is visited once per cell.
+  template <typename Reach, typename Visit>
+  void visit_near(const Vector3& point, Reach&& reach, Visit&& visit) const;
+
   // True when the point's cell comes from its coordinates on every axis
   // rather than from the first-cell fallback of a failed conversion (NaN,
   // or beyond the 32-bit range); a flat axis, one cell deep, always does.
@@ -121,5 +132,36 @@ class UniformGrid {
   std::vector<std::size_t> entries_;
   std::size_t held_ = 0;
 };
+
+template <typename Reach, typename Visit>
+void UniformGrid::visit_near(const Vector3& point, Reach&& reach, Visit&& visit) const {
+  std::size_t own[3];
+  for (int a = 0; a < 3; ++a) own[a] = coordinate(point[a], a);
+  for (std::size_t index : cell(own[0], own[1], own[2])) visit(index);
+  // The squared distance from the point to a cell's box along one axis;
+  // a border cell runs on beyond the grid.
+  const auto gap_along = [&](std::size_t c, int a) {
+    const double low = c == 0 ? -INFINITY : origin_[a] + static_cast<double>(c) * cell_size_[a] - kBoxTestMargin;
+    const double high =
+        c + 1 == counts_[a] ? INFINITY : origin_[a] + static_cast<double>(c + 1) * cell_size_[a] + kBoxTestMargin;
+    const double d = point[a] < low ? low - point[a] : point[a] > high ? point[a] - high : 0.0;
+    return d * d;
+  };
+  const double first_reach = reach();
+  const CellBlock b = cells_overlapping({point - Vector3{first_reach, first_reach, first_reach},
+                                         point + Vector3{first_reach, first_reach, first_reach}});
+  for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
+    const double di = gap_along(i, 0);
+    for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
+      const double dj = di + gap_along(j, 1);
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        if (i == own[0] && j == own[1] && k == own[2]) continue;
+        const double r = reach();
+        if (dj + gap_along(k, 2) > r * r) continue;
+        for (std::size_t index : cell(i, j, k)) visit(index);
+      }
+    }
+  }
+}
 
 }  // namespace vossic::tools::autocage
