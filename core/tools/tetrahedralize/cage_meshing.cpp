@@ -10,6 +10,7 @@
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/flat_tetrahedra.hpp"
+#include "core/tools/tetrahedralize/shell_nesting.hpp"
 #include "core/tools/tetrahedralize/short_edges.hpp"
 #include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
 
@@ -24,7 +25,8 @@ bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) 
 
 // The first fault of a cage that must be closed (every edge used once in
 // each direction), outward (positive enclosed volume) and made of triangles
-// with distinct in-range corners, with the indices that locate it.
+// with distinct in-range corners, whose shells bound each point of the solid
+// once, with the indices that locate it.
 std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMesh& cage) {
   const auto invalid = [](std::uint32_t first, std::uint32_t second) {
     return TetrahedralizeFailure{TetrahedralizeError::InvalidCage, first, second};
@@ -61,6 +63,7 @@ std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMes
     sum += cage.positions[a].dot(cage.positions[b].cross(cage.positions[c]));
   }
   if (!(sum > 0.0)) return invalid(0, 0);
+  if (const auto shell = shell_nesting::misnested_shell(cage)) return invalid(*shell, *shell);
   return std::nullopt;
 }
 
@@ -216,7 +219,9 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
   // In input coordinates, where a scene will judge the tetrahedra.
-  flat_tetrahedra::remove_flat_tetrahedra(result.mesh);
+  if (!flat_tetrahedra::remove_flat_tetrahedra(result.mesh, cancel)) {
+    return std::unexpected(TetrahedralizeError::Cancelled);
+  }
   // The ratio is judged where the shapes were made: without a stretch only.
   if (!map) short_edges::collapse_short_edges(result.mesh);
   if (const auto bad = first_invalid(result.mesh)) {

@@ -20,6 +20,10 @@ using finished_mesh_fixtures::surface;
 using finished_mesh_fixtures::value;
 using finished_mesh_fixtures::volume;
 
+const CancelFlag kClear{0};
+
+void repair(TetrahedralMesh& mesh) { ASSERT_TRUE(remove_flat_tetrahedra(mesh, kClear)); }
+
 // A roof over a square whose diagonal a–c is lifted by `lift` above b–d: the
 // square's two surface triangles meet along b–d, and the sliver (a, b, c, d)
 // joins them to the two roof tetrahedra standing on a–c, as a mesher leaves
@@ -53,7 +57,7 @@ TEST(RemoveFlatTetrahedra, SliversAreRemovedKeepingTheSurfaceAndTheCagePoints) {
       const auto surface_before = surface(mesh);
       const double volume_before = volume(mesh);
       const std::vector<Vector3> corners_before(mesh.positions.begin(), mesh.positions.begin() + 4);
-      remove_flat_tetrahedra(mesh);
+      repair(mesh);
       EXPECT_EQ(mesh.positions.size(), c.points) << c.name;
       EXPECT_TRUE(std::equal(corners_before.begin(), corners_before.end(), mesh.positions.begin())) << c.name;
       if (std::string(c.name) == "split near a face") {
@@ -182,7 +186,7 @@ TEST(RemoveFlatTetrahedra, WhatTheFairRepairsLeaveGoesByTheLastResort) {
                             [&](const Corners& t) { return !(value(mesh, t) < -1e-9); }),
               c.below)
         << c.name;
-    remove_flat_tetrahedra(mesh);
+    repair(mesh);
     EXPECT_EQ(mesh.positions.size(), c.points) << c.name;
     // Their first four points are cage points, which keep their places.
     EXPECT_TRUE(std::equal(before.positions.begin(), before.positions.begin() + 4, mesh.positions.begin())) << c.name;
@@ -203,7 +207,7 @@ TEST(RemoveFlatTetrahedra, MeshesWithoutSliversAndSmallWellShapedOnesAreLeftAlon
       mesh.positions.push_back(p * scale);
     }
     mesh.tetrahedrons = {{0, 1, 2, 3}};
-    finished_mesh_fixtures::expect_left_alone(mesh, remove_flat_tetrahedra);
+    finished_mesh_fixtures::expect_left_alone(mesh, repair);
   }
 }
 
