@@ -1009,7 +1009,9 @@ typedef struct VossicTetrahedralizationView {
  * "bad scales" (a NaN anisotropy value); 27 "cage not closed, outward and
  * free of self-intersections" (no triangles, a non-finite point, a
  * repeated or missing corner, an open or doubled edge, a cage turned
- * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
+ * inward, a cage that overlaps itself, shells that count a region twice: a
+ * shell inside another facing the same way, or an inward shell inside no
+ * part, with details (k, k) for the first triangle k of that shell); 25 "meshing failed" (a maximum
  * edge length of 0 or less, a cage edge shorter than 2e-9 times the
  * cage's extent, cage points, used or not, too far out or apart for the
  * single-precision mesh size boxes, about 1e38, or meshing that could not
