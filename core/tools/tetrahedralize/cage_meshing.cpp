@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tools/tetrahedralize/canonical_order.hpp"
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
 #include "core/tools/tetrahedralize/exact_orientation.hpp"
@@ -134,6 +135,13 @@ TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::v
   return TetrahedralizeError::MeshingFailed;
 }
 
+// Failures of the meshing stages themselves, whose paths follow the
+// numbering; faults of the cage and refusals by size are the same in any.
+bool numbering_may_matter(const VolumeMeshingError& error) {
+  if (error.code() == VolumeMeshingErrorCode::OpenElementsRemain) return true;
+  return error.code() == VolumeMeshingErrorCode::Internal && error.text() != volume_meshing::kBeyondSizeRange;
+}
+
 Vector3 multiply(const math::Matrix3& m, const Vector3& v) { return m * v; }
 
 // The first tetrahedron that is not validly oriented by the library's rule.
@@ -197,6 +205,20 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
     for (const std::uint32_t c : t) used[c] = 1;
   }
   auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel);
+  if (!meshed && numbering_may_matter(meshed.error())) {
+    // Where the stages found no way in the host's numbering, the canonical
+    // one, the same for every numbering of the cage, takes other paths: a
+    // cage that meshes in it meshes however it is numbered.
+    const auto canonical = canonical_order::canonical_cage(mapped, cage.triangles);
+    if (!canonical.same_as_given) {
+      auto again = volume_meshing::tetrahedralize_surface(canonical.points, canonical.triangles, h, cancel);
+      if (again) {
+        meshed = canonical_order::in_given_numbering(std::move(*again), canonical, mapped, cage.triangles);
+      } else if (again.error().code() == VolumeMeshingErrorCode::Cancelled) {
+        meshed = std::move(again);
+      }
+    }
+  }
   if (!meshed) return std::unexpected(from_meshing(meshed.error(), mapped, used));
 
   std::vector<Vector3> positions;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "core/tools/tetrahedralize/cage_meshing.hpp"
@@ -186,6 +190,62 @@ TEST(Tetrahedralize, AFlatPyramidOverAFinelySplitBaseMeshes) {
   const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
   ASSERT_TRUE(result.has_value()) << message(result.error());
   EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "");
+}
+
+// A straight pipe of outer radius 15, wall 0.8 and length 100, `segments`
+// points around each end, one ring of long triangles along each wall.
+triangle_mesh::TriangleMesh thin_pipe(std::uint32_t segments) {
+  triangle_mesh::TriangleMesh cage;
+  for (std::uint32_t end = 0; end < 2; ++end) {
+    for (const double radius : {15.0, 14.2}) {
+      for (std::uint32_t k = 0; k < segments; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / segments;
+        cage.positions.push_back({radius * std::cos(angle), radius * std::sin(angle), 100.0 * end});
+      }
+    }
+  }
+  // end e, wall w (0 outer), segment k
+  const auto at = [&](std::uint32_t e, std::uint32_t w, std::uint32_t k) { return (2 * e + w) * segments + k % segments; };
+  const auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    cage.triangles.push_back({a, b, c});
+    cage.triangles.push_back({a, c, d});
+  };
+  for (std::uint32_t k = 0; k < segments; ++k) {
+    quad(at(0, 0, k), at(0, 0, k + 1), at(1, 0, k + 1), at(1, 0, k));
+    quad(at(0, 1, k), at(1, 1, k), at(1, 1, k + 1), at(0, 1, k + 1));
+    quad(at(0, 0, k), at(0, 1, k), at(0, 1, k + 1), at(0, 0, k + 1));
+    quad(at(1, 0, k), at(1, 0, k + 1), at(1, 1, k + 1), at(1, 1, k));
+  }
+  return cage;
+}
+
+// The cage with its points, triangles and the corners within each triangle
+// renumbered by `seed`.
+triangle_mesh::TriangleMesh renumbered(triangle_mesh::TriangleMesh cage, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> order(cage.positions.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<Vector3> moved(cage.positions.size());
+  for (std::size_t k = 0; k < order.size(); ++k) moved[order[k]] = cage.positions[k];
+  cage.positions = std::move(moved);
+  for (auto& t : cage.triangles) {
+    for (std::uint32_t& c : t) c = order[c];
+    std::rotate(t.begin(), t.begin() + random() % 3, t.end());
+  }
+  std::shuffle(cage.triangles.begin(), cage.triangles.end(), random);
+  return cage;
+}
+
+// A thin wall between long cage triangles meshes in any numbering.
+TEST(Tetrahedralize, AThinPipeMeshesInAnyNumbering) {
+  const auto pipe = thin_pipe(32);
+  for (const unsigned seed : {0u, 1u, 2u, 3u}) {
+    const auto cage = seed == 0 ? pipe : renumbered(pipe, seed);
+    const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+    ASSERT_TRUE(result.has_value()) << seed << ": " << message(result.error());
+    EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << seed;
+  }
 }
 
 TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
