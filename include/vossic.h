@@ -1004,7 +1004,13 @@ typedef struct VossicTetrahedralizationView {
  * an equilateral triangle of that edge). Thin walls and blades mesh (a rare
  * one still fails with 25), but where a wall's cage triangles are much
  * longer than the wall is thick, the tetrahedra standing on them are flat
- * (validly oriented, poorly shaped).
+ * (validly oriented, poorly shaped). The mesh does not depend on where the
+ * cage lies in the doubles' range: scaled by a power of two, a cage gives
+ * the same mesh scaled exactly, except where the repair of tetrahedra with
+ * orientation values above -1e-9 (the scene's absolute rule, above) acts on
+ * a small cage. A numbering that leads the mesher into a failure is
+ * followed by another try in an order of the points that does not depend
+ * on the numbering.
  * Refusals, in order (the details locate each, see the status codes): 24
  * "bad scales" (a NaN anisotropy value); 27 "cage not closed, outward and
  * free of self-intersections" (no triangles, a non-finite point, a
