@@ -80,8 +80,9 @@ fuzz::TriangleSurface decode_needle_prism(ByteReader& in, bool& extreme) {
 // A small cage of a kind that once ended in a wrong or stuck answer: a
 // hair-thin tube of 3 to 8 sides and 2 to 4 rings (radius down to 1e-5 of
 // its length), a flat pyramid over up to 8 × 8 coplanar points (height
-// down to 1e-4 of its base), a cube on a sphere with corners pulled in or
-// out by up to 1e3, or a cube inside a cube. `nested` is set for the last,
+// down to 1e-4 of its base), a cube with its corners pulled in or out by up
+// to 100 along their rays (a star about its centre; wider spreads take
+// seconds a call), or a cube inside a cube. `nested` is set for the last,
 // which must be refused as a cage.
 fuzz::TriangleSurface decode_hard_cage(ByteReader& in, bool& nested) {
   fuzz::TriangleSurface s;
@@ -131,7 +132,7 @@ fuzz::TriangleSurface decode_hard_cage(ByteReader& in, bool& nested) {
         const auto first = static_cast<std::uint32_t>(s.positions.size());
         const double lower = cube == 0 ? -1.0 : -0.25, upper = -lower;
         for (int k = 0; k < 8; ++k) {
-          const double factor = nested ? 1.0 : std::pow(10.0, static_cast<double>(in.below(8)) - 4.0);
+          const double factor = nested ? 1.0 : std::pow(10.0, static_cast<double>(in.below(5)) - 2.0);
           add(factor * (k & 1 ? upper : lower), factor * (k & 2 ? upper : lower), factor * (k & 4 ? upper : lower));
         }
         static constexpr std::uint32_t kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},

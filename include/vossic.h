@@ -1007,8 +1007,8 @@ typedef struct VossicTetrahedralizationView {
  * (validly oriented, poorly shaped). The mesh does not depend on where the
  * cage lies in the doubles' range: scaled by a power of two, a cage gives
  * the same mesh scaled exactly, except where the repair of tetrahedra with
- * orientation values above -1e-9 (the scene's absolute rule, above) acts on
- * a small cage. A numbering that leads the mesher into a failure is
+ * orientation values above -1e-9 acts: it judges by the scene's absolute
+ * rule (above), so a cage scaled down meets it more often. A numbering that leads the mesher into a failure is
  * followed by another try in an order of the points that does not depend
  * on the numbering.
  * Refusals, in order (the details locate each, see the status codes): 24
