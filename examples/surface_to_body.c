@@ -6,7 +6,8 @@
  * file, or built in code: a rounded shape of two lobes and a waist. It is
  * verified, caged, the cage filled with tetrahedra, the surface embedded in
  * them with inner faces on the cuts, and the body dropped onto a held steel
- * floor. Every frame the surface follows the body; the inner faces show
+ * floor, at a scene scale that keeps the run inside the library's world
+ * region. Every frame the surface follows the body; the inner faces show
  * where fracture opens it. One line per stage gives its time and sizes, one
  * line per frame its time, face events and shown inner faces, and a summary
  * ends the run.
@@ -68,8 +69,9 @@ static void print_usage_text(const char* program) {
          "  --workers N   threads a step may use, 1 to 1024 (default: the library's choice)\n"
          "  --frames N    frames to simulate at 60 per second, 0 to 1000000 (default 180)\n"
          "  --substeps N  substeps per frame, 1 to 1000 (default 4)\n"
-         "  --output DIR  write the shown polygons of every frame as DIR/frame_NNNN.obj;\n"
-         "                DIR is created if missing and must be writable\n"
+         "  --output DIR  write the shown polygons of every frame as DIR/frame_NNNN.obj, a\n"
+         "                closed surface per piece; DIR is created if missing and must be\n"
+         "                writable\n"
          "  --every N     with --output, write only every Nth frame and the last\n"
          "  --help        print this text\n"
          "Ctrl-C stops a long stage or the simulation.\n",
