@@ -9,59 +9,64 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* A weight this close to 0 leans on no node: the vertex lies on the face,
- * edge or corner that the other nodes span. */
-static const double weight_tolerance = 1e-9;
+/* The embedding cuts the surface in each tetrahedron on its own, so a point
+ * where the surface crosses a face that two tetrahedra share comes out once
+ * for each, apart by rounding and by the clip's snapping of points onto
+ * faces (1e-6, vossic.h): rest positions within twice that, or within this
+ * share of the surface's extent on a large surface, may be one point. */
+static const double snap_distance = 1e-6;
+static const double rounding_share = 1e-9;
 
-/* The embedding cuts the surface in each tetrahedron on its own, so a cut
- * point on a face that two tetrahedra share comes out once for each, the two
- * a few last bits apart: rest positions this share of the surface's extent
- * apart are one point. */
-static const double weld_share = 1e-9;
+/* A weight at least this large ties a vertex to its node: a vertex snapped
+ * onto a face keeps a weight of about snap distance / element size on the
+ * node across from it, which does not count. */
+static const double binding_weight = 1e-3;
 
-enum { NO_NODE = UINT32_MAX, NO_VERTEX = UINT32_MAX };
+enum { NO_VERTEX = UINT32_MAX };
 
-/* What makes embedding vertices one point now: the nodes their weights
- * lean on, ascending, NO_NODE after the last, and the rest position. */
+/* An embedding vertex of a shown polygon, for sorting by rest position. */
 typedef struct PointKey {
-  uint32_t nodes[4];
   double rest[3];
-  uint32_t vertex; /* the embedding vertex */
+  uint32_t vertex;
 } PointKey;
 
-static int same_nodes(const PointKey* a, const PointKey* b) { return memcmp(a->nodes, b->nodes, sizeof a->nodes) == 0; }
-
-/* By nodes, then by rest position along x, y and z, then by vertex. */
+/* By rest position along x, y and z, then by vertex. */
 static int compare_keys(const void* left, const void* right) {
   const PointKey* a = (const PointKey*)left;
   const PointKey* b = (const PointKey*)right;
   int k;
-  for (k = 0; k < 4; ++k) {
-    if (a->nodes[k] != b->nodes[k]) return a->nodes[k] < b->nodes[k] ? -1 : 1;
-  }
   for (k = 0; k < 3; ++k) {
     if (a->rest[k] != b->rest[k]) return a->rest[k] < b->rest[k] ? -1 : 1;
   }
   return a->vertex < b->vertex ? -1 : a->vertex > b->vertex;
 }
 
-static void key_of(PointKey* key, uint32_t vertex, const VossicSurfaceEmbeddingView* embedded,
-                   const uint32_t* tetrahedron_nodes) {
-  const uint32_t t = embedded->vertex_tetrahedrons[vertex];
-  int k, count = 0, i;
-  key->rest[0] = embedded->positions[vertex].x;
-  key->rest[1] = embedded->positions[vertex].y;
-  key->rest[2] = embedded->positions[vertex].z;
-  key->vertex = vertex;
-  for (k = 0; k < 4; ++k) key->nodes[k] = NO_NODE;
+/* The nodes each tetrahedron has now, and the vertices' weights. */
+typedef struct Body {
+  const VossicSurfaceEmbeddingView* embedded;
+  const uint32_t* tetrahedron_nodes;
+} Body;
+
+/* Whether every node that vertex a's weights bind it to is also a node of
+ * vertex b's tetrahedron now. */
+static int bound_nodes_shared(const Body* body, uint32_t a, uint32_t b) {
+  const uint32_t* a_nodes = body->tetrahedron_nodes + 4 * (size_t)body->embedded->vertex_tetrahedrons[a];
+  const uint32_t* b_nodes = body->tetrahedron_nodes + 4 * (size_t)body->embedded->vertex_tetrahedrons[b];
+  int k;
   for (k = 0; k < 4; ++k) {
-    uint32_t node;
-    if (fabs(embedded->vertex_weights[4 * (size_t)vertex + (size_t)k]) <= weight_tolerance) continue;
-    /* insertion into the ascending list */
-    node = tetrahedron_nodes[4 * (size_t)t + (size_t)k];
-    for (i = count++; i > 0 && key->nodes[i - 1] > node; --i) key->nodes[i] = key->nodes[i - 1];
-    key->nodes[i] = node;
+    if (fabs(body->embedded->vertex_weights[4 * (size_t)a + (size_t)k]) < binding_weight) continue;
+    if (a_nodes[k] != b_nodes[0] && a_nodes[k] != b_nodes[1] && a_nodes[k] != b_nodes[2] && a_nodes[k] != b_nodes[3]) {
+      return 0;
+    }
   }
+  return 1;
+}
+
+/* Two vertices at one rest point move as one when each is bound only to
+ * nodes the other's tetrahedron has now: the face, edge or corner they lie
+ * on holds together. Where fracture has split one of those nodes, they part. */
+static int move_as_one(const Body* body, uint32_t a, uint32_t b) {
+  return bound_nodes_shared(body, a, b) && bound_nodes_shared(body, b, a);
 }
 
 static uint32_t root_of(uint32_t* parent, uint32_t i) {
@@ -69,17 +74,18 @@ static uint32_t root_of(uint32_t* parent, uint32_t i) {
   return i;
 }
 
-/* Joins the sorted keys that name one point: same nodes, rest positions
- * within `tolerance` on every axis. Writes the vertex that stands for each
- * keyed vertex's point through point_of[vertex]; parent is scratch of
- * `count` entries. */
-static void join_points(const PointKey* keys, size_t count, double tolerance, uint32_t* parent, uint32_t* point_of) {
+/* Joins the keys (sorted) whose vertices are one point now: rest positions
+ * within `tolerance` on every axis, moving as one. Writes the vertex that
+ * stands for each keyed vertex's point through point_of[vertex]; parent is
+ * scratch of `count` entries. */
+static void join_points(const PointKey* keys, size_t count, double tolerance, const Body* body, uint32_t* parent,
+                        uint32_t* point_of) {
   size_t i, j;
   for (i = 0; i < count; ++i) parent[i] = (uint32_t)i;
   for (i = 0; i < count; ++i)
-    for (j = i + 1; j < count && same_nodes(&keys[i], &keys[j]) && keys[j].rest[0] - keys[i].rest[0] <= tolerance;
-         ++j) {
-      if (fabs(keys[j].rest[1] - keys[i].rest[1]) <= tolerance && fabs(keys[j].rest[2] - keys[i].rest[2]) <= tolerance) {
+    for (j = i + 1; j < count && keys[j].rest[0] - keys[i].rest[0] <= tolerance; ++j) {
+      if (fabs(keys[j].rest[1] - keys[i].rest[1]) <= tolerance && fabs(keys[j].rest[2] - keys[i].rest[2]) <= tolerance &&
+          move_as_one(body, keys[i].vertex, keys[j].vertex)) {
         const uint32_t a = root_of(parent, (uint32_t)i), b = root_of(parent, (uint32_t)j);
         /* the member first in key order stands for the point */
         if (a < b) parent[b] = a;
@@ -110,6 +116,7 @@ int frame_mesh_build(FrameMesh* frame, const VossicSurfaceEmbeddingView* embedde
   uint32_t* frame_vertex = (uint32_t*)malloc((vertex_count + 1) * sizeof *frame_vertex);
   PointKey* keys = (PointKey*)malloc((vertex_count + 1) * sizeof *keys);
   size_t polygon, corner = 0, used = 0, i;
+  Body body;
   memset(frame, 0, sizeof *frame);
   frame->positions = (VossicVector3*)malloc((vertex_count + 1) * sizeof *frame->positions);
   frame->sizes = (uint32_t*)malloc((pose->hidden_count + 1) * sizeof *frame->sizes);
@@ -128,11 +135,17 @@ int frame_mesh_build(FrameMesh* frame, const VossicSurfaceEmbeddingView* embedde
       const uint32_t vertex = embedded->polygon_vertices[i];
       if (point_of[vertex] != NO_VERTEX) continue;
       point_of[vertex] = vertex;
-      if (embedded->vertex_tetrahedrons[vertex] < tetrahedron_count) key_of(&keys[used++], vertex, embedded, tetrahedron_nodes);
+      if (embedded->vertex_tetrahedrons[vertex] >= tetrahedron_count) continue;
+      keys[used].rest[0] = embedded->positions[vertex].x;
+      keys[used].rest[1] = embedded->positions[vertex].y;
+      keys[used].rest[2] = embedded->positions[vertex].z;
+      keys[used++].vertex = vertex;
     }
   }
   qsort(keys, used, sizeof *keys, compare_keys);
-  join_points(keys, used, weld_share * extent_of(embedded), frame_vertex, point_of);
+  body.embedded = embedded, body.tetrahedron_nodes = tetrahedron_nodes;
+  join_points(keys, used, fmax(2.0 * snap_distance, rounding_share * extent_of(embedded)), &body, frame_vertex,
+              point_of);
   for (i = 0; i < vertex_count; ++i) frame_vertex[i] = NO_VERTEX;
   /* frame vertices numbered as the shown corners first name their point */
   corner = 0;

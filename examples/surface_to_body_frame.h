@@ -24,14 +24,15 @@ typedef struct FrameMesh {
 /* Builds the frame of `pose` (a deformation of `embedded`) for a body whose
  * tetrahedron t now has the nodes tetrahedron_nodes[4t .. 4t + 3]
  * (vossic_scene_tetrahedron_nodes). The embedding keeps a vertex per
- * tetrahedron, so that a crack can part them; two embedding vertices are one
- * frame vertex when their weights lean on the same nodes of the body now and
- * their rest positions agree (within a billionth of the surface's extent:
- * the embedding computes a point on a shared face once per tetrahedron):
- * then they move as one point. Where fracture has split those nodes, they
- * stay apart and the crack's inner faces close either side; an edge that
- * still holds two parts of the body together is on four polygons. Returns 0
- * when out of memory. */
+ * tetrahedron, so that a crack can part them, and computes a point on a
+ * face two tetrahedra share once for each (apart by rounding and its 1e-6
+ * snap). Two embedding vertices are one frame vertex when their rest
+ * positions agree within that and each is bound (by a weight of 1e-3 or
+ * more) only to nodes the other's tetrahedron has now: the face, edge or
+ * corner they lie on holds together, so they move as one point. Where
+ * fracture has split one of those nodes they stay apart, and the crack's
+ * inner faces close either side; an edge that still holds two parts of the
+ * body together is on four polygons. Returns 0 when out of memory. */
 int frame_mesh_build(FrameMesh* frame, const VossicSurfaceEmbeddingView* embedded,
                      const VossicDeformedSurfaceView* pose, const uint32_t* tetrahedron_nodes,
                      size_t tetrahedron_count);
