@@ -150,8 +150,8 @@ int frame_mesh_build(FrameMesh* frame, const VossicSurfaceEmbeddingView* embedde
   /* frame vertices numbered as the shown corners first name their point */
   corner = 0;
   for (polygon = 0; polygon < pose->hidden_count; corner += embedded->polygon_sizes[polygon++]) {
+    const size_t first = frame->corner_count;
     if (pose->hidden[polygon] != 0) continue;
-    frame->sizes[frame->polygon_count++] = embedded->polygon_sizes[polygon];
     for (i = corner; i < corner + embedded->polygon_sizes[polygon]; ++i) {
       const uint32_t point = point_of[embedded->polygon_vertices[i]];
       if (frame_vertex[point] == NO_VERTEX) {
@@ -162,8 +162,17 @@ int frame_mesh_build(FrameMesh* frame, const VossicSurfaceEmbeddingView* embedde
         frame->positions[frame->position_count].z = p[2];
         ++frame->position_count;
       }
-      frame->corners[frame->corner_count++] = frame_vertex[point];
+      /* a side thinner than the snap is no side: its corners are one point */
+      if (frame->corner_count == first || frame->corners[frame->corner_count - 1] != frame_vertex[point]) {
+        frame->corners[frame->corner_count++] = frame_vertex[point];
+      }
     }
+    while (frame->corner_count - first > 1 && frame->corners[frame->corner_count - 1] == frame->corners[first]) {
+      --frame->corner_count;
+    }
+    /* a sliver that collapsed to a line or a point is no polygon */
+    if (frame->corner_count - first < 3) frame->corner_count = first;
+    else frame->sizes[frame->polygon_count++] = (uint32_t)(frame->corner_count - first);
   }
   free(point_of), free(frame_vertex), free(keys);
   return 1;

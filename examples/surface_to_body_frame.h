@@ -32,7 +32,9 @@ typedef struct FrameMesh {
  * corner they lie on holds together, so they move as one point. Where
  * fracture has split one of those nodes they stay apart, and the crack's
  * inner faces close either side; an edge that still holds two parts of the
- * body together is on four polygons. Returns 0 when out of memory. */
+ * body together is on four polygons. A polygon side thinner than that snap
+ * is dropped, and a polygon left with fewer than three corners. Returns 0
+ * when out of memory. */
 int frame_mesh_build(FrameMesh* frame, const VossicSurfaceEmbeddingView* embedded,
                      const VossicDeformedSurfaceView* pose, const uint32_t* tetrahedron_nodes,
                      size_t tetrahedron_count);
