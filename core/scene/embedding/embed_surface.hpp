@@ -9,8 +9,8 @@
 #include "core/mesh/polygon_mesh.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
 #include "core/scene/embedding/surface_embedding.hpp"
-#include "core/tools/preparation_error/preparation_error.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/preparation_error.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 namespace vossic::scene::embedding {
 

@@ -14,8 +14,8 @@
 #include "core/math/vector3.hpp"
 #include "core/scene/embedding/deformed_surface.hpp"
 #include "core/scene/output/tetrahedron_state.hpp"
-#include "core/tools/corner_flags/corner_flags.hpp"
-#include "core/tools/preparation_error/preparation_error.hpp"
+#include "core/tools/common/corner_flags.hpp"
+#include "core/tools/common/preparation_error.hpp"
 
 namespace vossic::scene::embedding {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 
 #include "core/mesh/polygon_mesh.hpp"
+#include "core/parallel/cancel_flag.hpp"
 #include "core/tools/autocage/autocage_error.hpp"
 #include "core/tools/autocage/engine.hpp"
 #include "core/tools/autocage/input_surface.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 
@@ -19,9 +19,7 @@ struct AutocageParameters {
   std::int32_t volume_count = 0;       // without a face count: cubes the enclosed volume is cut into; below 1: none
 };
 
-// A byte another thread may set while the cage grows; non-zero means stop.
-// Read with relaxed loads: nothing else is published through it.
-using CancelFlag = std::atomic<std::uint8_t>;
+using parallel::CancelFlag;
 
 // A closed, outward, self-intersection-free triangle cage around the polygon
 // surface, at a gap from it and of about the requested face count, in input

@@ -12,7 +12,7 @@
 #include "core/tools/autocage/boundary_loops.hpp"
 #include "core/tools/autocage/front_mesh.hpp"
 #include "core/tools/autocage/input_surface.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 

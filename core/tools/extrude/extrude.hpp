@@ -4,8 +4,8 @@
 
 #include "core/mesh/tetrahedral_mesh.hpp"
 #include "core/tools/extrude/extrusion_direction.hpp"
-#include "core/tools/layer_error/layer_error.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/layer_error.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::extrude {
 

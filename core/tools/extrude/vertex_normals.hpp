@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/layer_error/layer_error.hpp"
+#include "core/tools/common/layer_error.hpp"
 #include "core/tools/layer_span/fan_walk.hpp"
 
 namespace vossic::tools::extrude {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/tools/face_reduce/edge_key.hpp"
+#include "core/tools/common/edge_key.hpp"
 
 namespace vossic::tools::face_reduce {
 

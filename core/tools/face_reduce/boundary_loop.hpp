@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/splinters/splinter_face.hpp"
+#include "core/tools/common/splinter_face.hpp"
 
 namespace vossic::tools::face_reduce {
 

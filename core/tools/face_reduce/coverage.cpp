@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/common/newell_sum.hpp"
 
 namespace vossic::tools::face_reduce::coverage {
 

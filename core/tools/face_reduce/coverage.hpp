@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/splinters/splinter_face.hpp"
+#include "core/tools/common/splinter_face.hpp"
 
 namespace vossic::tools::face_reduce::coverage {
 

@@ -5,8 +5,8 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/face_reduce/boundary_loop.hpp"
-#include "core/tools/face_reduce/ear_clipping.hpp"
-#include "core/tools/face_reduce/plane_projection.hpp"
+#include "core/tools/common/ear_clipping.hpp"
+#include "core/tools/common/plane_projection.hpp"
 
 namespace vossic::tools::face_reduce {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/layer_error/layer_error.hpp"
+#include "core/tools/common/layer_error.hpp"
 
 namespace vossic::tools::layer_span::fan_walk {
 

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/layer_error/layer_error.hpp"
+#include "core/tools/common/layer_error.hpp"
 
 namespace vossic::tools::layer_span {
 

@@ -3,8 +3,8 @@
 #include <expected>
 
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/layer_error/layer_error.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/layer_error.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::layer_span {
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "core/tools/shuffled_generator/shuffled_generator.hpp"
+#include "core/tools/common/shuffled_generator.hpp"
 
 namespace vossic::tools::layer_span::vertex_order {
 

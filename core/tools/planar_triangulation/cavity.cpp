@@ -2,7 +2,7 @@
 
 #include "core/index/pair_key.hpp"
 #include "core/tools/planar_triangulation/constrained_triangulation.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
 
@@ -42,7 +42,7 @@ void ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subse
       const std::uint32_t mark = current.subsegments[e];
       if (mark != kAbsent && !(on_subsegment != kAbsent && mark == on_subsegment)) continue;
       const TriangleCorners& c = triangles[n].vertices;
-      if (predicates::in_circle(position(c[0]), position(c[1]), position(c[2]), p) != 1) continue;
+      if (geometry::predicates::in_circle(position(c[0]), position(c[1]), position(c[2]), p) != 1) continue;
       stamps_[n] = stamp;
       out.triangles.push_back(n);
       stack_.push_back(n);

@@ -1,12 +1,12 @@
 #include "core/tools/planar_triangulation/constrained_triangulation.hpp"
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
-#include "core/tools/shuffled_generator/shuffled_generator.hpp"
+#include "core/geometry/predicates.hpp"
+#include "core/tools/common/shuffled_generator.hpp"
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
 
-using predicates::orientation_value;
+using geometry::predicates::orientation_value;
 
 std::uint32_t ConstrainedTriangulation::add_vertex(Vector2 position, VertexKind kind) {
   const std::uint32_t index = next_index(vertices);

@@ -3,7 +3,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/planar_triangulation/planar_stages.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::planar_triangulation::stages {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using constrained_triangulation::Side;
 using constrained_triangulation::Subsegment;
 using constrained_triangulation::Triangle;
-using predicates::orientation_value;
+using geometry::predicates::orientation_value;
 
 // One segment (or a piece of it between vertices it runs through) at a time.
 class SegmentInsertion {

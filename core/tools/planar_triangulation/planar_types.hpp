@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/math/vector2.hpp"
+#include "core/parallel/cancel_flag.hpp"
 
 namespace vossic::tools::planar_triangulation {
 
@@ -65,9 +66,7 @@ enum class PlanarError : std::uint8_t {
   Cancelled = 6,              // the cancellation flag was found set during insertion or refinement
 };
 
-// The byte a host may set from another thread to stop the kernel; non-zero
-// means cancel. Read with relaxed loads only.
-using CancelFlag = std::atomic<std::uint8_t>;
+using parallel::CancelFlag;
 
 // A flag that is never set, for callers that cannot be cancelled.
 inline const CancelFlag& never_cancelled() {

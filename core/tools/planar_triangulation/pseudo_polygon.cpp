@@ -1,5 +1,5 @@
 #include "core/tools/planar_triangulation/constrained_triangulation.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
 
@@ -27,7 +27,7 @@ void ConstrainedTriangulation::triangulate_pseudo_polygon(std::span<const Vector
     // cocircular ties keep the earlier one.
     std::size_t j = top.lo;
     for (std::size_t i = top.lo + 1; i < top.hi; ++i) {
-      if (predicates::in_circle(at(top.x), at(top.y), at(chain[j]), at(chain[i])) == 1) j = i;
+      if (geometry::predicates::in_circle(at(top.x), at(top.y), at(chain[j]), at(chain[i])) == 1) j = i;
     }
     out.push_back({top.x, top.y, chain[j]});
     work.back() = {top.x, chain[j], top.lo, j};

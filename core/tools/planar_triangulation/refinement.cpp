@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::planar_triangulation::refinement {
 
@@ -43,7 +43,7 @@ Vector2 Refinement::new_point(std::uint32_t t) const {
   const double dodist = xdo * xdo + ydo * ydo;
   const double aodist = xao * xao + yao * yao;
   const double dadist = (dest.x - apex.x) * (dest.x - apex.x) + (dest.y - apex.y) * (dest.y - apex.y);
-  const double den = 0.5 / predicates::orientation_value(dest, apex, org);
+  const double den = 0.5 / geometry::predicates::orientation_value(dest, apex, org);
   // The circumcentre, relative to org.
   double dx = (yao * dodist - ydo * aodist) * den;
   double dy = (xdo * aodist - xao * dodist) * den;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/common/newell_sum.hpp"
 #include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::cage_cells {

@@ -7,7 +7,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/tools/splinters/piece_planes.hpp"
-#include "core/tools/splinters/splinter_face.hpp"
+#include "core/tools/common/splinter_face.hpp"
 
 namespace vossic::tools::splinters::piece_clipper {
 

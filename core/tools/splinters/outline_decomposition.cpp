@@ -3,7 +3,7 @@
 #include "core/error/internal_fault.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/splinters/cell_pieces.hpp"
-#include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/common/newell_sum.hpp"
 #include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::cell_pieces {

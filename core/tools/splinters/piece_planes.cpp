@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/tools/convex_hull/convex_hull.hpp"
-#include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/common/newell_sum.hpp"
 #include "core/tools/splinters/pair_key.hpp"
 
 namespace vossic::tools::splinters::piece_planes {

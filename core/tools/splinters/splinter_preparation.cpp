@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/geometry/axis_aligned_bounding_box.hpp"
-#include "core/tools/corner_flags/corner_flags.hpp"
+#include "core/tools/common/corner_flags.hpp"
 #include "core/tools/face_reduce/reduce_faces.hpp"
 #include "core/tools/splinters/cage_cells.hpp"
 #include "core/tools/splinters/cell_pieces.hpp"

@@ -9,8 +9,8 @@
 
 #include "core/math/vector3.hpp"
 #include "core/mesh/polygon_mesh.hpp"
-#include "core/tools/preparation_error/preparation_error.hpp"
-#include "core/tools/splinters/splinter_face.hpp"
+#include "core/tools/common/preparation_error.hpp"
+#include "core/tools/common/splinter_face.hpp"
 #include "core/tools/surface_clip/clipped_surface.hpp"
 #include "core/tools/surface_clip/preparation.hpp"
 

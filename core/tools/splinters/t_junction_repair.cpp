@@ -6,9 +6,9 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
-#include "core/tools/face_reduce/ear_clipping.hpp"
-#include "core/tools/face_reduce/edge_key.hpp"
-#include "core/tools/face_reduce/plane_projection.hpp"
+#include "core/tools/common/ear_clipping.hpp"
+#include "core/tools/common/edge_key.hpp"
+#include "core/tools/common/plane_projection.hpp"
 
 namespace vossic::tools::splinters::t_junction_repair {
 

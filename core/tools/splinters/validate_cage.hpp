@@ -3,7 +3,7 @@
 #include <expected>
 
 #include "core/mesh/polygon_mesh.hpp"
-#include "core/tools/preparation_error/preparation_error.hpp"
+#include "core/tools/common/preparation_error.hpp"
 
 namespace vossic::tools::splinters {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/index/index.hpp"
-#include "core/tools/corner_flags/corner_flags.hpp"
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/corner_flags.hpp"
+#include "core/tools/common/clip_corner.hpp"
 
 namespace vossic::tools::surface_clip {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/math/vector2.hpp"
-#include "core/tools/shuffled_generator/shuffled_generator.hpp"
+#include "core/tools/common/shuffled_generator.hpp"
 
 namespace vossic::tools::surface_clip {
 

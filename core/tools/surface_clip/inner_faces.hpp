@@ -11,7 +11,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/tools/planar_triangulation/planar_types.hpp"
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/clip_corner.hpp"
 #include "core/tools/surface_clip/polygon_clipper.hpp"
 #include "core/tools/surface_clip/ray_parity.hpp"
 #include "core/tools/surface_clip/tetrahedron_locator.hpp"

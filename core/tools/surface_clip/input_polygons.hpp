@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/tools/surface_clip/clip_corner.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/clip_corner.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 namespace vossic::tools::surface_clip {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/mesh/face_neighbours.hpp"
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/clip_corner.hpp"
 #include "core/tools/surface_clip/clipped_surface.hpp"
 #include "core/tools/surface_clip/inner_faces.hpp"
 #include "core/tools/surface_clip/ray_parity.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/clip_corner.hpp"
 
 namespace vossic::tools::surface_clip {
 

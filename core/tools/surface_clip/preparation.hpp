@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/mesh/face_neighbours.hpp"
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/clip_corner.hpp"
 #include "core/tools/surface_clip/clipped_surface.hpp"
 #include "core/tools/surface_clip/tetrahedron_locator.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 namespace vossic::tools::surface_clip {
 

@@ -8,9 +8,9 @@
 
 #include "core/math/vector3.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 #include "core/tools/tetrahedralize/volume_meshing.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
 

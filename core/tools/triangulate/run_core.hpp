@@ -18,7 +18,7 @@
 
 namespace vossic::tools::triangulate {
 
-using CancelFlag = planar_triangulation::CancelFlag;
+using parallel::CancelFlag;
 
 // Whether the caller's input vertices keep their identity in the result.
 enum class Mode : std::uint8_t { Triangulation = 0, Cavity = 1 };

@@ -13,7 +13,7 @@
 #include "core/scene/embedding/embed_surface.hpp"
 #include "core/scene/embedding/surface_embedding.hpp"
 #include "core/scene/output/tetrahedron_state.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 #include "tests/core/tools/surface_clip/clip_fixtures.hpp"
 
 // Small rest meshes, surfaces and poses shared by the embedding tests.

@@ -193,7 +193,7 @@ TEST(ConstrainedTriangulation, PseudoPolygonTable) {
   ConstrainedTriangulation::triangulate_pseudo_polygon(positions, {0, 1}, chain, out);
   ASSERT_EQ(out.size(), 3u);
   for (const auto& t : out) {
-    EXPECT_GT(predicates::orientation_value(positions[t[0]], positions[t[1]], positions[t[2]]), 0.0);
+    EXPECT_GT(geometry::predicates::orientation_value(positions[t[0]], positions[t[1]], positions[t[2]]), 0.0);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 #include "core/tools/planar_triangulation/triangulate_planar.hpp"
 
 // Checks on a kernel result, from its vertices and triangles alone.
@@ -38,7 +38,7 @@ inline double smallest_angle(const PlanarTriangulation& r, const TriangleCorners
 
 inline bool all_counter_clockwise(const PlanarTriangulation& r) {
   return std::ranges::all_of(r.triangles, [&](const TriangleCorners& t) {
-    return predicates::orientation_value(r.vertices[t[0]], r.vertices[t[1]], r.vertices[t[2]]) > 0.0;
+    return geometry::predicates::orientation_value(r.vertices[t[0]], r.vertices[t[1]], r.vertices[t[2]]) > 0.0;
   });
 }
 
@@ -56,7 +56,7 @@ inline std::vector<std::uint32_t> vertices_on(const PlanarTriangulation& r, Vect
   std::vector<std::pair<double, std::uint32_t>> on;
   for (std::uint32_t v = 0; v < r.vertices.size(); ++v) {
     const Vector2 p = r.vertices[v];
-    if (predicates::orientation_value(a, b, p) != 0.0) continue;
+    if (geometry::predicates::orientation_value(a, b, p) != 0.0) continue;
     const double along = (p - a).dot(b - a);
     if (along < 0.0 || along > (b - a).dot(b - a)) continue;
     on.push_back({along, v});
@@ -90,7 +90,7 @@ inline std::string conformity_violation(const PlanarTriangulation& r, const std:
     if (constrained.contains(edge)) continue;
     const auto other = edges.find({edge.second, edge.first});
     if (other == edges.end()) return "a border edge lies on no segment";
-    if (predicates::in_circle(r.vertices[edge.first], r.vertices[edge.second], r.vertices[far],
+    if (geometry::predicates::in_circle(r.vertices[edge.first], r.vertices[edge.second], r.vertices[far],
                               r.vertices[other->second]) == 1) {
       return "an unconstrained edge is not Delaunay";
     }

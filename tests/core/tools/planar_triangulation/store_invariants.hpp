@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/tools/planar_triangulation/constrained_triangulation.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 // The store's invariants, checked from outside: what every operation must
 // leave behind. Each check returns the first violation found, or "" when
@@ -21,7 +21,7 @@ inline std::string invariant_violation(const ConstrainedTriangulation& store) {
     if (!ts[t].alive) continue;
     const auto& c = ts[t].vertices;
     const std::string name = "triangle " + std::to_string(t);
-    if (!(predicates::orientation_value(store.vertices[c[0]], store.vertices[c[1]], store.vertices[c[2]]) > 0.0)) {
+    if (!(geometry::predicates::orientation_value(store.vertices[c[0]], store.vertices[c[1]], store.vertices[c[2]]) > 0.0)) {
       return name + " is not counter-clockwise";
     }
     for (std::uint32_t e = 0; e < 3; ++e) {
@@ -55,7 +55,7 @@ inline std::string delaunay_violation(const ConstrainedTriangulation& store) {
       if (!other) continue;
       const Vector2 far = store.vertices[store.triangles[other->triangle].vertices[other->edge]];
       const auto& c = tri.vertices;
-      if (predicates::in_circle(store.vertices[c[0]], store.vertices[c[1]], store.vertices[c[2]], far) == 1) {
+      if (geometry::predicates::in_circle(store.vertices[c[0]], store.vertices[c[1]], store.vertices[c[2]], far) == 1) {
         return "edge " + std::to_string(e) + " of triangle " + std::to_string(t) + " is not Delaunay";
       }
     }

@@ -8,7 +8,7 @@
 #include "core/mesh/polygon_mesh.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
 #include "core/tools/surface_clip/clipped_surface.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 #include "tests/core/tools/splinters/cage_fixtures.hpp"
 
 // A rest mesh, a render surface and a cage that cut the surface into two

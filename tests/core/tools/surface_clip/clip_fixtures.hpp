@@ -10,7 +10,7 @@
 #include "core/mesh/tetrahedral_mesh.hpp"
 #include "core/tools/surface_clip/input_polygons.hpp"
 #include "core/tools/surface_clip/preparation.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 // Small rest meshes and surfaces shared by the clipping tests.
 namespace vossic::tools::surface_clip::testing {

@@ -7,7 +7,7 @@
 
 #include "core/math/vector2.hpp"
 
-namespace vossic::tools::planar_triangulation::predicates {
+namespace vossic::geometry::predicates {
 
 // An exact number held as the unrounded sum of its components: ordered by
 // increasing magnitude, each non-overlapping with the next, none zero. The
@@ -78,4 +78,4 @@ inline double orientation_value(Vector2 a, Vector2 b, Vector2 c) {
 // Exact. Inputs finite.
 std::int8_t in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d);
 
-}  // namespace vossic::tools::planar_triangulation::predicates
+}  // namespace vossic::geometry::predicates

@@ -1,4 +1,4 @@
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/clip_corner.hpp"
 
 #include <algorithm>
 

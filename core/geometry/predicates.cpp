@@ -1,12 +1,12 @@
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "core/tools/planar_triangulation/expansion_arithmetic.hpp"
+#include "core/geometry/expansion_arithmetic.hpp"
 
-namespace vossic::tools::planar_triangulation::predicates {
+namespace vossic::geometry::predicates {
 namespace {
 
 namespace arithmetic = expansion_arithmetic;
@@ -84,4 +84,4 @@ std::int8_t in_circle(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
   return exact_in_circle(a, b, c, d);
 }
 
-}  // namespace vossic::tools::planar_triangulation::predicates
+}  // namespace vossic::geometry::predicates

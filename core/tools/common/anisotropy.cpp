@@ -1,4 +1,4 @@
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/tools/corner_flags/corner_flags.hpp"
+#include "core/tools/common/corner_flags.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tools/surface_clip/clip_corner.hpp"
+#include "core/tools/common/clip_corner.hpp"
 
 namespace vossic::tools::splinters {
 

@@ -9,7 +9,7 @@
 #include "core/math/vector2.hpp"
 #include "core/math/vector3.hpp"
 #include "core/mesh/polygon_mesh.hpp"
-#include "core/tools/preparation_error/preparation_error.hpp"
+#include "core/tools/common/preparation_error.hpp"
 
 namespace vossic::tools::surface_mesh {
 

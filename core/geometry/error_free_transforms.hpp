@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vossic::tools::planar_triangulation::error_free {
+namespace vossic::geometry::error_free {
 
 // Each transform returns a rounded result and the exact error it left out:
 // rounded + error equals the exact result.
@@ -31,4 +31,4 @@ inline Split two_product(double a, double b) {
   return {x, std::fma(a, b, -x)};
 }
 
-}  // namespace vossic::tools::planar_triangulation::error_free
+}  // namespace vossic::geometry::error_free

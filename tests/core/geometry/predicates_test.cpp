@@ -1,4 +1,4 @@
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-namespace vossic::tools::planar_triangulation::predicates {
+namespace vossic::geometry::predicates {
 namespace {
 
 using Int128 = __int128;
@@ -145,4 +145,4 @@ TEST(Expansion, SumAndProductAreExactAndWellFormed) {
 }
 
 }  // namespace
-}  // namespace vossic::tools::planar_triangulation::predicates
+}  // namespace vossic::geometry::predicates

@@ -1,8 +1,8 @@
-#include "core/tools/face_reduce/plane_projection.hpp"
+#include "core/tools/common/plane_projection.hpp"
 
 #include <cmath>
 
-#include "core/tools/splinters/newell_sum.hpp"
+#include "core/tools/common/newell_sum.hpp"
 
 namespace vossic::tools::face_reduce {
 

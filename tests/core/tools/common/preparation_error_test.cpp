@@ -1,4 +1,4 @@
-#include "core/tools/preparation_error/preparation_error.hpp"
+#include "core/tools/common/preparation_error.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstddef>
 
-#include "core/tools/planar_triangulation/error_free_transforms.hpp"
+#include "core/geometry/error_free_transforms.hpp"
 
 // Expansion arithmetic on caller-owned buffers, so the exact predicates
 // can run on the stack without allocating. Components are ordered by
 // increasing magnitude, non-overlapping, none zero (zeros are dropped as
 // they are produced).
-namespace vossic::tools::planar_triangulation::expansion_arithmetic {
+namespace vossic::geometry::expansion_arithmetic {
 
 // h += f, in place: for each component of f in turn, it is carried through
 // h from the smallest component up, keeping every non-zero error. Safe in
@@ -109,4 +109,4 @@ int sign(const Fixed<A>& e) {
   return e.c[e.n - 1] > 0.0 ? 1 : -1;
 }
 
-}  // namespace vossic::tools::planar_triangulation::expansion_arithmetic
+}  // namespace vossic::geometry::expansion_arithmetic

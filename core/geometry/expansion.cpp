@@ -1,7 +1,7 @@
-#include "core/tools/planar_triangulation/expansion_arithmetic.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/expansion_arithmetic.hpp"
+#include "core/geometry/predicates.hpp"
 
-namespace vossic::tools::planar_triangulation::predicates {
+namespace vossic::geometry::predicates {
 
 namespace arithmetic = expansion_arithmetic;
 
@@ -53,4 +53,4 @@ int Expansion::sign() const {
   return components_.back() > 0.0 ? 1 : -1;
 }
 
-}  // namespace vossic::tools::planar_triangulation::predicates
+}  // namespace vossic::geometry::predicates

@@ -1,4 +1,4 @@
-#include "core/tools/layer_error/layer_error.hpp"
+#include "core/tools/common/layer_error.hpp"
 
 namespace vossic::tools::layer_error {
 

@@ -1,4 +1,4 @@
-#include "core/tools/shuffled_generator/shuffled_generator.hpp"
+#include "core/tools/common/shuffled_generator.hpp"
 
 #include <gtest/gtest.h>
 

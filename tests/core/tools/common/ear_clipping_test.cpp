@@ -1,4 +1,4 @@
-#include "core/tools/face_reduce/ear_clipping.hpp"
+#include "core/tools/common/ear_clipping.hpp"
 
 #include <gtest/gtest.h>
 
