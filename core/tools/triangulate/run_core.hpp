@@ -9,7 +9,7 @@
 
 #include "core/math/power_of_two_scaling.hpp"
 #include "core/mesh/polygon_mesh.hpp"
-#include "core/tools/planar_triangulation/planar_types.hpp"
+#include "core/tools/kernels/planar_triangulation/planar_types.hpp"
 #include "core/tools/triangulate/assembly.hpp"
 #include "core/tools/triangulate/conforming.hpp"
 #include "core/tools/triangulate/preparation.hpp"

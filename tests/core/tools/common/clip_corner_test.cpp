@@ -5,9 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "core/tools/surface_clip/clipped_surface.hpp"
-#include "core/tools/surface_clip/inner_face_uv.hpp"
-#include "core/tools/surface_clip/input_polygons.hpp"
+#include "core/tools/kernels/surface_clip/clipped_surface.hpp"
+#include "core/tools/kernels/surface_clip/inner_face_uv.hpp"
+#include "core/tools/kernels/surface_clip/input_polygons.hpp"
 
 namespace vossic::tools::surface_clip {
 namespace {
