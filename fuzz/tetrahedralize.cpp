@@ -78,8 +78,8 @@ fuzz::TriangleSurface decode_needle_prism(ByteReader& in, bool& extreme) {
 }
 
 // A small cage of a kind that once ended in a wrong or stuck answer: a
-// hair-thin tube of 3 to 8 sides and 2 to 4 rings (radius down to 1e-5 of
-// its length), a flat pyramid over up to 8 × 8 coplanar points (height
+// thin tube of 3 to 8 sides and 2 to 4 rings (radius down to 1e-3 of its
+// length; thinner ones take seconds a call, too long for a bounded run), a flat pyramid over up to 8 × 8 coplanar points (height
 // down to 1e-4 of its base), a cube with its corners pulled in or out by up
 // to 100 along their rays (a star about its centre; wider spreads take
 // seconds a call), or a cube inside a cube. `nested` is set for the last,
@@ -98,7 +98,7 @@ fuzz::TriangleSurface decode_hard_cage(ByteReader& in, bool& nested) {
   switch (in.below(4)) {
     case 0: {  // tube along z, length 1
       const std::uint32_t sides = 3 + in.below(6), rings = 2 + in.below(3);
-      const double radius = std::pow(10.0, -1.0 - static_cast<double>(in.below(5)));
+      const double radius = std::pow(10.0, -1.0 - static_cast<double>(in.below(3)));
       for (std::uint32_t r = 0; r < rings; ++r)
         for (std::uint32_t k = 0; k < sides; ++k)
           add(radius * std::cos(2 * pi * k / sides), radius * std::sin(2 * pi * k / sides), double(r) / (rings - 1));

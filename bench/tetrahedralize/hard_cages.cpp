@@ -82,6 +82,62 @@ Cage thin_box(double side, double wall) {
   return cage;
 }
 
+Cage thin_tee(double wall) {
+  const double w = wall;
+  const std::array<std::vector<double>, 3> lines{{{0, w, 1, 1 + w, 2 - w, 2, 3 - w, 3}, {0, w, 1 - w, 1},
+                                                  {-2, -2 + w, 0, w, 1 - w, 1}}};
+  const auto in_box = [](const std::array<double, 3>& p, std::array<double, 3> lower, std::array<double, 3> upper) {
+    return lower[0] < p[0] && p[0] < upper[0] && lower[1] < p[1] && p[1] < upper[1] && lower[2] < p[2] && p[2] < upper[2];
+  };
+  // Whether the cell (i, j, k) is wall; cells beyond the grid are not.
+  const auto solid = [&](std::array<int, 3> c) {
+    std::array<double, 3> centre{};
+    for (int a = 0; a < 3; ++a) {
+      if (c[a] < 0 || c[a] + 1 >= int(lines[a].size())) return false;
+      centre[a] = (lines[a][c[a]] + lines[a][c[a] + 1]) / 2;
+    }
+    const bool outer = in_box(centre, {0, 0, 0}, {3, 1, 1}) || in_box(centre, {1, 0, -2}, {2, 1, 0});
+    const bool inner = in_box(centre, {w, w, w}, {3 - w, 1 - w, 1 - w}) || in_box(centre, {1 + w, w, -2 + w}, {2 - w, 1 - w, w});
+    return outer && !inner;
+  };
+  Cage cage;
+  std::map<std::array<int, 3>, std::uint32_t> numbers;
+  const auto point = [&](std::array<int, 3> g) {
+    const auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) add(cage, lines[0][g[0]], lines[1][g[1]], lines[2][g[2]]);
+    return it->second;
+  };
+  // Each face between a wall cell and a cell that is not, outward from the wall.
+  for (int a = 0; a < 3; ++a) {
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    for (int i = -1; i + 1 < int(lines[a].size()); ++i) {
+      for (int j = 0; j + 1 < int(lines[b].size()); ++j) {
+        for (int k = 0; k + 1 < int(lines[c].size()); ++k) {
+          std::array<int, 3> below{}, above{};
+          below[a] = i, below[b] = j, below[c] = k;
+          above = below;
+          above[a] = i + 1;
+          const bool s0 = solid(below), s1 = solid(above);
+          if (s0 == s1) continue;
+          std::array<std::uint32_t, 4> q{};
+          const int dj[4] = {0, 1, 1, 0}, dk[4] = {0, 0, 1, 1};
+          for (int n = 0; n < 4; ++n) {
+            std::array<int, 3> g{};
+            g[a] = i + 1, g[b] = j + dj[n], g[c] = k + dk[n];
+            q[n] = point(g);
+          }
+          if (s0) {
+            quad(cage, q[0], q[1], q[2], q[3]);  // normal along +a
+          } else {
+            quad(cage, q[0], q[3], q[2], q[1]);
+          }
+        }
+      }
+    }
+  }
+  return cage;
+}
+
 Cage needle(int sides, double radius, int rings) {
   Cage cage;
   const auto n = static_cast<std::uint32_t>(sides);
@@ -179,6 +235,7 @@ std::expected<Cage, std::string> hard_cage(const std::string& name) {
   try {
     if (p[0] == "Pipe" && p.size() == 6) return pipe(int(number(1)), number(2), number(3), number(4), int(number(5)));
     if (p[0] == "ThinBox" && p.size() == 3) return thin_box(number(1), number(2));
+    if (p[0] == "ThinTee" && p.size() == 2) return thin_tee(number(1));
     if (p[0] == "Needle" && p.size() == 4) return needle(int(number(1)), number(2), int(number(3)));
     if (p[0] == "FlatPyramid" && p.size() == 4) return flat_pyramid(int(number(1)), number(2), number(3));
     if (p[0] == "Star" && p.size() == 2) return star(unsigned(number(1)));

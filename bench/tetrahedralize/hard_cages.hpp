@@ -23,6 +23,12 @@ Cage pipe(int segments, double outer, double wall, double length, int rings);
 // inner one (its cavity) turned inward, each face one quad.
 Cage thin_box(double side, double wall);
 
+// A hollow tee of wall `wall`: a bar [0, 3] × [0, 1] × [0, 1] over a stem
+// [1, 2] × [0, 1] × [−2, 0], its cavity the same tee shrunk by the wall,
+// every face split on one grid of the walls' planes (two shells, the
+// cavity's turned inward).
+Cage thin_tee(double wall);
+
 // An 8-sided-or-other tube of radius `radius` and length 1 with `rings`
 // rings, closed by fans to a centre point at each end.
 Cage needle(int sides, double radius, int rings);
@@ -48,7 +54,7 @@ Cage renumbered(Cage cage, unsigned seed);
 Cage scaled(Cage cage, int exponent);
 
 // A generated cage by name: Pipe/segments/outer/wall/length/rings,
-// ThinBox/side/wall, Needle/sides/radius/rings, FlatPyramid/n/side/height,
+// ThinBox/side/wall, ThinTee/wall, Needle/sides/radius/rings, FlatPyramid/n/side/height,
 // Star/seed, NestedShells.
 std::expected<Cage, std::string> hard_cage(const std::string& name);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <numeric>
 #include <optional>
@@ -246,6 +247,69 @@ TEST(Tetrahedralize, AThinPipeMeshesInAnyNumbering) {
     ASSERT_TRUE(result.has_value()) << seed << ": " << message(result.error());
     EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << seed;
   }
+}
+
+// Scaled by a power of two, a cage gives the same tetrahedra, every
+// position scaled exactly: the stages see the same cage at every scale.
+TEST(Tetrahedralize, APowerOfTwoScalingGivesTheSameMeshScaled) {
+  const auto pipe = thin_pipe(32);
+  const auto reference = tetrahedralize(pipe, {{}, INFINITY, {}}, kClear);
+  ASSERT_TRUE(reference.has_value()) << message(reference.error());
+  for (const int exponent : {20, 7, -4}) {
+    auto cage = pipe;
+    for (Vector3& p : cage.positions) p = {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)};
+    const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+    ASSERT_TRUE(result.has_value()) << exponent << ": " << message(result.error());
+    EXPECT_EQ(result->mesh.tetrahedrons, reference->mesh.tetrahedrons) << exponent;
+    ASSERT_EQ(result->mesh.positions.size(), reference->mesh.positions.size()) << exponent;
+    for (std::size_t k = 0; k < result->mesh.positions.size(); ++k) {
+      const Vector3& p = reference->mesh.positions[k];
+      ASSERT_EQ(result->mesh.positions[k], (Vector3{std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)}))
+          << exponent << ", point " << k;
+    }
+  }
+}
+
+// The cube with a 3 × 3 grid per face put on the unit sphere, points pulled
+// out to 1000 times and in to 1e-4 times along their rays: star-shaped about
+// the centre, with cavities between the pulled points that the refill grows
+// into from all sides.
+TEST(Tetrahedralize, AStarCageWithPointsPulledFarOutAndInMeshes) {
+  triangle_mesh::TriangleMesh cage;
+  std::map<std::array<int, 3>, std::uint32_t> numbers;
+  const auto point = [&](std::array<int, 3> g) {
+    const auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(cage.positions.size()));
+    if (fresh) {
+      const Vector3 p{g[0] / 1.5 - 1.0, g[1] / 1.5 - 1.0, g[2] / 1.5 - 1.0};
+      cage.positions.push_back(p * (1.0 / p.length()));
+    }
+    return it->second;
+  };
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int side : {0, 3}) {
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          std::array<std::uint32_t, 4> q{};
+          const int di[4] = {0, 1, 1, 0}, dj[4] = {0, 0, 1, 1};
+          for (int c = 0; c < 4; ++c) {
+            std::array<int, 3> g{};
+            g[axis] = side;
+            g[(axis + 1) % 3] = i + di[c];
+            g[(axis + 2) % 3] = j + dj[c];
+            q[c] = point(g);
+          }
+          if (side == 3) std::swap(q[1], q[3]);
+          cage.triangles.push_back({q[0], q[2], q[1]});
+          cage.triangles.push_back({q[0], q[3], q[2]});
+        }
+      }
+    }
+  }
+  const std::pair<std::uint32_t, double> pulled[] = {{1, 1e-4}, {3, 1e3}, {28, 10.0}, {43, 1e-3}};
+  for (const auto& [k, factor] : pulled) cage.positions[k] = cage.positions[k] * factor;
+  const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+  ASSERT_TRUE(result.has_value()) << message(result.error());
+  EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "");
 }
 
 TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
