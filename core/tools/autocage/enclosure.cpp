@@ -9,7 +9,7 @@
 #include "core/math/vector2.hpp"
 #include "core/tools/autocage/intersections.hpp"
 #include "core/tools/autocage/uniform_grid.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 
 namespace vossic::tools::autocage {
@@ -61,9 +61,9 @@ class Shadows {
       const Vector3 &a = corner(t, 0), &b = corner(t, 1), &c = corner(t, 2);
       if (std::max({coordinate(a, axis_), coordinate(b, axis_), coordinate(c, axis_)}) < coordinate(p, axis_)) continue;
       const Vector2 sa = shadow(a), sb = shadow(b), sc = shadow(c);
-      const int s1 = sign(planar_triangulation::predicates::orientation_value(q, sa, sb));
-      const int s2 = sign(planar_triangulation::predicates::orientation_value(q, sb, sc));
-      const int s3 = sign(planar_triangulation::predicates::orientation_value(q, sc, sa));
+      const int s1 = sign(geometry::predicates::orientation_value(q, sa, sb));
+      const int s2 = sign(geometry::predicates::orientation_value(q, sb, sc));
+      const int s3 = sign(geometry::predicates::orientation_value(q, sc, sa));
       if (s1 == 0 || s2 == 0 || s3 == 0) {
         // The ray's line meets the shadow's border: a graze, unless the
         // shadow lies wholly to one side.
@@ -140,7 +140,7 @@ std::vector<bool> points_held(const TriangleMesh& mesh, std::span<const Vector3>
   std::vector<bool> held(points.size(), false);
   if (mesh.positions.empty()) return held;
   std::array<std::optional<Shadows>, 3> along;
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(mesh.positions);
+  const AxisAlignedBoundingBox box = box_of(mesh.positions);
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::optional<int> w;
     for (int axis = 0; axis < 3 && !w; ++axis) {
@@ -161,16 +161,16 @@ bool meshes_cross(const TriangleMesh& first, const TriangleMesh& second) {
     return Triangle{mesh.positions[mesh.triangles[t][0]], mesh.positions[mesh.triangles[t][1]],
                     mesh.positions[mesh.triangles[t][2]]};
   };
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(first.positions);
+  const AxisAlignedBoundingBox box = box_of(first.positions);
   const auto n = static_cast<std::size_t>(std::cbrt(static_cast<double>(first.triangles.size()))) + 1;
   UniformGrid grid(box, n);
   for (std::size_t t = 0; t < first.triangles.size(); ++t) {
     const Triangle corners = triangle(first, t);
-    grid.insert(t, AxisAlignedBoundingBox::of_points(corners));
+    grid.insert(t, box_of(corners));
   }
   for (std::size_t s = 0; s < second.triangles.size(); ++s) {
     const Triangle corners = triangle(second, s);
-    const AxisAlignedBoundingBox b = AxisAlignedBoundingBox::of_points(corners);
+    const AxisAlignedBoundingBox b = box_of(corners);
     if (b.apart(box, 0.0)) continue;
     for (std::size_t t : grid.query(b)) {
       if (triangles_intersect(corners, triangle(first, t)) || triangles_intersect(triangle(first, t), corners))

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 
