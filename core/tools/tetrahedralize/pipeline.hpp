@@ -1,9 +1,14 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <expected>
+#include <span>
 
+#include "core/math/vector3.hpp"
 #include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 #include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
+#include "core/tools/tetrahedralize/kernel/volume_mesh.hpp"
 #include "core/tools/triangle_mesh/triangle_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -17,3 +22,20 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
                                                                         const CancelFlag& cancel);
 
 }  // namespace vossic::tools::tetrahedralize::cage_meshing
+
+namespace vossic::tools::tetrahedralize::volume_meshing {
+
+// Fills the volume a closed, outward triangle surface encloses with
+// tetrahedra whose edges approach h, in stages: the working mesh and its
+// size field, the surface checks and an element-count bound, each domain
+// from its front, then a legality repair, three improvement cycles and the
+// boundary check.
+std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
+    std::span<const Vector3> points, std::span<const std::array<std::uint32_t, 3>> triangles, double h,
+    const CancelFlag& cancel);
+
+}  // namespace vossic::tools::tetrahedralize::volume_meshing
+
+namespace vossic::tools::tetrahedralize {
+using volume_meshing::tetrahedralize_surface;
+}  // namespace vossic::tools::tetrahedralize

@@ -1,4 +1,8 @@
+#include "core/tools/tetrahedralize/stages/domain_meshing.hpp"
+
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -13,48 +17,22 @@
 #include "core/tools/tetrahedralize/refill/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/repairs/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
-#include "core/tools/tetrahedralize/stages/wall_gate.hpp"
+#include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
 
 using Result = std::expected<void, VolumeMeshingError>;
+using thin_walls::EarlyRefill;
+using thin_walls::kStrategy;
+using thin_walls::Recovery;
 
-constexpr std::uint32_t kPasses = 10;
-// The passes of a domain once its front was held between thin walls: each
-// stops at the first pass's class limit, so each closes fewer faces and
-// costs a fraction of a full one; the extra passes keep the refills between
-// them enough rounds to close the front (with ten, Cheese fell back to the
-// retry in 2 of its 13 runs as given and shifted).
-constexpr std::uint32_t kHeldPasses = 16;
-// From this pass on, the cavities a pass leaves are refilled from inner
-// points before the repair: the front closes most surfaces in fewer passes,
-// and those keep their mesh; between thin walls it leaves flat cavities that
-// no pass closes.
-constexpr std::uint32_t kFirstRefillPass = 5;
 // From this many tetrahedra on, a repair's later smoothings keep the points
 // far from the open faces fixed. Below it (small CAD parts of 2,000 to
 // 6,000 elements, whose front's environment is a third to most of the mesh)
 // the whole smoothings cost little and keep the share of radius-edge above 2
 // (Oblong's rose by 0.9 points without them).
 constexpr std::size_t kLargeMesh = 10000;
-
-// Whether a pass left the front held between thin walls.
-bool held_between_walls(const Mesh& mesh) {
-  return advancing_front_mesher::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size());
-}
-
-// How the Delaunay tetrahedra are brought to the front before the cleanup:
-// the edge swaps alone, also the recovery of the front's missing edges and
-// triangles, or that recovery only where the swaps leave the front between
-// thin walls (the first try; it keeps the output of every other domain).
-enum class Recovery { Swaps, Faces, BetweenWalls };
-
-// What the refill keeps of its work on a front held between thin walls
-// before its own passes: only a refill that closes the front, or, on the
-// last try of a domain, every refill from the first such pass on.
-enum class EarlyRefill { WhenClosing, FromHeldPass };
 
 struct Box {
   Vector3 lower;
@@ -163,7 +141,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
   if (recovery == Recovery::BetweenWalls) {
     const std::size_t uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept).size();
-    recovery = swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
+    recovery = thin_walls::swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
   }
   if (recovery == Recovery::Faces) delaunay::face_recovery::recover_open_elements(mesh, kept);
   delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
@@ -239,18 +217,17 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
   if (Result r = cancel_point(cancel); !r) return r;
   bool refilling = false;
   for (std::uint32_t pass = 1;; ++pass) {
-    const std::uint32_t last_pass = held ? kHeldPasses : kPasses;
+    const std::uint32_t last_pass = held ? kStrategy.held_passes : kStrategy.passes;
     if (pass > last_pass) {
       const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
       return std::unexpected(VolumeMeshingError::open_elements_remain(place));
     }
     // Once a front was held between thin walls, every later pass stops at
-    // the first pass's class limit (the pass number sets only that limit).
-    // What such a pass leaves open is mostly what no rule closes at any
-    // class: on Cheese, of about 50,000 attempts at class 20 and above in
-    // passes 2 to 9, 23 closed a face, and each attempt at class k gathers
-    // the front (2k + 1) face sizes wide. The repair, the removal around the
-    // open faces and the refill open those up sooner.
+    // the first pass's class limit (the pass number sets only that limit):
+    // what such a pass leaves open is mostly what no rule closes at any
+    // class, and each attempt at class k gathers the front (2k + 1) face
+    // sizes wide. The repair, the removal around the open faces and the
+    // refill open those up sooner.
     const std::uint32_t limit_of_pass = held ? 1 : pass;
     const auto front_recovery = recovery == Recovery::Faces ? advancing_front_mesher::FrontRecovery::Faces
                                                             : advancing_front_mesher::FrontRecovery::Swaps;
@@ -261,22 +238,20 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
       return r;
     }
     if (mesh.open_elements.empty()) return {};
-    // Before the refill's own passes, the first front held between thin
-    // walls is refilled on trial, and the refill kept only when it closes
-    // the front: that spares the passes and repairs that close a few faces
-    // each. Kept where it leaves faces open, its cones between the walls
-    // raised the share of tetrahedra above radius-edge 2 by a point or more.
-    // After the swaps alone, where it did not close the first such front it
-    // closed none of the later ones, so it is tried once. After face
-    // recovery the held front is a third as large and the trial closes the
-    // front a later pass leaves: it is tried after every pass from the
-    // second once held (Cheese closes after two to four passes instead of
-    // five or six). After the first pass the walls' stretches the recovery
-    // left are still open, and no trial closed them in any of Cheese's runs.
-    const bool held_now = held_between_walls(mesh);
+    // Before the refill's own passes, a held front is refilled on trial
+    // (rule 4 of the thin-wall strategy), and the refill kept only when it
+    // closes the front: that spares the passes and repairs that close a few
+    // faces each, and kept where it leaves faces open, its cones between the
+    // walls raise the share of flat tetrahedra. After the swaps alone, where
+    // it did not close the first such front it closes none of the later
+    // ones, so it is tried once. After face recovery the held front is
+    // smaller and the trial closes the front a later pass leaves: it is
+    // tried after every pass from the second once held (after the first the
+    // walls' stretches the recovery left are still open). Bench case: Cheese.
+    const bool held_now = thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size());
     const bool first_held = held_now && !held;
     held = held || held_now;
-    refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    refilling = refilling || pass >= kStrategy.first_refill_pass || (early == EarlyRefill::FromHeldPass && held_now);
     const bool trial = recovery == Recovery::Faces ? held && pass > 1 : first_held;
     // The pass has just found the open elements and point types the refill
     // reads.
@@ -295,7 +270,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     problem_removal::remove_problem_elements(mesh, domain);
     // The next pass finds the open elements again before it reads them; the
     // refusal after the last pass names one of them.
-    if (pass == kPasses) mesh.find_open_elements(domain);
+    if (pass == kStrategy.passes) mesh.find_open_elements(domain);
     if (Result r = cancel_point(cancel); !r) return r;
   }
 }
@@ -308,20 +283,12 @@ bool may_retry(const Result& result) {
 
 }  // namespace
 
-// A domain whose front stays open, or whose passes stop on a state they
-// cannot go on from, is meshed again from where it started, with its missing
-// front triangles recovered among the Delaunay tetrahedra: in thin walls and
-// blades the front cannot build the inside from triangles many times longer
-// than the part is thick. A domain whose first try already recovered them
-// (its swaps left the front between thin walls) is tried again with the
-// swaps alone. Where that fails too and the try with the swaps alone met a
-// front held between thin walls, a last try keeps every refill from the
-// first such pass on: it takes the front another way past a twist in a wall
-// that neither try closed.
+// The tries of a domain follow the thin-wall strategy's ladder (rule 5 of
+// kernel/thin_walls.hpp), each from where the domain started.
 Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
   // The local mesh size stays out of the copy kept for another try: a try
   // changes it only where it refines it, and it keeps what it was before
-  // the first such change (Cheese's tries change nothing).
+  // the first such change.
   std::optional<LocalMeshSize> sizes = std::exchange(mesh.local_mesh_size, std::nullopt);
   Mesh start = mesh;
   mesh.local_mesh_size = std::move(sizes);
@@ -338,20 +305,33 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
     if (tried) tried->restore_mark();
     mesh.local_mesh_size = std::move(tried);
   };
-  bool held = false;
-  Recovery first = Recovery::BetweenWalls;
-  Result result = mesh_domain_with(mesh, domain, h, first, EarlyRefill::WhenClosing, held, cancel);
-  if (result || !may_retry(result)) return result;
-  restart(start);
-  bool held_on_retry = false;
-  Recovery retry = first == Recovery::Faces ? Recovery::Swaps : Recovery::Faces;
-  result = mesh_domain_with(mesh, domain, h, retry, EarlyRefill::WhenClosing, held_on_retry, cancel);
-  // The last try follows the try with the swaps alone.
-  bool held_with_swaps = first == Recovery::Faces ? held_on_retry : held;
-  if (result || !may_retry(result) || !held_with_swaps) return result;
-  restart(std::move(start));
-  Recovery last = Recovery::Swaps;
-  return mesh_domain_with(mesh, domain, h, last, EarlyRefill::FromHeldPass, held_with_swaps, cancel);
+  constexpr std::size_t kTryCount = std::size(thin_walls::kTries);
+  std::array<Recovery, kTryCount> ways{};
+  std::array<bool, kTryCount> held{};
+  Result result;
+  for (std::size_t k = 0; k < kTryCount; ++k) {
+    const thin_walls::Try& attempt = thin_walls::kTries[k];
+    if (attempt.when != thin_walls::TryWhen::First) {
+      if (result || !may_retry(result)) return result;
+      // The try with the swaps alone: the second where the first recovered
+      // the faces, the first otherwise.
+      const bool swaps_held = ways[0] == Recovery::Faces ? held[1] : held[0];
+      if (attempt.when == thin_walls::TryWhen::FailedAndSwapsHeld && !swaps_held) return result;
+      if (k + 1 == kTryCount) {
+        restart(std::move(start));
+      } else {
+        restart(start);
+      }
+    }
+    switch (attempt.way) {
+      case thin_walls::Try::Way::AsGated: ways[k] = Recovery::BetweenWalls; break;
+      case thin_walls::Try::Way::Other: ways[k] = ways[0] == Recovery::Faces ? Recovery::Swaps : Recovery::Faces; break;
+      case thin_walls::Try::Way::Swaps: ways[k] = Recovery::Swaps; break;
+    }
+    held[k] = attempt.starts_held;
+    result = mesh_domain_with(mesh, domain, h, ways[k], attempt.early, held[k], cancel);
+  }
+  return result;
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
