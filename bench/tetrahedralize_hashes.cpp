@@ -12,13 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <expected>
 #include <string>
 
-#include "tetrahedralize/cages.hpp"
+#include "tetrahedralize/named_cages.hpp"
 #include "tetrahedralize/quality.hpp"
-#include "tetrahedralize/real_surfaces.hpp"
-#include "tetrahedralize/surface_files.hpp"
 #include "vossic.h"
 
 namespace {
@@ -38,39 +35,20 @@ std::uint64_t fnv1a(std::uint64_t hash, const void* data, std::size_t size) {
   return hash;
 }
 
-std::expected<vossic_bench::Cage, std::string> cage_named(const std::string& name) {
-  if (name.starts_with("IcoSphere/")) {
-    const int triangles = std::stoi(name.substr(10));
-    int n = 1;
-    while (20 * n * n < triangles) ++n;
-    return vossic_bench::icosphere(n);
-  }
-  if (name == "Blade/612") return vossic_bench::blade(2.0, 0.4, 0.05, {3, 24, 3}, 1.0, 1.5);
-  for (const vossic_bench::RealSurface& surface : vossic_bench::real_surfaces()) {
-    if (surface.name == name) return vossic_bench::load(surface);
-  }
-  return std::unexpected("no cage named " + name);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const std::string argument = argv[a];
-    const std::size_t at = argument.find('@');
-    auto cage = cage_named(argument.substr(0, at));
-    if (!cage || cage->triangles.empty()) {
-      std::printf("%-24s %s\n", argument.c_str(), cage ? "no triangles" : cage.error().c_str());
+    auto named = vossic_bench::named_cage(argument);
+    if (!named) {
+      std::printf("%-24s %s\n", argument.c_str(), named.error().c_str());
       continue;
     }
-    const double h = vossic_bench::median_edge_length(*cage);
-    if (at != std::string::npos && argument.size() > at + 2) {
-      const int axis = argument[at + 1] - 'x';
-      const double shift = std::stod(argument.substr(at + 2));
-      for (VossicVector3& p : cage->points) (axis == 0 ? p.x : axis == 1 ? p.y : p.z) += shift;
-    }
-    const VossicTriangleMeshView view{cage->points.data(), cage->points.size(), &cage->triangles[0][0],
-                                      cage->triangles.size()};
+    const vossic_bench::Cage& cage = named->cage;
+    const double h = named->edge_length;
+    const VossicTriangleMeshView view{cage.points.data(), cage.points.size(), &cage.triangles[0][0],
+                                      cage.triangles.size()};
     VossicTetrahedralizeParameters parameters{};
     parameters.maximum_edge_length = h;
     vossic_anisotropy_default(&parameters.first_anisotropy);

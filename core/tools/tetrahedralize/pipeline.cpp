@@ -1,5 +1,8 @@
 // The tetrahedralization, stage by stage. README.md beside this file draws
-// the stages and what each reads and writes.
+// the stages and what each reads and writes. Each stage ends with a lap of
+// its function's stage clock: with a profile sink the laps record the
+// stages' times (those of one function add up to its whole), without one
+// they read no clock.
 
 #include "core/tools/tetrahedralize/pipeline.hpp"
 
@@ -18,45 +21,47 @@ namespace vossic::tools::tetrahedralize::volume_meshing {
 
 std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     std::span<const Vector3> points, std::span<const std::array<std::uint32_t, 3>> triangles, double h,
-    const CancelFlag& cancel) {
+    const CancelFlag& cancel, profile::Profile* sink) {
+  profile::StageClock clock(sink, "volume meshing");
   auto mesh = working_mesh(points, triangles, h);
   if (!mesh) return std::unexpected(mesh.error());
+  clock.lap("working mesh");
   if (!mesh->calculate_local_mesh_size()) return std::unexpected(VolumeMeshingErrorCode::BeyondSizeRange);
   mesh->compress();
   const auto cage_points = static_cast<PointIndex>(mesh->points.size());
+  clock.lap("size field");
   const auto domains = checked_domains(*mesh, h);
   if (!domains) return std::unexpected(domains.error());
+  clock.lap("surface checks");
+  // Each domain's own stages (insertion, recovery, cleanup, front passes,
+  // refills, repairs) lap their own clocks within this one.
   for (std::uint32_t d = 1; d <= *domains; ++d) {
     if (auto r = cancel_point(cancel); !r) return std::unexpected(r.error());
     mesh->calculate_surfaces_of_node();
     mesh->find_open_elements(d);
     if (mesh->open_elements.empty()) continue;
-    if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel); !r) return std::unexpected(r.error());
+    if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel, sink); !r) return std::unexpected(r.error());
   }
+  clock.lap("domains");
   if (mesh->volume_elements.size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
+  clock.lap("spatial order");
   if (auto r = repair_legality(*mesh, cancel); !r) return std::unexpected(r.error());
+  clock.lap("legality repair");
   if (auto r = improve(*mesh, cancel); !r) return std::unexpected(r.error());
+  clock.lap("improvement");
   if (const auto place = lost_boundary(*mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
+  clock.lap("boundary check");
   return volume_mesh(*mesh);
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
-namespace {
-
-// A density region's hole is filled as the cage's volume is.
-std::expected<VolumeMesh, VolumeMeshingError> fill_cavity(std::span<const Vector3> points,
-                                                          std::span<const std::array<std::uint32_t, 3>> triangles,
-                                                          double h, const CancelFlag& cancel) {
-  return volume_meshing::tetrahedralize_surface(points, triangles, h, cancel);
-}
-
-}  // namespace
 
 std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const triangle_mesh::TriangleMesh& cage,
                                                                         const TetrahedralizeParameters& parameters,
-                                                                        const CancelFlag& cancel) {
+                                                                        const CancelFlag& cancel, profile::Profile* sink) {
+  profile::StageClock clock(sink, "tetrahedralize");
   const auto anisotropies = Anisotropy::clamped(parameters.anisotropies);
   if (has_nan(anisotropies.first) || has_nan(anisotropies.second)) return std::unexpected(TetrahedralizeError::BadScales);
   if (cage.triangles.empty()) return std::unexpected(TetrahedralizeError::InvalidCage);
@@ -65,6 +70,7 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   const std::vector<DensityRegion> kept = kept_density_regions(parameters.density_regions, result.ignored_regions);
   const double h = parameters.maximum_edge_length;
   if (h <= 0.0) return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::EdgeLength));
+  clock.lap("validation");
 
   const auto map = AnisotropicMap::make(anisotropies.first, anisotropies.second);
   const std::vector<Vector3> mapped = mapped_points(cage.positions, map);
@@ -72,14 +78,17 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
     return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, *point));
   }
   const std::vector<std::uint8_t> used = used_points(cage);
+  clock.lap("mapping");
 
-  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel);
+  // Its stages lap the clock "volume meshing" within this lap.
+  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel, sink);
   if (!meshed) return std::unexpected(from_meshing(meshed.error(), mapped, used));
+  clock.lap("cage volume");
 
   std::vector<Vector3> positions = input_positions(cage.positions, used, meshed->points, map);
   auto cavity = density_regions::cavity_mesh::CavityMesh::create(std::move(meshed->points), std::move(positions),
                                                                  std::move(meshed->tetrahedra), meshed->triangles, map);
-  if (auto remeshed = density_regions::remesh_density_regions(cavity, kept, h, cancel, fill_cavity); !remeshed) {
+  if (auto remeshed = density_regions::remesh_density_regions(cavity, kept, h, cancel, volume_meshing::tetrahedralize_surface, sink); !remeshed) {
     if (remeshed.error() == TetrahedralizeError::MeshingFailed) {
       return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::DensityRegion));
     }
@@ -88,12 +97,16 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   if (volume_meshing::is_cancelled(cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
   result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
+  clock.lap("density regions");
 
   // In input coordinates, where a scene will judge the tetrahedra.
   flat_tetrahedra::remove_flat_tetrahedra(result.mesh);
+  clock.lap("flat repair");
   // The ratio is judged where the shapes were made: without a stretch only.
   if (!map) short_edges::collapse_short_edges(result.mesh);
+  clock.lap("short-edge repair");
   if (const auto failure = final_check(result.mesh, cage.positions, used)) return std::unexpected(*failure);
+  clock.lap("final check");
   return result;
 }
 

@@ -38,7 +38,7 @@ std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
 // Drops deleted faces, regroups the points by shared faces (one group when
 // any group encloses a negative volume) and refills the grid. Kept out of
 // line: inlined into the pass (the compiler does so once the gathering is
-// small enough), Cheese ran 2 – 3 % slower in every timed comparison.
+// small enough), the pass runs slower (bench case: Cheese).
 [[gnu::noinline]] void regroup(AdvancingFront& front) {
   // Each point takes the least point number of the points joined to it by
   // faces (its own when on none): what spreading the least number over

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 #include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
@@ -29,11 +30,12 @@ inline constexpr double kMaximumExpectedElements = 33554432.0;
 VolumeMesh volume_mesh(const Mesh& mesh);
 
 // Fills the volume a closed, outward triangle surface encloses with
-// tetrahedra whose edges approach h: the stage a refill of a hole in a
-// finished mesh is handed, so that it needs no part of the pipeline.
+// tetrahedra whose edges approach h, its stages timed into the sink when
+// one is set: the stage a refill of a hole in a finished mesh is handed, so
+// that it needs no part of the pipeline.
 using VolumeFill = std::expected<VolumeMesh, VolumeMeshingError> (*)(
     std::span<const Vector3> points, std::span<const std::array<std::uint32_t, 3>> triangles, double h,
-    const CancelFlag& cancel);
+    const CancelFlag& cancel, profile::Profile* sink);
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
@@ -28,10 +29,9 @@ using thin_walls::kStrategy;
 using thin_walls::Recovery;
 
 // From this many tetrahedra on, a repair's later smoothings keep the points
-// far from the open faces fixed. Below it (small CAD parts of 2,000 to
-// 6,000 elements, whose front's environment is a third to most of the mesh)
-// the whole smoothings cost little and keep the share of radius-edge above 2
-// (Oblong's rose by 0.9 points without them).
+// far from the open faces fixed. Below it (small CAD parts, whose front's
+// environment is a large share of the mesh) the whole smoothings cost
+// little and keep the share of radius-edge above 2 down. Bench case: Oblong.
 constexpr std::size_t kLargeMesh = 10000;
 
 struct Box {
@@ -110,11 +110,23 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
   mesher.add_points_inside(mesh, outer_points, cube.lower, cube.upper);
 }
 
+// The counter of the faces left open after each front pass, by pass.
+std::string_view faces_open_after(std::uint32_t pass) {
+  static constexpr std::string_view kNames[] = {
+      "faces open after pass 1",  "faces open after pass 2",  "faces open after pass 3",  "faces open after pass 4",
+      "faces open after pass 5",  "faces open after pass 6",  "faces open after pass 7",  "faces open after pass 8",
+      "faces open after pass 9",  "faces open after pass 10", "faces open after pass 11", "faces open after pass 12",
+      "faces open after pass 13", "faces open after pass 14", "faces open after pass 15", "faces open after pass 16"};
+  static_assert(std::size(kNames) >= std::max(kStrategy.passes, kStrategy.held_passes));
+  return kNames[pass - 1];
+}
+
 // Delaunay insertion of the front and block points, boundary recovery and
 // cleanup; the surviving tetrahedra join the mesh in the domain.
 // `recovery` comes back as the one used (Swaps or Faces).
 Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& recovery, const CancelFlag& cancel,
-                         Box& grown) {
+                         Box& grown, profile::Profile* sink) {
+  profile::StageClock clock(sink, "");
   const Box box = domain_box(mesh, domain);
   const double margin = 0.01 * (box.upper - box.lower).length();
   mesh.find_open_elements(domain);
@@ -133,17 +145,24 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   block_fills(mesh, mesher, h, cancel, cube, result);
   if (!result) return result;
   const auto block_points = static_cast<std::uint32_t>(mesh.points.size());
+  clock.lap("block fills");
 
   auto insertion = delaunay::insert_points(mesh, front, first_new_point, cancel);
   if (!insertion) return std::unexpected(insertion.error());
   auto tetrahedra = delaunay::swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, cancel);
   if (!tetrahedra) return std::unexpected(tetrahedra.error());
   std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
+  if (sink != nullptr) sink->add("points inserted", block_points);
+  clock.lap("Delaunay insertion");
   if (recovery == Recovery::BetweenWalls) {
     const std::size_t uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept).size();
     recovery = thin_walls::swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
   }
-  if (recovery == Recovery::Faces) delaunay::face_recovery::recover_open_elements(mesh, kept);
+  if (recovery == Recovery::Faces) {
+    const std::size_t recovered = delaunay::face_recovery::recover_open_elements(mesh, kept);
+    if (sink != nullptr) sink->add("faces recovered", recovered);
+  }
+  clock.lap("face recovery");
   delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
   const std::vector<std::uint32_t> uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept);
   delaunay::cleanup::remove_crossed_quadrilaterals(mesh, kept, uncovered);
@@ -159,6 +178,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   // reads; where there are none, no pass is needed.
   mesh.compress();
   mesh.find_open_elements(domain);
+  clock.lap("cleanup");
   return {};
 }
 
@@ -168,12 +188,11 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
 // inner point of the mesh. In a large mesh the later ones keep those types
 // and move only the points near the open faces: far from them the mesh is
 // the Delaunay fill the first smoothing already evened out, and re-smoothing
-// it was most of the repair (Triceratops: 6,500 points moved in each of the
-// eight smoothings, 110 of them near its 40 open faces). Smoothing the rest
-// once keeps the final improvement's quality (Bunny: 6.08 deg before, 6.14
-// deg with one whole smoothing, 5.39 deg with none). A front held between
-// thin walls keeps the whole smoothings: without them Blade/612 took 60 %
-// longer and its share of radius-edge above 2 rose by up to 3.9 points.
+// it was most of the repair, nearly all of its points far from the few open
+// faces (bench case: Triceratops). Smoothing the rest once keeps the final
+// improvement's quality, which none lowers (bench case: Bunny). A front held
+// between thin walls keeps the whole smoothings: without them a blade takes
+// longer and comes out flatter (bench case: Blade/612).
 Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
   enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
   static constexpr Step kSchedule[] = {
@@ -210,10 +229,12 @@ Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
 
 // `held` is set when a pass leaves the front held between thin walls.
 Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& recovery, EarlyRefill early, bool& held,
-                        const CancelFlag& cancel) {
+                        const CancelFlag& cancel, profile::Profile* sink) {
   Box grown;
-  if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown); !r) return r;
+  if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown, sink); !r) return r;
   if (mesh.open_elements.empty()) return {};
+  // Started after the fill, whose stages lap a clock of their own.
+  profile::StageClock clock(sink, "");
   if (Result r = cancel_point(cancel); !r) return r;
   bool refilling = false;
   for (std::uint32_t pass = 1;; ++pass) {
@@ -237,6 +258,8 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
         !r) {
       return r;
     }
+    clock.lap("front passes");
+    if (sink != nullptr) sink->add(faces_open_after(pass), mesh.open_elements.size());
     if (mesh.open_elements.empty()) return {};
     // Before the refill's own passes, a held front is refilled on trial
     // (rule 4 of the thin-wall strategy), and the refill kept only when it
@@ -258,16 +281,22 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     if (!refilling && trial) {
       Mesh before = mesh;
       refill_cavities(mesh, domain, true, true);
+      if (sink != nullptr) sink->add("trial refills", 1);
+      clock.lap("refill");
       if (mesh.open_elements.empty()) return {};
       mesh = std::move(before);
     }
     if (refilling) {
       refill_cavities(mesh, domain, false, true);
+      if (sink != nullptr) sink->add("refills", 1);
+      clock.lap("refill");
       if (mesh.open_elements.empty()) return {};
       if (pass == last_pass) continue;
     }
     if (Result r = repair(mesh, held, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
+    if (sink != nullptr) sink->add("repairs", 1);
+    clock.lap("repair");
     // The next pass finds the open elements again before it reads them; the
     // refusal after the last pass names one of them.
     if (pass == kStrategy.passes) mesh.find_open_elements(domain);
@@ -285,7 +314,7 @@ bool may_retry(const Result& result) {
 
 // The tries of a domain follow the thin-wall strategy's ladder (rule 5 of
 // kernel/thin_walls.hpp), each from where the domain started.
-Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
+Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel, profile::Profile* sink) {
   // The local mesh size stays out of the copy kept for another try: a try
   // changes it only where it refines it, and it keeps what it was before
   // the first such change.
@@ -329,7 +358,8 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
       case thin_walls::Try::Way::Swaps: ways[k] = Recovery::Swaps; break;
     }
     held[k] = attempt.starts_held;
-    result = mesh_domain_with(mesh, domain, h, ways[k], attempt.early, held[k], cancel);
+    if (sink != nullptr) sink->add("domain tries", 1);
+    result = mesh_domain_with(mesh, domain, h, ways[k], attempt.early, held[k], cancel, sink);
   }
   return result;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 #include "core/tools/tetrahedralize/pipeline.hpp"
@@ -127,6 +128,24 @@ TEST(ThinWalls, SweptPlatesOpenTheGateAndBladesDoNot) {
     const FrontCoverage coverage = coverage_after_swaps(surface, outer);
     EXPECT_EQ(thin_walls::swaps_left_walls(coverage.uncovered, coverage.open), c.taken)
         << c.name << ": " << coverage.uncovered << " of " << coverage.open;
+  }
+}
+
+// Blades of swept thinness, down to a fiftieth of their cells' side, mesh
+// through the strategy's tries with their boundary kept; the stage clocks
+// count the tries and the passes' open faces.
+TEST(ThinWalls, BladesOfSweptThicknessMesh) {
+  for (const double thickness : {0.05, 0.01, 0.001}) {
+    const Surface blade = grid_box({20, 2, 1}, {1.0, 0.1, thickness});
+    profile::Profile profile;
+    const auto result = tetrahedralize_surface(blade.points, blade.triangles, 0.05, kClearFlag, &profile);
+    ASSERT_TRUE(result.has_value()) << thickness << ": code " << static_cast<int>(result.error().code_number());
+    EXPECT_EQ(result->triangles.size(), blade.triangles.size()) << thickness;
+    const profile::Counter* tries = profile.counter("domain tries");
+    ASSERT_NE(tries, nullptr) << thickness;
+    EXPECT_GE(tries->value, 1u) << thickness;
+    EXPECT_LE(tries->value, std::size(thin_walls::kTries)) << thickness;
+    EXPECT_NE(profile.stage("Delaunay insertion"), nullptr) << thickness;
   }
 }
 
