@@ -1,9 +1,9 @@
-// Meshes named cages (as vossic_tetrahedralize_hashes takes them) with the
-// library's stage clocks on and prints, per cage, each stage's time and
-// share of the whole and the counts the stages keep: where a change of speed
-// comes from, without an instrumented build.
+// Meshes named cages (as vossic_tetrahedralize_hashes names them) at their
+// median edge length with the library's stage clocks on and prints, per
+// cage, each stage's time and share of the whole and the counts the stages
+// keep: where a change of speed comes from, without an instrumented build.
 //
-// Usage: vossic_tetrahedralize_profile CAGE[@AXIS SHIFT]...
+// Usage: vossic_tetrahedralize_profile CAGE...
 //   The stages of "tetrahedralize" add up to its whole; those of "volume
 //   meshing" (the cage's volume and each density region's hole) lie within
 //   "cage volume", and each domain's stages within "domains".
@@ -16,6 +16,7 @@
 #include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/pipeline.hpp"
 #include "tetrahedralize/named_cages.hpp"
+#include "tetrahedralize/surface_files.hpp"
 
 namespace {
 
@@ -38,16 +39,16 @@ void print(const vossic::profile::Profile& profile) {
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const std::string argument = argv[a];
-    auto named = vossic_bench::named_cage(argument);
-    if (!named) {
-      std::printf("%-24s %s\n", argument.c_str(), named.error().c_str());
+    auto named = vossic_bench::cage_named(argument);
+    if (!named || named->triangles.empty()) {
+      std::printf("%-24s %s\n", argument.c_str(), named ? "no triangles" : named.error().c_str());
       continue;
     }
     vossic::tools::triangle_mesh::TriangleMesh cage;
-    for (const VossicVector3& p : named->cage.points) cage.positions.push_back({p.x, p.y, p.z});
-    cage.triangles = named->cage.triangles;
+    for (const VossicVector3& p : named->points) cage.positions.push_back({p.x, p.y, p.z});
+    cage.triangles = named->triangles;
     cage_meshing::TetrahedralizeParameters parameters;
-    parameters.maximum_edge_length = named->edge_length;
+    parameters.maximum_edge_length = vossic_bench::median_edge_length(*named);
     const std::atomic<std::uint8_t> clear{0};
     vossic::profile::Profile profile;
     const auto result = cage_meshing::tetrahedralize(cage, parameters, clear, &profile);

@@ -1,7 +1,6 @@
 // Cages by name for the programs that mesh a list of them: a real surface's
-// name (Lever, Fandisk, ...), IcoSphere/T (T = 20·n² triangles) or
-// Blade/612, with "@x1e-9" shifting the cage by 1e-9 along x after the edge
-// length is taken.
+// name (Lever, Fandisk, ...), IcoSphere/T (T = 20·n² triangles), Blade/612
+// or a generated hard cage (see hard_cages.hpp).
 #pragma once
 
 #include <expected>
@@ -11,11 +10,6 @@
 
 namespace vossic_bench {
 
-struct NamedCage {
-  Cage cage;
-  double edge_length;  // the median edge length before any shift
-};
-
-std::expected<NamedCage, std::string> named_cage(const std::string& argument);
+std::expected<Cage, std::string> cage_named(const std::string& name);
 
 }  // namespace vossic_bench

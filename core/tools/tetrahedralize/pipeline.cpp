@@ -6,6 +6,7 @@
 
 #include "core/tools/tetrahedralize/pipeline.hpp"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -74,21 +75,27 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
 
   const auto map = AnisotropicMap::make(anisotropies.first, anisotropies.second);
   const std::vector<Vector3> mapped = mapped_points(cage.positions, map);
-  if (const auto point = too_short_edge(cage, mapped)) {
+  const double extent = used_extent(cage, mapped);
+  if (const auto point = too_short_edge(cage, mapped, extent)) {
     return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, *point));
   }
   const std::vector<std::uint8_t> used = used_points(cage);
+  const int exponent = unit_exponent(extent);
+  const std::vector<Vector3> unit = scaled_points(mapped, exponent);
+  const double unit_h = std::ldexp(h, exponent);
   clock.lap("mapping");
 
   // Its stages lap the clock "volume meshing" within this lap.
-  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel, sink);
-  if (!meshed) return std::unexpected(from_meshing(meshed.error(), mapped, used));
+  auto meshed = fill_in_any_numbering(volume_meshing::tetrahedralize_surface, unit, cage.triangles, unit_h, cancel, sink);
+  if (!meshed) return std::unexpected(from_meshing(meshed.error(), unit, used));
   clock.lap("cage volume");
 
-  std::vector<Vector3> positions = input_positions(cage.positions, used, meshed->points, map);
+  std::vector<Vector3> positions = input_positions(cage.positions, mapped, used, exponent, map, meshed->points);
   auto cavity = density_regions::cavity_mesh::CavityMesh::create(std::move(meshed->points), std::move(positions),
                                                                  std::move(meshed->tetrahedra), meshed->triangles, map);
-  if (auto remeshed = density_regions::remesh_density_regions(cavity, kept, h, cancel, volume_meshing::tetrahedralize_surface, sink); !remeshed) {
+  if (auto remeshed =
+          density_regions::remesh_density_regions(cavity, kept, h, cancel, volume_meshing::tetrahedralize_surface, sink);
+      !remeshed) {
     if (remeshed.error() == TetrahedralizeError::MeshingFailed) {
       return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::DensityRegion));
     }
@@ -100,7 +107,7 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   clock.lap("density regions");
 
   // In input coordinates, where a scene will judge the tetrahedra.
-  flat_tetrahedra::remove_flat_tetrahedra(result.mesh);
+  if (!flat_tetrahedra::remove_flat_tetrahedra(result.mesh, cancel)) return std::unexpected(TetrahedralizeError::Cancelled);
   clock.lap("flat repair");
   // The ratio is judged where the shapes were made: without a stretch only.
   if (!map) short_edges::collapse_short_edges(result.mesh);

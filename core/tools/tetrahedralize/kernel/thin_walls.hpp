@@ -37,7 +37,8 @@
 //    (the swaps alone after a recovery, the recovery after the swaps alone);
 //    last, only where the try with the swaps alone was held, the swaps alone
 //    again with every refill kept from the first held pass on, which takes
-//    the front another way past a twist in a wall.
+//    the front another way past a twist in a wall. A domain no try closes is
+//    filled from one of its corners where one sees its whole surface.
 // The wall-gate tests sweep the thickness of generated plates and blades
 // through these gates; the benchmark's Cheese, Turbine and Blade/612 runs
 // show them on real parts.

@@ -5,9 +5,19 @@
 #include <utility>
 
 #include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/stages/canonical_order.hpp"
+#include "core/tools/tetrahedralize/stages/shell_nesting.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
 namespace {
+
+// Failures of the meshing stages themselves, whose paths follow the
+// numbering; faults of the cage and refusals by size are the same in any.
+bool numbering_may_matter(const VolumeMeshingError& error) {
+  const VolumeMeshingErrorCode code = error.code();
+  return code == VolumeMeshingErrorCode::OpenElementsRemain || code == VolumeMeshingErrorCode::Internal ||
+         code == VolumeMeshingErrorCode::BoundaryLost;
+}
 
 bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -62,6 +72,7 @@ std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMes
     sum += cage.positions[a].dot(cage.positions[b].cross(cage.positions[c]));
   }
   if (!(sum > 0.0)) return invalid(0, 0);
+  if (const auto shell = shell_nesting::misnested_shell(cage)) return invalid(*shell, *shell);
   return std::nullopt;
 }
 
@@ -88,7 +99,7 @@ std::vector<Vector3> mapped_points(const std::vector<Vector3>& points, const std
   return mapped;
 }
 
-std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped) {
+double used_extent(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped) {
   Vector3 lower{INFINITY, INFINITY, INFINITY};
   Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
   for (const auto& t : cage.triangles) {
@@ -99,7 +110,11 @@ std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& c
       }
     }
   }
-  const double extent = std::max({upper.x - lower.x, upper.y - lower.y, upper.z - lower.z});
+  return std::max({upper.x - lower.x, upper.y - lower.y, upper.z - lower.z});
+}
+
+std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped,
+                                            double extent) {
   if (!std::isfinite(extent)) return std::nullopt;  // the size boxes refuse such a cage
   for (const auto& t : cage.triangles) {
     for (int k = 0; k < 3; ++k) {
@@ -107,6 +122,41 @@ std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& c
     }
   }
   return std::nullopt;
+}
+
+int unit_exponent(double extent) { return extent > 0.0 && std::isfinite(extent) ? -std::ilogb(extent) : 0; }
+
+Vector3 scaled(const Vector3& p, int exponent) {
+  return {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)};
+}
+
+std::vector<Vector3> scaled_points(const std::vector<Vector3>& points, int exponent) {
+  std::vector<Vector3> result;
+  result.reserve(points.size());
+  for (const Vector3& p : points) result.push_back(scaled(p, exponent));
+  return result;
+}
+
+std::expected<VolumeMesh, VolumeMeshingError> fill_in_any_numbering(VolumeFill fill, const std::vector<Vector3>& unit,
+                                                                    const std::vector<std::array<std::uint32_t, 3>>& triangles,
+                                                                    double unit_h, const CancelFlag& cancel,
+                                                                    profile::Profile* sink) {
+  auto meshed = fill(unit, triangles, unit_h, cancel, sink);
+  if (!meshed && numbering_may_matter(meshed.error())) {
+    // Where the stages found no way in the host's numbering, the canonical
+    // one, the same for every numbering of the cage, takes other paths: a
+    // cage that meshes in it meshes however it is numbered.
+    const auto canonical = canonical_order::canonical_cage(unit, triangles);
+    if (!canonical.same_as_given) {
+      auto again = fill(canonical.points, canonical.triangles, unit_h, cancel, sink);
+      if (again) {
+        meshed = canonical_order::in_given_numbering(std::move(*again), canonical, unit, triangles);
+      } else if (again.error().code() == VolumeMeshingErrorCode::Cancelled) {
+        meshed = std::move(again);
+      }
+    }
+  }
+  return meshed;
 }
 
 std::vector<std::uint8_t> used_points(const triangle_mesh::TriangleMesh& cage) {
@@ -117,13 +167,19 @@ std::vector<std::uint8_t> used_points(const triangle_mesh::TriangleMesh& cage) {
   return used;
 }
 
-std::vector<Vector3> input_positions(const std::vector<Vector3>& cage_points, const std::vector<std::uint8_t>& used,
-                                     const std::vector<Vector3>& meshed, const std::optional<AnisotropicMap>& map) {
+std::vector<Vector3> input_positions(const std::vector<Vector3>& cage_points, const std::vector<Vector3>& mapped,
+                                     const std::vector<std::uint8_t>& used, int exponent,
+                                     const std::optional<AnisotropicMap>& map, std::vector<Vector3>& meshed) {
   std::vector<Vector3> positions;
   for (std::size_t k = 0; k < cage_points.size(); ++k) {
-    if (used[k] != 0) positions.push_back(cage_points[k]);
+    if (used[k] != 0) {
+      positions.push_back(cage_points[k]);
+      // The cage points as mapped, bit for bit; the inner points scaled back.
+      meshed[positions.size() - 1] = mapped[k];
+    }
   }
   const std::size_t used_count = positions.size();
+  for (std::size_t k = used_count; k < meshed.size(); ++k) meshed[k] = scaled(meshed[k], -exponent);
   for (std::size_t k = used_count; k < meshed.size(); ++k) {
     positions.push_back(map ? multiply(map->forward, meshed[k]) : meshed[k]);
   }

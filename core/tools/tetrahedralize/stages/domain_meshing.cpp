@@ -19,6 +19,7 @@
 #include "core/tools/tetrahedralize/repairs/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
 #include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
+#include "core/tools/tetrahedralize/stages/corner_cone.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
@@ -313,7 +314,9 @@ bool may_retry(const Result& result) {
 }  // namespace
 
 // The tries of a domain follow the thin-wall strategy's ladder (rule 5 of
-// kernel/thin_walls.hpp), each from where the domain started.
+// kernel/thin_walls.hpp), each from where the domain started. A domain no
+// try closes is filled from one of its corners where one sees its whole
+// surface.
 Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel, profile::Profile* sink) {
   // The local mesh size stays out of the copy kept for another try: a try
   // changes it only where it refines it, and it keeps what it was before
@@ -345,12 +348,8 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
       // The try with the swaps alone: the second where the first recovered
       // the faces, the first otherwise.
       const bool swaps_held = ways[0] == Recovery::Faces ? held[1] : held[0];
-      if (attempt.when == thin_walls::TryWhen::FailedAndSwapsHeld && !swaps_held) return result;
-      if (k + 1 == kTryCount) {
-        restart(std::move(start));
-      } else {
-        restart(start);
-      }
+      if (attempt.when == thin_walls::TryWhen::FailedAndSwapsHeld && !swaps_held) continue;
+      restart(start);
     }
     switch (attempt.way) {
       case thin_walls::Try::Way::AsGated: ways[k] = Recovery::BetweenWalls; break;
@@ -361,7 +360,12 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
     if (sink != nullptr) sink->add("domain tries", 1);
     result = mesh_domain_with(mesh, domain, h, ways[k], attempt.early, held[k], cancel, sink);
   }
-  return result;
+  if (result || !may_retry(result)) return result;
+  restart(std::move(start));
+  mesh.find_open_elements(domain);
+  const bool filled = fill_from_a_corner(mesh, domain);
+  if (sink != nullptr && filled) sink->add("domains filled from a corner", 1);
+  return filled ? Result{} : result;
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
