@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tetrahedralize/cages.hpp"
+#include "tetrahedralize/hard_cages.hpp"
 #include "tetrahedralize/named_cages.hpp"
 #include "tetrahedralize/quality.hpp"
 #include "tetrahedralize/surface_files.hpp"

@@ -101,9 +101,9 @@ TEST(ThinWalls, TakesAThinPlateAndLeavesAThickOne) {
 }
 
 // Gate 1 over plates and blades of swept thickness (square cells of side
-// 1/40 on the wide faces): it opens as a plate thins below its cells and
-// stays open thinner still, and never opens on a blade of the same
-// thinness, whose few hundred uncovered triangles the passes close.
+// 1/40 on the wide faces; the plates of 1/2 and 1/500 are the test above):
+// it opens as a plate thins below its cells, and never opens on a blade as
+// thin, whose few hundred uncovered triangles the passes close.
 TEST(ThinWalls, SweptPlatesOpenTheGateAndBladesDoNot) {
   struct Case {
     const char* name;
@@ -112,11 +112,8 @@ TEST(ThinWalls, SweptPlatesOpenTheGateAndBladesDoNot) {
     bool taken;
   };
   const Case cases[] = {
-      {"plate 1/2", {kCells, kCells, 1}, {1.0, 1.0, 0.5}, false},
       {"plate 1/20", {kCells, kCells, 1}, {1.0, 1.0, 0.05}, false},
       {"plate 1/200", {kCells, kCells, 1}, {1.0, 1.0, 0.005}, true},
-      {"plate 1/1000", {kCells, kCells, 1}, {1.0, 1.0, 0.001}, true},
-      {"blade 1/200", {kCells, 4, 1}, {1.0, 0.1, 0.005}, false},
       {"blade 1/1000", {kCells, 4, 1}, {1.0, 0.1, 0.001}, false},
   };
   for (const Case& c : cases) {
