@@ -8,11 +8,11 @@
 
 #include "core/math/vector3.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 #include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 #include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 #include "core/tools/tetrahedralize/kernel/volume_mesh.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
 
 // The checks and conversions around the volume meshing of a cage: what is
 // refused before any meshing, how a meshing error becomes a refusal, and
