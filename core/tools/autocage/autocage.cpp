@@ -58,13 +58,13 @@ bool is_closed(const triangle_mesh::TriangleMesh& mesh) {
   return true;
 }
 
-std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel) {
-  Engine warm_up(surface, std::nullopt, area, gap);
+std::optional<CageGrowth> seeded_growth(const InputSurface& surface, double area, double gap, const CancelFlag& cancel) {
+  CageGrowth warm_up(surface, std::nullopt, area, gap);
   for (int i = 0; i < kWarmUpSteps; ++i) {
     if (cancelled(cancel)) return std::nullopt;
     warm_up.step();
   }
-  if (warm_up.front.live_faces.empty()) return Engine(surface, std::nullopt, area, gap);
+  if (warm_up.front.live_faces.empty()) return CageGrowth(surface, std::nullopt, area, gap);
   // The face that hugs the input most closely seeds the real growth.
   std::optional<Triangle> best;
   double best_sum = 0.0;
@@ -77,25 +77,25 @@ std::optional<Engine> seeded_engine(const InputSurface& surface, double area, do
       best_sum = sum;
     }
   }
-  return Engine(surface, best, area, gap);
+  return CageGrowth(surface, best, area, gap);
 }
 
 triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
-                                          const Growth& growth) {
+                                          const GrowthLimits& growth) {
   reshape_thin_triangles(cage, surface, growth.gap);
   for (Vector3& p : cage.positions) p = p * growth.scale - growth.translation;
   return cage;
 }
 
-std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
-                                                                    const Growth& growth, const CancelFlag& cancel) {
+std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, CageGrowth cage_growth,
+                                                                    const GrowthLimits& growth, const CancelFlag& cancel) {
   // The cage is reshaped in normalised units, then mapped to the input's.
-  const Engine::PositionMap normalised = [](const Vector3& p) { return p; };
+  const CageGrowth::PositionMap normalised = [](const Vector3& p) { return p; };
   // The result is the cage of the last progressing step. Rather than a copy
   // per step, the front marks itself at each progress and journals later
   // moves and additions and deletions (a step that reports no progress may
   // still have changed the front, such as an ear cut before its loop falls
-  // back); a copy is made only when the engine is replaced or the cage is
+  // back); a copy is made only when the growth is replaced or the cage is
   // returned.
   bool marked = false;
   std::optional<triangle_mesh::TriangleMesh> held;
@@ -103,26 +103,26 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
   int restarts = 0;
   for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
     if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
-    StepOutcome outcome = engine.step();
-    if (engine.restart_requested && restarts < kMaxRestarts) {
+    StepOutcome outcome = cage_growth.step();
+    if (cage_growth.restart_requested && restarts < kMaxRestarts) {
       ++restarts;
-      if (marked) held = engine.cage(normalised, true);
+      if (marked) held = cage_growth.cage(normalised, true);
       marked = false;
       found_open = false;
       const double area = growth.area + restarts * (growth.area / kRestartStep);
-      auto seeded = seeded_engine(surface, area, growth.gap, cancel);
+      auto seeded = seeded_growth(surface, area, growth.gap, cancel);
       if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
-      engine = std::move(*seeded);
-      outcome = engine.step();
+      cage_growth = std::move(*seeded);
+      outcome = cage_growth.step();
     }
     if (outcome == StepOutcome::Progress) {
-      engine.front.mark();
+      cage_growth.front.mark();
       marked = true;
       held.reset();
       found_open = false;
     } else if (outcome == StepOutcome::Finished && !found_open) {
-      triangle_mesh::TriangleMesh cage = marked ? engine.cage(normalised, true) : held ? *held : engine.cage(normalised);
-      // Only a closed cage is a result; an open one keeps the engine
+      triangle_mesh::TriangleMesh cage = marked ? cage_growth.cage(normalised, true) : held ? *held : cage_growth.cage(normalised);
+      // Only a closed cage is a result; an open one keeps the growth
       // stepping, and may run the budget out.
       if (is_closed(cage)) return finished_cage(std::move(cage), surface, growth);
       found_open = true;
@@ -164,8 +164,8 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   }
   if (edge_length_for_area(area) < kSmallestEdge) return std::unexpected(AutocageErrorKind::TargetFaceCountTooLarge);
   const double gap = std::min(std::max(parameters.gap_multiplier, 0.1), 10.0) * std::sqrt(area) / 10.0;
-  const Growth growth{area, gap, step_budget(size.area, area), scale, translation};
-  auto seeded = seeded_engine(surface, area, gap, cancel);
+  const GrowthLimits growth{area, gap, step_budget(size.area, area), scale, translation};
+  auto seeded = seeded_growth(surface, area, gap, cancel);
   if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
   return grow_cage(surface, std::move(*seeded), growth, cancel);
 }

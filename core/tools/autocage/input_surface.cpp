@@ -50,7 +50,7 @@ std::expected<InputMesh, AutocageError> InputMesh::create(const PolygonMesh& mes
   std::vector<Vector3> corners;
   corners.reserve(mesh.polygon_vertices.size());
   for (std::uint32_t v : mesh.polygon_vertices) corners.push_back(mesh.positions[v]);
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  const AxisAlignedBoundingBox box = box_of(corners);
   const Vector3 d = box.maximum - box.minimum;
   const double g = std::max({d.x, d.y, d.z}) / 2.0;
   if (!std::isfinite(g)) return std::unexpected(AutocageErrorKind::NonFiniteValue);
@@ -73,7 +73,7 @@ InputSurface InputSurface::create(InputMesh mesh, double provisional_area) {
   std::vector<Vector3> corners;
   corners.reserve(mesh.triangles.size() * 3);
   for (const Triangle& t : mesh.triangles) corners.insert(corners.end(), t.begin(), t.end());
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  const AxisAlignedBoundingBox box = box_of(corners);
   const Vector3 d = box.maximum - box.minimum;
   const double largest = std::max({d.x, d.y, d.z});
   const double edge = edge_length_for_area(provisional_area);
@@ -81,7 +81,7 @@ InputSurface InputSurface::create(InputMesh mesh, double provisional_area) {
   InputSurface surface{std::move(mesh.triangles), UniformGrid(box, n), box, {}};
   surface.boxes.reserve(surface.triangles.size());
   for (std::size_t i = 0; i < surface.triangles.size(); ++i) {
-    surface.boxes.push_back(AxisAlignedBoundingBox::of_points(surface.triangles[i]));
+    surface.boxes.push_back(box_of(surface.triangles[i]));
     surface.grid.insert(i, surface.boxes.back());
   }
   return surface;

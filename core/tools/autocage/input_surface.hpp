@@ -30,7 +30,7 @@ struct InputMesh {
 };
 
 // The normalised input triangles filed in a uniform grid for proximity
-// queries; shared read-only by every engine of one call.
+// queries; shared read-only by every growth of one call.
 struct InputSurface {
   std::vector<Triangle> triangles;  // a triangle's place here is its index in the grid
   UniformGrid grid;                 // each triangle under the box of its corners

@@ -5,40 +5,18 @@
 #include <span>
 #include <vector>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/math/vector3.hpp"
 
 namespace vossic::tools::autocage {
 
-// The cage tool's own box: a minimum and a maximum corner. A point is the
-// box (p, p).
-struct AxisAlignedBoundingBox {
-  Vector3 minimum;
-  Vector3 maximum;
-
-  static constexpr AxisAlignedBoundingBox point(const Vector3& p) { return {p, p}; }
-  // The box of a non-empty list of points (an empty list is an internal
-  // fault). A later point moves the minimum when below it, otherwise the
-  // maximum when above it, so NaN coordinates never move a bound.
-  static AxisAlignedBoundingBox of_points(std::span<const Vector3> points);
-
-  constexpr bool operator==(const AxisAlignedBoundingBox&) const = default;
-
-  // Whether the boxes are more than `reach` apart on some axis: then no
-  // point of one lies within `reach` of a point of the other.
-  constexpr bool apart(const AxisAlignedBoundingBox& other, double reach) const {
-    return other.minimum.x - maximum.x > reach || minimum.x - other.maximum.x > reach ||
-           other.minimum.y - maximum.y > reach || minimum.y - other.maximum.y > reach ||
-           other.minimum.z - maximum.z > reach || minimum.z - other.maximum.z > reach;
-  }
-
-  // The squared distance from a point to the box (0 inside it).
-  constexpr double squared_distance(const Vector3& p) const {
-    const auto out = [](double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; };
-    const double dx = out(p.x, minimum.x, maximum.x), dy = out(p.y, minimum.y, maximum.y),
-                 dz = out(p.z, minimum.z, maximum.z);
-    return dx * dx + dy * dy + dz * dz;
-  }
-};
+// The box of a non-empty list of points (an empty list is an internal
+// fault), from the first point on: a later point moves the minimum when below
+// it, otherwise the maximum when above it, so NaN coordinates never move a
+// bound (a NaN in the first point stays) and a bound equal to a later
+// coordinate keeps its own sign of zero. The cage's grids are laid out by
+// this rule.
+AxisAlignedBoundingBox box_of(std::span<const Vector3> points);
 
 // The exact measures round within about 1e-15 in the normalised units, and
 // their tolerances are 1e-12: a box test that skips work only beyond this

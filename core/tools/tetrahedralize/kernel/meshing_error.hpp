@@ -1,19 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "core/math/vector3.hpp"
+#include "core/parallel/cancel_flag.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 
-// The byte a meshing stage polls; non-zero means stop. Read with relaxed
-// loads: nothing else is published through it.
-using CancelFlag = std::atomic<std::uint8_t>;
-
-inline bool is_cancelled(const CancelFlag& flag) { return flag.load(std::memory_order_relaxed) != 0; }
+using parallel::CancelFlag;
+using parallel::is_cancelled;
 
 // Why the staged meshing of a closed surface stopped. The codes are fixed:
 // the tool maps them onto its own errors.
