@@ -3,10 +3,11 @@
 #include <array>
 #include <vector>
 
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
-#include "core/tools/tetrahedralize/stages/wall_gate.hpp"
+#include "core/tools/tetrahedralize/pipeline.hpp"
+#include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/stages/grid_box_fixtures.hpp"
 
@@ -64,7 +65,7 @@ FrontCoverage coverage_after_swaps(const Surface& surface, const std::vector<Vec
   return {delaunay::cleanup::uncovered_open_elements(mesh, *swapped).size(), mesh.open_elements.size()};
 }
 
-TEST(WallGate, TakesThousandsUncoveredThatAreALargeShare) {
+TEST(ThinWalls, TakesThousandsUncoveredThatAreALargeShare) {
   struct Case {
     const char* name;
     std::size_t uncovered;
@@ -81,22 +82,68 @@ TEST(WallGate, TakesThousandsUncoveredThatAreALargeShare) {
       {"all uncovered", 5000, 5000, true},
       {"none", 0, 0, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(swaps_left_walls(c.uncovered, c.open), c.taken) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(thin_walls::swaps_left_walls(c.uncovered, c.open), c.taken) << c.name;
 }
 
 // A point near a wall pushes the empty sphere of a wall triangle to the
 // other side: through a thin plate it takes in the far wall's points, and the
 // swaps leave most triangles uncovered; in a thick plate it finds room.
-TEST(WallGate, TakesAThinPlateAndLeavesAThickOne) {
+TEST(ThinWalls, TakesAThinPlateAndLeavesAThickOne) {
   constexpr double kThin = 0.002;
   constexpr double kThick = 0.5;
   const FrontCoverage thin = coverage_after_swaps(plate(kThin), points_off_the_faces(kThin));
-  EXPECT_TRUE(swaps_left_walls(thin.uncovered, thin.open)) << thin.uncovered << " of " << thin.open;
+  EXPECT_TRUE(thin_walls::swaps_left_walls(thin.uncovered, thin.open)) << thin.uncovered << " of " << thin.open;
   const FrontCoverage thick = coverage_after_swaps(plate(kThick), points_off_the_faces(kThick));
-  EXPECT_FALSE(swaps_left_walls(thick.uncovered, thick.open)) << thick.uncovered << " of " << thick.open;
+  EXPECT_FALSE(thin_walls::swaps_left_walls(thick.uncovered, thick.open)) << thick.uncovered << " of " << thick.open;
   RecordProperty("thin uncovered", static_cast<int>(thin.uncovered));
   RecordProperty("thick uncovered", static_cast<int>(thick.uncovered));
   RecordProperty("open", static_cast<int>(thin.open));
+}
+
+// Gate 1 over plates and blades of swept thickness (square cells of side
+// 1/40 on the wide faces; the plates of 1/2 and 1/500 are the test above):
+// it opens as a plate thins below its cells, and never opens on a blade as
+// thin, whose few hundred uncovered triangles the passes close.
+TEST(ThinWalls, SweptPlatesOpenTheGateAndBladesDoNot) {
+  struct Case {
+    const char* name;
+    std::array<int, 3> cells;
+    Vector3 size;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"plate 1/20", {kCells, kCells, 1}, {1.0, 1.0, 0.05}, false},
+      {"plate 1/200", {kCells, kCells, 1}, {1.0, 1.0, 0.005}, true},
+      {"blade 1/1000", {kCells, 4, 1}, {1.0, 0.1, 0.001}, false},
+  };
+  for (const Case& c : cases) {
+    const Surface surface = grid_box(c.cells, c.size);
+    std::vector<Vector3> outer;
+    for (const Vector3& p : points_off_the_faces(c.size.z)) {
+      if (p.y <= c.size.y) outer.push_back(p);
+    }
+    const FrontCoverage coverage = coverage_after_swaps(surface, outer);
+    EXPECT_EQ(thin_walls::swaps_left_walls(coverage.uncovered, coverage.open), c.taken)
+        << c.name << ": " << coverage.uncovered << " of " << coverage.open;
+  }
+}
+
+// Blades of swept thinness, down to a fiftieth of their cells' side, mesh
+// through the strategy's tries with their boundary kept; the stage clocks
+// count the tries and the passes' open faces.
+TEST(ThinWalls, BladesOfSweptThicknessMesh) {
+  for (const double thickness : {0.05, 0.01, 0.001}) {
+    const Surface blade = grid_box({20, 2, 1}, {1.0, 0.1, thickness});
+    profile::Profile profile;
+    const auto result = tetrahedralize_surface(blade.points, blade.triangles, 0.05, kClearFlag, &profile);
+    ASSERT_TRUE(result.has_value()) << thickness << ": code " << static_cast<int>(result.error().code_number());
+    EXPECT_EQ(result->triangles.size(), blade.triangles.size()) << thickness;
+    const profile::Counter* tries = profile.counter("domain tries");
+    ASSERT_NE(tries, nullptr) << thickness;
+    EXPECT_GE(tries->value, 1u) << thickness;
+    EXPECT_LE(tries->value, std::size(thin_walls::kTries)) << thickness;
+    EXPECT_NE(profile.stage("Delaunay insertion"), nullptr) << thickness;
+  }
 }
 
 }  // namespace

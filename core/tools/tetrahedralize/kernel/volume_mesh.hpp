@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 #include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
@@ -29,29 +30,17 @@ inline constexpr double kMaximumExpectedElements = 33554432.0;
 VolumeMesh volume_mesh(const Mesh& mesh);
 
 // Fills the volume a closed, outward triangle surface encloses with
-// tetrahedra whose edges approach h, in stages: local size, boundary checks,
-// an element-count bound, per domain block fills, Delaunay insertion,
-// cleanup and advancing-front passes with repairs, then a legality repair
-// and three improvement cycles.
-std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
+// tetrahedra whose edges approach h, its stages timed into the sink when
+// one is set: the stage a refill of a hole in a finished mesh is handed, so
+// that it needs no part of the pipeline.
+using VolumeFill = std::expected<VolumeMesh, VolumeMeshingError> (*)(
     std::span<const Vector3> points, std::span<const std::array<std::uint32_t, 3>> triangles, double h,
-    const CancelFlag& cancel);
-
-// Steps of one domain, from its front to its closed front: block fills,
-// Delaunay insertion and cleanup, and the front passes with repairs.
-std::expected<void, VolumeMeshingError> mesh_domain(Mesh& mesh, std::uint32_t domain, double h,
-                                                    const CancelFlag& cancel);
-
-// The cancellation check between passes, as an error the stages pass up.
-inline std::expected<void, VolumeMeshingError> cancel_point(const CancelFlag& cancel) {
-  if (is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
-  return {};
-}
+    const CancelFlag& cancel, profile::Profile* sink);
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
 
 namespace vossic::tools::tetrahedralize {
-using volume_meshing::tetrahedralize_surface;
 using volume_meshing::volume_mesh;
+using volume_meshing::VolumeFill;
 using volume_meshing::VolumeMesh;
 }  // namespace vossic::tools::tetrahedralize

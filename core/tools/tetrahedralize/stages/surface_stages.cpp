@@ -1,3 +1,5 @@
+#include "core/tools/tetrahedralize/stages/surface_stages.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,8 +12,8 @@
 #include "core/tools/tetrahedralize/improvement/edge_swap/edge_swap.hpp"
 #include "core/tools/tetrahedralize/improvement/face_swap.hpp"
 #include "core/tools/tetrahedralize/kernel/containers/face_groups.hpp"
+#include "core/tools/tetrahedralize/kernel/volume_mesh.hpp"
 #include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
@@ -25,12 +27,6 @@ constexpr int kStableRepairCycles = 10;
 // Bounds the legality repair even while the illegal count keeps changing.
 constexpr int kRepairCycleLimit = 100;
 constexpr int kFinalCycles = 3;
-// From this many tetrahedra on, the repair and improvement passes run over
-// elements and point rows laid out along a space-filling curve (a tenth
-// less processor time at 124k tetrahedra, a fifth at 300k - 400k). Smaller
-// meshes stay near a core's cache in any order (no gain measured at 75k),
-// so they keep the order the meshing stages left.
-constexpr std::size_t kSpatialOrderElements = 100000;
 
 // The points and elements a legality repair cycle works on, to tell whether a
 // cycle changed anything. Positions compare bit for bit; the elements'
@@ -58,6 +54,8 @@ std::size_t illegal_count(Mesh& mesh) {
   for (VolumeElement& element : mesh.volume_elements) count += mesh.is_legal(element) ? 0 : 1;
   return count;
 }
+
+}  // namespace
 
 // Splits, swaps and face swaps aimed at illegal elements until none is left
 // or the count stops changing. A cycle that leaves the mesh as it found it
@@ -172,41 +170,24 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
   return std::nullopt;
 }
 
-}  // namespace
-
-VolumeMesh volume_mesh(const Mesh& mesh) {
-  VolumeMesh result;
-  result.points.reserve(mesh.points.size());
-  result.tetrahedra.reserve(mesh.volume_elements.size());
-  result.triangles.reserve(mesh.surface_elements.size());
-  for (const MeshPoint& p : mesh.points) result.points.push_back(p.position);
-  for (const VolumeElement& e : mesh.volume_elements) {
-    result.tetrahedra.push_back({e.corners[0] - 1, e.corners[1] - 1, e.corners[2] - 1, e.corners[3] - 1});
-  }
-  for (const SurfaceElement& s : mesh.surface_elements) {
-    result.triangles.push_back({s.corners[0] - 1, s.corners[1] - 1, s.corners[2] - 1});
-  }
-  return result;
-}
-
-std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
-    std::span<const Vector3> points, std::span<const std::array<std::uint32_t, 3>> triangles, double h,
-    const CancelFlag& cancel) {
+std::expected<Mesh, VolumeMeshingError> working_mesh(std::span<const Vector3> points,
+                                                     std::span<const std::array<std::uint32_t, 3>> triangles, double h) {
   for (std::size_t t = 0; t < triangles.size(); ++t) {
     for (const std::uint32_t c : triangles[t]) {
       if (c >= points.size()) return std::unexpected(VolumeMeshingError::triangle_out_of_range(static_cast<std::uint32_t>(t)));
     }
   }
   if (0.0 >= h) return std::unexpected(VolumeMeshingErrorCode::NonPositiveEdgeLength);
-
   Mesh mesh;
   for (const Vector3& p : points) mesh.add_point(p);
   mesh.face_descriptors.push_back({1, 0});
   for (const auto& t : triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
-  if (!mesh.calculate_local_mesh_size()) return std::unexpected(VolumeMeshingError::internal(kBeyondSizeRange));
-  mesh.compress();
-  const auto cage_points = static_cast<PointIndex>(mesh.points.size());
+  return mesh;
+}
 
+double edge_length(double h) { return std::isnan(h) ? kLargestEdge : std::min(h, kLargestEdge); }
+
+std::expected<std::uint32_t, VolumeMeshingError> checked_domains(Mesh& mesh, double h) {
   if (const auto crossing = mesh.first_overlapping_element()) {
     return std::unexpected(VolumeMeshingError::surface_overlaps(*crossing));
   }
@@ -224,23 +205,11 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     sum += mesh.position(s.corners[0]).dot(mesh.position(s.corners[1]).cross(mesh.position(s.corners[2])));
   }
   const double volume = std::abs(sum) / 6.0;
-  const double edge = std::isnan(h) ? kLargestEdge : std::min(h, kLargestEdge);
+  const double edge = edge_length(h);
   if (volume / (edge * edge * edge * kRegularVolume) > kMaximumExpectedElements) {
     return std::unexpected(VolumeMeshingErrorCode::TooManyElements);
   }
-
-  for (std::uint32_t d = 1; d <= domains; ++d) {
-    if (Result r = cancel_point(cancel); !r) return std::unexpected(r.error());
-    mesh.calculate_surfaces_of_node();
-    mesh.find_open_elements(d);
-    if (mesh.open_elements.empty()) continue;
-    if (Result r = mesh_domain(mesh, d, edge, cancel); !r) return std::unexpected(r.error());
-  }
-  if (mesh.volume_elements.size() >= kSpatialOrderElements) mesh.order_spatially(cage_points);
-  if (Result r = repair_legality(mesh, cancel); !r) return std::unexpected(r.error());
-  if (Result r = improve(mesh, cancel); !r) return std::unexpected(r.error());
-  if (const auto place = lost_boundary(mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
-  return volume_mesh(mesh);
+  return domains;
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing
