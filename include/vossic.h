@@ -1004,12 +1004,20 @@ typedef struct VossicTetrahedralizationView {
  * an equilateral triangle of that edge). Thin walls and blades mesh (a rare
  * one still fails with 25), but where a wall's cage triangles are much
  * longer than the wall is thick, the tetrahedra standing on them are flat
- * (validly oriented, poorly shaped).
+ * (validly oriented, poorly shaped). The mesh does not depend on where the
+ * cage lies in the doubles' range: scaled by a power of two, a cage gives
+ * the same mesh scaled exactly, except where the repair of tetrahedra with
+ * orientation values above -1e-9 acts: it judges by the scene's absolute
+ * rule (above), so a cage scaled down meets it more often. A numbering that leads the mesher into a failure is
+ * followed by another try in an order of the points that does not depend
+ * on the numbering.
  * Refusals, in order (the details locate each, see the status codes): 24
  * "bad scales" (a NaN anisotropy value); 27 "cage not closed, outward and
  * free of self-intersections" (no triangles, a non-finite point, a
  * repeated or missing corner, an open or doubled edge, a cage turned
- * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
+ * inward, a cage that overlaps itself, shells that count a region twice: a
+ * shell inside another facing the same way, or an inward shell inside no
+ * part, with details (k, k) for the first triangle k of that shell); 25 "meshing failed" (a maximum
  * edge length of 0 or less, a cage edge shorter than 2e-9 times the
  * cage's extent, cage points, used or not, too far out or apart for the
  * single-precision mesh size boxes, about 1e38, or meshing that could not
