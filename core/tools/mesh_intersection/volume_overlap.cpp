@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "core/math/power_of_two_scaling.hpp"
-#include "core/tools/planar_triangulation/difference_determinant.hpp"
+#include "core/geometry/difference_determinant.hpp"
 
 namespace vossic::tools::mesh_intersection {
 
 namespace {
 
-using planar_triangulation::predicates::difference_determinant_sign;
+using geometry::predicates::difference_determinant_sign;
 
 // The points are scaled by a power of two (which changes no sign) until the
 // largest coordinate magnitude lies in [2^338, 2^339), and coordinates below

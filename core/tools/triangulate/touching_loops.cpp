@@ -4,13 +4,13 @@
 #include <cmath>
 #include <map>
 
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::triangulate::touching_loops {
 
 namespace {
 
-using planar_triangulation::predicates::orientation_value;
+using geometry::predicates::orientation_value;
 
 // A pass of a walk through a vertex: the vertices it comes from and goes to.
 struct Pass {

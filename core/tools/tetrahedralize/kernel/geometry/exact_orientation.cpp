@@ -12,7 +12,7 @@ int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, co
   for (int axis = 0; axis < 3; ++axis) {
     if (p1[axis] == p0[axis] && p2[axis] == p0[axis] && p3[axis] == p0[axis]) return 0;
   }
-  return planar_triangulation::predicates::difference_determinant_sign(p0, p1, p0, p2, p0, p3);
+  return geometry::predicates::difference_determinant_sign(p0, p1, p0, p2, p0, p3);
 }
 
 bool is_validly_oriented(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {

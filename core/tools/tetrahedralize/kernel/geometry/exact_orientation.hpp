@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/math/vector3.hpp"
-#include "core/tools/planar_triangulation/difference_determinant.hpp"
+#include "core/geometry/difference_determinant.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_orientation {
 
-inline constexpr double kRoundedBound = planar_triangulation::predicates::kRoundedDeterminantBound;
+inline constexpr double kRoundedBound = geometry::predicates::kRoundedDeterminantBound;
 
 // The exact sign of (p1 − p0) · ((p2 − p0) × (p3 − p0)): −1 for a validly
 // oriented tetrahedron, 0 for four points in one plane, +1 for an inverted
