@@ -50,8 +50,6 @@ const element::Element& element_of(std::span<const element::Element> elements, T
   return elements[tetrahedron.as_size()];
 }
 
-// Recomputes a contact from the current corners and corner velocities of its
-// two tetrahedra (each tetrahedron's nodes in element order).
 // The faces of the element that lie on its body's surface, bit f for face f.
 unsigned surface_faces(const element::Element& element) {
   unsigned faces = 0;
@@ -60,10 +58,22 @@ unsigned surface_faces(const element::Element& element) {
   return faces;
 }
 
+// The collision surface of the island that holds `tetrahedron`, if known.
+const Collider* island_surface(TetrahedronIndex tetrahedron, const island::Islands& islands,
+                               const colliders::Colliders* surfaces) {
+  if (surfaces == nullptr) return nullptr;
+  const auto at = islands.tetrahedron_island(tetrahedron);
+  if (!at) return nullptr;
+  return surfaces->find(islands.islands[*at].id);
+}
+
+// Recomputes a contact from the current corners and corner velocities of its
+// two tetrahedra (each tetrahedron's nodes in element order).
 // glued: per tetrahedron, whether it holds a glue bond; a tetrahedron glued
 // into a held body is meant to stay inside it.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
-                    std::span<const element::Element> elements, std::span<const std::uint8_t> glued) {
+                    std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
+                    const island::Islands& islands, const colliders::Colliders* surfaces) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
@@ -76,7 +86,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   contact::HeldSurfaces held{nullptr, nullptr};
   const TetrahedronIndex free = contact.tetrahedrons[first_passive ? 1 : 0];
   if (first_passive != second_passive && glued[free.as_size()] == 0) {
-    surface = held_surface::near(first_passive ? first : second, nodes, elements);
+    const TetrahedronIndex passive = contact.tetrahedrons[first_passive ? 0 : 1];
+    surface = held_surface::of(first_passive ? first : second, island_surface(passive, islands, surfaces), nodes);
     held[first_passive ? 0 : 1] = &*surface;
   }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
@@ -90,7 +101,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,
                                              std::span<const element::Element> elements,
-                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool) {
+                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool,
+                                             const colliders::Colliders* surfaces) {
   // Contacts record steps on the signed 32-bit reading of the counter.
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
@@ -150,7 +162,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued) ? 1 : 0;
+      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, surfaces) ? 1 : 0;
     }
   });
 

@@ -1,53 +1,43 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <span>
-
+#include "core/collision/collider.hpp"
 #include "core/collision/tetrahedron_intersection.hpp"
 #include "core/element/element.hpp"
 #include "core/geometry/tetrahedron.hpp"
-#include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 
 namespace vossic::collision::held_surface {
 
-// One face of a body's surface as a plane: a point on it and its unit
-// outward normal.
-struct SurfacePlane {
-  Vector3 point;
-  Vector3 outward;
-};
-
-// The surface of a held or sleeping body near one of its elements: the
-// element's own faces on the surface and those of its face neighbours. An
-// element's own faces alone may miss the surface next to it: in a box mesh
-// four of a cube cell's six elements reach its top only along an edge or at
-// a corner, and in a slab one cell thick such an element may own a face of
-// the bottom instead.
+// The surface of a held or sleeping body as one of its elements meets a free
+// tetrahedron: the element's own faces on the surface and the collision
+// surface of the element's island, whose outer triangles are the body's faces.
 struct HeldSurface {
-  std::array<SurfacePlane, 20> planes{};
-  std::size_t count = 0;
-  unsigned own_faces = 0;  // the element's own faces on the surface, bit f for face f
-
-  std::span<const SurfacePlane> view() const { return {planes.data(), count}; }
+  const Collider* collider = nullptr;  // the held element's island's; none when not known
+  const Nodes* nodes = nullptr;        // the current positions of the collider's vertices
+  unsigned own_faces = 0;              // the element's faces on the surface, bit f for face f
 };
 
-// The surface planes near `element` (see HeldSurface), from the current node
-// positions; degenerate faces are left out.
-HeldSurface near(const element::Element& element, const node::Nodes& nodes,
-                 std::span<const element::Element> elements);
+// The surface of the body of `element` (faces without a neighbour) and
+// `collider`, its island's collision surface (null when not known).
+HeldSurface of(const element::Element& element, const Collider* collider, const Nodes& nodes);
 
-// A free tetrahedron that reaches into a held one only through the held
-// element's inner faces, deeper than the resting allowance behind every
-// surface plane near it, has sunk below that body's surface: the overlap's
-// own normal comes from those inner faces and may point anywhere along the
-// surface (a small piece between two elements of a slab got two opposite
-// horizontal normals and fell through). Such an overlap is turned to the
-// shortest way out: the normal of the plane behind which it lies least deep,
-// that depth, and the allowance along it. Overlaps that cross the held
-// element's own surface faces, and shallower ones, keep their own normal and
-// depth.
+// A held or sleeping body pushes a free tetrahedron out through its surface,
+// never through the faces between its own elements. The overlap's own normal
+// is the area of the held element's faces inside the free tetrahedron, inner
+// faces included: where the free one crosses the diagonal faces of a box
+// cell its normal tilts along the surface (a resting piece slid off its
+// slab), and where it lies below the surface between inner faces alone it
+// points anywhere (a small piece got level, opposite normals and fell
+// through). So the normal is taken from the surface instead:
+// - when the free tetrahedron crosses the held element's own surface faces,
+//   from the area of those faces inside it, with the overlap's extent along
+//   it as the depth;
+// - otherwise from the body's surface point nearest to the overlap's
+//   centroid, at any depth (a piece buried deep in a held body leaves by the
+//   nearest way out), with the depth of the overlap's deepest point behind
+//   that face.
+// The allowance follows the new normal. Without a surface to leave through
+// the overlap is left as it is.
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/collision/collider.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+
+namespace vossic::collision::nearest_surface {
+
+// A point of a body's surface nearest to a query point.
+struct SurfacePoint {
+  std::uint32_t triangle = 0;  // the collider triangle that holds it
+  Vector3 point;               // on that triangle, from the nodes' current positions
+  Vector3 outward;             // the triangle's unit outward normal
+  double distance = 0.0;       // from the query point (length)
+};
+
+// The point of the collider's outer triangles (its body's surface; the inner
+// faces it also keeps are skipped) nearest to `point`, searched through its
+// tree, with the triangles' corners taken from the nodes' current positions.
+// Of equally near triangles the first the search meets wins, so the answer
+// does not depend on the caller's thread. None without a tree or without an
+// outer triangle that is not degenerate.
+std::optional<SurfacePoint> nearest_outer_point(const Collider& collider, const Nodes& nodes, const Vector3& point);
+
+}  // namespace vossic::collision::nearest_surface
