@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "core/collision/held_surface.hpp"
@@ -58,13 +59,28 @@ unsigned surface_faces(const element::Element& element) {
   return faces;
 }
 
-// The collision surface of the island that holds `tetrahedron`, if known.
-const Collider* island_surface(TetrahedronIndex tetrahedron, const island::Islands& islands,
-                               const colliders::Colliders* surfaces) {
-  if (surfaces == nullptr) return nullptr;
+// The collision surfaces of each body's islands, by the islands' piece, in
+// island order: a held body is cut into many islands, and its surface is
+// theirs together.
+using BodySurfaces = std::map<IslandId, std::vector<const Collider*>>;
+
+BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Colliders* surfaces) {
+  BodySurfaces bodies;
+  if (surfaces == nullptr) return bodies;
+  for (const island::Island& island : islands.islands) {
+    if (const Collider* collider = surfaces->find(island.id)) bodies[island.piece].push_back(collider);
+  }
+  return bodies;
+}
+
+// The collision surfaces of the body that holds `tetrahedron`, if known.
+std::span<const Collider* const> surfaces_of(TetrahedronIndex tetrahedron, const island::Islands& islands,
+                                             const BodySurfaces& bodies) {
   const auto at = islands.tetrahedron_island(tetrahedron);
-  if (!at) return nullptr;
-  return surfaces->find(islands.islands[*at].id);
+  if (!at) return {};
+  const auto body = bodies.find(islands.islands[*at].piece);
+  if (body == bodies.end()) return {};
+  return body->second;
 }
 
 // Recomputes a contact from the current corners and corner velocities of its
@@ -73,7 +89,7 @@ const Collider* island_surface(TetrahedronIndex tetrahedron, const island::Islan
 // into a held body is meant to stay inside it.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
                     std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                    const island::Islands& islands, const colliders::Colliders* surfaces) {
+                    const island::Islands& islands, const BodySurfaces& bodies) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
@@ -87,7 +103,7 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   const TetrahedronIndex free = contact.tetrahedrons[first_passive ? 1 : 0];
   if (first_passive != second_passive && glued[free.as_size()] == 0) {
     const TetrahedronIndex passive = contact.tetrahedrons[first_passive ? 0 : 1];
-    surface = held_surface::of(first_passive ? first : second, island_surface(passive, islands, surfaces), nodes);
+    surface = held_surface::of(first_passive ? first : second, surfaces_of(passive, islands, bodies), nodes);
     held[first_passive ? 0 : 1] = &*surface;
   }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
@@ -145,6 +161,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     return k < created.size() ? created_pairs[k] : active_pairs[k - created.size()];
   };
 
+  const BodySurfaces bodies = body_surfaces(islands, surfaces);
   std::vector<std::uint8_t> glued(elements.size(), 0);
   for (const Contact& contact : active_contacts) {
     if (!contact.is_glue()) continue;
@@ -162,7 +179,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, surfaces) ? 1 : 0;
+      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, bodies) ? 1 : 0;
     }
   });
 

@@ -38,32 +38,24 @@ double extent_along(const Tetrahedron& t, const Vector3& direction) {
   return highest - lowest;
 }
 
-// The outward area of the faces of `faces` named by `mask` (the held
-// element's surface faces clipped to the free tetrahedron).
-Vector3 outward_area(const tetrahedron_intersection::ClippedFaces& faces, unsigned mask) {
-  Vector3 area;
+// Whether any of the faces named by `mask` (the held element's surface
+// faces, clipped to the free tetrahedron) keeps an area.
+bool crosses(const std::optional<tetrahedron_intersection::ClippedFaces>& faces, unsigned mask) {
+  if (!faces) return false;
   for (std::size_t f = 0; f < 4; ++f) {
     if ((mask >> f & 1u) == 0) continue;
-    const auto v = faces[f].points();
-    // Against the face-table order, which turns into the element.
+    const auto v = (*faces)[f].points();
+    Vector3 area;
     for (std::size_t k = 1; k + 1 < v.size(); ++k) area += (v[k + 1] - v[0]).cross(v[k] - v[0]);
+    if (area.length_squared() > 0.0) return true;
   }
-  return area;
-}
-
-// Calls `visit` with every vertex of the overlap's boundary polygons.
-template <typename Visit>
-void for_each_vertex(const std::optional<tetrahedron_intersection::ClippedFaces>& faces, Visit&& visit) {
-  if (!faces) return;
-  for (const ClipPolygon& polygon : *faces) {
-    for (const Vector3& vertex : polygon.points()) visit(vertex);
-  }
+  return false;
 }
 
 }  // namespace
 
-HeldSurface of(const element::Element& element, const Collider* collider, const Nodes& nodes) {
-  HeldSurface surface{collider, &nodes, 0u};
+HeldSurface of(const element::Element& element, std::span<const Collider* const> colliders, const Nodes& nodes) {
+  HeldSurface surface{colliders, &nodes, 0u};
   for (unsigned f = 0; f < 4; ++f)
     if (!element.face_neighbours[f]) surface.own_faces |= 1u << f;
   return surface;
@@ -71,37 +63,26 @@ HeldSurface of(const element::Element& element, const Collider* collider, const 
 
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first) {
+  if (surface.colliders.empty() || surface.nodes == nullptr) return;
   const double tolerance = kRelativeTolerance * longest_edge(free, held);
   // The overlap's boundary: the held element's faces inside the free
   // tetrahedron and the free one's faces inside the held element (none of
   // the former when the free one lies wholly inside).
   const auto held_faces = tetrahedron_intersection::clipped_faces(held, free, tolerance);
-  const auto free_faces = tetrahedron_intersection::clipped_faces(free, held, tolerance);
-  const Vector3 area = held_faces ? outward_area(*held_faces, surface.own_faces) : Vector3{};
-  const double area_length = area.length();
-
-  Vector3 outward;
+  if (crosses(held_faces, surface.own_faces)) return;
+  const auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);
+  if (!way_out) return;
+  const Vector3 outward = way_out->point.outward;
   double depth = 0.0;
-  if (area_length > 0.0) {
-    outward = area * (1.0 / area_length);
-    double lowest = std::numeric_limits<double>::max();
-    double highest = -std::numeric_limits<double>::max();
-    const auto add = [&](const Vector3& v) {
-      lowest = std::min(lowest, v.dot(outward));
-      highest = std::max(highest, v.dot(outward));
-    };
-    for_each_vertex(held_faces, add);
-    for_each_vertex(free_faces, add);
-    depth = highest - lowest;
-  } else {
-    if (surface.collider == nullptr || surface.nodes == nullptr) return;
-    const auto way_out = nearest_surface::nearest_outer_point(*surface.collider, *surface.nodes, overlap.centroid);
-    if (!way_out) return;
-    outward = way_out->outward;
-    const auto add = [&](const Vector3& v) { depth = std::max(depth, (way_out->point - v).dot(outward)); };
-    for_each_vertex(held_faces, add);
-    for_each_vertex(free_faces, add);
-  }
+  const auto deepen = [&](const std::optional<tetrahedron_intersection::ClippedFaces>& faces) {
+    if (!faces) return;
+    for (const ClipPolygon& polygon : *faces) {
+      for (const Vector3& vertex : polygon.points())
+        depth = std::max(depth, (way_out->point.point - vertex).dot(outward));
+    }
+  };
+  deepen(held_faces);
+  deepen(tetrahedron_intersection::clipped_faces(free, held, tolerance));
   // From the second tetrahedron into the first: the free one leaves along
   // the outward normal.
   overlap.normal = held_is_first ? outward * -1.0 : outward;

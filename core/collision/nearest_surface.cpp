@@ -40,13 +40,12 @@ std::array<Vector3, 3> corners_of(const Collider& collider, const Nodes& nodes, 
   return corners;
 }
 
-}  // namespace
-
-std::optional<SurfacePoint> nearest_outer_point(const Collider& collider, const Nodes& nodes, const Vector3& point) {
-  if (!collider.tree) return std::nullopt;
+// The search in one collider's tree, improving on `best` (squared distance
+// `best_squared`) where it can.
+void search(const Collider& collider, const Nodes& nodes, const Vector3& point, std::optional<Found>& best,
+            double& best_squared) {
+  if (!collider.tree) return;
   const std::span<const TreeNode> tree = collider.tree->nodes();
-  std::optional<SurfacePoint> best;
-  double best_squared = std::numeric_limits<double>::infinity();
   // Depth first, the nearer child first, so that far subtrees are pruned. The
   // tree splits at medians, so it is at most 32 levels deep and the pending
   // nodes (one per level, plus the next) fit a fixed stack.
@@ -80,8 +79,17 @@ std::optional<SurfacePoint> nearest_outer_point(const Collider& collider, const 
     const double squared = (on - point).length_squared();
     if (!(squared < best_squared)) continue;
     best_squared = squared;
-    best = SurfacePoint{triangle, on, inward * (-1.0 / area), std::sqrt(squared)};
+    best = Found{&collider, SurfacePoint{triangle, on, inward * (-1.0 / area), std::sqrt(squared)}};
   }
+}
+
+}  // namespace
+
+std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
+                                         const Vector3& point) {
+  std::optional<Found> best;
+  double best_squared = std::numeric_limits<double>::infinity();
+  for (const Collider* collider : colliders) search(*collider, nodes, point, best, best_squared);
   return best;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/collision/collider.hpp"
 #include "core/math/vector3.hpp"
@@ -17,12 +18,18 @@ struct SurfacePoint {
   double distance = 0.0;       // from the query point (length)
 };
 
-// The point of the collider's outer triangles (its body's surface; the inner
-// faces it also keeps are skipped) nearest to `point`, searched through its
-// tree, with the triangles' corners taken from the nodes' current positions.
-// Of equally near triangles the first the search meets wins, so the answer
-// does not depend on the caller's thread. None without a tree or without an
-// outer triangle that is not degenerate.
-std::optional<SurfacePoint> nearest_outer_point(const Collider& collider, const Nodes& nodes, const Vector3& point);
+// The point of the colliders' outer triangles (their body's surface; the
+// inner faces they also keep are skipped) nearest to `point`, searched
+// through their trees, with the triangles' corners taken from the nodes'
+// current positions. The colliders are those of one body's islands (a held
+// body is cut into many). Of equally near triangles the first the search
+// meets wins, so the answer does not depend on the caller's thread. None
+// without an outer triangle that is not degenerate.
+struct Found {
+  const Collider* collider = nullptr;
+  SurfacePoint point;
+};
+std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
+                                         const Vector3& point);
 
 }  // namespace vossic::collision::nearest_surface
