@@ -2,7 +2,9 @@
 // of steps and prints the hash of the final node positions. Used to profile a
 // scene and to check that a change keeps results bit-identical.
 //
-// Usage: vossic_scene_runner <scene> [--workers N] [--steps N]
+// Usage: vossic_scene_runner <scene> [--workers N] [--steps N] [--profile]
+// --profile records the library's stage clocks over the timed steps and
+// prints their table before the last lines (the clocks cost a little time).
 // The last line of the output is always
 //   hash <16 hex digits> steps <N> seconds <t>
 #include <algorithm>
@@ -15,12 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/profile/profile.hpp"
+#include "scene_profile.hpp"
 #include "scenes/scene_catalogue.hpp"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: vossic_scene_runner <scene> [--workers N] [--steps N]\nscenes:");
+  std::fprintf(stderr, "usage: vossic_scene_runner <scene> [--workers N] [--steps N] [--profile]\nscenes:");
   for (const auto& recipe : vossic::bench::scene_recipes()) std::fprintf(stderr, " %s", recipe.name);
   std::fprintf(stderr, "\n");
   return 2;
@@ -40,8 +44,14 @@ int main(int argc, char** argv) {
   const SceneRecipe* recipe = find_scene_recipe(argv[1]);
   if (recipe == nullptr) return usage();
   long workers = 1, steps = recipe->timed_steps;
+  bool profiled = false;
   for (int i = 2; i < argc; i += 2) {
     const std::string_view flag = argv[i];
+    if (flag == "--profile") {
+      profiled = true;
+      --i;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     if (flag == "--workers" && parse_count(argv[i + 1], workers)) continue;
     if (flag == "--steps" && parse_count(argv[i + 1], steps)) continue;
@@ -53,6 +63,8 @@ int main(int argc, char** argv) {
     recipe->warm_up(scene);
     std::printf("scene %s tetrahedra %zu workers %ld substeps per step %u\n", recipe->name, scene.tetrahedra(), workers,
                 scene.substeps());
+    vossic::profile::Profile record;
+    if (profiled) attach_profile(scene, record);
     const std::size_t nodes_before = scene.node_count();
     const VossicSceneStatistics before = scene.statistics();
     const auto start = std::chrono::steady_clock::now();
@@ -68,6 +80,10 @@ int main(int argc, char** argv) {
       scene.advance(static_cast<int>(steps));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (profiled) {
+      detach_profile(scene);
+      print_profile(record);
+    }
     // Processor time of every thread of the process: on a loaded machine it
     // tells the work done from the time spent waiting for a processor.
     const double cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/collision/colliders.hpp"
@@ -23,11 +24,15 @@
 #include "core/node/nodes.hpp"
 #include "core/object/object.hpp"
 #include "core/parallel/lazy_worker_pool.hpp"
+#include "core/profile/profile.hpp"
 #include "core/response/contact_selection.hpp"
 #include "core/response/contact_terms_in_parts.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::engine {
+
+// The stage a substep's whole time is recorded under in a profile.
+inline constexpr std::string_view kSubstepStage = "substep";
 
 // The whole simulation state of one scene. The scene owns exactly one engine
 // and is its only user; one thread at a time. Lengths are internal units (the
@@ -50,6 +55,9 @@ struct Engine {
   std::uint64_t systems_solved = 0;             // solutions applied so far
   std::uint64_t solver_iterations = 0;          // conjugate-gradient iterations of those solutions
   std::uint32_t step = 0;                       // substep counter; wraps without a check
+  // Where substeps record their stage times and solve counts; none: nothing
+  // is timed or counted. The stages of kSubstepStage add up to its time.
+  profile::Profile* profile = nullptr;
 
   // Runs one substep: the driven nodes' aim and the host's forces, the step
   // counter, island rebuilds, collision and contact detection with the

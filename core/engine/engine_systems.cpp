@@ -71,6 +71,7 @@ System Engine::prepare_system(const island::contact_island::ContactIsland& item)
 }
 
 void Engine::solve(std::vector<island::contact_island::ContactIsland> items, double dt32, double sleep_threshold) {
+  profile::StageClock clock(profile, {});
   items = island::contact_island::solve_queue(std::move(items), islands);
 
   std::vector<System> systems;
@@ -87,6 +88,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
     sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size(),
                      system.nodes.size() * iterations});
   }
+  clock.lap("solve: systems prepared");
   parallel::WorkerPool& pool = worker_pool();
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
   // A system's new positions and elements are written right after its solve,
@@ -101,7 +103,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
     return apply_early && (cooperative[i] || systems[i].tetrahedra.size() < kParallelTetrahedra);
   };
 
-  const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32};
+  const SolveContext context{materials, nodes, elements, contacts, islands, gravity, dt32, profile != nullptr};
   std::vector<std::optional<Solution>> solutions(systems.size());
   std::vector<std::size_t> queued;
   for (std::size_t i = 0; i < systems.size(); ++i) {
@@ -133,13 +135,16 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
                                             },
                                             solve_cooperative);
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
+  clock.lap("solve: systems solved");
 
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
     if (!applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
     finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
+  clock.lap("solve: solutions applied");
   refit_solved_colliders(systems);
+  clock.lap("solve: colliders refitted");
 }
 
 void Engine::refit_solved_colliders(std::span<const System> systems) {
@@ -202,6 +207,14 @@ void Engine::apply_motion(const System& system, const Solution& solution, double
 void Engine::finish_solution(const System& system, Solution solution, double sleep_threshold) {
   systems_solved += 1;
   solver_iterations += solution.iterations;
+  if (profile != nullptr) {
+    profile->merge(solution.profile);
+    profile->add("solves", 1);
+    profile->add("solve rows", system.nodes.size());
+    profile->add("solve blocks", solution.matrix_blocks);
+    profile->add("solve contacts", system.contacts.size());
+    profile->add("cg iterations", solution.iterations);
+  }
   for (std::size_t position : system.islands) islands.islands[position].solver_iterations = solution.iterations;
 
   for (std::size_t position : system.islands) islands.update_sleep(position, nodes, sleep_threshold);

@@ -10,6 +10,8 @@ namespace vossic::engine {
 Solution solve_system(const SolveContext& context, const System& system, solver::ScratchMemory& scratch,
                       parallel::WorkerPool* pool, response::contact_terms_in_parts::Buffers* spread_buffers) {
   Solution solution;
+  // Thread time: systems solve side by side, so these overlap in wall time.
+  profile::StageClock clock(context.profiled ? &solution.profile : nullptr, {});
   // The system's contacts are updated where they are: no other system holds
   // any of its keys, and the map's shape does not change while systems solve.
   const std::vector<response::contact_blocks::Block> extra_blocks = response::contact_blocks::extra_blocks(
@@ -21,20 +23,25 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
                                                                                    context.nodes, system.nodes,
                                                                                    kRestingSpeed / 2)};
   solver::assembly::assemble(inputs, scratch, pool);
+  clock.lap("solve work: assembly");
   const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
                                            system.mass,   context.dt32,     context.gravity};
   response::contact_blocks::add_contact_terms(system.contacts, context.contacts, response, scratch, pool,
                                               spread_buffers);
+  clock.lap("solve work: contact terms");
 
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);
   const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
       scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
+  clock.lap("solve work: conjugate gradient");
 
   response::support::update_supports(system.contacts, context.contacts, response, scratch.solution, pool);
+  clock.lap("solve work: supports");
   solution.velocities = scratch.solution;
   solution.relative_residual = report.relative_residual;
   solution.iterations = report.iterations;
+  solution.matrix_blocks = scratch.matrix.blocks.size();
   return solution;
 }
 

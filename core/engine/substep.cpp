@@ -3,6 +3,7 @@
 #include "core/engine/engine.hpp"
 #include "core/engine/queued_forces.hpp"
 #include "core/fracture/split_context.hpp"
+#include "core/profile/profile.hpp"
 #include "core/response/contact_selection.hpp"
 
 namespace vossic::engine {
@@ -10,22 +11,35 @@ namespace vossic::engine {
 // Every stage reads what the earlier ones left, so the order is part of the
 // results.
 void Engine::substep(const SubstepInput& input) {
+  // Each stage's lap ends where the next begins, so the stages add up to the
+  // substep's time.
+  profile::StageClock clock(profile, kSubstepStage);
   // Driven nodes get this substep's velocities and the host's forces are
   // added before anything reads them; both may wake islands.
   aim_driven_nodes(*this, input.kinematic, input.k, input.dt);
   apply_forces(*this, input.forces);
+  clock.lap("driven nodes and forces");
 
   step += 1;  // wraps; collision scheduling reads it as signed 32-bit
   update_islands();
+  clock.lap("island update");
   detect_collisions(input.dt, worker_pool());
-  wake_touched(detect_contacts());
+  clock.lap("collision");
+  std::vector<TetrahedronPair> impacts = detect_contacts();
+  clock.lap("contact detection");
+  wake_touched(impacts);
   // The islands the impacts woke are rebuilt before contacts join them.
   update_islands();
-  solve(select_contacts(), input.dt32, input.sleep_threshold);
+  clock.lap("waking by impacts");
+  std::vector<island::contact_island::ContactIsland> items = select_contacts();
+  clock.lap("contact selection");
+  solve(std::move(items), input.dt32, input.sleep_threshold);
+  clock.lap("solve");
 
   // Driven nodes move after the solve, which treats them as fixed.
   advance_driven_nodes(*this, input.dt32);
   split_nodes();
+  clock.lap("node splitting");
   pin_escaped_islands();
   // Sleeping clusters that lost their support wake here, before and after
   // the marks advance.
@@ -34,6 +48,12 @@ void Engine::substep(const SubstepInput& input) {
   islands.wake_unsupported_clusters(nodes);
 
   clear_applied_forces(*this, input.forces);
+  clock.lap("pinning and unsupported waking");
+  if (profile != nullptr) {
+    profile->add("substeps", 1);
+    profile->add("islands", islands.islands.size());
+    profile->add("active contacts", contacts.active.size());
+  }
 }
 
 std::vector<TetrahedronPair> Engine::detect_contacts() {

@@ -13,6 +13,7 @@
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
+#include "core/profile/profile.hpp"
 #include "core/response/contact_terms_in_parts.hpp"
 #include "core/solver/scratch_memory.hpp"
 
@@ -33,6 +34,9 @@ struct Solution {
   std::vector<Vector3> velocities;  // one per system node, system order
   double relative_residual = 0.0;   // of the conjugate gradient
   std::uint32_t iterations = 0;     // conjugate-gradient iterations
+  std::size_t matrix_blocks = 0;    // 3×3 blocks stored in the system's matrix
+  // The thread time of the solve's parts; filled only when the context asks.
+  profile::Profile profile;
 };
 
 // What every solve reads. While systems are solved nothing a solve reads is
@@ -48,6 +52,7 @@ struct SolveContext {
   const island::Islands& islands;
   Vector3 gravity{};
   double dt32 = 0.0;  // the substep length rounded to single precision and back (s)
+  bool profiled = false;  // whether each solution records the time of its parts
 };
 
 // The size of one queued item as the scheduler weighs it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/tetrahedralize/cage_meshing.hpp"
+#include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 #include "ffi/failure/failure.hpp"
 
 namespace vossic::ffi::failure {

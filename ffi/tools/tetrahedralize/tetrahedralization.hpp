@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/tools/tetrahedralize/cage_meshing.hpp"
+#include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 #include "vossic.h"
 
 // A tetrahedralization made by vossic_tetrahedralize, with a C-layout copy

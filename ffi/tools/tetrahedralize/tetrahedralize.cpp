@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/tetrahedralize/cage_meshing.hpp"
+#include "core/tools/tetrahedralize/pipeline.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/cancel_flag/cancel_flag.hpp"
 #include "ffi/failure/tetrahedralize_error.hpp"

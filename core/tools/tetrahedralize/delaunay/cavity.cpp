@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/tools/tetrahedralize/geometric_tests.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/geometric_tests.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {

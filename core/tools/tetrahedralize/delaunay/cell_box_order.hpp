@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/axis_aligned_bounding_box_search_tree.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 

@@ -13,10 +13,10 @@
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/mesh/orientation.hpp"
-#include "core/tools/tetrahedralize/containers/index_tuple_map.hpp"
-#include "core/tools/tetrahedralize/exact_orientation.hpp"
-#include "core/tools/tetrahedralize/exact_triangle_intersection.hpp"
-#include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/index_tuple_map.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/exact_triangle_intersection.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::face_recovery {
 namespace {

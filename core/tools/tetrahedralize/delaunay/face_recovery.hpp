@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 // Brings the open elements that the Delaunay tetrahedra miss into them,
 // edges first, then the triangles. A thin part's walls are seldom Delaunay

@@ -7,7 +7,7 @@
 #include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/tools/tetrahedralize/delaunay/cavity.hpp"
 #include "core/tools/tetrahedralize/delaunay/point_location.hpp"
-#include "core/tools/tetrahedralize/geometric_tests.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/geometric_tests.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {

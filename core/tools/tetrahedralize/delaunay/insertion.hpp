@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/advancing_front.hpp"
-#include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
 #include "core/tools/tetrahedralize/delaunay/edge_links.hpp"
 #include "core/tools/tetrahedralize/delaunay/point_location_starts.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
-#include "core/tools/tetrahedralize/volume_meshing.hpp"
+#include "core/tools/tetrahedralize/front/advancing_front.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/containers.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
-#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap/edge_swap.hpp"
 
 // Boundary recovery right after insertion: the Delaunay tetrahedra become a
 // temporary volume mesh whose surface is the domain's front (in both

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
-#include "core/tools/tetrahedralize/volume_meshing.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions::cavity_surface {
 

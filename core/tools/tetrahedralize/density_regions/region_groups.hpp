@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/cage_meshing.hpp"
+#include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions::region_groups {
 

@@ -5,7 +5,7 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_surface.hpp"
 #include "core/tools/tetrahedralize/density_regions/region_groups.hpp"
-#include "core/tools/tetrahedralize/volume_meshing/volume_mesh.hpp"
+#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
 namespace {

@@ -4,8 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/cage_meshing.hpp"
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
+#include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
 

@@ -9,7 +9,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::badness_memo {
 

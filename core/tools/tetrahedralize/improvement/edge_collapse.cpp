@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/badness.hpp"
-#include "core/tools/tetrahedralize/containers.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_set.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+#include "core/tools/tetrahedralize/kernel/badness.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/containers.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_collapse {
 namespace {

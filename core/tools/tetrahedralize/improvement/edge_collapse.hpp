@@ -2,8 +2,8 @@
 
 #include <expected>
 
-#include "core/tools/tetrahedralize/mesh.hpp"
-#include "core/tools/tetrahedralize/volume_meshing.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_collapse {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_pairs {
 

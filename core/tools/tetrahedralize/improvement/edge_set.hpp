@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tools/tetrahedralize/containers/index_hasher.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/index_hasher.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_set {
 

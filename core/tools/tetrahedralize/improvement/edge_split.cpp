@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/tetrahedralize/badness.hpp"
-#include "core/tools/tetrahedralize/containers.hpp"
-#include "core/tools/tetrahedralize/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
+#include "core/tools/tetrahedralize/kernel/badness.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/containers.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/point_rows.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
-#include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_split {
 namespace {

@@ -5,8 +5,9 @@
 
 #include "core/tools/tetrahedralize/improvement/badness_memo.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
-#include "core/tools/tetrahedralize/volume_meshing.hpp"
+#include "core/tools/tetrahedralize/kernel/improvement_goal.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_split {
 

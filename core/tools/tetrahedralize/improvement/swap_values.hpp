@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/tetrahedralize/badness.hpp"
-#include "core/tools/tetrahedralize/containers/point_rows.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/badness.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/point_rows.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 // What the swap operators share: the shape badness of candidate
 // tetrahedra with the penalty for illegal ones, and the per-point element

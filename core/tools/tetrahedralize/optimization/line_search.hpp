@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/optimization.hpp"
+#include "core/tools/tetrahedralize/optimization/optimization.hpp"
 
 namespace vossic::tools::tetrahedralize::optimization::line_search {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/optimization.hpp"
 #include "core/tools/tetrahedralize/optimization/line_search.hpp"
+#include "core/tools/tetrahedralize/optimization/optimization.hpp"
 
 namespace vossic::tools::tetrahedralize::optimization::quasi_newton {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "core/tools/tetrahedralize/badness.hpp"
-#include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/kernel/badness.hpp"
+#include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
 
 namespace vossic::tools::tetrahedralize::smoothing {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/tools/tetrahedralize/badness.hpp"
+#include "core/tools/tetrahedralize/kernel/badness.hpp"
 
 // The compilers note that a four-lane vector passes between functions
 // differently with and without AVX. This file's lane helpers are always

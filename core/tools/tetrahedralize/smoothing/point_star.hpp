@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::smoothing {
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/containers/point_rows.hpp"
-#include "core/tools/tetrahedralize/inner_point.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/point_rows.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/inner_point.hpp"
 #include "core/tools/tetrahedralize/optimization/quasi_newton.hpp"
-#include "core/tools/tetrahedralize/smoothing.hpp"
+#include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
 
 namespace vossic::tools::tetrahedralize::smoothing {
 namespace {

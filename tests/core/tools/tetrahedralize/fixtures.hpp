@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
 // Small meshes shared by the tetrahedral meshing tests.
 namespace vossic::tools::tetrahedralize::test_fixtures {

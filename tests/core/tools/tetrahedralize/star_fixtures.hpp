@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
 // An octahedron split into eight tetrahedra around a centre point, for the

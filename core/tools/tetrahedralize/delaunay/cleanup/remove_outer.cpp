@@ -3,9 +3,9 @@
 #include <span>
 #include <vector>
 
-#include "core/tools/tetrahedralize/containers/face_groups.hpp"
-#include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+#include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/removal.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/face_groups.hpp"
 
 // The removal of the parts outside the domain: tetrahedra are joined across
 // their faces except across open elements, and each part takes the inside

@@ -2,7 +2,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/improvement/edge_pairs.hpp"
-#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap/edge_swap.hpp"
 
 namespace vossic::tools::tetrahedralize::improvement::edge_swap {
 namespace {

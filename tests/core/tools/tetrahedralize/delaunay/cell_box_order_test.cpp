@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/tools/tetrahedralize/axis_aligned_bounding_box_search_tree.hpp"
 #include "core/tools/tetrahedralize/delaunay/cell_box_order.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/axis_aligned_bounding_box_search_tree.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {
 namespace {

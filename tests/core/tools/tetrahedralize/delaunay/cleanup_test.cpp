@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+#include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::cleanup {

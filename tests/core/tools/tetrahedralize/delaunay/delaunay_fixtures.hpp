@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "core/tools/tetrahedralize/advancing_front.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/front/advancing_front.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
 // Meshes and fronts for the Delaunay tests.

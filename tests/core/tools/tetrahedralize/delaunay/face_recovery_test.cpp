@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+#include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/face_recovery.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
-#include "core/tools/tetrahedralize/exact_orientation.hpp"
-#include "core/tools/tetrahedralize/flat_tetrahedra/shapes.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay {

@@ -8,7 +8,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
-#include "core/tools/tetrahedralize/geometric_tests.hpp"
+#include "core/tools/tetrahedralize/kernel/geometry/geometric_tests.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::delaunay::insertion {

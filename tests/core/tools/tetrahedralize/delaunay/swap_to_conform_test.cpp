@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "core/tools/tetrahedralize/delaunay/cleanup.hpp"
+#include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 

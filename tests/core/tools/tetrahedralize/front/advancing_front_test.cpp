@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/tetrahedralize/advancing_front.hpp"
+#include "core/tools/tetrahedralize/front/advancing_front.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
 namespace vossic::tools::tetrahedralize::advancing_front {

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/tools/tetrahedralize/advancing_front.hpp"
-#include "core/tools/tetrahedralize/geometric_search.hpp"
+#include "core/tools/tetrahedralize/front/advancing_front.hpp"
+#include "core/tools/tetrahedralize/front/geometric_search.hpp"
 
 namespace vossic::tools::tetrahedralize::geometric_search {
 namespace {

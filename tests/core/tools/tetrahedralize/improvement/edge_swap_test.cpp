@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_set.hpp"
-#include "core/tools/tetrahedralize/improvement/edge_swap.hpp"
+#include "core/tools/tetrahedralize/improvement/edge_swap/edge_swap.hpp"
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
 #include "tests/core/tools/tetrahedralize/improvement/swap_fixtures.hpp"
 

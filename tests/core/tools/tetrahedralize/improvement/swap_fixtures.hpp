@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/swap_values.hpp"
-#include "core/tools/tetrahedralize/mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
 // Shells of tetrahedra around one edge for the swap tests.

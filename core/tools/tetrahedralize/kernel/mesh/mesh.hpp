@@ -1,0 +1,158 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/math/vector3.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/containers.hpp"
+#include "core/tools/tetrahedralize/kernel/elements.hpp"
+#include "core/tools/tetrahedralize/kernel/local_mesh_size/local_mesh_size.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/smallest_corner_rows.hpp"
+
+namespace vossic::tools::tetrahedralize::mesh {
+
+// The working volume mesh of one staged meshing of a closed surface: points
+// with their kinds, the bounding surface, the tetrahedra so far, the current
+// front and the derived sets the passes query. Point numbers are 1-based
+// (`PointIndex`); a number out of range is an internal fault. Callers read
+// and write the lists directly.
+struct Mesh {
+  std::vector<MeshPoint> points;
+  std::vector<SurfaceElement> surface_elements;
+  std::vector<VolumeElement> volume_elements;
+  std::vector<FaceDescriptor> face_descriptors;
+  // Rebuilt by find_open_elements.
+  std::vector<OpenElement> open_elements;
+  // Points whose type is always reset to fixed.
+  std::vector<PointIndex> locked_points;
+  // The corner triples of the surface elements, sorted ascending; renewed
+  // only by calculate_surfaces_of_node.
+  SmallestCornerRows<3> surface_faces;
+  // Every edge of the surface and open elements, sorted ascending; absent
+  // when not built or out of date.
+  std::optional<SmallestCornerRows<2>> boundary_edges;
+  std::optional<LocalMeshSize> local_mesh_size;
+
+  // The corners the derived sets were last filed from. Most operators leave
+  // the surface and the open elements as they were, so a rebuild from the
+  // same corners takes the set filed before instead of filing it again.
+  struct CornerSources {
+    std::vector<SurfaceElement> surface;
+    std::vector<OpenElement> open;
+  };
+  // The surface elements `surface_faces` was filed from, with the type of
+  // each surface point they give (each point once).
+  struct SurfaceSource {
+    std::vector<SurfaceElement> elements;
+    std::vector<std::pair<PointIndex, PointType>> point_types;
+  };
+  std::optional<SurfaceSource> surface_source;
+  // The surface and open corners of the boundary edges, which lie in
+  // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
+  std::optional<CornerSources> boundary_edges_source;
+  std::optional<SmallestCornerRows<2>> parked_boundary_edges;
+  // The edges of the surface elements alone, filed from the surface in
+  // `boundary_edges_source` (the two are set and reset together): the
+  // surface stays while the open elements change from one search to the
+  // next, so a rebuild unites these with the open elements' few edges
+  // instead of sorting every surface edge again.
+  std::optional<SmallestCornerRows<2>> surface_edges;
+
+  // The internal faults for a point or descriptor number out of range.
+  [[noreturn]] static void no_point(PointIndex k);
+  [[noreturn]] static void no_descriptor(std::uint32_t k);
+
+  // The point with the 1-based number k. Inline: every badness, legality
+  // and swap test reads corners through it, so only the fault is out of line.
+  const MeshPoint& point(PointIndex k) const {
+    if (k == 0 || k > points.size()) [[unlikely]] no_point(k);
+    return points[k - 1];
+  }
+  MeshPoint& point(PointIndex k) {
+    if (k == 0 || k > points.size()) [[unlikely]] no_point(k);
+    return points[k - 1];
+  }
+  const Vector3& position(PointIndex k) const { return point(k).position; }
+  // Appends a free inner point and returns its number.
+  PointIndex add_point(const Vector3& position);
+  // The descriptor with the 1-based number k. Inline: the open-element
+  // search reads one per surface element.
+  const FaceDescriptor& descriptor(std::uint32_t k) const {
+    if (k == 0 || k > face_descriptors.size()) [[unlikely]] no_descriptor(k);
+    return face_descriptors[k - 1];
+  }
+
+  // Lowers the corners' types to at most one surface (only when all three
+  // corners name points) and appends the element.
+  void add_surface_element(const SurfaceElement& element);
+  // Builds the boundary edges anew and fixes every open-element corner.
+  void build_boundary_edges();
+  // Drops the boundary edges, keeping them aside for a rebuild from the same
+  // corners.
+  void park_boundary_edges();
+  // Whether {a, b} is a boundary edge (either order); builds the set first
+  // when it is absent.
+  bool is_boundary_edge(PointIndex a, PointIndex b);
+  // Recomputes the surface faces and every point's type from the surface
+  // elements and locked points; drops the boundary edges.
+  void calculate_surfaces_of_node();
+  // Removes deleted volume elements (the last element fills each gap, so the
+  // survivors' order is not kept) and unused points, renumbers, and ends with
+  // calculate_surfaces_of_node.
+  void compress();
+  // Renumbers the points after the first `kept` and reorders the volume
+  // elements along a space-filling curve, so that the passes over elements
+  // and their corners' rows touch memory that lies together; the first
+  // `kept` points keep their numbers.
+  void order_spatially(PointIndex kept);
+  // Replaces every point number k in the elements and locked points by
+  // renumbered[k].
+  void rewrite_point_numbers(const std::vector<PointIndex>& renumbered);
+  // The first surface element, in element order, that crosses another one
+  // with which it shares no corner position.
+  std::optional<std::uint32_t> first_overlapping_element() const;
+  // True when two surface elements without a common corner position cross.
+  bool boundary_overlaps() const { return first_overlapping_element().has_value(); }
+  // True when the open elements form a closed, consistently oriented set.
+  bool boundary_is_consistent() const;
+  // Makes sure the local mesh size exists and lowers it to the longest edge
+  // of every surface element at the element's centroid. False, with no size
+  // lowered, when there are surface elements but the octree's root (around
+  // every point) lies beyond the single-precision range of its boxes.
+  bool calculate_local_mesh_size();
+
+  // Rebuilds the open elements of a domain (0: every domain) and then the
+  // boundary edges.
+  void find_open_elements(std::uint32_t domain);
+  // The same, when `open_elements` is the search's result for the mesh
+  // before the volume elements from `first_new_element` on were added.
+  void update_open_elements(std::uint32_t domain, std::size_t first_new_element);
+  // Freezes the elements farther than `sweeps` from the front and fixes the
+  // points beyond that reach.
+  void free_open_elements_environment(std::uint32_t sweeps);
+  // Whether the element is legal against the boundary, from its cache when
+  // known; fills the cache. The element need not be stored in the mesh.
+  // Inline: the repair and the splits ask every element, nearly always
+  // answered from the cache, so only the test is out of line.
+  bool is_legal(VolumeElement& element) {
+    if (element.legality_known) return !element.illegal;
+    return fill_legality(element);
+  }
+  // The uncached test of the element, kept in its cache.
+  bool fill_legality(VolumeElement& element);
+  // The uncached legality test on four corners.
+  bool tetrahedron_is_legal(const std::array<PointIndex, 4>& corners);
+
+  // The box of all points, from a start of ±1e10 per axis; all zeros when
+  // there are no points.
+  std::pair<Vector3, Vector3> point_box() const;
+};
+
+}  // namespace vossic::tools::tetrahedralize::mesh
+
+namespace vossic::tools::tetrahedralize {
+using mesh::Mesh;
+}
