@@ -25,12 +25,8 @@ typedef struct {
 
 static SlabScene slab_scene(int n, int ny, const char* preset, double x, double y, double z) {
   SlabScene s;
-  VossicTetrahedralMeshView view;
-  VossicMaterialAssignment materials;
-  VossicObjectOptions options;
   uint32_t slab_object, piece_material;
   VossicVector3 corners[4];
-  static const uint32_t tetrahedron[4] = {0, 1, 2, 3};
   CHECK(vossic_scene_create(&s.scene) == VOSSIC_STATUS_OK);
   scene_add_preset(s.scene, "concrete");
   piece_material = scene_add_preset(s.scene, preset);
@@ -41,13 +37,7 @@ static SlabScene slab_scene(int n, int ny, const char* preset, double x, double 
   corners[1] = vector3(x + kEdge, y, z);
   corners[2] = vector3(x, y, z + kEdge);
   corners[3] = vector3(x, y + kEdge, z);
-  view.positions = corners;
-  view.position_count = 4;
-  view.tetrahedrons = tetrahedron;
-  view.tetrahedron_count = 1;
-  materials = material_all(piece_material);
-  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_object(s.scene, &view, &materials, &options, &s.piece) == VOSSIC_STATUS_OK);
+  s.piece = scene_add_tetrahedron(s.scene, corners, piece_material);
   return s;
 }
 
