@@ -273,13 +273,14 @@ void build_bodies(Soak& soak, Random& random) {
   const bool slanted = thrown && random.chance(0.5);
   const VossicVector3 velocity =
       slanted ? VossicVector3{speed * std::sqrt(0.5), -speed * std::sqrt(0.5), 0.0} : VossicVector3{0.0, -speed, 0.0};
-  // The fastest impact: the throw and the fall from the highest start (a
-  // pile's top box starts a few metres up) to the inner floor.
-  const double fall = height + floor.ny * floor.cell.y + 6.0;
-  soak.fastest = std::sqrt(speed * speed + 2.0 * kGravity * fall);
+  // The fastest impact: the throw and the fall from the highest start to
+  // the inner floor (set per body below).
+  const double rim = floor.ny * floor.cell.y;
+  const auto impact = [&](double highest) { return std::sqrt(speed * speed + 2.0 * kGravity * (highest + rim)); };
   switch (soak.body) {
     case BodyKind::pile: {
       const int count = 3 + random.below(12);
+      soak.fastest = impact(height + 0.4 * count);
       for (int b = 0; b < count; ++b) {
         const double size = random.uniform(0.01, 0.3);
         const int n = 1 + random.below(2);
@@ -290,11 +291,13 @@ void build_bodies(Soak& soak, Random& random) {
       break;
     }
     case BodyKind::tetrahedron:
+      soak.fastest = impact(height);
       add_free(soak, tetrahedron(above(floor, random, height), random.uniform(0.01, 0.1)),
                soak.scene.add_preset(kPresets[random.below(7)]), velocity, false);
       break;
     case BodyKind::ball: {
       const double radius = random.uniform(0.05, 0.5);
+      soak.fastest = impact(height + radius);
       const BoxMesh ball = vossic::bench::placed(unit_ball(), radius, random.uniform(0.0, 3.0), {0.0, 0.0, 0.0});
       const VossicVector3 at = above(floor, random, height + radius);
       add_free(soak, shifted(ball, {at.x, at.y, at.z}), soak.scene.add_preset(kPresets[random.below(7)]), velocity,
@@ -304,6 +307,7 @@ void build_bodies(Soak& soak, Random& random) {
     case BodyKind::cloud: {
       // Hundreds of small pieces at once, one object each.
       const int count = 100 + random.below(200);
+      soak.fastest = impact(height + 0.5);
       const std::uint32_t material = soak.scene.add_preset(kPresets[random.below(7)]);
       for (int p = 0; p < count; ++p) {
         VossicVector3 at = above(floor, random, height + random.uniform(0.0, 0.5));
@@ -321,6 +325,7 @@ void build_bodies(Soak& soak, Random& random) {
       const std::uint32_t material = soak.scene.add_material(parameters);
       const int n = 2 + random.below(3);
       const double size = random.uniform(0.1, 0.6);
+      soak.fastest = impact(height);
       add_free(soak, vossic::bench::box_mesh(above(floor, random, height), size / n, n, n, n), material, velocity,
                true);
       break;
@@ -385,10 +390,18 @@ double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<
       deepest = std::max(deepest, depth_inside(body, offset, p));
       const bool over_footprint = p.x > body.low.x + offset.x && p.x < body.low.x + offset.x + body.nx * body.cell.x &&
                                   p.z > body.low.z + offset.z && p.z < body.low.z + offset.z + body.nz * body.cell.z;
-      if (over_footprint && p.y < body.low.y + offset.y) return INFINITY;
+      if (over_footprint && p.y < body.low.y + offset.y) {
+        std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) under the body\n", soak.free_objects[o], i, p.x,
+                     p.y, p.z);
+        return INFINITY;
+      }
       if (soak.floor != FloorKind::open_box) continue;
       const Side now = side_of(body, p);
-      if (sides[o][i] == Side::hollow && now == Side::beyond_walls) return INFINITY;
+      if (sides[o][i] == Side::hollow && now == Side::beyond_walls) {
+        std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) went through a wall\n", soak.free_objects[o], i,
+                     p.x, p.y, p.z);
+        return INFINITY;
+      }
       sides[o][i] = now;
     }
   }

@@ -152,8 +152,8 @@ TEST(HeldSurface, APieceThroughTheTopFacesKeepsItsOverlapThere) {
 
 TEST(HeldSurface, WithoutTheBodysSurfaceTheOverlapStays) {
   const Slab slab(1, 1, 1);
-  const Tetrahedron free = piece({0.4, 0.4, 0.4}, 0.1);
-  const std::size_t t = slab.holding({0.425, 0.425, 0.425});
+  const Tetrahedron free = piece({0.5, 0.3, 0.2}, 0.1);
+  const std::size_t t = slab.holding({0.525, 0.325, 0.225});
   ASSERT_LT(t, slab.elements.size());
   const auto before = tetrahedron_intersection::TetrahedronIntersection::between(slab.tetrahedron(t), free);
   ASSERT_TRUE(before.has_value());
