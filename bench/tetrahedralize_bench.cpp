@@ -24,6 +24,7 @@
 
 #include "command_line.hpp"
 #include "tetrahedralize/cages.hpp"
+#include "tetrahedralize/hard_cages.hpp"
 #include "tetrahedralize/peer_process.hpp"
 #include "tetrahedralize/peers.hpp"
 #include "tetrahedralize/quality.hpp"
@@ -185,6 +186,15 @@ std::vector<std::shared_ptr<Case>> cases(bool large) {
   if (large) cube(64), sphere(6), prism(34), icosphere(100);
   for (const vossic_bench::RealSurface& s : vossic_bench::real_surfaces()) {
     all.push_back(std::make_shared<Case>(Case{"Real/" + s.name, [s] { return vossic_bench::load(s); }, 0, true, {}}));
+  }
+  // Generated hard cages, set against the same two peers: thin pipes (one
+  // ring of long triangles, walls down to 1:100 of the radius), a hollow
+  // box and tee, hair-thin needles, a flat pyramid and star cages.
+  for (const char* name : {"Pipe/96/15/0.8/100/2", "Pipe/96/15/0.15/100/2", "Pipe/48/15/0.8/100/2", "Pipe/96/15/0.8/20/2",
+                           "Pipe/96/15/0.8/100/5", "ThinBox/1/0.01", "ThinTee/0.01", "Needle/8/5e-5/2", "Needle/8/5e-5/100",
+                           "FlatPyramid/61/60/1e-3", "Star/1", "Star/4"}) {
+    const std::string cage = name;
+    all.push_back(std::make_shared<Case>(Case{"Hard/" + cage, [cage] { return vossic_bench::hard_cage(cage); }, 0, true, {}}));
   }
   return all;
 }

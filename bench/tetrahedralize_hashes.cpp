@@ -4,18 +4,28 @@
 // figures: run it before and after a change that must keep the output bit
 // for bit, or to see what a change of output does to quality.
 //
-// Usage: vossic_tetrahedralize_hashes CAGE[@AXIS SHIFT]...
+// Usage: vossic_tetrahedralize_hashes CAGE[@AXIS SHIFT][%SEED][^EXPONENT]...
 //   CAGE is a real surface's name (Lever, Fandisk, ...), IcoSphere/T (T =
-//   20·n² triangles) or Blade/612; "@x1e-9" shifts the cage by 1e-9 along x
-//   after the edge length is taken. Every cage at its median edge length.
+//   20·n² triangles), Blade/612 or a generated hard cage (Pipe/96/15/0.8/100/2,
+//   ThinBox/1/0.01, Needle/8/5e-5/100, FlatPyramid/61/60/1e-3, Star/3,
+//   NestedShells: see tetrahedralize/hard_cages.hpp); "@x1e-9" shifts the
+//   cage by 1e-9 along x after the edge length is taken, "%3" renumbers its
+//   points, triangles and corners with seed 3, "^20" scales it (and the edge
+//   length) by 2^20 exactly. Every cage at its median edge length. The hash
+//   of a scaled run is taken of the positions scaled back, so it matches the
+//   unscaled run's hash exactly when the mesh is the same mesh scaled.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <expected>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tetrahedralize/cages.hpp"
+#include "tetrahedralize/hard_cages.hpp"
 #include "tetrahedralize/quality.hpp"
 #include "tetrahedralize/real_surfaces.hpp"
 #include "tetrahedralize/surface_files.hpp"
@@ -49,7 +59,7 @@ std::expected<vossic_bench::Cage, std::string> cage_named(const std::string& nam
   for (const vossic_bench::RealSurface& surface : vossic_bench::real_surfaces()) {
     if (surface.name == name) return vossic_bench::load(surface);
   }
-  return std::unexpected("no cage named " + name);
+  return vossic_bench::hard_cage(name);
 }
 
 }  // namespace
@@ -57,18 +67,27 @@ std::expected<vossic_bench::Cage, std::string> cage_named(const std::string& nam
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const std::string argument = argv[a];
-    const std::size_t at = argument.find('@');
-    auto cage = cage_named(argument.substr(0, at));
+    const std::size_t end_of_name = argument.find_first_of("@%^");
+    auto cage = cage_named(argument.substr(0, end_of_name));
     if (!cage || cage->triangles.empty()) {
       std::printf("%-24s %s\n", argument.c_str(), cage ? "no triangles" : cage.error().c_str());
       continue;
     }
-    const double h = vossic_bench::median_edge_length(*cage);
-    if (at != std::string::npos && argument.size() > at + 2) {
-      const int axis = argument[at + 1] - 'x';
-      const double shift = std::stod(argument.substr(at + 2));
-      for (VossicVector3& p : cage->points) (axis == 0 ? p.x : axis == 1 ? p.y : p.z) += shift;
+    double h = vossic_bench::median_edge_length(*cage);
+    const auto modifier = [&](char mark) -> std::optional<std::string> {
+      const std::size_t at = argument.find(mark);
+      if (at == std::string::npos) return std::nullopt;
+      return argument.substr(at + 1, argument.find_first_of("@%^", at + 1) - at - 1);
+    };
+    if (const auto shift = modifier('@'); shift && shift->size() > 1) {
+      const int axis = (*shift)[0] - 'x';
+      const double by = std::stod(shift->substr(1));
+      for (VossicVector3& p : cage->points) (axis == 0 ? p.x : axis == 1 ? p.y : p.z) += by;
     }
+    if (const auto seed = modifier('%')) *cage = vossic_bench::renumbered(std::move(*cage), static_cast<unsigned>(std::stoul(*seed)));
+    const int exponent = modifier('^') ? std::stoi(*modifier('^')) : 0;
+    *cage = vossic_bench::scaled(std::move(*cage), exponent);
+    h = std::ldexp(h, exponent);
     const VossicTriangleMeshView view{cage->points.data(), cage->points.size(), &cage->triangles[0][0],
                                       cage->triangles.size()};
     VossicTetrahedralizeParameters parameters{};
@@ -80,13 +99,18 @@ int main(int argc, char** argv) {
     const VossicStatus status = vossic_tetrahedralize(&view, &parameters, nullptr, &result);
     const double seconds = processor_seconds() - start;
     if (status != 0) {
-      std::printf("%-24s status %d  cpu %.2f s\n", argument.c_str(), static_cast<int>(status), seconds);
+      VossicErrorDetails details{};
+      vossic_last_error_details(&details);
+      std::printf("%-24s status %d (%u, %u)  cpu %.2f s\n", argument.c_str(), static_cast<int>(status),
+                  details.first_detail, details.second_detail, seconds);
       continue;
     }
     VossicTetrahedralizationView out{};
     vossic_tetrahedralization_view(result, &out);
+    std::vector<VossicVector3> unscaled(out.positions, out.positions + out.position_count);
+    for (VossicVector3& p : unscaled) p = {std::ldexp(p.x, -exponent), std::ldexp(p.y, -exponent), std::ldexp(p.z, -exponent)};
     std::uint64_t hash = 1469598103934665603ull;
-    hash = fnv1a(hash, out.positions, out.position_count * sizeof(VossicVector3));
+    hash = fnv1a(hash, unscaled.data(), unscaled.size() * sizeof(VossicVector3));
     hash = fnv1a(hash, out.tetrahedrons, out.tetrahedron_count * 4 * sizeof(std::uint32_t));
     const vossic_bench::Quality quality =
         vossic_bench::evaluate({out.positions, out.position_count}, {out.tetrahedrons, out.tetrahedron_count * 4});

@@ -6,7 +6,8 @@
  * file, or built in code: a rounded shape of two lobes and a waist. It is
  * verified, caged, the cage filled with tetrahedra, the surface embedded in
  * them with inner faces on the cuts, and the body dropped onto a held steel
- * floor. Every frame the surface follows the body; the inner faces show
+ * floor, at a scene scale that keeps the run inside the library's world
+ * region. Every frame the surface follows the body; the inner faces show
  * where fracture opens it. One line per stage gives its time and sizes, one
  * line per frame its time, face events and shown inner faces, and a summary
  * ends the run.
@@ -33,6 +34,7 @@
 #include <time.h>
 
 #include "falling_boxes_options.h"
+#include "surface_to_body_frame.h"
 #include "surface_to_body_stages.h"
 #include "surface_to_body_surface.h"
 #include "vossic.h"
@@ -67,8 +69,9 @@ static void print_usage_text(const char* program) {
          "  --workers N   threads a step may use, 1 to 1024 (default: the library's choice)\n"
          "  --frames N    frames to simulate at 60 per second, 0 to 1000000 (default 180)\n"
          "  --substeps N  substeps per frame, 1 to 1000 (default 4)\n"
-         "  --output DIR  write the shown polygons of every frame as DIR/frame_NNNN.obj;\n"
-         "                DIR is created if missing and must be writable\n"
+         "  --output DIR  write the shown polygons of every frame as DIR/frame_NNNN.obj, a\n"
+         "                closed surface per piece; DIR is created if missing and must be\n"
+         "                writable\n"
          "  --every N     with --output, write only every Nth frame and the last\n"
          "  --help        print this text\n"
          "Ctrl-C stops a long stage or the simulation.\n",
@@ -191,33 +194,25 @@ static void require(VossicStatus status, const char* what) {
   exit(EXIT_FAILURE);
 }
 
-/* Writes the shown polygons of one pose. */
-static void write_frame(const char* folder, long frame, const VossicSurfaceEmbeddingView* embedded,
+/* Writes the shown polygons of the body's pose as one closed surface per
+ * piece. */
+static void write_frame(const char* folder, long frame, const Drop* drop, const VossicSurfaceEmbeddingView* embedded,
                         const VossicDeformedSurfaceView* pose) {
   char path[4096];
-  FILE* file;
-  size_t i, polygon, corner = 0;
-  snprintf(path, sizeof path, "%s/frame_%04ld.obj", folder, frame);
-  file = fopen(path, "w");
-  if (file == NULL) {
-    fprintf(stderr, "cannot write %s\n", path);
+  const uint32_t* nodes = NULL;
+  size_t tetrahedron_count = 0;
+  FrameMesh mesh;
+  int written;
+  require(vossic_scene_tetrahedron_nodes(drop->scene, drop->body, &nodes, &tetrahedron_count),
+          "vossic_scene_tetrahedron_nodes");
+  if (!frame_mesh_build(&mesh, embedded, pose, nodes, tetrahedron_count)) {
+    fprintf(stderr, "out of memory\n");
     exit(EXIT_FAILURE);
   }
-  fprintf(file, "# libvossic surface to body, frame %ld\n", frame);
-  for (i = 0; i < pose->position_count; ++i) {
-    const float* p = pose->positions + 3 * i;
-    fprintf(file, "v %.6f %.6f %.6f\n", p[0], p[1], p[2]);
-  }
-  for (polygon = 0; polygon < pose->hidden_count; ++polygon) {
-    const uint32_t size = embedded->polygon_sizes[polygon];
-    if (pose->hidden[polygon] == 0) {
-      fputc('f', file);
-      for (i = corner; i < corner + size; ++i) fprintf(file, " %lu", (unsigned long)embedded->polygon_vertices[i] + 1);
-      fputc('\n', file);
-    }
-    corner += size;
-  }
-  if (fclose(file) != 0) {
+  snprintf(path, sizeof path, "%s/frame_%04ld.obj", folder, frame);
+  written = frame_mesh_write_obj(&mesh, path, frame);
+  frame_mesh_free(&mesh);
+  if (!written) {
     fprintf(stderr, "cannot write %s\n", path);
     exit(EXIT_FAILURE);
   }
@@ -333,9 +328,14 @@ int main(int argc, char** argv) {
   start = now();
   require(drop_create(&drop, &body, command.material, command.shared.workers), "the scene");
   require(vossic_deformed_surface_create(&deformed), "vossic_deformed_surface_create");
-  printf("scene       %s, toughness %.6g for element size %.4g, its lowest node %.2f above a held steel floor "
-         "(%.3f s)\n",
-         command.material, drop.toughness, element_size(&body), drop_height, now() - start);
+  printf("scene       scale %g (the run stays within %g of the origin inside the scene; the library pins what "
+         "leaves +-1000)\n",
+         drop.scale, drop.scale * drop_reach(&body));
+  printf("scene       %s, toughness %.6g for element size %.4g inside the scene%s, its lowest node %.3g above a "
+         "held steel floor (%.3f s)\n",
+         command.material, drop.toughness, drop.element_size,
+         drop.toughness < drop.asked_toughness ? " (clamped: the library's largest toughness)" : "", drop.lowest,
+         now() - start);
 
   printf("%8s %12s %18s %14s\n", "time", "face events", "inner faces shown", "centre height");
   start = now();
@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
     printf("%8.3f %12zu %18zu %14.4f\n", frame / 60.0, step.face_events, shown, step.centre_height);
     if (command.shared.output != NULL &&
         (command.shared.every == 0 || frame % command.shared.every == 0 || frame == command.shared.frames)) {
-      write_frame(command.shared.output, frame, &embedded, &pose);
+      write_frame(command.shared.output, frame, &drop, &embedded, &pose);
     }
     if (step.cancelled || atomic_load(&interrupted)) break;
   }

@@ -14,10 +14,51 @@
  * (h / preset_element_size)^2. */
 static const double preset_element_size = 0.125;
 
+/* The library clamps toughness into [0, 1e8] (vossic.h): on a large mesh
+ * the scaled toughness may ask for more than the material gets. */
+static const double largest_toughness = 1e8;
+
 /* The floor: cells x 1 x cells cubes, cut six tetrahedra each, as wide as
- * four times the body's extent and never narrower than 2. */
+ * eight times the body's reach from the vertical axis and never narrower
+ * than 2. */
 enum { FLOOR_CELLS = 8 };
 static const double narrowest_floor = 2.0;
+
+/* The library simulates inside [-1000, 1000] internal units on every axis
+ * and pins a body that leaves it (vossic.h). The floor and the body's start
+ * stay within half of it, which leaves room for the fall and the shards. */
+static const double kept_reach = 500.0;
+/* The smallest scene scale the library takes. */
+static const double smallest_scale = 0.001;
+
+static double floor_width(const VossicTetrahedralMeshView* body) {
+  double extent = 0.0;
+  size_t i;
+  for (i = 0; i < body->position_count; ++i) {
+    extent = fmax(extent, fmax(fabs(body->positions[i].x), fabs(body->positions[i].z)));
+  }
+  return fmax(narrowest_floor, 8.0 * extent);
+}
+
+double drop_reach(const VossicTetrahedralMeshView* body) {
+  /* the floor reaches half its width sideways, and only one cell down */
+  double reach = 0.5 * floor_width(body);
+  size_t i;
+  for (i = 0; i < body->position_count; ++i) reach = fmax(reach, fabs(body->positions[i].y));
+  return reach;
+}
+
+double drop_scale(const VossicTetrahedralMeshView* body) {
+  static const double steps[] = {1.0, 0.5, 0.2};
+  const double reach = drop_reach(body);
+  double scale = 1.0, decade = 1.0;
+  size_t step = 0;
+  while (reach * scale > kept_reach && scale > smallest_scale) {
+    if (++step == sizeof steps / sizeof steps[0]) step = 0, decade *= 0.1;
+    scale = fmax(smallest_scale, steps[step] * decade);
+  }
+  return scale;
+}
 
 static double orientation(const VossicVector3* p, const uint32_t* t) {
   const VossicVector3 a = p[t[0]], b = p[t[1]], c = p[t[2]], d = p[t[3]];
@@ -107,28 +148,39 @@ static VossicStatus add_floor(Drop* drop, double width) {
   return status;
 }
 
+/* The lowest y of the body's nodes in the scene, host units. */
+static VossicStatus lowest_in_scene(const Drop* drop, double* lowest) {
+  const VossicVector3* positions = NULL;
+  size_t count = 0, i;
+  VossicStatus status = vossic_scene_node_positions(drop->scene, drop->body, &positions, &count);
+  *lowest = INFINITY;
+  for (i = 0; status == VOSSIC_STATUS_OK && i < count; ++i) *lowest = fmin(*lowest, positions[i].y);
+  return status;
+}
+
 VossicStatus drop_create(Drop* drop, const VossicTetrahedralMeshView* body, const char* material,
                          size_t workers) {
   VossicMaterialParameters parameters;
   VossicStepReport report;
-  double extent = 0.0, h;
-  size_t i;
   VossicStatus status;
+  double relative_size;
   memset(drop, 0, sizeof *drop);
   status = vossic_material_preset_find(material, &parameters);
   if (status != VOSSIC_STATUS_OK) return status;
-  h = element_size(body);
-  parameters.toughness *= (h / preset_element_size) * (h / preset_element_size);
-  drop->toughness = parameters.toughness;
-  for (i = 0; i < body->position_count; ++i) {
-    extent = fmax(extent, fmax(fabs(body->positions[i].x), fabs(body->positions[i].z)));
-  }
+  drop->scale = drop_scale(body);
+  /* toughness is a force per node in the scene's own units */
+  drop->element_size = element_size(body) * drop->scale;
+  relative_size = drop->element_size / preset_element_size;
+  drop->asked_toughness = parameters.toughness * relative_size * relative_size;
+  parameters.toughness = drop->toughness = fmin(drop->asked_toughness, largest_toughness);
   status = vossic_scene_create(&drop->scene);
+  if (status == VOSSIC_STATUS_OK) status = vossic_scene_set_scale(drop->scene, drop->scale);
   if (status == VOSSIC_STATUS_OK && workers != 0) status = vossic_scene_set_worker_count(drop->scene, workers);
-  if (status == VOSSIC_STATUS_OK) status = add_floor(drop, fmax(narrowest_floor, 8.0 * extent));
+  if (status == VOSSIC_STATUS_OK) status = add_floor(drop, floor_width(body));
   if (status == VOSSIC_STATUS_OK) status = add_object(drop->scene, body, &parameters, &drop->body);
   /* the first step starts the clock */
   if (status == VOSSIC_STATUS_OK) status = vossic_scene_step(drop->scene, 0.0, 1, NULL, &report);
+  if (status == VOSSIC_STATUS_OK) status = lowest_in_scene(drop, &drop->lowest);
   return status;
 }
 

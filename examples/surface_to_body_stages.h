@@ -100,12 +100,26 @@ size_t inner_face_count(const VossicSurfaceEmbeddingView* embedded);
 
 /* A scene with a held steel floor (its top at y = 0, wide enough for the
  * body) and the body, of the named material preset with its toughness
- * scaled to the body's element size. */
+ * scaled to the body's element size. The scene scale keeps the whole run
+ * inside the library's world region. */
 typedef struct Drop {
   VossicScene* scene;
   uint32_t body, floor;
-  double toughness; /* the body's toughness after scaling */
+  double scale;           /* the scene scale: internal lengths per length of the model */
+  double element_size;    /* the body's element size inside the scene */
+  double asked_toughness; /* the preset's toughness scaled to that element size */
+  double toughness;       /* what the material has: the asked one within the library's clamp */
+  double lowest;          /* the height of the body's lowest node above the floor at the start */
 } Drop;
+
+/* How far the floor and the body's start reach from the origin along any
+ * axis, in the body's units. */
+double drop_reach(const VossicTetrahedralMeshView* body);
+
+/* The scene scale for a drop of this body: 1, or the largest of 0.5, 0.2,
+ * 0.1, 0.05, ... down to 0.001 that brings the floor and the body's start
+ * within half the world region, so that the fall and the shards stay in. */
+double drop_scale(const VossicTetrahedralMeshView* body);
 
 /* What one frame did. */
 typedef struct Frame {

@@ -217,6 +217,15 @@ def seeds():
     # tetrahedralize: a square prism whose top rim carries needles and caps
     # beside each corner (gaps of 1e-4 of the radius, bulged as much).
     yield "tetrahedralize", "needle-prism", bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 0, 0, 2]) + number(0.5, 0, 4) + bytes([0, 5]) + bytes([1, 1]) + number(1.0, 0.01, 2) + number(0.6, 0.5, 2) + bytes([3, 1, 0])
+    # tetrahedralize: the octahedron's call with a hard cage instead: an
+    # 8-sided tube of radius 1e-3 and length 1, a pyramid 1e-3 high over
+    # 8 x 8 coplanar points, a cube inside a cube facing the same way (refused),
+    # and a cube with its corners pulled in and out by powers of ten up to 100.
+    octahedron = bytes([1]) + number(1.0, 0.01, 2) + bytes([1, 1, 5, 5, 0, 0, 2]) + number(0.5, 0, 4) + bytes([0, 5])
+    yield "tetrahedralize", "hard-needle-tube", octahedron + bytes([0, 1, 0, 5, 0, 2])
+    yield "tetrahedralize", "hard-flat-pyramid", octahedron + bytes([0, 1, 1, 6, 3])
+    yield "tetrahedralize", "hard-nested-shells", octahedron + bytes([0, 1, 2, 0])
+    yield "tetrahedralize", "hard-star", octahedron + bytes([0, 1, 3, 1, 4, 0, 3, 1, 2, 4, 0, 3])
 
     # autocage: a cube of quads asking for 100 faces; an open square by volume count.
     yield "autocage", "cube-100-faces", bytes([0]) + number(0.5, 0.01, 2) + bytes([1, 1, 5, 5, 5, 101, 0, 1])

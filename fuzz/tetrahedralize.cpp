@@ -77,6 +77,73 @@ fuzz::TriangleSurface decode_needle_prism(ByteReader& in, bool& extreme) {
   return s;
 }
 
+// A small cage of a kind that once ended in a wrong or stuck answer: a
+// thin tube of 3 to 8 sides and 2 to 4 rings (radius down to 1e-3 of its
+// length; thinner ones take seconds a call, too long for a bounded run), a flat pyramid over up to 8 × 8 coplanar points (height
+// down to 1e-4 of its base), a cube with its corners pulled in or out by up
+// to 100 along their rays (a star about its centre; wider spreads take
+// seconds a call), or a cube inside a cube. `nested` is set for the last,
+// which must be refused as a cage.
+fuzz::TriangleSurface decode_hard_cage(ByteReader& in, bool& nested) {
+  fuzz::TriangleSurface s;
+  const auto add = [&](double x, double y, double z) {
+    s.positions.push_back({x, y, z});
+    return static_cast<std::uint32_t>(s.positions.size() - 1);
+  };
+  const auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    s.triangles.insert(s.triangles.end(), {a, b, c, a, c, d});
+  };
+  const double pi = 3.141592653589793;
+  nested = false;
+  switch (in.below(4)) {
+    case 0: {  // tube along z, length 1
+      const std::uint32_t sides = 3 + in.below(6), rings = 2 + in.below(3);
+      const double radius = std::pow(10.0, -1.0 - static_cast<double>(in.below(3)));
+      for (std::uint32_t r = 0; r < rings; ++r)
+        for (std::uint32_t k = 0; k < sides; ++k)
+          add(radius * std::cos(2 * pi * k / sides), radius * std::sin(2 * pi * k / sides), double(r) / (rings - 1));
+      const std::uint32_t bottom = add(0, 0, 0), top = add(0, 0, 1), last = (rings - 1) * sides;
+      for (std::uint32_t k = 0; k < sides; ++k) {
+        const std::uint32_t next = (k + 1) % sides;
+        for (std::uint32_t r = 0; r + 1 < rings; ++r) quad(r * sides + k, r * sides + next, (r + 1) * sides + next, (r + 1) * sides + k);
+        s.triangles.insert(s.triangles.end(), {bottom, next, k, top, last + k, last + next});
+      }
+      break;
+    }
+    case 1: {  // pyramid over an n × n grid of the unit square
+      const std::uint32_t n = 2 + in.below(7);
+      const double height = std::pow(10.0, -static_cast<double>(in.below(5)));
+      for (std::uint32_t j = 0; j < n; ++j)
+        for (std::uint32_t i = 0; i < n; ++i) add(double(i) / (n - 1), double(j) / (n - 1), 0);
+      const std::uint32_t apex = add(0.5, 0.5, height);
+      for (std::uint32_t j = 0; j + 1 < n; ++j)
+        for (std::uint32_t i = 0; i + 1 < n; ++i) quad(j * n + i, (j + 1) * n + i, (j + 1) * n + i + 1, j * n + i + 1);
+      std::vector<std::uint32_t> rim;
+      for (std::uint32_t i = 0; i + 1 < n; ++i) rim.push_back(i);
+      for (std::uint32_t j = 0; j + 1 < n; ++j) rim.push_back(j * n + n - 1);
+      for (std::uint32_t i = n - 1; i > 0; --i) rim.push_back((n - 1) * n + i);
+      for (std::uint32_t j = n - 1; j > 0; --j) rim.push_back(j * n);
+      for (std::size_t k = 0; k < rim.size(); ++k) s.triangles.insert(s.triangles.end(), {rim[k], rim[(k + 1) % rim.size()], apex});
+      break;
+    }
+    default: {  // cubes: a star of one, or one inside another facing the same way
+      nested = in.below(2) == 0;
+      for (int cube = 0; cube < (nested ? 2 : 1); ++cube) {
+        const auto first = static_cast<std::uint32_t>(s.positions.size());
+        const double lower = cube == 0 ? -1.0 : -0.25, upper = -lower;
+        for (int k = 0; k < 8; ++k) {
+          const double factor = nested ? 1.0 : std::pow(10.0, static_cast<double>(in.below(5)) - 2.0);
+          add(factor * (k & 1 ? upper : lower), factor * (k & 2 ? upper : lower), factor * (k & 4 ? upper : lower));
+        }
+        static constexpr std::uint32_t kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& q : kQuads) quad(first + q[0], first + q[1], first + q[2], first + q[3]);
+      }
+    }
+  }
+  return s;
+}
+
 double span(const std::vector<VossicVector3>& positions) {
   double most = 0;
   for (const VossicVector3& a : positions)
@@ -133,8 +200,22 @@ void tetrahedralize(ByteReader& in) {
     }
   }
 
+  // Decoded after the prism for the same reason, one input in sixteen.
+  fuzz::TriangleSurface hard;
+  bool nested = false;
+  if (in.below(16) == 1) {
+    hard = decode_hard_cage(in, nested);
+    cage = {hard.positions.data(), hard.positions.size(), hard.triangles.data(), hard.triangles.size() / 3};
+    checked(vossic_anisotropy_default(&parameters.first_anisotropy), "anisotropy_default");
+    checked(vossic_anisotropy_default(&parameters.second_anisotropy), "anisotropy_default");
+    parameters.density_region_count = 0;
+    parameters.maximum_edge_length = INFINITY;
+  }
+
   VossicTetrahedralization* result = fuzz::sentinel<VossicTetrahedralization>();
-  if (checked(vossic_tetrahedralize(&cage, &parameters, nullptr, &result), "tetrahedralize") != VOSSIC_STATUS_OK) {
+  const VossicStatus status = checked(vossic_tetrahedralize(&cage, &parameters, nullptr, &result), "tetrahedralize");
+  if (nested) require(status == VOSSIC_STATUS_INVALID_CAGE, "nested shells facing the same way are refused", "tetrahedralize");
+  if (status != VOSSIC_STATUS_OK) {
     require(result == fuzz::sentinel<VossicTetrahedralization>(), "a failure writes no handle", "tetrahedralize");
     return;
   }

@@ -27,12 +27,29 @@
  *   error holds its message (vossic_last_error_message) and two detail
  *   values naming the faulty element (vossic_last_error_details). The message
  *   belongs to the library and lives until the same thread's next such call.
+ * - World region. A scene simulates inside [-1000, 1000] internal units
+ *   (host units times the scene scale) on every axis. An awake body whose
+ *   bounds reach past it (below -1000, or from about 999.97 on) is pinned at
+ *   the end of that substep: its nodes are held where they are for the rest
+ *   of the scene, like driven nodes, and stop moving, while their velocities
+ *   keep the values of their last free substep. A body added across the edge
+ *   is pinned at its first substep; a piece that flies out is pinned where it
+ *   crosses. Held (driven) and sleeping bodies are never pinned, so a held
+ *   floor may reach past the region. A host sees a pinning in the outputs:
+ *   the body has a node beyond 1000 / scale host units from the origin on
+ *   some axis, its positions no longer change, and its tetrahedra drop out of
+ *   vossic_scene_awake_tetrahedron_count. A host whose models are larger
+ *   sets a scene scale that brings the whole run inside (0.5 for a model
+ *   1500 units tall).
  * - Threads. One handle (a scene, a mesh, a result) is used by one thread at
  *   a time; different handles may be used on different threads at once. A
- *   step runs on the calling thread and on up to the scene's worker count of
- *   threads in all (default: the processors the process may run on, at most
- *   16), started and ended within the call. Results are bit for bit the same
- *   on every run and for every worker count.
+ *   step runs on the calling thread and on helper threads, at most the
+ *   scene's worker count of threads in all (default: the processors the
+ *   process may run on, at most 16). A scene starts its helpers when a step
+ *   first needs them and keeps them parked between steps (blocked, using no
+ *   processor, after about a millisecond without work); they end when the
+ *   scene is destroyed or its worker count is lowered. Results are bit for
+ *   bit the same on every run and for every worker count.
  *
  * Conventions of this interface:
  * - Every function returns a VossicStatus unless it is a destroy function or
@@ -442,7 +459,15 @@ typedef struct VossicObjectOptions {
  * cracks 2.4 times as much surface, alike within a factor of 3 but finer
  * meshes crack more. The rule holds from about 4 elements across a body on.
  * A corner impact breaks more easily than a flat one: the contact force goes
- * into one node instead of being shared by the nodes of a face. */
+ * into one node instead of being shared by the nodes of a face.
+ *
+ * The element size h is measured inside the scene (host lengths times the
+ * scene scale), as material values are never converted by the scale.
+ * Toughness is clamped like every value, to at most 1e8: scaled for large
+ * elements it can ask for more (glass, 1400 at 0.125, asks about 1.4e8 at
+ * h = 40), and the material then gets 1e8 and breaks more easily than
+ * asked. A scene scale below 1 makes the elements smaller inside the scene
+ * and keeps the scaled toughness within the clamp. */
 typedef struct VossicMaterialParameters {
   double youngs_modulus; /* [1000, 1e10]; default 800000 */
   double poisson_ratio;  /* [-0.90001, 0.490001]; default 0 */
@@ -633,7 +658,9 @@ enum {
  * 1; "object" null 1, not aligned to 4 2). Refusals, in order: 7 (a
  * per-tetrahedron list of another length), 9, 4, 8, 11 to 13 with details
  * (tetrahedron, 0), 5 (unknown material), 10 (a face shared by three
- * tetrahedra). */
+ * tetrahedra). A body across the edge of the world region is accepted, as it
+ * may be held; unless it is, it is pinned at its first substep (see "World
+ * region" at the top). */
 VOSSIC_API VossicStatus vossic_scene_add_object(VossicScene* scene,
                                                 const VossicTetrahedralMeshView* mesh,
                                                 const VossicMaterialAssignment* materials,
@@ -1008,12 +1035,20 @@ typedef struct VossicTetrahedralizationView {
  * an equilateral triangle of that edge). Thin walls and blades mesh (a rare
  * one still fails with 25), but where a wall's cage triangles are much
  * longer than the wall is thick, the tetrahedra standing on them are flat
- * (validly oriented, poorly shaped).
+ * (validly oriented, poorly shaped). The mesh does not depend on where the
+ * cage lies in the doubles' range: scaled by a power of two, a cage gives
+ * the same mesh scaled exactly, except where the repair of tetrahedra with
+ * orientation values above -1e-9 acts: it judges by the scene's absolute
+ * rule (above), so a cage scaled down meets it more often. A numbering that leads the mesher into a failure is
+ * followed by another try in an order of the points that does not depend
+ * on the numbering.
  * Refusals, in order (the details locate each, see the status codes): 24
  * "bad scales" (a NaN anisotropy value); 27 "cage not closed, outward and
  * free of self-intersections" (no triangles, a non-finite point, a
  * repeated or missing corner, an open or doubled edge, a cage turned
- * inward, a cage that overlaps itself); 25 "meshing failed" (a maximum
+ * inward, a cage that overlaps itself, shells that count a region twice: a
+ * shell inside another facing the same way, or an inward shell inside no
+ * part, with details (k, k) for the first triangle k of that shell); 25 "meshing failed" (a maximum
  * edge length of 0 or less, a cage edge shorter than 2e-9 times the
  * cage's extent, cage points, used or not, too far out or apart for the
  * single-precision mesh size boxes, about 1e38, or meshing that could not
@@ -1316,7 +1351,11 @@ enum {
  * every field is the host's choice. */
 typedef struct VossicEmbedParameters {
   VossicClipMode clip_mode; /* VOSSIC_CLIP_MODE_* */
-  double uv_scale;          /* scale of the texture coordinates of inner faces; must be finite */
+  /* texture coordinates per rest length on inner faces: their UVs are the
+   * face's own plane coordinates (rest lengths, turned and shifted at random
+   * per face) times uv_scale. Must be finite; 1 / the rest length one texture
+   * tile should cover, so 1.0 for a tile per length unit */
+  double uv_scale;
   /* a cage of closed cells to cut the surface into splinters along, or NULL
    * for none; checked (aligned to 8, its arrays) when given. Used only when
    * it has positions and clip_mode is not VOSSIC_CLIP_MODE_NONE; a cage that
@@ -1484,7 +1523,10 @@ typedef struct VossicSplinterImage {
 typedef struct VossicSplinterImageParameters {
   VossicVector3 size;         /* extent of the image along x and y, prism depth along z; default 1, 1, 1 */
   VossicVector3 origin;       /* world position of pixel (0, 0) and z of the prism tops; default 0, 0, 0 */
-  uint8_t skip_straightening; /* 0: merge the vertices inside walls between cells away; default 1 */
+  /* default 1: the traced outlines keep every vertex they were traced with;
+   * 0: straighten them first, dropping the vertices where a wall between
+   * cells runs straight on */
+  uint8_t skip_straightening;
 } VossicSplinterImageParameters;
 
 /* Builds a splinter cage (for VossicEmbedParameters.splinter_cage) from a

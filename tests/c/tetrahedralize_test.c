@@ -349,6 +349,22 @@ static void test_refusals_say_where(void) {
   }
   d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
   CHECK(d.first_detail == 0 && d.second_detail == 0);
+  /* A cube inside the cube, facing outward too: its first triangle named. */
+  grid_cube(&changed, 1, 0.5);
+  for (t = 0; t < changed.point_count; ++t) {
+    changed.points[t].x += 0.25, changed.points[t].y += 0.25, changed.points[t].z += 0.25;
+    changed.points[t + cube.point_count] = changed.points[t];
+  }
+  memmove(changed.points, cube.points, sizeof cube.points[0] * cube.point_count);
+  for (t = 0; t < changed.triangle_count; ++t) {
+    int k;
+    for (k = 0; k < 3; ++k) changed.triangles[t + cube.triangle_count][k] = changed.triangles[t][k] + (uint32_t)cube.point_count;
+  }
+  memmove(changed.triangles, cube.triangles, sizeof cube.triangles[0] * cube.triangle_count);
+  changed.point_count += cube.point_count;
+  changed.triangle_count += cube.triangle_count;
+  d = refused_details(&changed, 0.25, VOSSIC_STATUS_INVALID_CAGE, kCage);
+  CHECK(d.first_detail == cube.triangle_count && d.second_detail == cube.triangle_count);
 
   d = refused_details(&cube, 0.0, VOSSIC_STATUS_MESHING_FAILED, "meshing failed");
   CHECK(d.first_detail == VOSSIC_MESHING_STAGE_EDGE_LENGTH && d.second_detail == 0);

@@ -2,14 +2,16 @@
  * shape: every stage succeeds; the cage is closed and outward; the
  * tetrahedra are valid; every embedded vertex lies in its tetrahedron at its
  * rest position; the glass body falls, cracks on the floor, and inner faces
- * show only once it has cracked. An open surface is refused by the
- * verification stage. */
+ * show only once it has cracked; every frame the example writes is closed
+ * and consistently turned, before the crack also outward and free of
+ * crossings. An open surface is refused by the verification stage. */
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 
 #include "check.h"
+#include "surface_to_body_frame.h"
 #include "surface_to_body_stages.h"
 #include "surface_to_body_surface.h"
 #include "vossic.h"
@@ -65,6 +67,38 @@ static void check_embedded_inside(const VossicTetrahedralMeshView* body, const V
   CHECK(misplaced == 0);
 }
 
+/* Verifies the frame the example writes of the drop's current pose:
+ * returns the number of its issues that `counts` selects by kind. */
+static size_t frame_issues(const Drop* drop, const VossicSurfaceEmbedding* embedding,
+                           const VossicDeformedSurface* deformed, int (*counts)(uint32_t kind)) {
+  VossicSurfaceEmbeddingView embedded;
+  VossicDeformedSurfaceView pose;
+  VossicSurfaceMeshView view;
+  VossicMeshChecks checks;
+  VossicMeshIssueList* list = NULL;
+  const VossicMeshIssue* issues = NULL;
+  const uint32_t* nodes = NULL;
+  size_t tetrahedron_count = 0, count = 0, found = 0, i;
+  FrameMesh frame;
+  CHECK(vossic_surface_embedding_view(embedding, &embedded) == VOSSIC_STATUS_OK);
+  CHECK(vossic_deformed_surface_view(deformed, &pose) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_tetrahedron_nodes(drop->scene, drop->body, &nodes, &tetrahedron_count) == VOSSIC_STATUS_OK);
+  CHECK(frame_mesh_build(&frame, &embedded, &pose, nodes, tetrahedron_count));
+  view = frame_mesh_surface(&frame);
+  CHECK(vossic_mesh_checks_default(&checks) == VOSSIC_STATUS_OK);
+  checks.expect_closed = 1;
+  CHECK(vossic_verify_surface(&view, NULL, 0, &checks, &list) == VOSSIC_STATUS_OK);
+  CHECK(vossic_mesh_issue_list_issues(list, &issues, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) found += (size_t)counts(issues[i].kind);
+  vossic_mesh_issue_list_destroy(list);
+  frame_mesh_free(&frame);
+  return found;
+}
+
+/* Open edges, or faces turned against a neighbour: what a closed,
+ * consistently turned surface never has, whole or cracked. */
+static int open_or_turned(uint32_t kind) { return kind == 1 || kind == 5; }
+
 static void drop_and_crack(const VossicTetrahedralMeshView* body, const VossicSurfaceEmbedding* embedding) {
   Drop drop;
   VossicDeformedSurface* deformed = NULL;
@@ -79,8 +113,11 @@ static void drop_and_crack(const VossicTetrahedralMeshView* body, const VossicSu
     CHECK(!frame.cancelled);
     if (step == 1) start_height = frame.centre_height;
     if (cracked_at == 0 && frame.face_events != 0) cracked_at = step;
-    if (cracked_at == 0) CHECK(frame.inner_faces_shown == 0);
-    else if (frame.inner_faces_shown > shown_after_crack) shown_after_crack = frame.inner_faces_shown;
+    CHECK(frame_issues(&drop, embedding, deformed, open_or_turned) == 0);
+    if (cracked_at == 0) {
+      CHECK(frame.inner_faces_shown == 0);
+      CHECK(frame_issues(&drop, embedding, deformed, issue_blocks) == 0);
+    } else if (frame.inner_faces_shown > shown_after_crack) shown_after_crack = frame.inner_faces_shown;
     /* free fall before the body reaches the floor */
     if (step == 15) CHECK(frame.centre_height < start_height - 0.5 * 9.81 * (0.2 * 0.2));
   }

@@ -11,6 +11,8 @@
 #include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/flat_tetrahedra.hpp"
 #include "core/tools/tetrahedralize/repairs/short_edges.hpp"
+#include "core/tools/tetrahedralize/stages/canonical_order.hpp"
+#include "core/tools/tetrahedralize/stages/shell_nesting.hpp"
 #include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
@@ -24,7 +26,8 @@ bool finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) 
 
 // The first fault of a cage that must be closed (every edge used once in
 // each direction), outward (positive enclosed volume) and made of triangles
-// with distinct in-range corners, with the indices that locate it.
+// with distinct in-range corners, whose shells bound each point of the solid
+// once, with the indices that locate it.
 std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMesh& cage) {
   const auto invalid = [](std::uint32_t first, std::uint32_t second) {
     return TetrahedralizeFailure{TetrahedralizeError::InvalidCage, first, second};
@@ -61,6 +64,7 @@ std::optional<TetrahedralizeFailure> cage_fault(const triangle_mesh::TriangleMes
     sum += cage.positions[a].dot(cage.positions[b].cross(cage.positions[c]));
   }
   if (!(sum > 0.0)) return invalid(0, 0);
+  if (const auto shell = shell_nesting::misnested_shell(cage)) return invalid(*shell, *shell);
   return std::nullopt;
 }
 
@@ -86,7 +90,8 @@ std::uint32_t nearest_used_point(const std::vector<Vector3>& points, const std::
 // the edge's first point, instead of after minutes of front passes.
 constexpr double kShortestEdgeShare = 2e-9;
 
-std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped) {
+// The largest side of the used points' box.
+double used_extent(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped) {
   Vector3 lower{INFINITY, INFINITY, INFINITY};
   Vector3 upper{-INFINITY, -INFINITY, -INFINITY};
   for (const auto& t : cage.triangles) {
@@ -97,7 +102,11 @@ std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& c
       }
     }
   }
-  const double extent = std::max({upper.x - lower.x, upper.y - lower.y, upper.z - lower.z});
+  return std::max({upper.x - lower.x, upper.y - lower.y, upper.z - lower.z});
+}
+
+std::optional<std::uint32_t> too_short_edge(const triangle_mesh::TriangleMesh& cage, const std::vector<Vector3>& mapped,
+                                            double extent) {
   if (!std::isfinite(extent)) return std::nullopt;  // the size boxes refuse such a cage
   for (const auto& t : cage.triangles) {
     for (int k = 0; k < 3; ++k) {
@@ -131,7 +140,25 @@ TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::v
   return TetrahedralizeError::MeshingFailed;
 }
 
+// Failures of the meshing stages themselves, whose paths follow the
+// numbering; faults of the cage and refusals by size are the same in any.
+bool numbering_may_matter(const VolumeMeshingError& error) {
+  if (error.code() == VolumeMeshingErrorCode::OpenElementsRemain) return true;
+  return error.code() == VolumeMeshingErrorCode::Internal && error.text() != volume_meshing::kBeyondSizeRange;
+}
+
 Vector3 multiply(const math::Matrix3& m, const Vector3& v) { return m * v; }
+
+// The meshing stages judge some lengths and volumes against fixed
+// tolerances. They mesh the cage scaled by the power of two that brings its
+// extent into [1, 2): exact, so a cage and every power-of-two scaling of it
+// take the same path, and the mesh comes back scaled exactly. 0 for an
+// extent of 0 or beyond the doubles.
+int unit_exponent(double extent) { return extent > 0.0 && std::isfinite(extent) ? -std::ilogb(extent) : 0; }
+
+Vector3 scaled(const Vector3& p, int exponent) {
+  return {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)};
+}
 
 // The first tetrahedron that is not validly oriented by the library's rule.
 std::optional<std::size_t> first_invalid(const TetrahedralMesh& mesh) {
@@ -186,21 +213,46 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   std::vector<Vector3> mapped;
   mapped.reserve(cage.positions.size());
   for (const Vector3& p : cage.positions) mapped.push_back(map ? multiply(map->inverse, p) : p);
-  if (const auto point = too_short_edge(cage, mapped)) {
+  const double extent = used_extent(cage, mapped);
+  if (const auto point = too_short_edge(cage, mapped, extent)) {
     return std::unexpected(TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, *point));
   }
   std::vector<std::uint8_t> used(cage.positions.size(), 0);
   for (const auto& t : cage.triangles) {
     for (const std::uint32_t c : t) used[c] = 1;
   }
-  auto meshed = volume_meshing::tetrahedralize_surface(mapped, cage.triangles, h, cancel);
-  if (!meshed) return std::unexpected(from_meshing(meshed.error(), mapped, used));
+  const int exponent = unit_exponent(extent);
+  std::vector<Vector3> unit;
+  unit.reserve(mapped.size());
+  for (const Vector3& p : mapped) unit.push_back(scaled(p, exponent));
+  const double unit_h = std::ldexp(h, exponent);
+  auto meshed = volume_meshing::tetrahedralize_surface(unit, cage.triangles, unit_h, cancel);
+  if (!meshed && numbering_may_matter(meshed.error())) {
+    // Where the stages found no way in the host's numbering, the canonical
+    // one, the same for every numbering of the cage, takes other paths: a
+    // cage that meshes in it meshes however it is numbered.
+    const auto canonical = canonical_order::canonical_cage(unit, cage.triangles);
+    if (!canonical.same_as_given) {
+      auto again = volume_meshing::tetrahedralize_surface(canonical.points, canonical.triangles, unit_h, cancel);
+      if (again) {
+        meshed = canonical_order::in_given_numbering(std::move(*again), canonical, unit, cage.triangles);
+      } else if (again.error().code() == VolumeMeshingErrorCode::Cancelled) {
+        meshed = std::move(again);
+      }
+    }
+  }
+  if (!meshed) return std::unexpected(from_meshing(meshed.error(), unit, used));
 
   std::vector<Vector3> positions;
   for (std::size_t k = 0; k < cage.positions.size(); ++k) {
-    if (used[k] != 0) positions.push_back(cage.positions[k]);
+    if (used[k] != 0) {
+      positions.push_back(cage.positions[k]);
+      // The cage points as mapped, bit for bit; the inner points scaled back.
+      meshed->points[positions.size() - 1] = mapped[k];
+    }
   }
   const std::size_t used_count = positions.size();
+  for (std::size_t k = used_count; k < meshed->points.size(); ++k) meshed->points[k] = scaled(meshed->points[k], -exponent);
   for (std::size_t k = used_count; k < meshed->points.size(); ++k) {
     positions.push_back(map ? multiply(map->forward, meshed->points[k]) : meshed->points[k]);
   }
@@ -216,7 +268,9 @@ std::expected<Tetrahedralization, TetrahedralizeFailure> tetrahedralize(const tr
   result.mesh = std::move(cavity).into_tetrahedral_mesh();
   if (result.mesh.tetrahedrons.empty()) return std::unexpected(TetrahedralizeError::NoTetrahedrons);
   // In input coordinates, where a scene will judge the tetrahedra.
-  flat_tetrahedra::remove_flat_tetrahedra(result.mesh);
+  if (!flat_tetrahedra::remove_flat_tetrahedra(result.mesh, cancel)) {
+    return std::unexpected(TetrahedralizeError::Cancelled);
+  }
   // The ratio is judged where the shapes were made: without a stretch only.
   if (!map) short_edges::collapse_short_edges(result.mesh);
   if (const auto bad = first_invalid(result.mesh)) {

@@ -57,8 +57,9 @@ enum class FailedStage : std::uint32_t {
 
 // A refusal and the two indices that locate it. An InvalidCage refusal holds
 // the edge (a, b), a != b, that is open or doubled, or (k, k) for a point k
-// that is not finite or else a triangle k that is malformed, crosses another
-// or (k = 0) belongs to a cage turned inward; a MeshingFailed refusal holds
+// that is not finite or else a triangle k that is malformed, crosses another,
+// is the first of a shell counting a region twice or (k = 0) belongs to a
+// cage turned inward; a MeshingFailed refusal holds
 // its stage and the used cage point nearest to the failure (0 where the
 // stage has no place). Other refusals hold (0, 0).
 struct TetrahedralizeFailure {

@@ -231,11 +231,14 @@ bool grow_towards(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
 // of the cavity as it came.
 std::optional<Vector3> grow_until_seen(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
                                        std::optional<Vector3>& first) {
-  for (int round = 0; round < kGrowthRounds && !cavity.overlapping; ++round) {
+  // A growth whose taken elements close every face of the cavity found
+  // elements enclosing it from all sides, which only overlapping ones do:
+  // no point and no cone fills that.
+  for (int round = 0; round < kGrowthRounds && !cavity.overlapping && !cavity.faces.empty(); ++round) {
     const Vector3 p = cone_point(mesh, cavity);
     if (round == 0) first = p;
     const std::size_t taken = cavity.taken.size();
-    if (grow_towards(mesh, index, cavity, p) && !cavity.overlapping) return p;
+    if (grow_towards(mesh, index, cavity, p) && !cavity.overlapping && !cavity.faces.empty()) return p;
     if (cavity.taken.size() == taken) break;
   }
   return std::nullopt;

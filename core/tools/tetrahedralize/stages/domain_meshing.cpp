@@ -13,6 +13,7 @@
 #include "core/tools/tetrahedralize/refill/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/repairs/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
+#include "core/tools/tetrahedralize/stages/corner_cone.hpp"
 #include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
 #include "core/tools/tetrahedralize/stages/wall_gate.hpp"
 
@@ -317,7 +318,8 @@ bool may_retry(const Result& result) {
 // swaps alone. Where that fails too and the try with the swaps alone met a
 // front held between thin walls, a last try keeps every refill from the
 // first such pass on: it takes the front another way past a twist in a wall
-// that neither try closed.
+// that neither try closed. A domain no try closes is filled from one of its
+// corners where one sees its whole surface.
 Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
   // The local mesh size stays out of the copy kept for another try: a try
   // changes it only where it refines it, and it keeps what it was before
@@ -346,12 +348,18 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
   bool held_on_retry = false;
   Recovery retry = first == Recovery::Faces ? Recovery::Swaps : Recovery::Faces;
   result = mesh_domain_with(mesh, domain, h, retry, EarlyRefill::WhenClosing, held_on_retry, cancel);
+  if (result || !may_retry(result)) return result;
   // The last try follows the try with the swaps alone.
   bool held_with_swaps = first == Recovery::Faces ? held_on_retry : held;
-  if (result || !may_retry(result) || !held_with_swaps) return result;
+  if (held_with_swaps) {
+    restart(start);
+    Recovery last = Recovery::Swaps;
+    result = mesh_domain_with(mesh, domain, h, last, EarlyRefill::FromHeldPass, held_with_swaps, cancel);
+    if (result || !may_retry(result)) return result;
+  }
   restart(std::move(start));
-  Recovery last = Recovery::Swaps;
-  return mesh_domain_with(mesh, domain, h, last, EarlyRefill::FromHeldPass, held_with_swaps, cancel);
+  mesh.find_open_elements(domain);
+  return fill_from_a_corner(mesh, domain) ? Result{} : result;
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <numbers>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "core/tools/tetrahedralize/pipeline.hpp"
@@ -113,6 +119,197 @@ TEST(Tetrahedralize, CageEdgesBelowWhatTheMesherResolvesAreRefusedFirst) {
     // Triangle 0 runs from the top centre to top corner 6 and on to its rim point.
     EXPECT_EQ(result.error(), TetrahedralizeFailure::meshing_failed(FailedStage::ShortEdge, 6)) << shift;
   }
+}
+
+// The cube [lower, lower + side]³ appended to the cage, outward or turned inward.
+void add_cube(triangle_mesh::TriangleMesh& cage, double lower, double side, bool outward) {
+  const auto first = static_cast<std::uint32_t>(cage.positions.size());
+  for (const Vector3& p : test_fixtures::cube_points({lower, lower, lower}, side)) cage.positions.push_back(p);
+  for (const auto& t : test_fixtures::cube_triangles()) {
+    std::array<std::uint32_t, 3> corners{t[0] - 1 + first, t[1] - 1 + first, t[2] - 1 + first};
+    if (!outward) std::swap(corners[1], corners[2]);
+    cage.triangles.push_back(corners);
+  }
+}
+
+// Shells that bound each point once mesh; a shell inside another facing the
+// same way (or an inward one inside nothing) would count a region twice and
+// is refused, naming the first triangle of the first shell found at fault.
+TEST(Tetrahedralize, ShellsBoundingARegionTwiceAreRefusedNamingTheShell) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 2>> cubes;  // lower corner and side; a negative side turns the cube inward
+    std::optional<std::uint32_t> refused;       // the triangle named
+  } cases[] = {
+      {"a cube inside a cube, both outward", {{0, 3}, {1, 1}}, 12},
+      {"the inner cube first", {{1, 1}, {0, 3}}, 0},
+      {"a cavity: the inner cube inward", {{0, 3}, {1, -1}}, std::nullopt},
+      {"a part inside the cavity of a part", {{0, 3}, {0.5, -2}, {1, 1}}, std::nullopt},
+      {"two parts side by side", {{0, 1}, {2, 1}}, std::nullopt},
+      {"an inward cube beside a part", {{0, 3}, {4, -1}}, 12},
+  };
+  for (const Case& c : cases) {
+    triangle_mesh::TriangleMesh cage;
+    for (const auto& [lower, side] : c.cubes) add_cube(cage, lower, std::abs(side), side > 0);
+    const auto result = tetrahedralize(cage, {{}, 1.0, {}}, kClear);
+    if (c.refused) {
+      ASSERT_FALSE(result.has_value()) << c.name;
+      EXPECT_EQ(result.error(), (TetrahedralizeFailure{TetrahedralizeError::InvalidCage, *c.refused, *c.refused}))
+          << c.name;
+    } else {
+      ASSERT_TRUE(result.has_value()) << c.name << ": " << message(result.error());
+      EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << c.name;
+    }
+  }
+}
+
+// A pyramid 6,000 times wider than high over 41 × 41 coplanar base points:
+// no front rule fits such flat tetrahedra, and its apex sees every base
+// triangle.
+TEST(Tetrahedralize, AFlatPyramidOverAFinelySplitBaseMeshes) {
+  constexpr std::uint32_t n = 41;
+  constexpr double side = 60.0;
+  triangle_mesh::TriangleMesh cage;
+  for (std::uint32_t j = 0; j < n; ++j) {
+    for (std::uint32_t i = 0; i < n; ++i) cage.positions.push_back({side * i / (n - 1), side * j / (n - 1), 0.0});
+  }
+  const std::uint32_t apex = n * n;
+  cage.positions.push_back({side / 2, side / 2, 1e-3});
+  for (std::uint32_t j = 0; j + 1 < n; ++j) {
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+      const std::uint32_t a = j * n + i;
+      cage.triangles.push_back({a, a + n, a + 1});
+      cage.triangles.push_back({a + 1, a + n, a + n + 1});
+    }
+  }
+  std::vector<std::uint32_t> rim;
+  for (std::uint32_t i = 0; i + 1 < n; ++i) rim.push_back(i);
+  for (std::uint32_t j = 0; j + 1 < n; ++j) rim.push_back(j * n + n - 1);
+  for (std::uint32_t i = n - 1; i > 0; --i) rim.push_back((n - 1) * n + i);
+  for (std::uint32_t j = n - 1; j > 0; --j) rim.push_back(j * n);
+  for (std::size_t k = 0; k < rim.size(); ++k) cage.triangles.push_back({rim[k], rim[(k + 1) % rim.size()], apex});
+  const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+  ASSERT_TRUE(result.has_value()) << message(result.error());
+  EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "");
+}
+
+// A straight pipe of outer radius 15, wall 0.8 and length 100, `segments`
+// points around each end, one ring of long triangles along each wall.
+triangle_mesh::TriangleMesh thin_pipe(std::uint32_t segments) {
+  triangle_mesh::TriangleMesh cage;
+  for (std::uint32_t end = 0; end < 2; ++end) {
+    for (const double radius : {15.0, 14.2}) {
+      for (std::uint32_t k = 0; k < segments; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / segments;
+        cage.positions.push_back({radius * std::cos(angle), radius * std::sin(angle), 100.0 * end});
+      }
+    }
+  }
+  // end e, wall w (0 outer), segment k
+  const auto at = [&](std::uint32_t e, std::uint32_t w, std::uint32_t k) { return (2 * e + w) * segments + k % segments; };
+  const auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    cage.triangles.push_back({a, b, c});
+    cage.triangles.push_back({a, c, d});
+  };
+  for (std::uint32_t k = 0; k < segments; ++k) {
+    quad(at(0, 0, k), at(0, 0, k + 1), at(1, 0, k + 1), at(1, 0, k));
+    quad(at(0, 1, k), at(1, 1, k), at(1, 1, k + 1), at(0, 1, k + 1));
+    quad(at(0, 0, k), at(0, 1, k), at(0, 1, k + 1), at(0, 0, k + 1));
+    quad(at(1, 0, k), at(1, 0, k + 1), at(1, 1, k + 1), at(1, 1, k));
+  }
+  return cage;
+}
+
+// The cage with its points, triangles and the corners within each triangle
+// renumbered by `seed`.
+triangle_mesh::TriangleMesh renumbered(triangle_mesh::TriangleMesh cage, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> order(cage.positions.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<Vector3> moved(cage.positions.size());
+  for (std::size_t k = 0; k < order.size(); ++k) moved[order[k]] = cage.positions[k];
+  cage.positions = std::move(moved);
+  for (auto& t : cage.triangles) {
+    for (std::uint32_t& c : t) c = order[c];
+    std::rotate(t.begin(), t.begin() + random() % 3, t.end());
+  }
+  std::shuffle(cage.triangles.begin(), cage.triangles.end(), random);
+  return cage;
+}
+
+// A thin wall between long cage triangles meshes in any numbering.
+TEST(Tetrahedralize, AThinPipeMeshesInAnyNumbering) {
+  const auto pipe = thin_pipe(32);
+  for (const unsigned seed : {0u, 1u, 2u, 3u}) {
+    const auto cage = seed == 0 ? pipe : renumbered(pipe, seed);
+    const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+    ASSERT_TRUE(result.has_value()) << seed << ": " << message(result.error());
+    EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "") << seed;
+  }
+}
+
+// Scaled by a power of two, a cage gives the same tetrahedra, every
+// position scaled exactly: the stages see the same cage at every scale.
+TEST(Tetrahedralize, APowerOfTwoScalingGivesTheSameMeshScaled) {
+  const auto pipe = thin_pipe(32);
+  const auto reference = tetrahedralize(pipe, {{}, INFINITY, {}}, kClear);
+  ASSERT_TRUE(reference.has_value()) << message(reference.error());
+  for (const int exponent : {20, 7, -4}) {
+    auto cage = pipe;
+    for (Vector3& p : cage.positions) p = {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)};
+    const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+    ASSERT_TRUE(result.has_value()) << exponent << ": " << message(result.error());
+    EXPECT_EQ(result->mesh.tetrahedrons, reference->mesh.tetrahedrons) << exponent;
+    ASSERT_EQ(result->mesh.positions.size(), reference->mesh.positions.size()) << exponent;
+    for (std::size_t k = 0; k < result->mesh.positions.size(); ++k) {
+      const Vector3& p = reference->mesh.positions[k];
+      ASSERT_EQ(result->mesh.positions[k], (Vector3{std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)}))
+          << exponent << ", point " << k;
+    }
+  }
+}
+
+// The cube with a 3 × 3 grid per face put on the unit sphere, points pulled
+// out to 1000 times and in to 1e-4 times along their rays: star-shaped about
+// the centre, with cavities between the pulled points that the refill grows
+// into from all sides.
+TEST(Tetrahedralize, AStarCageWithPointsPulledFarOutAndInMeshes) {
+  triangle_mesh::TriangleMesh cage;
+  std::map<std::array<int, 3>, std::uint32_t> numbers;
+  const auto point = [&](std::array<int, 3> g) {
+    const auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(cage.positions.size()));
+    if (fresh) {
+      const Vector3 p{g[0] / 1.5 - 1.0, g[1] / 1.5 - 1.0, g[2] / 1.5 - 1.0};
+      cage.positions.push_back(p * (1.0 / p.length()));
+    }
+    return it->second;
+  };
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int side : {0, 3}) {
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          std::array<std::uint32_t, 4> q{};
+          const int di[4] = {0, 1, 1, 0}, dj[4] = {0, 0, 1, 1};
+          for (int c = 0; c < 4; ++c) {
+            std::array<int, 3> g{};
+            g[axis] = side;
+            g[(axis + 1) % 3] = i + di[c];
+            g[(axis + 2) % 3] = j + dj[c];
+            q[c] = point(g);
+          }
+          if (side == 3) std::swap(q[1], q[3]);
+          cage.triangles.push_back({q[0], q[2], q[1]});
+          cage.triangles.push_back({q[0], q[3], q[2]});
+        }
+      }
+    }
+  }
+  const std::pair<std::uint32_t, double> pulled[] = {{1, 1e-4}, {3, 1e3}, {28, 10.0}, {43, 1e-3}};
+  for (const auto& [k, factor] : pulled) cage.positions[k] = cage.positions[k] * factor;
+  const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear);
+  ASSERT_TRUE(result.has_value()) << message(result.error());
+  EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "");
 }
 
 TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {

@@ -95,8 +95,8 @@ struct Opening {
 
 class Refill {
  public:
-  explicit Refill(TetrahedralMesh& mesh)
-      : mesh_(mesh), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
+  Refill(TetrahedralMesh& mesh, const CancelFlag& cancel)
+      : mesh_(mesh), cancel_(cancel), alive_(mesh.tetrahedrons.size(), true), around_(mesh.positions.size()),
         on_surface_(mesh.positions.size(), false) {
     link_all();
     std::vector<double> values;
@@ -107,10 +107,11 @@ class Refill {
     small_ones_go_ = !values.empty() && *middle < kTypicalBelow;
   }
 
-  void run() {
+  // False when the flag stopped it, the mesh left half repaired.
+  bool run() {
     // The last resort (a refill from a held point, which carves far more, and
     // refills that cost some shape) is kept for what the other repairs leave.
-    sweep();
+    if (!sweep()) return false;
     bool left = false;
     for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size() && !left; ++t) left = alive_[t] && is_target(t);
     if (left) {
@@ -119,7 +120,7 @@ class Refill {
       // only when a refill gets as far as that test (points never move, so
       // their angles stay those of the sweep's start).
       alive_at_last_resort_ = alive_;
-      sweep();
+      if (!sweep()) return false;
     }
     std::vector<Corners> kept;
     kept.reserve(mesh_.tetrahedrons.size());
@@ -129,17 +130,22 @@ class Refill {
     mesh_.tetrahedrons = std::move(kept);
     // The inner points a refill took the place of go.
     drop_unused_points(mesh_);
+    return true;
   }
 
-  void sweep() {
+  // False when the flag stopped it.
+  bool sweep() {
     // A repair can open the way for a sliver met earlier in the sweep.
     bool changed = true;
     for (int round = 0; round < kSweeps && changed; ++round) {
       changed = false;
       for (std::uint32_t t = 0; t < mesh_.tetrahedrons.size(); ++t) {
-        if (alive_[t] && is_target(t)) changed = repair(t) || changed;
+        if (!alive_[t] || !is_target(t)) continue;
+        if (volume_meshing::is_cancelled(cancel_)) return false;
+        changed = repair(t) || changed;
       }
     }
+    return true;
   }
 
   std::array<Vector3, 4> corners_of(const Corners& c) const {
@@ -406,6 +412,12 @@ class Refill {
     std::vector<std::uint32_t> cluster{flat};
     std::set<std::uint32_t> in_cluster{flat};
     for (std::size_t k = 0; k < cluster.size(); ++k) {
+      // Flat tetrahedra joined by faces beyond the largest hole are no
+      // sliver between fair ones but a part of the cage thinner than the
+      // rule reaches (a needle, a hair-thin tube): no refill from one point
+      // sees such a cluster, and carving it anew from each of its
+      // tetrahedra cost minutes for nothing.
+      if (cluster.size() > kLargestHole) return false;
       for (int i = 0; i < 4; ++i) {
         const std::uint32_t n = neighbour(cluster[k], i);
         if (n != kNone && !in_cluster.contains(n) && is_target(n)) {
@@ -693,6 +705,7 @@ class Refill {
   };
 
   TetrahedralMesh& mesh_;
+  const CancelFlag& cancel_;
   std::vector<bool> alive_;
   // The points found for holes, which dead tetrahedra never match again.
   std::map<PointKey, Vector3> points_;
@@ -716,14 +729,14 @@ class Refill {
 
 }  // namespace
 
-void remove_flat_tetrahedra(TetrahedralMesh& mesh) {
+bool remove_flat_tetrahedra(TetrahedralMesh& mesh, const CancelFlag& cancel) {
   const auto any_below = std::any_of(mesh.tetrahedrons.begin(), mesh.tetrahedrons.end(), [&](const Corners& c) {
     return !(value({mesh.positions[c[0]], mesh.positions[c[1]], mesh.positions[c[2]], mesh.positions[c[3]]}) <
              kValidBelow);
   });
-  if (!any_below) return;
-  Refill refill(mesh);
-  refill.run();
+  if (!any_below) return true;
+  Refill refill(mesh, cancel);
+  return refill.run();
 }
 
 }  // namespace vossic::tools::tetrahedralize::flat_tetrahedra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mesh/tetrahedral_mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
 // A finished mesh can keep tetrahedra whose orientation value is above the
 // library's rule for a valid element (−1e-9), so that a scene refuses it:
@@ -24,7 +25,10 @@ namespace vossic::tools::tetrahedralize::flat_tetrahedra {
 // smallest dihedral angle. Small, well shaped tetrahedra are left alone when the whole
 // mesh is that small. The cage points keep their places at the front and the
 // kept tetrahedra their order; new points and tetrahedra follow. A mesh with
-// every value below −1e-9 is left untouched.
-void remove_flat_tetrahedra(TetrahedralMesh& mesh);
+// every value below −1e-9 is left untouched. A cluster of flat tetrahedra
+// larger than any hole a refill carves is left as it is. `cancel` is polled
+// before each repair: false when it was found set (the mesh is then half
+// repaired and must be dropped).
+bool remove_flat_tetrahedra(TetrahedralMesh& mesh, const CancelFlag& cancel);
 
 }  // namespace vossic::tools::tetrahedralize::flat_tetrahedra

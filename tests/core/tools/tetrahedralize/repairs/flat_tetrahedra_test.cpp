@@ -20,6 +20,10 @@ using finished_mesh_fixtures::surface;
 using finished_mesh_fixtures::value;
 using finished_mesh_fixtures::volume;
 
+const CancelFlag kClear{0};
+
+void repair(TetrahedralMesh& mesh) { ASSERT_TRUE(remove_flat_tetrahedra(mesh, kClear)); }
+
 // A roof over a square whose diagonal a–c is lifted by `lift` above b–d: the
 // square's two surface triangles meet along b–d, and the sliver (a, b, c, d)
 // joins them to the two roof tetrahedra standing on a–c, as a mesher leaves
@@ -53,7 +57,7 @@ TEST(RemoveFlatTetrahedra, SliversAreRemovedKeepingTheSurfaceAndTheCagePoints) {
       const auto surface_before = surface(mesh);
       const double volume_before = volume(mesh);
       const std::vector<Vector3> corners_before(mesh.positions.begin(), mesh.positions.begin() + 4);
-      remove_flat_tetrahedra(mesh);
+      repair(mesh);
       EXPECT_EQ(mesh.positions.size(), c.points) << c.name;
       EXPECT_TRUE(std::equal(corners_before.begin(), corners_before.end(), mesh.positions.begin())) << c.name;
       if (std::string(c.name) == "split near a face") {
@@ -182,7 +186,7 @@ TEST(RemoveFlatTetrahedra, WhatTheFairRepairsLeaveGoesByTheLastResort) {
                             [&](const Corners& t) { return !(value(mesh, t) < -1e-9); }),
               c.below)
         << c.name;
-    remove_flat_tetrahedra(mesh);
+    repair(mesh);
     EXPECT_EQ(mesh.positions.size(), c.points) << c.name;
     // Their first four points are cage points, which keep their places.
     EXPECT_TRUE(std::equal(before.positions.begin(), before.positions.begin() + 4, mesh.positions.begin())) << c.name;
@@ -196,6 +200,52 @@ TEST(RemoveFlatTetrahedra, WhatTheFairRepairsLeaveGoesByTheLastResort) {
   }
 }
 
+// A rod of `boxes` boxes 0.01 long and 5e-5 wide along x, each split into
+// six tetrahedra around its diagonal: every one of them above −1e-9 and a
+// needle, as in a hair-thin tube, all joined by faces.
+TetrahedralMesh hair_thin_rod(int boxes) {
+  constexpr double kLength = 0.01;
+  constexpr double kWidth = 5e-5;
+  TetrahedralMesh mesh;
+  for (int k = 0; k <= boxes; ++k) {
+    for (int corner = 0; corner < 4; ++corner) {
+      mesh.positions.push_back({k * kLength, (corner & 1) * kWidth, (corner >> 1) * kWidth});
+    }
+  }
+  // Corner bits: x, y, z; the three paths from corner 0 to corner 7.
+  const auto at = [](int k, int bits) { return static_cast<std::uint32_t>(4 * (k + (bits & 1)) + (bits >> 1)); };
+  static constexpr int kPaths[6][2] = {{1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}};
+  for (int k = 0; k < boxes; ++k) {
+    for (const auto& [first, second] : kPaths) {
+      Corners t{at(k, 0), at(k, first), at(k, second), at(k, 7)};
+      if (value(mesh, t) > 0.0) std::swap(t[1], t[2]);
+      mesh.tetrahedrons.push_back(t);
+    }
+  }
+  return mesh;
+}
+
+// Flat tetrahedra joined far beyond any hole the repair carves are the
+// cage's own scale: no refill reaches the rule there. The repair leaves the
+// mesh valid and whole, and a set flag stops it.
+TEST(RemoveFlatTetrahedra, AHairThinRodStaysValidAndTheFlagStopsTheRepair) {
+  const TetrahedralMesh rod = hair_thin_rod(150);
+  TetrahedralMesh mesh = rod;
+  ASSERT_TRUE(std::none_of(mesh.tetrahedrons.begin(), mesh.tetrahedrons.end(),
+                           [&](const Corners& t) { return value(mesh, t) < -1e-9; }));
+  repair(mesh);
+  for (const Corners& t : mesh.tetrahedrons) {
+    const auto& p = mesh.positions;
+    EXPECT_LT(exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0);
+  }
+  EXPECT_EQ(surface_positions(mesh), surface_positions(rod));
+  EXPECT_NEAR(volume(mesh), volume(rod), 1e-20);
+
+  const CancelFlag set{1};
+  TetrahedralMesh stopped = rod;
+  EXPECT_FALSE(remove_flat_tetrahedra(stopped, set));
+}
+
 TEST(RemoveFlatTetrahedra, MeshesWithoutSliversAndSmallWellShapedOnesAreLeftAlone) {
   for (const double scale : {1.0, 1e-4}) {
     TetrahedralMesh mesh;
@@ -203,7 +253,7 @@ TEST(RemoveFlatTetrahedra, MeshesWithoutSliversAndSmallWellShapedOnesAreLeftAlon
       mesh.positions.push_back(p * scale);
     }
     mesh.tetrahedrons = {{0, 1, 2, 3}};
-    finished_mesh_fixtures::expect_left_alone(mesh, remove_flat_tetrahedra);
+    finished_mesh_fixtures::expect_left_alone(mesh, repair);
   }
 }
 

@@ -1,0 +1,249 @@
+#include "tetrahedralize/hard_cages.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace vossic_bench {
+namespace {
+
+using Triangle = std::array<std::uint32_t, 3>;
+
+std::uint32_t add(Cage& cage, double x, double y, double z) {
+  cage.points.push_back(VossicVector3{x, y, z});
+  return static_cast<std::uint32_t>(cage.points.size() - 1);
+}
+
+// The quad a, b, c, d (counter-clockwise seen from outside) as two triangles.
+void quad(Cage& cage, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  cage.triangles.push_back({a, b, c});
+  cage.triangles.push_back({a, c, d});
+}
+
+// The box [lower, upper]³ as 8 points and 6 quads, outward or inward.
+void box(Cage& cage, double lower, double upper, bool outward) {
+  const auto first = static_cast<std::uint32_t>(cage.points.size());
+  for (int k = 0; k < 8; ++k) add(cage, k & 1 ? upper : lower, k & 2 ? upper : lower, k & 4 ? upper : lower);
+  static constexpr std::uint32_t kQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : kQuads) {
+    if (outward) {
+      quad(cage, first + q[0], first + q[1], first + q[2], first + q[3]);
+    } else {
+      quad(cage, first + q[0], first + q[3], first + q[2], first + q[1]);
+    }
+  }
+}
+
+std::vector<std::string> parts(const std::string& name) {
+  std::vector<std::string> result;
+  std::stringstream in(name);
+  for (std::string part; std::getline(in, part, '/');) result.push_back(part);
+  return result;
+}
+
+}  // namespace
+
+Cage pipe(int segments, double outer, double wall, double length, int rings) {
+  Cage cage;
+  const auto n = static_cast<std::uint32_t>(segments);
+  // ring r, wall w (0 outer, 1 inner), segment k
+  const auto at = [&](int r, int w, std::uint32_t k) { return static_cast<std::uint32_t>((2 * r + w) * n + k % n); };
+  for (int r = 0; r < rings; ++r) {
+    for (int w = 0; w < 2; ++w) {
+      const double radius = w == 0 ? outer : outer - wall;
+      for (std::uint32_t k = 0; k < n; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / n;
+        add(cage, radius * std::cos(angle), radius * std::sin(angle), length * r / (rings - 1));
+      }
+    }
+  }
+  for (std::uint32_t k = 0; k < n; ++k) {
+    for (int r = 0; r + 1 < rings; ++r) {
+      quad(cage, at(r, 0, k), at(r, 0, k + 1), at(r + 1, 0, k + 1), at(r + 1, 0, k));
+      quad(cage, at(r, 1, k), at(r + 1, 1, k), at(r + 1, 1, k + 1), at(r, 1, k + 1));
+    }
+    quad(cage, at(0, 0, k), at(0, 1, k), at(0, 1, k + 1), at(0, 0, k + 1));
+    const int top = rings - 1;
+    quad(cage, at(top, 0, k), at(top, 0, k + 1), at(top, 1, k + 1), at(top, 1, k));
+  }
+  return cage;
+}
+
+Cage thin_box(double side, double wall) {
+  Cage cage;
+  box(cage, 0.0, side, true);
+  box(cage, wall, side - wall, false);
+  return cage;
+}
+
+Cage thin_tee(double wall) {
+  const double w = wall;
+  const std::array<std::vector<double>, 3> lines{{{0, w, 1, 1 + w, 2 - w, 2, 3 - w, 3}, {0, w, 1 - w, 1},
+                                                  {-2, -2 + w, 0, w, 1 - w, 1}}};
+  const auto in_box = [](const std::array<double, 3>& p, std::array<double, 3> lower, std::array<double, 3> upper) {
+    return lower[0] < p[0] && p[0] < upper[0] && lower[1] < p[1] && p[1] < upper[1] && lower[2] < p[2] && p[2] < upper[2];
+  };
+  // Whether the cell (i, j, k) is wall; cells beyond the grid are not.
+  const auto solid = [&](std::array<int, 3> c) {
+    std::array<double, 3> centre{};
+    for (int a = 0; a < 3; ++a) {
+      if (c[a] < 0 || c[a] + 1 >= int(lines[a].size())) return false;
+      centre[a] = (lines[a][c[a]] + lines[a][c[a] + 1]) / 2;
+    }
+    const bool outer = in_box(centre, {0, 0, 0}, {3, 1, 1}) || in_box(centre, {1, 0, -2}, {2, 1, 0});
+    const bool inner = in_box(centre, {w, w, w}, {3 - w, 1 - w, 1 - w}) || in_box(centre, {1 + w, w, -2 + w}, {2 - w, 1 - w, w});
+    return outer && !inner;
+  };
+  Cage cage;
+  std::map<std::array<int, 3>, std::uint32_t> numbers;
+  const auto point = [&](std::array<int, 3> g) {
+    const auto [it, fresh] = numbers.try_emplace(g, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) add(cage, lines[0][g[0]], lines[1][g[1]], lines[2][g[2]]);
+    return it->second;
+  };
+  // Each face between a wall cell and a cell that is not, outward from the wall.
+  for (int a = 0; a < 3; ++a) {
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    for (int i = -1; i + 1 < int(lines[a].size()); ++i) {
+      for (int j = 0; j + 1 < int(lines[b].size()); ++j) {
+        for (int k = 0; k + 1 < int(lines[c].size()); ++k) {
+          std::array<int, 3> below{}, above{};
+          below[a] = i, below[b] = j, below[c] = k;
+          above = below;
+          above[a] = i + 1;
+          const bool s0 = solid(below), s1 = solid(above);
+          if (s0 == s1) continue;
+          std::array<std::uint32_t, 4> q{};
+          const int dj[4] = {0, 1, 1, 0}, dk[4] = {0, 0, 1, 1};
+          for (int n = 0; n < 4; ++n) {
+            std::array<int, 3> g{};
+            g[a] = i + 1, g[b] = j + dj[n], g[c] = k + dk[n];
+            q[n] = point(g);
+          }
+          if (s0) {
+            quad(cage, q[0], q[1], q[2], q[3]);  // normal along +a
+          } else {
+            quad(cage, q[0], q[3], q[2], q[1]);
+          }
+        }
+      }
+    }
+  }
+  return cage;
+}
+
+Cage needle(int sides, double radius, int rings) {
+  Cage cage;
+  const auto n = static_cast<std::uint32_t>(sides);
+  for (int r = 0; r < rings; ++r) {
+    for (std::uint32_t k = 0; k < n; ++k) {
+      const double angle = 2.0 * std::numbers::pi * k / n;
+      add(cage, radius * std::cos(angle), radius * std::sin(angle), double(r) / (rings - 1));
+    }
+  }
+  const std::uint32_t bottom = add(cage, 0, 0, 0);
+  const std::uint32_t top = add(cage, 0, 0, 1);
+  const std::uint32_t last = static_cast<std::uint32_t>(rings - 1) * n;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const std::uint32_t next = (k + 1) % n;
+    for (std::uint32_t r = 0; r + 1 < static_cast<std::uint32_t>(rings); ++r) {
+      quad(cage, r * n + k, r * n + next, (r + 1) * n + next, (r + 1) * n + k);
+    }
+    cage.triangles.push_back({bottom, next, k});
+    cage.triangles.push_back({top, last + k, last + next});
+  }
+  return cage;
+}
+
+Cage flat_pyramid(int n, double side, double height) {
+  Cage cage;
+  const auto m = static_cast<std::uint32_t>(n);
+  for (std::uint32_t j = 0; j < m; ++j) {
+    for (std::uint32_t i = 0; i < m; ++i) add(cage, side * i / (m - 1), side * j / (m - 1), 0.0);
+  }
+  const std::uint32_t apex = add(cage, side / 2, side / 2, height);
+  for (std::uint32_t j = 0; j + 1 < m; ++j) {
+    for (std::uint32_t i = 0; i + 1 < m; ++i) quad(cage, j * m + i, (j + 1) * m + i, (j + 1) * m + i + 1, j * m + i + 1);
+  }
+  std::vector<std::uint32_t> rim;
+  for (std::uint32_t i = 0; i + 1 < m; ++i) rim.push_back(i);
+  for (std::uint32_t j = 0; j + 1 < m; ++j) rim.push_back(j * m + m - 1);
+  for (std::uint32_t i = m - 1; i > 0; --i) rim.push_back((m - 1) * m + i);
+  for (std::uint32_t j = m - 1; j > 0; --j) rim.push_back(j * m);
+  for (std::size_t k = 0; k < rim.size(); ++k) cage.triangles.push_back({rim[k], rim[(k + 1) % rim.size()], apex});
+  return cage;
+}
+
+Cage star(unsigned seed) {
+  Cage cage = grid_cube(3);
+  for (VossicVector3& p : cage.points) {
+    const double x = 2 * p.x - 1, y = 2 * p.y - 1, z = 2 * p.z - 1;
+    const double l = std::sqrt(x * x + y * y + z * z);
+    p = VossicVector3{x / l, y / l, z / l};
+  }
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> order(cage.points.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::shuffle(order.begin(), order.end(), random);
+  for (int k = 0; k < 8; ++k) {
+    const double factor = std::pow(10.0, double(int(random() % 8)) - 4.0);
+    VossicVector3& p = cage.points[order[k]];
+    p = VossicVector3{p.x * factor, p.y * factor, p.z * factor};
+  }
+  return cage;
+}
+
+Cage nested_shells() {
+  Cage cage;
+  box(cage, 0.0, 3.0, true);
+  box(cage, 1.0, 2.0, true);
+  return cage;
+}
+
+Cage renumbered(Cage cage, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> order(cage.points.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<VossicVector3> points(cage.points.size());
+  for (std::size_t k = 0; k < order.size(); ++k) points[order[k]] = cage.points[k];
+  cage.points = std::move(points);
+  for (Triangle& t : cage.triangles) {
+    for (std::uint32_t& c : t) c = order[c];
+    std::rotate(t.begin(), t.begin() + random() % 3, t.end());
+  }
+  std::shuffle(cage.triangles.begin(), cage.triangles.end(), random);
+  return cage;
+}
+
+Cage scaled(Cage cage, int exponent) {
+  for (VossicVector3& p : cage.points) {
+    p = VossicVector3{std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)};
+  }
+  return cage;
+}
+
+std::expected<Cage, std::string> hard_cage(const std::string& name) {
+  const std::vector<std::string> p = parts(name);
+  const auto number = [&](std::size_t k) { return std::stod(p.at(k)); };
+  try {
+    if (p[0] == "Pipe" && p.size() == 6) return pipe(int(number(1)), number(2), number(3), number(4), int(number(5)));
+    if (p[0] == "ThinBox" && p.size() == 3) return thin_box(number(1), number(2));
+    if (p[0] == "ThinTee" && p.size() == 2) return thin_tee(number(1));
+    if (p[0] == "Needle" && p.size() == 4) return needle(int(number(1)), number(2), int(number(3)));
+    if (p[0] == "FlatPyramid" && p.size() == 4) return flat_pyramid(int(number(1)), number(2), number(3));
+    if (p[0] == "Star" && p.size() == 2) return star(unsigned(number(1)));
+    if (p[0] == "NestedShells" && p.size() == 1) return nested_shells();
+  } catch (const std::exception&) {
+    return std::unexpected("bad numbers in " + name);
+  }
+  return std::unexpected("no cage named " + name);
+}
+
+}  // namespace vossic_bench

@@ -1,0 +1,61 @@
+// Closed, outward, crossing-free cages of the kinds that trip a
+// tetrahedral mesher (thin walls between long triangles, hair-thin needles,
+// flat pyramids over many coplanar points, star shapes with points pulled
+// far out and in), shells nested the wrong way that must be refused, and
+// the renumberings and exact power-of-two scalings under which every cage
+// must still mesh.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "tetrahedralize/cages.hpp"
+
+namespace vossic_bench {
+
+// A straight pipe along z: outer radius `outer`, wall `wall`, `segments`
+// points around each of its `rings` rings (2: one ring of long triangles
+// along), annular end caps; numbered cap by cap, outer ring before inner.
+Cage pipe(int segments, double outer, double wall, double length, int rings);
+
+// A hollow box of side `side` and wall `wall`: the outer cube outward, the
+// inner one (its cavity) turned inward, each face one quad.
+Cage thin_box(double side, double wall);
+
+// A hollow tee of wall `wall`: a bar [0, 3] × [0, 1] × [0, 1] over a stem
+// [1, 2] × [0, 1] × [−2, 0], its cavity the same tee shrunk by the wall,
+// every face split on one grid of the walls' planes (two shells, the
+// cavity's turned inward).
+Cage thin_tee(double wall);
+
+// An 8-sided-or-other tube of radius `radius` and length 1 with `rings`
+// rings, closed by fans to a centre point at each end.
+Cage needle(int sides, double radius, int rings);
+
+// A pyramid of height `height` over an n × n grid of coplanar points on a
+// square of side `side`.
+Cage flat_pyramid(int n, double side, double height);
+
+// A cube with a 3 × 3 grid per face put on the unit sphere, eight of its
+// points (picked by `seed`) pulled out or in by powers of ten from 1e-4 to
+// 1e3 along their rays: star-shaped about the centre.
+Cage star(unsigned seed);
+
+// A cube of side 3 holding a cube of side 1 that faces outward too: a
+// region counted twice, to be refused with 27.
+Cage nested_shells();
+
+// The cage with its points, triangles and the corners within each
+// triangle renumbered by a permutation drawn from `seed`.
+Cage renumbered(Cage cage, unsigned seed);
+
+// The cage scaled by 2^exponent, exactly.
+Cage scaled(Cage cage, int exponent);
+
+// A generated cage by name: Pipe/segments/outer/wall/length/rings,
+// ThinBox/side/wall, ThinTee/wall, Needle/sides/radius/rings, FlatPyramid/n/side/height,
+// Star/seed, NestedShells.
+std::expected<Cage, std::string> hard_cage(const std::string& name);
+
+}  // namespace vossic_bench
