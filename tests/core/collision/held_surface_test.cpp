@@ -152,8 +152,8 @@ TEST(HeldSurface, APieceThroughTheTopFacesKeepsItsOverlapThere) {
 
 TEST(HeldSurface, WithoutTheBodysSurfaceTheOverlapStays) {
   const Slab slab(1, 1, 1);
-  const Tetrahedron free = piece({0.5, 0.3, 0.2}, 0.1);
-  const std::size_t t = slab.holding({0.525, 0.325, 0.225});
+  const Tetrahedron free = piece({0.55, 0.32, 0.2}, 0.05);  // wholly inside the element x > y > z
+  const std::size_t t = slab.holding({0.5625, 0.3325, 0.2125});
   ASSERT_LT(t, slab.elements.size());
   const auto before = tetrahedron_intersection::TetrahedronIntersection::between(slab.tetrahedron(t), free);
   ASSERT_TRUE(before.has_value());
