@@ -11,8 +11,8 @@
 
 #include "cancellation_latency.hpp"
 #include "command_line.hpp"
-#include "core/tools/planar_triangulation/planar_stages.hpp"
-#include "core/tools/planar_triangulation/triangulate_planar.hpp"
+#include "core/tools/kernels/planar_triangulation/planar_stages.hpp"
+#include "core/tools/kernels/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/triangulate/triangulate.hpp"
 #include "planar_kernel_bench.hpp"
 

@@ -26,8 +26,8 @@
 
 #include "tetrahedralize/cages.hpp"
 #include "tetrahedralize/hard_cages.hpp"
+#include "tetrahedralize/named_cages.hpp"
 #include "tetrahedralize/quality.hpp"
-#include "tetrahedralize/real_surfaces.hpp"
 #include "tetrahedralize/surface_files.hpp"
 #include "vossic.h"
 
@@ -48,27 +48,13 @@ std::uint64_t fnv1a(std::uint64_t hash, const void* data, std::size_t size) {
   return hash;
 }
 
-std::expected<vossic_bench::Cage, std::string> cage_named(const std::string& name) {
-  if (name.starts_with("IcoSphere/")) {
-    const int triangles = std::stoi(name.substr(10));
-    int n = 1;
-    while (20 * n * n < triangles) ++n;
-    return vossic_bench::icosphere(n);
-  }
-  if (name == "Blade/612") return vossic_bench::blade(2.0, 0.4, 0.05, {3, 24, 3}, 1.0, 1.5);
-  for (const vossic_bench::RealSurface& surface : vossic_bench::real_surfaces()) {
-    if (surface.name == name) return vossic_bench::load(surface);
-  }
-  return vossic_bench::hard_cage(name);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int a = 1; a < argc; ++a) {
     const std::string argument = argv[a];
     const std::size_t end_of_name = argument.find_first_of("@%^");
-    auto cage = cage_named(argument.substr(0, end_of_name));
+    auto cage = vossic_bench::cage_named(argument.substr(0, end_of_name));
     if (!cage || cage->triangles.empty()) {
       std::printf("%-24s %s\n", argument.c_str(), cage ? "no triangles" : cage.error().c_str());
       continue;

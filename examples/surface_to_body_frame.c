@@ -22,7 +22,7 @@ static const double rounding_share = 1e-9;
  * node across from it, which does not count. */
 static const double binding_weight = 1e-3;
 
-enum { NO_VERTEX = UINT32_MAX };
+#define NO_VERTEX UINT32_MAX
 
 /* An embedding vertex of a shown polygon, for sorting by rest position. */
 typedef struct PointKey {

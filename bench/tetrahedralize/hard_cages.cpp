@@ -40,6 +40,39 @@ void box(Cage& cage, double lower, double upper, bool outward) {
   }
 }
 
+// Orders the triangle a, b, c so that its normal points along `outward`.
+void oriented(Cage& cage, std::uint32_t a, std::uint32_t b, std::uint32_t c, const std::array<double, 3>& outward) {
+  const VossicVector3 &p = cage.points[a], &q = cage.points[b], &r = cage.points[c];
+  const double u[3] = {q.x - p.x, q.y - p.y, q.z - p.z}, v[3] = {r.x - p.x, r.y - p.y, r.z - p.z};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  if (n[0] * outward[0] + n[1] * outward[1] + n[2] * outward[2] >= 0) {
+    cage.triangles.push_back({a, b, c});
+  } else {
+    cage.triangles.push_back({a, c, b});
+  }
+}
+
+// Triangulates the convex region between two parallel point rows (each in
+// order along the same direction) by zipping them, normals along `outward`.
+void zip(Cage& cage, const std::vector<std::uint32_t>& row, const std::vector<std::uint32_t>& other,
+         const std::array<double, 3>& outward, const std::array<double, 3>& along) {
+  const auto position = [&](std::uint32_t i) {
+    const VossicVector3& p = cage.points[i];
+    return p.x * along[0] + p.y * along[1] + p.z * along[2];
+  };
+  std::size_t i = 0, j = 0;
+  while (i + 1 < row.size() || j + 1 < other.size()) {
+    const bool step_row = j + 1 == other.size() || (i + 1 < row.size() && position(row[i + 1]) <= position(other[j + 1]));
+    if (step_row) {
+      oriented(cage, row[i], row[i + 1], other[j], outward);
+      ++i;
+    } else {
+      oriented(cage, row[i], other[j + 1], other[j], outward);
+      ++j;
+    }
+  }
+}
+
 std::vector<std::string> parts(const std::string& name) {
   std::vector<std::string> result;
   std::stringstream in(name);
@@ -134,6 +167,121 @@ Cage thin_tee(double wall) {
         }
       }
     }
+  }
+  return cage;
+}
+
+Cage pipe_tee(int segments, double wall) {
+  // Run along x from -50 to 50 and branch along z from 0 to 50, outer radius
+  // 15, flanges of radius 22 and thickness 3 at the three ends. Both tubes
+  // share one polygon of `segments` sides (a multiple of 4), so the union's
+  // seams lie in the planes x = ±z and their points are exact polygon corners.
+  const int n = segments;
+  constexpr double kEnd = 50, kFlangeFrom = 47, kOuter = 15, kFlange = 22;
+  const double inner = kOuter - wall;
+  std::vector<double> c(n), s(n);
+  for (int k = 0; k <= n / 4; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / n;
+    const double ck = k == n / 4 ? 0.0 : std::cos(angle), sk = k == 0 ? 0.0 : std::sin(angle);
+    const int mirrored[4] = {k, n / 2 - k, n / 2 + k, n - k};
+    const double cs[4][2] = {{ck, sk}, {-ck, sk}, {-ck, -sk}, {ck, -sk}};
+    for (int q = 0; q < 4; ++q) {
+      if (mirrored[q] < n) c[mirrored[q]] = cs[q][0], s[mirrored[q]] = cs[q][1];
+    }
+  }
+  Cage cage;
+  std::map<std::array<double, 3>, std::uint32_t> numbers;
+  const auto point = [&](double x, double y, double z) {
+    const auto [it, fresh] = numbers.try_emplace({x + 0.0, y + 0.0, z + 0.0}, static_cast<std::uint32_t>(cage.points.size()));
+    if (fresh) add(cage, x + 0.0, y + 0.0, z + 0.0);
+    return it->second;
+  };
+  // The run's point at corner e of radius `radius` and the branch's, at a
+  // station along their axes.
+  const auto run = [&](int e, double radius, double x) { return point(x, radius * c[e % n], radius * s[e % n]); };
+  const auto branch = [&](int e, double radius, double z) { return point(radius * s[e % n], radius * c[e % n], z); };
+  for (int k = 0; k < n; ++k) {
+    const double mid = 2.0 * std::numbers::pi * (k + 0.5) / n;
+    const std::array<double, 3> run_out{0, std::cos(mid), std::sin(mid)}, run_in{0, -std::cos(mid), -std::sin(mid)};
+    const std::array<double, 3> branch_out{std::sin(mid), std::cos(mid), 0}, branch_in{-std::sin(mid), -std::cos(mid), 0};
+    const bool top = k < n / 2;
+    for (const double radius : {kOuter, inner}) {
+      const double to = radius == kOuter ? kFlangeFrom : kEnd;
+      const auto& out = radius == kOuter ? run_out : run_in;
+      // The run's wall: where it is below the branch, cut at x = ±z.
+      const auto stations = [&](int e, double from, double until) {
+        std::vector<std::uint32_t> row{run(e, radius, from)};
+        if (from < 0 && until > 0 && s[e % n] == 0) row.push_back(run(e, radius, 0));
+        row.push_back(run(e, radius, until));
+        return row;
+      };
+      if (top) {
+        zip(cage, stations(k, -to, -radius * s[k]), stations(k + 1, -to, -radius * s[(k + 1) % n]), out, {1, 0, 0});
+        zip(cage, stations(k, radius * s[k], to), stations(k + 1, radius * s[(k + 1) % n], to), out, {1, 0, 0});
+      } else {
+        zip(cage, stations(k, -to, to), stations(k + 1, -to, to), out, {1, 0, 0});
+      }
+      const auto& branch_side = radius == kOuter ? branch_out : branch_in;
+      zip(cage, {branch(k, radius, std::abs(radius * s[k])), branch(k, radius, to)},
+          {branch(k + 1, radius, std::abs(radius * s[(k + 1) % n])), branch(k + 1, radius, to)}, branch_side, {0, 0, 1});
+    }
+    // The flanges: rim, face at the end, face towards the tee's middle.
+    for (const double end : {-kEnd, kEnd}) {
+      const double back = end < 0 ? -kFlangeFrom : kFlangeFrom, sign = end < 0 ? -1 : 1;
+      zip(cage, {run(k, kFlange, std::min(end, back)), run(k, kFlange, std::max(end, back))},
+          {run(k + 1, kFlange, std::min(end, back)), run(k + 1, kFlange, std::max(end, back))}, run_out, {1, 0, 0});
+      zip(cage, {run(k, inner, end), run(k, kFlange, end)}, {run(k + 1, inner, end), run(k + 1, kFlange, end)}, {sign, 0, 0}, run_out);
+      zip(cage, {run(k, kOuter, back), run(k, kFlange, back)}, {run(k + 1, kOuter, back), run(k + 1, kFlange, back)}, {-sign, 0, 0}, run_out);
+    }
+    zip(cage, {branch(k, kFlange, kFlangeFrom), branch(k, kFlange, kEnd)}, {branch(k + 1, kFlange, kFlangeFrom), branch(k + 1, kFlange, kEnd)},
+        branch_out, {0, 0, 1});
+    zip(cage, {branch(k, inner, kEnd), branch(k, kFlange, kEnd)}, {branch(k + 1, inner, kEnd), branch(k + 1, kFlange, kEnd)}, {0, 0, 1}, branch_out);
+    zip(cage, {branch(k, kOuter, kFlangeFrom), branch(k, kFlange, kFlangeFrom)},
+        {branch(k + 1, kOuter, kFlangeFrom), branch(k + 1, kFlange, kFlangeFrom)}, {0, 0, -1}, branch_out);
+  }
+  return cage;
+}
+
+Cage hex_nut(int segments) {
+  // Circumradius 1, bore radius 0.5, height 0.8. Each end face is fanned
+  // from the hexagon's corners to the bore's points, as a CSG library
+  // triangulates a face with a hole: the fans' triangles and the bore's
+  // strips are narrower than a degree at a few hundred segments.
+  const int n = segments;
+  constexpr double kBore = 0.5, kHeight = 0.8;
+  Cage cage;
+  const auto ring = [&](double radius, int count, double z) {
+    const auto first = static_cast<std::uint32_t>(cage.points.size());
+    for (int k = 0; k < count; ++k) {
+      const double angle = 2.0 * std::numbers::pi * k / count;
+      add(cage, radius * std::cos(angle), radius * std::sin(angle), z);
+    }
+    return first;
+  };
+  const std::uint32_t corner[2] = {ring(1.0, 6, 0.0), ring(1.0, 6, kHeight)};
+  const std::uint32_t bore[2] = {ring(kBore, n, 0.0), ring(kBore, n, kHeight)};
+  const auto b = [&](int end, int k) { return bore[end] + static_cast<std::uint32_t>(k % n); };
+  const auto h = [&](int end, int j) { return corner[end] + static_cast<std::uint32_t>(j % 6); };
+  for (int end = 0; end < 2; ++end) {
+    const std::array<double, 3> face{0, 0, end == 0 ? -1.0 : 1.0};
+    for (int k = 0; k < n; ++k) {
+      // The corner nearest the bore segment k, k + 1 by angle.
+      const int j = ((12 * k + 6) / n + 1) / 2;
+      oriented(cage, b(end, k), b(end, k + 1), h(end, j), face);
+    }
+    for (int j = 0; j < 6; ++j) oriented(cage, h(end, j), h(end, j + 1), b(end, (2 * j + 1) * n / 12), face);
+  }
+  for (int k = 0; k < n; ++k) {
+    const double angle = 2.0 * std::numbers::pi * (k + 0.5) / n;
+    const std::array<double, 3> inward{-std::cos(angle), -std::sin(angle), 0};
+    oriented(cage, b(0, k), b(0, k + 1), b(1, k + 1), inward);
+    oriented(cage, b(0, k), b(1, k + 1), b(1, k), inward);
+  }
+  for (int j = 0; j < 6; ++j) {
+    const double angle = std::numbers::pi * (2 * j + 1) / 6;
+    const std::array<double, 3> outward{std::cos(angle), std::sin(angle), 0};
+    oriented(cage, h(0, j), h(0, j + 1), h(1, j + 1), outward);
+    oriented(cage, h(0, j), h(1, j + 1), h(1, j), outward);
   }
   return cage;
 }
@@ -236,6 +384,8 @@ std::expected<Cage, std::string> hard_cage(const std::string& name) {
     if (p[0] == "Pipe" && p.size() == 6) return pipe(int(number(1)), number(2), number(3), number(4), int(number(5)));
     if (p[0] == "ThinBox" && p.size() == 3) return thin_box(number(1), number(2));
     if (p[0] == "ThinTee" && p.size() == 2) return thin_tee(number(1));
+    if (p[0] == "PipeTee" && p.size() == 3 && int(number(1)) % 4 == 0) return pipe_tee(int(number(1)), number(2));
+    if (p[0] == "HexNut" && p.size() == 2 && int(number(1)) % 12 == 0) return hex_nut(int(number(1)));
     if (p[0] == "Needle" && p.size() == 4) return needle(int(number(1)), number(2), int(number(3)));
     if (p[0] == "FlatPyramid" && p.size() == 4) return flat_pyramid(int(number(1)), number(2), number(3));
     if (p[0] == "Star" && p.size() == 2) return star(unsigned(number(1)));

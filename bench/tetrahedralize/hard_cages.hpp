@@ -29,6 +29,17 @@ Cage thin_box(double side, double wall);
 // cavity's turned inward).
 Cage thin_tee(double wall);
 
+// A pipe tee with flanges as a CSG library writes the union of its tubes:
+// a run 100 long, a branch 50 high, outer radius 15, wall `wall`, flanges of
+// radius 22 at the three ends, `segments` (a multiple of 4) sides around;
+// the long wall triangles meet the seams where the tubes cross.
+Cage pipe_tee(int segments, double wall);
+
+// A hex nut with a round bore of `segments` sides (a multiple of 12), its
+// ends fanned from the hexagon's corners as a CSG library writes the
+// difference of a prism and a cylinder: triangles narrower than a degree.
+Cage hex_nut(int segments);
+
 // An 8-sided-or-other tube of radius `radius` and length 1 with `rings`
 // rings, closed by fans to a centre point at each end.
 Cage needle(int sides, double radius, int rings);
@@ -54,7 +65,7 @@ Cage renumbered(Cage cage, unsigned seed);
 Cage scaled(Cage cage, int exponent);
 
 // A generated cage by name: Pipe/segments/outer/wall/length/rings,
-// ThinBox/side/wall, ThinTee/wall, Needle/sides/radius/rings, FlatPyramid/n/side/height,
+// ThinBox/side/wall, ThinTee/wall, PipeTee/segments/wall, HexNut/segments, Needle/sides/radius/rings, FlatPyramid/n/side/height,
 // Star/seed, NestedShells.
 std::expected<Cage, std::string> hard_cage(const std::string& name);
 

@@ -190,19 +190,6 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   std::ranges::sort(impacts);
   impacts.erase(std::unique(impacts.begin(), impacts.end()), impacts.end());
 
-  // A new pair whose tetrahedra do not overlap is dropped rather than kept
-  // for the steps a contact waits to be seen again: the boxes of a broken
-  // body's neighbouring pieces overlap all the time, and every such pair
-  // would be walked each substep without ever pushing.
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < created.size(); ++k) {
-    if (touching[k] == 0) continue;
-    created[kept] = created[k];
-    created_pairs[kept] = created_pairs[k];
-    ++kept;
-  }
-  created.resize(kept);
-  created_pairs.resize(kept);
   // Merged only now, so the active contacts stay where the update found them
   // and a new contact is updated exactly once. The candidates are ascending
   // and none of the new pairs is active, so this is one merge.

@@ -48,12 +48,13 @@ void Engine::substep(const SubstepInput& input) {
   islands.wake_unsupported_clusters(nodes);
 
   clear_applied_forces(*this, input.forces);
-  clock.lap("pinning and unsupported waking");
   if (profile != nullptr) {
     profile->add("substeps", 1);
     profile->add("islands", islands.islands.size());
     profile->add("active contacts", contacts.active.size());
   }
+  // The last lap ends right before the whole does.
+  clock.lap("pinning and unsupported waking");
 }
 
 std::vector<TetrahedronPair> Engine::detect_contacts() {

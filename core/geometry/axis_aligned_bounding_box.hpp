@@ -17,6 +17,8 @@ struct AxisAlignedBoundingBox {
                   -std::numeric_limits<double>::max()};
 
   static constexpr AxisAlignedBoundingBox empty() { return {}; }
+  // The box (p, p).
+  static constexpr AxisAlignedBoundingBox point(const Vector3& p) { return {p, p}; }
   // The box of the points (the empty box for none).
   static AxisAlignedBoundingBox of_points(std::span<const Vector3> points);
 
@@ -34,6 +36,22 @@ struct AxisAlignedBoundingBox {
   }
   // True when the point lies in the closed box.
   bool contains(const Vector3& point) const;
+
+  // Whether the boxes are more than `reach` apart on some axis: then no
+  // point of one lies within `reach` of a point of the other.
+  constexpr bool apart(const AxisAlignedBoundingBox& other, double reach) const {
+    return other.minimum.x - maximum.x > reach || minimum.x - other.maximum.x > reach ||
+           other.minimum.y - maximum.y > reach || minimum.y - other.maximum.y > reach ||
+           other.minimum.z - maximum.z > reach || minimum.z - other.maximum.z > reach;
+  }
+
+  // The squared distance from a point to the box (0 inside it).
+  constexpr double squared_distance(const Vector3& p) const {
+    const auto out = [](double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; };
+    const double dx = out(p.x, minimum.x, maximum.x), dy = out(p.y, minimum.y, maximum.y),
+                 dz = out(p.z, minimum.z, maximum.z);
+    return dx * dx + dy * dy + dz * dz;
+  }
 
   constexpr bool operator==(const AxisAlignedBoundingBox&) const = default;
 };

@@ -12,7 +12,7 @@
 namespace vossic::scene::driver {
 
 Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32_t substeps,
-                                const CancelFlag* cancel) {
+                                const parallel::CancelFlag* cancel) {
   const Result<StepStart> start = start_step(clock, time, substeps);
   if (!start) return std::unexpected(start.error());
 
@@ -39,7 +39,7 @@ Result<StepReport> Driver::step(engine::Engine& engine, double time, std::uint32
   std::uint32_t completed = 0;
   while (completed < timing.substeps) {
     // The first substep always runs, so a step always makes progress.
-    if (completed != 0 && is_cancelled(cancel)) {
+    if (completed != 0 && parallel::is_cancelled(cancel)) {
       clock = timing.clock_after(completed);
       return StepReport{completed, StepReason::Cancelled};
     }

@@ -10,7 +10,7 @@
 #include "core/error/error.hpp"
 #include "core/index/index.hpp"
 #include "core/math/vector3.hpp"
-#include "core/scene/cancel_flag.hpp"
+#include "core/parallel/cancel_flag.hpp"
 #include "core/scene/glue_region.hpp"
 #include "core/scene/step_report.hpp"
 
@@ -45,7 +45,7 @@ struct Driver {
   // simulates nothing; a step whose substep exceeds 0.04 only applies the
   // queued once-per-step work; a set `cancel` flag stops it before any
   // substep but the first, with the clock at the end of the last completed one.
-  Result<StepReport> step(engine::Engine& engine, double time, std::uint32_t substeps, const CancelFlag* cancel);
+  Result<StepReport> step(engine::Engine& engine, double time, std::uint32_t substeps, const parallel::CancelFlag* cancel);
 };
 
 }  // namespace vossic::scene::driver

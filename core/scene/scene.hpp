@@ -14,7 +14,7 @@
 #include "core/material/material.hpp"
 #include "core/math/vector3.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/scene/cancel_flag.hpp"
+#include "core/parallel/cancel_flag.hpp"
 #include "core/scene/driver.hpp"
 #include "core/scene/glue_region.hpp"
 #include "core/scene/materials.hpp"
@@ -124,7 +124,7 @@ struct Scene {
   // Advances the scene to `time` (see driver::Driver::step), then replaces
   // every object's face events by one event per tetrahedron fracture changed
   // in this step. A refused step changes nothing.
-  Result<StepReport> step(double time, std::uint32_t substeps, const CancelFlag* cancel);
+  Result<StepReport> step(double time, std::uint32_t substeps, const parallel::CancelFlag* cancel);
 
   // Queries: each answers UnknownObject for an unknown or removed object
   // (disabled objects answer normally) and otherwise empties `out` and fills

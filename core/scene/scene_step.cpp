@@ -6,7 +6,7 @@
 
 namespace vossic::scene {
 
-Result<StepReport> Scene::step(double time, std::uint32_t substeps, const CancelFlag* cancel) {
+Result<StepReport> Scene::step(double time, std::uint32_t substeps, const parallel::CancelFlag* cancel) {
   const Result<StepReport> report = driver.step(engine, time, substeps, cancel);
   if (!report) return report;
   write_face_events();

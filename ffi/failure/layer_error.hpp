@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/layer_error/layer_error.hpp"
+#include "core/tools/common/layer_error.hpp"
 #include "ffi/failure/failure.hpp"
 
 namespace vossic::ffi::failure {

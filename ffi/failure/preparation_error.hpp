@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/preparation_error/preparation_error.hpp"
+#include "core/tools/common/preparation_error.hpp"
 #include "ffi/failure/failure.hpp"
 
 namespace vossic::ffi::failure {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 #include "ffi/failure/failure.hpp"
 #include "vossic.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 #include "ffi/failure/failure.hpp"
 #include "vossic.h"
 

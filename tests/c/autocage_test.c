@@ -476,6 +476,83 @@ static void cancellation(void) {
   vossic_cancel_flag_destroy(flag);
 }
 
+/* The winding number of a closed cage about q, from the solid angles of its
+ * triangles: 1 inside an outward cage, 0 outside. */
+static double winding(const VossicTriangleMeshView* c, VossicVector3 q) {
+  const double pi = 3.14159265358979323846;
+  double total = 0.0;
+  size_t t;
+  for (t = 0; t < c->triangle_count; ++t) {
+    const VossicVector3 A = c->positions[c->triangles[3 * t]], B = c->positions[c->triangles[3 * t + 1]],
+                        C = c->positions[c->triangles[3 * t + 2]];
+    const double a[3] = {A.x - q.x, A.y - q.y, A.z - q.z}, b[3] = {B.x - q.x, B.y - q.y, B.z - q.z},
+                 d[3] = {C.x - q.x, C.y - q.y, C.z - q.z};
+    const double la = sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), lb = sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]),
+                 lc = sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double det = a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) +
+                       a[2] * (b[0] * d[1] - b[1] * d[0]);
+    const double den = la * lb * lc + (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) * lc +
+                       (a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) * lb + (b[0] * d[0] + b[1] * d[1] + b[2] * d[2]) * la;
+    total += 2.0 * atan2(det, den);
+  }
+  return total / (4.0 * pi);
+}
+
+/* Cages every polygon of the view or refuses with 36: a returned cage is
+ * closed and holds every corner. Returns the status. */
+static VossicStatus cage_holds_every_corner(const VossicPolygonMeshView* view, const VossicAutocageParameters* p) {
+  VossicTriangleMesh* cage = NULL;
+  VossicTriangleMeshView c;
+  size_t i;
+  const VossicStatus status = vossic_autocage(view, p, NULL, &cage);
+  CHECK(status == VOSSIC_STATUS_OK || status == VOSSIC_STATUS_ENCLOSING_FAILED);
+  if (status != VOSSIC_STATUS_OK) return status;
+  CHECK(vossic_triangle_mesh_view(cage, &c) == VOSSIC_STATUS_OK);
+  CHECK(is_closed(&c));
+  for (i = 0; i < view->polygon_vertex_count; ++i) CHECK(fabs(winding(&c, view->positions[view->polygon_vertices[i]]) - 1.0) < 1e-6);
+  vossic_triangle_mesh_destroy(cage);
+  return status;
+}
+
+/* Two unit cubes of quads apart along x get a cage that holds both (a
+ * component each); a fan of three needles about 1000 long is held or
+ * refused, never returned half outside. */
+static void every_polygon_is_held(void) {
+  static const uint32_t quads[24] = {0, 2, 3, 1, 4, 5, 7, 6, 0, 1, 5, 4, 2, 6, 7, 3, 0, 4, 6, 2, 1, 3, 7, 5};
+  static const double apart[2] = {3.0, 100.0};
+  static const VossicVector3 fan[7] = {{0, 0, 0},
+                                       {541.83145760808793, 639.7074958913521, 545.15409862415106},
+                                       {536.35291613329048, 639.7074958913521, 550.54506541765613},
+                                       {-776.85896662514529, 579.1185457699147, 247.20812268097225},
+                                       {-776.8592138328795, 579.1185457699147, 247.20734582188194},
+                                       {-744.00281986310779, 559.77781713876868, 364.84051238191608},
+                                       {-744.36728831330413, 559.77781713876868, 364.09632726581253}};
+  uint32_t fan_sizes[3] = {3, 3, 3}, fan_corners[9] = {0, 1, 2, 0, 3, 4, 0, 5, 6};
+  static const int32_t fan_faces[3] = {100, 300, 20};
+  VossicVector3 p[16];
+  uint32_t sizes[12], corners[48];
+  VossicAutocageParameters par = defaults();
+  int k, i;
+  for (k = 0; k < 2; ++k) {
+    VossicPolygonMeshView view = {p, 16, sizes, 12, corners, 48};
+    for (i = 0; i < 16; ++i) {
+      p[i].x = (i & 1) + (i >= 8 ? apart[k] : 0.0);
+      p[i].y = (i >> 1) & 1;
+      p[i].z = (i >> 2) & 1;
+    }
+    for (i = 0; i < 12; ++i) sizes[i] = 4;
+    for (i = 0; i < 48; ++i) corners[i] = quads[i % 24] + 8 * (i / 24);
+    CHECK(cage_holds_every_corner(&view, &par) == VOSSIC_STATUS_OK);
+  }
+  for (k = 0; k < 3; ++k) {
+    VossicPolygonMeshView view = {fan, 7, fan_sizes, 3, fan_corners, 9};
+    par = defaults();
+    par.target_face_count = fan_faces[k];
+    par.volume_count = 2;
+    cage_holds_every_corner(&view, &par);
+  }
+}
+
 int main(void) {
   make_sphere();
   make_torus();
@@ -486,5 +563,6 @@ int main(void) {
   settings_that_run();
   thin_inputs_get_cages();
   cancellation();
+  every_polygon_is_held();
   CHECK_DONE();
 }

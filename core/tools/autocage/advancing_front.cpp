@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -15,11 +15,11 @@ std::size_t far_end(const FrontEdge& edge, std::size_t a, std::size_t b) {
 
 }  // namespace
 
-bool Engine::is_too_far(std::size_t a, std::size_t b, const Vector3& x) const {
+bool CageGrowth::is_too_far(std::size_t a, std::size_t b, const Vector3& x) const {
   return distance(x) - (distance(position(a)) + distance(position(b))) / 2.0 > edge_length / 10.0;
 }
 
-std::optional<NearbyEdges> Engine::nearby_front_edges(std::size_t a, std::size_t b) const {
+std::optional<NearbyEdges> CageGrowth::nearby_front_edges(std::size_t a, std::size_t b) const {
   std::vector<std::size_t> examined;
   for (std::size_t e : front.vertices[a].edges) {
     if (front.edges[e].generation == generation) examined.push_back(e);
@@ -56,7 +56,7 @@ std::optional<NearbyEdges> Engine::nearby_front_edges(std::size_t a, std::size_t
   return result;
 }
 
-bool Engine::neighbour_close(std::size_t a, std::size_t b, const Vector3& n) {
+bool CageGrowth::neighbour_close(std::size_t a, std::size_t b, const Vector3& n) {
   const std::optional<NearbyEdges> nearby = nearby_front_edges(a, b);
   if (!nearby || !nearby->growing) return false;
   const std::size_t e = *nearby->growing;
@@ -71,7 +71,7 @@ bool Engine::neighbour_close(std::size_t a, std::size_t b, const Vector3& n) {
     const std::size_t eb = first_at_b ? nearby->neighbours[0] : nearby->neighbours[1];
     const std::size_t ea = first_at_b ? nearby->neighbours[1] : nearby->neighbours[0];
     const std::array<Vector3, 3> corners{pb, pa, position(x)};
-    gather_gap_candidates(AxisAlignedBoundingBox::of_points(corners));
+    gather_gap_candidates(box_of(corners));
     if (!apex_check(b, a, x, 2)) return false;
     front.add_face({e, ea, eb});
     return true;
@@ -117,7 +117,7 @@ bool Engine::neighbour_close(std::size_t a, std::size_t b, const Vector3& n) {
     }
     if (front.edge_between(new_edge[0], new_edge[1])) return false;
     const std::array<Vector3, 3> corners{pb, pa, px};
-    gather_gap_candidates(AxisAlignedBoundingBox::of_points(corners));
+    gather_gap_candidates(box_of(corners));
     if (!apex_check(b, a, option.x, 2)) return false;
     const std::size_t added = front.add_edge(new_edge[0], new_edge[1], generation);
     if (neighbour_first) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tools/autocage/cage_shape.hpp"
+#include "core/tools/autocage/enclosure.hpp"
 #include "core/tools/autocage/size_estimate.hpp"
 
 namespace vossic::tools::autocage {
@@ -58,13 +59,13 @@ bool is_closed(const triangle_mesh::TriangleMesh& mesh) {
   return true;
 }
 
-std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel) {
-  Engine warm_up(surface, std::nullopt, area, gap);
+std::optional<CageGrowth> seeded_growth(const InputSurface& surface, double area, double gap, const CancelFlag& cancel) {
+  CageGrowth warm_up(surface, std::nullopt, area, gap);
   for (int i = 0; i < kWarmUpSteps; ++i) {
     if (cancelled(cancel)) return std::nullopt;
     warm_up.step();
   }
-  if (warm_up.front.live_faces.empty()) return Engine(surface, std::nullopt, area, gap);
+  if (warm_up.front.live_faces.empty()) return CageGrowth(surface, std::nullopt, area, gap);
   // The face that hugs the input most closely seeds the real growth.
   std::optional<Triangle> best;
   double best_sum = 0.0;
@@ -77,58 +78,118 @@ std::optional<Engine> seeded_engine(const InputSurface& surface, double area, do
       best_sum = sum;
     }
   }
-  return Engine(surface, best, area, gap);
+  return CageGrowth(surface, best, area, gap);
 }
 
 triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
-                                          const Growth& growth) {
+                                          const GrowthLimits& growth) {
   reshape_thin_triangles(cage, surface, growth.gap);
   for (Vector3& p : cage.positions) p = p * growth.scale - growth.translation;
   return cage;
 }
 
-std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
-                                                                    const Growth& growth, const CancelFlag& cancel) {
+std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, CageGrowth cage_growth,
+                                                                    GrowthLimits& growth, const CancelFlag& cancel) {
   // The cage is reshaped in normalised units, then mapped to the input's.
-  const Engine::PositionMap normalised = [](const Vector3& p) { return p; };
+  const CageGrowth::PositionMap normalised = [](const Vector3& p) { return p; };
   // The result is the cage of the last progressing step. Rather than a copy
   // per step, the front marks itself at each progress and journals later
   // moves and additions and deletions (a step that reports no progress may
   // still have changed the front, such as an ear cut before its loop falls
-  // back); a copy is made only when the engine is replaced or the cage is
+  // back); a copy is made only when the growth is replaced or the cage is
   // returned.
   bool marked = false;
   std::optional<triangle_mesh::TriangleMesh> held;
   bool found_open = false;  // the cage on offer was found open and has not changed since
   int restarts = 0;
-  for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
+  for (; growth.budget > 0; --growth.budget) {
     if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
-    StepOutcome outcome = engine.step();
-    if (engine.restart_requested && restarts < kMaxRestarts) {
+    StepOutcome outcome = cage_growth.step();
+    if (cage_growth.restart_requested && restarts < kMaxRestarts) {
       ++restarts;
-      if (marked) held = engine.cage(normalised, true);
+      if (marked) held = cage_growth.cage(normalised, true);
       marked = false;
       found_open = false;
       const double area = growth.area + restarts * (growth.area / kRestartStep);
-      auto seeded = seeded_engine(surface, area, growth.gap, cancel);
+      auto seeded = seeded_growth(surface, area, growth.gap, cancel);
       if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
-      engine = std::move(*seeded);
-      outcome = engine.step();
+      cage_growth = std::move(*seeded);
+      outcome = cage_growth.step();
     }
     if (outcome == StepOutcome::Progress) {
-      engine.front.mark();
+      cage_growth.front.mark();
       marked = true;
       held.reset();
       found_open = false;
     } else if (outcome == StepOutcome::Finished && !found_open) {
-      triangle_mesh::TriangleMesh cage = marked ? engine.cage(normalised, true) : held ? *held : engine.cage(normalised);
-      // Only a closed cage is a result; an open one keeps the engine
+      triangle_mesh::TriangleMesh cage = marked ? cage_growth.cage(normalised, true) : held ? *held : cage_growth.cage(normalised);
+      // Only a closed cage is a result; an open one keeps the growth
       // stepping, and may run the budget out.
       if (is_closed(cage)) return finished_cage(std::move(cage), surface, growth);
       found_open = true;
     }
   }
   return std::unexpected(AutocageErrorKind::EnclosingFailed);
+}
+
+std::expected<triangle_mesh::TriangleMesh, AutocageError> hold_every_part(const PolygonMesh& mesh,
+                                                                          const InputMesh& input,
+                                                                          triangle_mesh::TriangleMesh cage,
+                                                                          double provisional_area, GrowthLimits& growth,
+                                                                          const CancelFlag& cancel) {
+  // Every input position that is a corner of a triangle, once.
+  std::vector<bool> used(mesh.positions.size(), false);
+  for (const auto& corners : input.corners) {
+    for (std::uint32_t v : corners) used[v] = true;
+  }
+  std::vector<std::uint32_t> unheld;
+  for (std::uint32_t v = 0; v < used.size(); ++v) {
+    if (used[v]) unheld.push_back(v);
+  }
+  triangle_mesh::TriangleMesh part = cage;
+  std::size_t left_before = input.triangles.size() + 1;
+  for (;;) {
+    // The positions the newest part holds are held for good: parts neither
+    // cross nor hold each other.
+    std::vector<Vector3> points;
+    points.reserve(unheld.size());
+    for (std::uint32_t v : unheld) points.push_back(mesh.positions[v]);
+    const std::vector<bool> held = points_held(part, points);
+    std::vector<bool> outside(mesh.positions.size(), false);
+    std::vector<std::uint32_t> still;
+    for (std::size_t i = 0; i < unheld.size(); ++i) {
+      if (!held[i]) {
+        outside[unheld[i]] = true;
+        still.push_back(unheld[i]);
+      }
+    }
+    unheld = std::move(still);
+    if (unheld.empty()) return cage;
+
+    InputMesh rest{{}, {}, input.translation, input.scale, input.extent};
+    for (std::size_t t = 0; t < input.triangles.size(); ++t) {
+      const auto& c = input.corners[t];
+      if (!outside[c[0]] && !outside[c[1]] && !outside[c[2]]) continue;
+      rest.triangles.push_back(input.triangles[t]);
+      rest.corners.push_back(c);
+    }
+    // A part that the last round could not hold either is given up.
+    if (rest.triangles.size() >= left_before) return std::unexpected(AutocageErrorKind::EnclosingFailed);
+    left_before = rest.triangles.size();
+    const InputSurface surface = InputSurface::create(std::move(rest), provisional_area);
+    auto seeded = seeded_growth(surface, growth.area, growth.gap, cancel);
+    if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
+    std::expected<triangle_mesh::TriangleMesh, AutocageError> grown =
+        grow_cage(surface, std::move(*seeded), growth, cancel);
+    if (!grown) return grown;
+    part = std::move(*grown);
+    const bool nested = points_held(cage, std::span(part.positions).first(1))[0] ||
+                        points_held(part, std::span(cage.positions).first(1))[0];
+    if (nested || meshes_cross(cage, part)) return std::unexpected(AutocageErrorKind::EnclosingFailed);
+    const auto offset = static_cast<std::uint32_t>(cage.positions.size());
+    cage.positions.insert(cage.positions.end(), part.positions.begin(), part.positions.end());
+    for (const auto& t : part.triangles) cage.triangles.push_back({t[0] + offset, t[1] + offset, t[2] + offset});
+  }
 }
 
 std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const PolygonMesh& mesh,
@@ -149,9 +210,7 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   } else if (m >= 1) {
     first_area = cube_face_area(x.x * x.y * x.z, m);
   }
-  const double scale = input->scale;
-  const Vector3 translation = input->translation;
-  const InputSurface surface = InputSurface::create(std::move(*input), first_area);
+  const InputSurface surface = InputSurface::create(*input, first_area);
   if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
   const SizeEstimate size = estimate(surface);
   if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
@@ -164,10 +223,13 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
   }
   if (edge_length_for_area(area) < kSmallestEdge) return std::unexpected(AutocageErrorKind::TargetFaceCountTooLarge);
   const double gap = std::min(std::max(parameters.gap_multiplier, 0.1), 10.0) * std::sqrt(area) / 10.0;
-  const Growth growth{area, gap, step_budget(size.area, area), scale, translation};
-  auto seeded = seeded_engine(surface, area, gap, cancel);
+  GrowthLimits growth{area, gap, step_budget(size.area, area), input->scale, input->translation};
+  auto seeded = seeded_growth(surface, area, gap, cancel);
   if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
-  return grow_cage(surface, std::move(*seeded), growth, cancel);
+  std::expected<triangle_mesh::TriangleMesh, AutocageError> cage =
+      grow_cage(surface, std::move(*seeded), growth, cancel);
+  if (!cage) return cage;
+  return hold_every_part(mesh, *input, std::move(*cage), first_area, growth, cancel);
 }
 
 }  // namespace vossic::tools::autocage

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <expected>
 
 #include "core/mesh/polygon_mesh.hpp"
+#include "core/parallel/cancel_flag.hpp"
 #include "core/tools/autocage/autocage_error.hpp"
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 #include "core/tools/autocage/input_surface.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 
@@ -19,9 +19,7 @@ struct AutocageParameters {
   std::int32_t volume_count = 0;       // without a face count: cubes the enclosed volume is cut into; below 1: none
 };
 
-// A byte another thread may set while the cage grows; non-zero means stop.
-// Read with relaxed loads: nothing else is published through it.
-using CancelFlag = std::atomic<std::uint8_t>;
+using parallel::CancelFlag;
 
 // A closed, outward, self-intersection-free triangle cage around the polygon
 // surface, at a gap from it and of about the requested face count, in input
@@ -31,14 +29,14 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> autocage(const Polygon
                                                                    const AutocageParameters& parameters,
                                                                    const CancelFlag& cancel);
 
-// An engine seeded on the face of a 40-step warm-up growth that lies nearest
+// A cage growth seeded on the face of a 40-step warm-up growth that lies nearest
 // the input (the default seed when the warm-up made no face); absent when
 // `cancel` is found set during the warm-up.
-std::optional<Engine> seeded_engine(const InputSurface& surface, double area, double gap, const CancelFlag& cancel);
+std::optional<CageGrowth> seeded_growth(const InputSurface& surface, double area, double gap, const CancelFlag& cancel);
 
 // The limits and map of one growth: the step budget, the restart area step
 // and the map from normalised units back to input coordinates.
-struct Growth {
+struct GrowthLimits {
   double area = 0.0;       // target face area a, normalised units
   double gap = 0.0;
   std::uint64_t budget = 0;
@@ -49,14 +47,26 @@ struct Growth {
 // The result made of a closed cage in normalised units: its thin triangles
 // reshaped (cage_shape.hpp), then mapped to input coordinates.
 triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,
-                                          const Growth& growth);
+                                          const GrowthLimits& growth);
 
-// Steps the engine under the budget, restarting it at a larger face area
+// Steps the growth under the budget, restarting it at a larger face area
 // when recovery asks, and returns the finished cage of the last progressing
-// step (else of the engine when it finishes) once that cage is closed: every
+// step (else of the growth when it finishes) once that cage is closed: every
 // edge in two faces, at least four faces. Out of budget: EnclosingFailed.
-std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, Engine engine,
-                                                                    const Growth& growth, const CancelFlag& cancel);
+// The steps taken are spent from growth.budget.
+std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, CageGrowth cage_growth,
+                                                                    GrowthLimits& growth, const CancelFlag& cancel);
+
+// Extends the cage, grown around the input, until it holds every corner of
+// every polygon of three or more corners: each part of the input it does not
+// hold gets a closed component of its own, grown around that part alone (a
+// part lying apart from the rest). EnclosingFailed when a part cannot be
+// held, or its cage would cross or hold the cage so far.
+std::expected<triangle_mesh::TriangleMesh, AutocageError> hold_every_part(const PolygonMesh& mesh,
+                                                                          const InputMesh& input,
+                                                                          triangle_mesh::TriangleMesh cage,
+                                                                          double provisional_area, GrowthLimits& growth,
+                                                                          const CancelFlag& cancel);
 
 // True when every undirected edge of the mesh lies in exactly two of its
 // triangles and there are at least four.

@@ -43,7 +43,7 @@ class AutocageError {
 // The fixed message, e.g. "polygon 3 index out of range".
 std::string to_string(const AutocageError& error);
 
-// What one step of the cage engine achieved; numbered 0..2 in this order.
+// What one step of the cage growth achieved; numbered 0..2 in this order.
 enum class StepOutcome : std::uint8_t {
   Progress,    // a face grown, or hole filling moved forward
   NoProgress,  // nothing changed that moves the work on

@@ -1,6 +1,6 @@
 #include <span>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // vertex record.
 triangle_mesh::TriangleMesh mesh_of(const FrontMesh& front, std::span<const std::size_t> live_vertices,
                                     std::span<const std::size_t> live_faces, std::span<const Vector3> positions,
-                                    const Engine::PositionMap& map) {
+                                    const CageGrowth::PositionMap& map) {
   triangle_mesh::TriangleMesh mesh;
   std::vector<std::uint32_t> place(front.vertices.size(), 0);
   mesh.positions.reserve(live_vertices.size());
@@ -28,7 +28,7 @@ triangle_mesh::TriangleMesh mesh_of(const FrontMesh& front, std::span<const std:
 
 }  // namespace
 
-triangle_mesh::TriangleMesh Engine::cage(const PositionMap& map, bool at_mark) const {
+triangle_mesh::TriangleMesh CageGrowth::cage(const PositionMap& map, bool at_mark) const {
   std::vector<Vector3> positions;
   positions.reserve(front.vertices.size());
   for (const FrontVertex& vertex : front.vertices) positions.push_back(vertex.position);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 #include "core/tools/autocage/intersections.hpp"
 
 namespace vossic::tools::autocage {
@@ -312,7 +312,7 @@ class Shaper {
     for (const auto& [f, t] : change.faces) {
       if (t[0] == kRemoved) continue;
       const Triangle n{at(t[0]), at(t[1]), at(t[2])};
-      const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(n);
+      const AxisAlignedBoundingBox box = box_of(n);
       for (std::size_t s : surface_.grid.query(grown(box, gap_))) {
         if (box.apart(surface_.boxes[s], gap_ + kBoxTestMargin)) continue;
         if (gap_violation(n, surface_.triangles[s], gap_)) return false;
@@ -327,7 +327,7 @@ class Shaper {
     }
     for (const std::array<std::uint32_t, 4>& ids : change.swept) {
       const std::array<Vector3, 4> tetrahedron{at(ids[0]), at(ids[1]), at(ids[2]), at(ids[3])};
-      const AxisAlignedBoundingBox around = AxisAlignedBoundingBox::of_points(tetrahedron);
+      const AxisAlignedBoundingBox around = box_of(tetrahedron);
       const auto enclosed = [&](const Vector3& p) {
         return around.squared_distance(p) == 0.0 && inside_tetrahedron(p, tetrahedron);
       };
@@ -347,7 +347,7 @@ class Shaper {
   bool crosses(const Corners& t, const Corners& u) const {
     const Triangle n{at(t[0]), at(t[1]), at(t[2])};
     const Triangle other{at(u[0]), at(u[1]), at(u[2])};
-    if (AxisAlignedBoundingBox::of_points(n).apart(AxisAlignedBoundingBox::of_points(other), kBoxTestMargin)) {
+    if (box_of(n).apart(box_of(other), kBoxTestMargin)) {
       return false;
     }
     int shared = 0;

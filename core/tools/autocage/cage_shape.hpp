@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tools/autocage/input_surface.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -18,7 +18,7 @@ bool has_edge_to(const FrontMesh& front, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-void Engine::initialise_ears() {
+void CageGrowth::initialise_ears() {
   HoleFilling& h = hole_filling;
   if (h.ear_loops.empty()) return;
   h.clear_ears();
@@ -32,7 +32,7 @@ void Engine::initialise_ears() {
   }
 }
 
-std::optional<double> Engine::ear_score(std::size_t x, const BoundaryLoop& loop) {
+std::optional<double> CageGrowth::ear_score(std::size_t x, const BoundaryLoop& loop) {
   HoleFilling& h = hole_filling;
   const std::size_t nx = h.next(x), nnx = h.next(nx);
   const std::size_t va = h.vertex(x), vb = h.vertex(nx), vc = h.vertex(nnx);
@@ -84,7 +84,7 @@ std::optional<double> Engine::ear_score(std::size_t x, const BoundaryLoop& loop)
   return cosine;
 }
 
-StepOutcome Engine::clip_ear() {
+StepOutcome CageGrowth::clip_ear() {
   HoleFilling& h = hole_filling;
   if (h.ear_loops.empty() || h.ear_loops.back().length < 3) return StepOutcome::Finished;
   if (h.ear_loops.back().length == 3) return close_last_triangle();
@@ -100,7 +100,7 @@ StepOutcome Engine::clip_ear() {
   h.dequeue(x);
   const std::size_t va = h.vertex(x), vb = h.vertex(h.next(x)), vc = h.vertex(h.next(h.next(x)));
   const std::array<Vector3, 3> corners{position(va), position(vb), position(vc)};
-  gather_gap_candidates(AxisAlignedBoundingBox::of_points(corners));
+  gather_gap_candidates(box_of(corners));
   if (apex_check(va, vb, vc, 0)) {
     // Outer corners on one spot would make a face of no area.
     if (position(vc) == position(va)) return StepOutcome::NoProgress;
@@ -116,7 +116,7 @@ StepOutcome Engine::clip_ear() {
   return close_last_triangle();
 }
 
-void Engine::cut_ear(std::size_t x, std::size_t va, std::size_t vb, std::size_t vc) {
+void CageGrowth::cut_ear(std::size_t x, std::size_t va, std::size_t vb, std::size_t vc) {
   HoleFilling& h = hole_filling;
   const std::size_t e20 = front.add_edge(vc, va, generation);
   const std::optional<std::size_t> e12 = front.edge_between(vb, vc);
@@ -136,14 +136,14 @@ void Engine::cut_ear(std::size_t x, std::size_t va, std::size_t vb, std::size_t 
   }
 }
 
-StepOutcome Engine::close_last_triangle() {
+StepOutcome CageGrowth::close_last_triangle() {
   HoleFilling& h = hole_filling;
   BoundaryLoop& loop = h.ear_loops.back();
   if (!loop.head) return StepOutcome::Finished;
   const std::size_t head = *loop.head;
   const std::size_t va = h.vertex(head), vb = h.vertex(h.next(head)), vc = h.vertex(h.next(h.next(head)));
   const std::array<Vector3, 3> corners{position(va), position(vb), position(vc)};
-  gather_gap_candidates(AxisAlignedBoundingBox::of_points(corners));
+  gather_gap_candidates(box_of(corners));
   if (!apex_check(va, vb, vc, 0)) {
     fall_back();
     return StepOutcome::NoProgress;

@@ -272,7 +272,7 @@ void FrontMesh::set_circumradius_squared(std::size_t f, double radius_squared) {
 
 AxisAlignedBoundingBox FrontMesh::face_box(std::size_t f) const {
   const Triangle p = face_corners(f);
-  return AxisAlignedBoundingBox::of_points(p);
+  return box_of(p);
 }
 
 void FrontMesh::refresh_normal(std::size_t f) {

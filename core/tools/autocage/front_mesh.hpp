@@ -29,7 +29,7 @@ struct FrontEdge {
   std::size_t start = 0;         // the edge runs start → end along its first face's corner cycle
   std::size_t end = 0;
   std::size_t stamp = 0;         // live-edge count at creation: orders edges by age
-  std::size_t tried_at = 0;      // live-face count at the engine's last growth attempt from here
+  std::size_t tried_at = 0;      // live-face count at the growth's last growth attempt from here
   std::uint32_t generation = 0;  // label of the front loop the edge belongs to
   bool deleted = false;
 };
@@ -55,7 +55,7 @@ class FrontMesh {
  public:
   // box, cells_per_axis: the grids of vertices, faces and circumspheres.
   // sphere_tolerance: the slack every circumsphere test adds to r² (the
-  // engine's tolerance), so that the index finds exactly what a scan finds.
+  // growth's tolerance), so that the index finds exactly what a scan finds.
   FrontMesh(const AxisAlignedBoundingBox& box, std::size_t cells_per_axis, double sphere_tolerance);
 
   std::size_t add_vertex(const Vector3& position);

@@ -117,7 +117,7 @@ std::optional<std::string> check_invariants(const FrontMesh& mesh) {
                                "vertex grid"))
     return broken;
   return check_grid(mesh.face_grid, mesh.live_faces,
-                    [&](std::size_t f) { return AxisAlignedBoundingBox::of_points(mesh.face_corners(f)); },
+                    [&](std::size_t f) { return box_of(mesh.face_corners(f)); },
                     "face grid");
 }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -16,7 +16,7 @@ constexpr int kSwingBisections = 6;
 
 }  // namespace
 
-HingeResult Engine::hinge(const Vector3& p, const Vector3& q, const Vector3& r, bool start_flat,
+HingeResult CageGrowth::hinge(const Vector3& p, const Vector3& q, const Vector3& r, bool start_flat,
                           std::optional<GapViolation>* violation) {
   // One gap query serves every test of the swing: the ball about the edge's
   // middle through P or R, widened by the gap.

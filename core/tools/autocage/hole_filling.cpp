@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "core/tools/autocage/distances.hpp"
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -15,7 +15,7 @@ constexpr double kBridgeAgreement = 0.5;
 
 }  // namespace
 
-StepOutcome Engine::fill_holes() {
+StepOutcome CageGrowth::fill_holes() {
   HoleFilling& h = hole_filling;
   if (!h.pending.empty()) {
     const BoundaryLoop loop = h.pending.back();
@@ -132,13 +132,17 @@ StepOutcome Engine::fill_holes() {
   return recover();
 }
 
-bool Engine::bridge_attempt(std::size_t a, std::size_t b, std::size_t c, bool two_loops, std::size_t d) {
+bool CageGrowth::bridge_attempt(std::size_t a, std::size_t b, std::size_t c, bool two_loops, std::size_t d) {
   const auto touches_c = [&](std::size_t v) {
     const std::vector<std::size_t>& list = front.vertices[v].edges;
     return std::any_of(list.begin(), list.end(),
                        [&](std::size_t e) { return front.edges[e].start == c || front.edges[e].end == c; });
   };
   if (touches_c(a) || touches_c(b)) return false;
+  // The validation below refuses a bridge too wide for a face before it
+  // looks at anything else; asking that first spares the swing and the gap
+  // query, which dominate when loops far apart are paired.
+  if (!candidate_circle(b, a, position(c))) return false;
   const std::optional<std::size_t> edge = front.edge_between(b, a);
   if (!edge || front.edges[*edge].faces.empty()) return false;
   const Vector3 nf = front.faces[front.edges[*edge].faces[0]].normal;
@@ -157,12 +161,12 @@ bool Engine::bridge_attempt(std::size_t a, std::size_t b, std::size_t c, bool tw
 
   std::vector<Vector3> corners{pa, pb, pc};
   if (two_loops) corners.push_back(position(d));
-  gather_gap_candidates(AxisAlignedBoundingBox::of_points(corners));
+  gather_gap_candidates(box_of(corners));
   if (!apex_check(a, b, c, 1)) return false;
   return !two_loops || apex_check(c, d, a, 1);
 }
 
-void Engine::restart_front_on(const BoundaryLoop& loop) {
+void CageGrowth::restart_front_on(const BoundaryLoop& loop) {
   for (std::size_t n : hole_filling.loop_nodes(loop)) {
     if (const std::optional<std::size_t> e = loop_edge(n)) {
       front.edges[*e].tried_at = 0;
@@ -172,7 +176,7 @@ void Engine::restart_front_on(const BoundaryLoop& loop) {
   generation = loop.id;
 }
 
-void Engine::fall_back() {
+void CageGrowth::fall_back() {
   HoleFilling& h = hole_filling;
   face_mark = static_cast<std::ptrdiff_t>(front.live_faces.size());
   filling_holes = false;

@@ -50,7 +50,7 @@ std::expected<InputMesh, AutocageError> InputMesh::create(const PolygonMesh& mes
   std::vector<Vector3> corners;
   corners.reserve(mesh.polygon_vertices.size());
   for (std::uint32_t v : mesh.polygon_vertices) corners.push_back(mesh.positions[v]);
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  const AxisAlignedBoundingBox box = box_of(corners);
   const Vector3 d = box.maximum - box.minimum;
   const double g = std::max({d.x, d.y, d.z}) / 2.0;
   if (!std::isfinite(g)) return std::unexpected(AutocageErrorKind::NonFiniteValue);
@@ -62,8 +62,12 @@ std::expected<InputMesh, AutocageError> InputMesh::create(const PolygonMesh& mes
   result.extent = d / g;
   std::size_t start = 0;
   for (std::uint32_t k : mesh.polygon_sizes) {
-    const auto normalised = [&](std::size_t c) { return (mesh.positions[mesh.polygon_vertices[start + c]] + result.translation) / g; };
-    for (std::size_t j = 1; j + 1 < k; ++j) result.triangles.push_back({normalised(0), normalised(j), normalised(j + 1)});
+    const auto index = [&](std::size_t c) { return mesh.polygon_vertices[start + c]; };
+    const auto normalised = [&](std::size_t c) { return (mesh.positions[index(c)] + result.translation) / g; };
+    for (std::size_t j = 1; j + 1 < k; ++j) {
+      result.triangles.push_back({normalised(0), normalised(j), normalised(j + 1)});
+      result.corners.push_back({index(0), index(j), index(j + 1)});
+    }
     start += k;
   }
   return result;
@@ -73,7 +77,7 @@ InputSurface InputSurface::create(InputMesh mesh, double provisional_area) {
   std::vector<Vector3> corners;
   corners.reserve(mesh.triangles.size() * 3);
   for (const Triangle& t : mesh.triangles) corners.insert(corners.end(), t.begin(), t.end());
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(corners);
+  const AxisAlignedBoundingBox box = box_of(corners);
   const Vector3 d = box.maximum - box.minimum;
   const double largest = std::max({d.x, d.y, d.z});
   const double edge = edge_length_for_area(provisional_area);
@@ -81,7 +85,7 @@ InputSurface InputSurface::create(InputMesh mesh, double provisional_area) {
   InputSurface surface{std::move(mesh.triangles), UniformGrid(box, n), box, {}};
   surface.boxes.reserve(surface.triangles.size());
   for (std::size_t i = 0; i < surface.triangles.size(); ++i) {
-    surface.boxes.push_back(AxisAlignedBoundingBox::of_points(surface.triangles[i]));
+    surface.boxes.push_back(box_of(surface.triangles[i]));
     surface.grid.insert(i, surface.boxes.back());
   }
   return surface;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <expected>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace vossic::tools::autocage {
 // (p + translation) / scale.
 struct InputMesh {
   std::vector<Triangle> triangles;  // fan triangles of every polygon of ≥ 3 corners
+  std::vector<std::array<std::uint32_t, 3>> corners;  // per triangle, the input positions of its corners
   Vector3 translation;              // −(box minimum + box maximum) / 2
   double scale = 1.0;               // half the largest box extent; finite and > 0
   Vector3 extent;                   // box extents / scale; the largest is 2
@@ -30,7 +33,7 @@ struct InputMesh {
 };
 
 // The normalised input triangles filed in a uniform grid for proximity
-// queries; shared read-only by every engine of one call.
+// queries; shared read-only by every growth of one call.
 struct InputSurface {
   std::vector<Triangle> triangles;  // a triangle's place here is its index in the grid
   UniformGrid grid;                 // each triangle under the box of its corners

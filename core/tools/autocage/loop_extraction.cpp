@@ -1,4 +1,4 @@
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -7,12 +7,12 @@ bool open_edge_of(const FrontEdge& edge, std::uint32_t g) { return edge.faces.si
 
 }  // namespace
 
-std::optional<std::size_t> Engine::loop_edge(std::size_t node) const {
+std::optional<std::size_t> CageGrowth::loop_edge(std::size_t node) const {
   const HoleFilling& h = hole_filling;
   return front.edge_between(h.vertex(node), h.vertex(h.next(node)));
 }
 
-std::optional<BoundaryLoop> Engine::extract_loop(std::uint32_t g) {
+std::optional<BoundaryLoop> CageGrowth::extract_loop(std::uint32_t g) {
   std::optional<std::size_t> first;
   for (std::size_t e : front.live_edges) {
     if (open_edge_of(front.edges[e], g)) {

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "core/tools/autocage/distances.hpp"
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -20,7 +20,7 @@ bool is_open(const FrontEdge& edge) { return edge.faces.size() == 1; }
 
 }  // namespace
 
-StepOutcome Engine::recover() {
+StepOutcome CageGrowth::recover() {
   HoleFilling& h = hole_filling;
   for (std::size_t e : front.live_edges) front.edges[e].generation = 0;
 
@@ -110,7 +110,7 @@ StepOutcome Engine::recover() {
   return StepOutcome::Progress;
 }
 
-bool Engine::is_pinched(std::size_t face) const {
+bool CageGrowth::is_pinched(std::size_t face) const {
   const std::array<std::size_t, 3>& e = front.faces[face].edges;
   std::array<std::size_t, 3> shared{};
   for (int i = 0; i < 3; ++i) {
@@ -137,7 +137,7 @@ bool Engine::is_pinched(std::size_t face) const {
   return false;
 }
 
-void Engine::remove_stray_components() {
+void CageGrowth::remove_stray_components() {
   if (front.live_faces.empty()) return;
   const bool seed_alive = !front.faces[seed_face].deleted;
   const std::size_t start = seed_alive ? seed_face : front.live_faces[0];
@@ -172,7 +172,7 @@ void Engine::remove_stray_components() {
   for (std::size_t f : stray) front.delete_face(f, next_generation);
 }
 
-std::size_t Engine::flood_component(std::size_t start, std::uint32_t label) {
+std::size_t CageGrowth::flood_component(std::size_t start, std::uint32_t label) {
   std::vector<std::size_t> stack{start};
   std::size_t count = 0;
   while (!stack.empty()) {

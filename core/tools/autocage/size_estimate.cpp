@@ -19,7 +19,7 @@ Vector3 lattice_point(int i, int j, int k) {
 }
 
 bool face_triangle_crossed(const InputSurface& surface, const Triangle& t) {
-  const std::vector<std::size_t> candidates = surface.grid.query(AxisAlignedBoundingBox::of_points(t));
+  const std::vector<std::size_t> candidates = surface.grid.query(box_of(t));
   return triangle_is_crossed(surface, candidates, t);
 }
 
@@ -62,7 +62,7 @@ std::vector<EstimateCell> neighbours(const EstimateCell& cell) {
 
 bool triangle_is_crossed(const InputSurface& surface, std::span<const std::size_t> candidates,
                          const Triangle& triangle) {
-  const AxisAlignedBoundingBox box = AxisAlignedBoundingBox::of_points(triangle);
+  const AxisAlignedBoundingBox box = box_of(triangle);
   for (std::size_t c : candidates) {
     // triangles whose boxes do not meet cannot cross
     if (box.apart(surface.boxes[c], kBoxTestMargin)) continue;

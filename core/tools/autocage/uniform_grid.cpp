@@ -7,7 +7,7 @@
 
 namespace vossic::tools::autocage {
 
-AxisAlignedBoundingBox AxisAlignedBoundingBox::of_points(std::span<const Vector3> points) {
+AxisAlignedBoundingBox box_of(std::span<const Vector3> points) {
   error::ensure(!points.empty(), "the box of no points is undefined");
   AxisAlignedBoundingBox box{points[0], points[0]};
   for (std::size_t i = 1; i < points.size(); ++i) {

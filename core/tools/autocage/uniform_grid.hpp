@@ -1,44 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "core/geometry/axis_aligned_bounding_box.hpp"
 #include "core/math/vector3.hpp"
 
 namespace vossic::tools::autocage {
 
-// The cage tool's own box: a minimum and a maximum corner. A point is the
-// box (p, p).
-struct AxisAlignedBoundingBox {
-  Vector3 minimum;
-  Vector3 maximum;
-
-  static constexpr AxisAlignedBoundingBox point(const Vector3& p) { return {p, p}; }
-  // The box of a non-empty list of points (an empty list is an internal
-  // fault). A later point moves the minimum when below it, otherwise the
-  // maximum when above it, so NaN coordinates never move a bound.
-  static AxisAlignedBoundingBox of_points(std::span<const Vector3> points);
-
-  constexpr bool operator==(const AxisAlignedBoundingBox&) const = default;
-
-  // Whether the boxes are more than `reach` apart on some axis: then no
-  // point of one lies within `reach` of a point of the other.
-  constexpr bool apart(const AxisAlignedBoundingBox& other, double reach) const {
-    return other.minimum.x - maximum.x > reach || minimum.x - other.maximum.x > reach ||
-           other.minimum.y - maximum.y > reach || minimum.y - other.maximum.y > reach ||
-           other.minimum.z - maximum.z > reach || minimum.z - other.maximum.z > reach;
-  }
-
-  // The squared distance from a point to the box (0 inside it).
-  constexpr double squared_distance(const Vector3& p) const {
-    const auto out = [](double v, double lo, double hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0; };
-    const double dx = out(p.x, minimum.x, maximum.x), dy = out(p.y, minimum.y, maximum.y),
-                 dz = out(p.z, minimum.z, maximum.z);
-    return dx * dx + dy * dy + dz * dz;
-  }
-};
+// The box of a non-empty list of points (an empty list is an internal
+// fault), from the first point on: a later point moves the minimum when below
+// it, otherwise the maximum when above it, so NaN coordinates never move a
+// bound (a NaN in the first point stays) and a bound equal to a later
+// coordinate keeps its own sign of zero. The cage's grids are laid out by
+// this rule.
+AxisAlignedBoundingBox box_of(std::span<const Vector3> points);
 
 // The exact measures round within about 1e-15 in the normalised units, and
 // their tolerances are 1e-12: a box test that skips work only beyond this
@@ -83,6 +62,16 @@ class UniformGrid {
   // The stored indices of cell (i, j, k), in list order.
   std::span<const std::size_t> cell(std::size_t i, std::size_t j, std::size_t k) const;
 
+  // Calls visit(index) for every index stored in a cell that may come
+  // within reach() of the point (a finite point): the point's own cell
+  // first, then the other cells of the block within the first reach, each
+  // skipped when its box lies farther than reach() as asked just before it,
+  // so that a nearest-first search may narrow its reach as it goes. Border
+  // cells reach out to everything beyond the grid that they hold. An index
+  // stored in several such cells is visited once per cell.
+  template <typename Reach, typename Visit>
+  void visit_near(const Vector3& point, Reach&& reach, Visit&& visit) const;
+
   // True when the point's cell comes from its coordinates on every axis
   // rather than from the first-cell fallback of a failed conversion (NaN,
   // or beyond the 32-bit range); a flat axis, one cell deep, always does.
@@ -121,5 +110,36 @@ class UniformGrid {
   std::vector<std::size_t> entries_;
   std::size_t held_ = 0;
 };
+
+template <typename Reach, typename Visit>
+void UniformGrid::visit_near(const Vector3& point, Reach&& reach, Visit&& visit) const {
+  std::size_t own[3];
+  for (int a = 0; a < 3; ++a) own[a] = coordinate(point[a], a);
+  for (std::size_t index : cell(own[0], own[1], own[2])) visit(index);
+  // The squared distance from the point to a cell's box along one axis;
+  // a border cell runs on beyond the grid.
+  const auto gap_along = [&](std::size_t c, int a) {
+    const double low = c == 0 ? -INFINITY : origin_[a] + static_cast<double>(c) * cell_size_[a] - kBoxTestMargin;
+    const double high =
+        c + 1 == counts_[a] ? INFINITY : origin_[a] + static_cast<double>(c + 1) * cell_size_[a] + kBoxTestMargin;
+    const double d = point[a] < low ? low - point[a] : point[a] > high ? point[a] - high : 0.0;
+    return d * d;
+  };
+  const double first_reach = reach();
+  const CellBlock b = cells_overlapping({point - Vector3{first_reach, first_reach, first_reach},
+                                         point + Vector3{first_reach, first_reach, first_reach}});
+  for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
+    const double di = gap_along(i, 0);
+    for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
+      const double dj = di + gap_along(j, 1);
+      for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        if (i == own[0] && j == own[1] && k == own[2]) continue;
+        const double r = reach();
+        if (dj + gap_along(k, 2) > r * r) continue;
+        for (std::size_t index : cell(i, j, k)) visit(index);
+      }
+    }
+  }
+}
 
 }  // namespace vossic::tools::autocage

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 #include "core/tools/autocage/intersections.hpp"
 
 namespace vossic::tools::autocage {
@@ -34,8 +34,8 @@ std::optional<Triangle> kept_off_shared_corners(const Triangle& t, int shared) {
   }
 }
 
-bool Engine::self_intersects(const Triangle& t, const VertexIds& ids) const {
-  const std::vector<std::size_t> near = front.face_grid.query(AxisAlignedBoundingBox::of_points(t));
+bool CageGrowth::self_intersects(const Triangle& t, const VertexIds& ids) const {
+  const std::vector<std::size_t> near = front.face_grid.query(box_of(t));
   for (std::size_t f : near) {
     const FrontFace& face = front.faces[f];
     const int mask = (is_corner(face, ids[0]) ? 1 : 0) + (is_corner(face, ids[1]) ? 2 : 0) + (is_corner(face, ids[2]) ? 4 : 0);
@@ -45,7 +45,7 @@ bool Engine::self_intersects(const Triangle& t, const VertexIds& ids) const {
   return false;
 }
 
-bool Engine::sphere_holds_facing_vertex(const Vector3& centre, const Vector3& normal,
+bool CageGrowth::sphere_holds_facing_vertex(const Vector3& centre, const Vector3& normal,
                                         const std::array<std::size_t, 3>& ids, std::span<const UnitPlane> planes,
                                         double radius_squared) const {
   const double r = std::sqrt(radius_squared);
@@ -63,7 +63,7 @@ bool Engine::sphere_holds_facing_vertex(const Vector3& centre, const Vector3& no
   return false;
 }
 
-std::optional<FrontSide> Engine::front_side(std::size_t v, std::size_t w, int side) const {
+std::optional<FrontSide> CageGrowth::front_side(std::size_t v, std::size_t w, int side) const {
   for (std::size_t f : front.vertices[v].faces) {
     for (std::size_t e : front.faces[f].edges) {
       const FrontEdge& edge = front.edges[e];
@@ -76,14 +76,20 @@ std::optional<FrontSide> Engine::front_side(std::size_t v, std::size_t w, int si
   return std::nullopt;
 }
 
-bool Engine::validate(std::size_t a, std::size_t b, const CandidateApex& apex, bool relaxed) {
+std::optional<Circumcircle> CageGrowth::candidate_circle(std::size_t a, std::size_t b, const Vector3& pc) const {
+  if (!pc.is_finite()) return std::nullopt;
+  const Circumcircle circle = circumcircle(position(a), position(b), pc);
+  if (!circle.exists) return std::nullopt;
+  if (strict_checks && circle.radius_squared + tolerance > edge_length * edge_length) return std::nullopt;
+  return circle;
+}
+
+bool CageGrowth::validate(std::size_t a, std::size_t b, const CandidateApex& apex, bool relaxed) {
   const Vector3& pc = apex.position;
-  if (!pc.is_finite()) return false;
+  const std::optional<Circumcircle> circle = candidate_circle(a, b, pc);
+  if (!circle) return false;
   const Vector3 pa = position(a), pb = position(b);
-  const Circumcircle circle = circumcircle(pa, pb, pc);
-  if (!circle.exists) return false;
-  const double rho = circle.radius_squared + tolerance;
-  if (strict_checks && rho > edge_length * edge_length) return false;
+  const double rho = circle->radius_squared + tolerance;
   const Vector3 n = unit((pa - pb).cross(pc - pb));
 
   std::optional<std::size_t> own_face;
@@ -108,7 +114,7 @@ bool Engine::validate(std::size_t a, std::size_t b, const CandidateApex& apex, b
     planes = UnitPlane::bounding_edges({pc, pa, pb});
     used = planes;
   }
-  if (sphere_holds_facing_vertex(circle.centre, n, {a, b, apex.vertex.value_or(b)}, used, rho)) return false;
+  if (sphere_holds_facing_vertex(circle->centre, n, {a, b, apex.vertex.value_or(b)}, used, rho)) return false;
   if (relaxed) return true;
 
   // Where the front turns on beyond a or b, the triangle that would later

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -10,7 +10,7 @@ constexpr double kMaxApexSwingDegrees = 30.0;
 
 }  // namespace
 
-bool Engine::move_vertex(std::size_t v, const Vector3& target, bool checked) {
+bool CageGrowth::move_vertex(std::size_t v, const Vector3& target, bool checked) {
   const Vector3 before = position(v);
   front.relocate(v, target);
   const std::vector<std::size_t> faces = front.vertices[v].faces;
@@ -21,7 +21,7 @@ bool Engine::move_vertex(std::size_t v, const Vector3& target, bool checked) {
     const Triangle t = front.face_corners(f);
     corners.insert(corners.end(), t.begin(), t.end());
   }
-  gather_gap_candidates(AxisAlignedBoundingBox::of_points(corners));
+  gather_gap_candidates(box_of(corners));
   if (!checked) return true;
 
   // Whether the moved vertex fell into the circumsphere of a face that faces
@@ -51,7 +51,7 @@ bool Engine::move_vertex(std::size_t v, const Vector3& target, bool checked) {
   return true;
 }
 
-bool Engine::apex_check(std::size_t a, std::size_t b, std::size_t c, int mode) {
+bool CageGrowth::apex_check(std::size_t a, std::size_t b, std::size_t c, int mode) {
   const Vector3 pa = position(a), pb = position(b), pc = position(c);
   if (mode == 0) {
     if (self_intersects({pa, pb, pc}, {a, b, c})) return false;

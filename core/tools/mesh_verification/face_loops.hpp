@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/error/error.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 namespace vossic::tools::mesh_verification::face_loops {
 

@@ -4,7 +4,7 @@
 #include "core/tools/mesh_verification/mesh_issue.hpp"
 #include "core/tools/mesh_verification/self_intersection.hpp"
 #include "core/tools/mesh_verification/surface.hpp"
-#include "core/tools/shuffled_generator/shuffled_generator.hpp"
+#include "core/tools/common/shuffled_generator.hpp"
 
 namespace vossic::tools::mesh_verification::orientation {
 

@@ -6,7 +6,7 @@
 #include "core/tools/mesh_verification/face_loops.hpp"
 #include "core/tools/mesh_verification/mesh_checks.hpp"
 #include "core/tools/mesh_verification/mesh_issue.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 namespace vossic::tools::mesh_verification {
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/planar_triangulation/checked_index.hpp"
+#include "core/tools/kernels/planar_triangulation/checked_index.hpp"
 #include "core/tools/triangulate/assembly.hpp"
 #include "core/tools/triangulate/power_of_two_scaling.hpp"
 

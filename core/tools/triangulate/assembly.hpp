@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/planar_triangulation/planar_types.hpp"
+#include "core/tools/kernels/planar_triangulation/planar_types.hpp"
 #include "core/tools/triangulate/conforming.hpp"
 
 namespace vossic::tools::triangulate::assembly {

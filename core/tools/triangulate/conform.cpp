@@ -3,7 +3,7 @@
 #include <map>
 
 #include "core/error/internal_fault.hpp"
-#include "core/tools/planar_triangulation/triangulate_planar.hpp"
+#include "core/tools/kernels/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/triangulate/conforming.hpp"
 #include "core/tools/triangulate/power_of_two_scaling.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "core/math/vector2.hpp"
 #include "core/math/vector3.hpp"
-#include "core/tools/planar_triangulation/planar_types.hpp"
+#include "core/tools/kernels/planar_triangulation/planar_types.hpp"
 #include "core/tools/triangulate/polygon_frame.hpp"
 #include "core/tools/triangulate/triangulate_error.hpp"
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "core/tools/planar_triangulation/triangulate_planar.hpp"
+#include "core/tools/kernels/planar_triangulation/triangulate_planar.hpp"
 #include "core/tools/triangulate/polygon_frame.hpp"
 #include "core/tools/triangulate/preparation.hpp"
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::triangulate {
 
 namespace {
 
-using planar_triangulation::predicates::orientation_value;
+using geometry::predicates::orientation_value;
 
 Vector2 plane_point(const conforming::ConformingPolygon& polygon, std::uint32_t vertex) {
   const Vector3 flat = polygon.flat(vertex);

@@ -3,8 +3,8 @@
 #include <unordered_set>
 
 #include "core/index/pair_key.hpp"
-#include "core/tools/exact_centre/exact_centre.hpp"
-#include "core/tools/planar_triangulation/checked_index.hpp"
+#include "core/tools/kernels/exact_centre/exact_centre.hpp"
+#include "core/tools/kernels/planar_triangulation/checked_index.hpp"
 
 namespace vossic::tools::triangulate::preparation {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 #include "core/tools/triangulate/conforming.hpp"
 #include "core/tools/triangulate/polygon_loops.hpp"
 #include "core/tools/triangulate/triangulate_error.hpp"

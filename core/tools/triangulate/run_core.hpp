@@ -9,7 +9,7 @@
 
 #include "core/math/power_of_two_scaling.hpp"
 #include "core/mesh/polygon_mesh.hpp"
-#include "core/tools/planar_triangulation/planar_types.hpp"
+#include "core/tools/kernels/planar_triangulation/planar_types.hpp"
 #include "core/tools/triangulate/assembly.hpp"
 #include "core/tools/triangulate/conforming.hpp"
 #include "core/tools/triangulate/preparation.hpp"
@@ -18,7 +18,7 @@
 
 namespace vossic::tools::triangulate {
 
-using CancelFlag = planar_triangulation::CancelFlag;
+using parallel::CancelFlag;
 
 // Whether the caller's input vertices keep their identity in the result.
 enum class Mode : std::uint8_t { Triangulation = 0, Cavity = 1 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 
 namespace vossic::tools::triangulate {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 #include "vossic.h"
 
 namespace vossic::ffi::tools {

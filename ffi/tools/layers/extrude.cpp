@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/tools/extrude/extrude.hpp"
+#include "core/tools/layers/extrude/extrude.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/failure/layer_error.hpp"
 #include "ffi/mesh/read_view.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/tools/layer_span/layer_span.hpp"
+#include "core/tools/layers/layer_span/layer_span.hpp"
 #include "ffi/boundary/handle.hpp"
 #include "ffi/failure/layer_error.hpp"
 #include "ffi/mesh/read_view.hpp"

@@ -110,7 +110,7 @@ TEST(SceneStep, CancelledAfterTheFirstSubstep) {
   Scene scene = scene_with_default_material();
   add(scene, one_tetrahedron());
   ASSERT_TRUE(scene.step(2.0, 1, nullptr).has_value());
-  CancelFlag flag{1};
+  parallel::CancelFlag flag{1};
   const Result<StepReport> report = scene.step(2.09, 3, &flag);
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, (StepReport{1, StepReason::Cancelled}));

@@ -43,10 +43,9 @@ constexpr std::size_t kMostPatchTriangles = 16;
 // A cone whose smallest dihedral angle is below this and below that of the
 // tetrahedra it replaces is refused (a patch's side outside the domain is
 // not judged: the cleanup drops it). Between nearly coplanar points of a
-// thin wall such a cone stays to the end: Cheese kept one of 0.0067 degrees
-// from its first recoveries, where the front alone leaves 0.018. Refusing
-// every cone flatter than its cavity left a quarter more of Cheese's front
-// open and cost half again its time.
+// thin wall such a cone stays to the end, flatter than what the front alone
+// leaves; refusing every cone flatter than its cavity instead leaves much of
+// a thin-walled front open and costs more time. Bench case: Cheese.
 constexpr double kFlattestCone = 0.05 * std::numbers::pi / 180.0;
 
 // The faces of a validly oriented tetrahedron, face f opposite corner f, each
@@ -104,8 +103,8 @@ class Recovery {
   bool load(const std::vector<Tetrahedron>& tetrahedra) {
     const std::size_t points = around_.size();
     // Room for the cones to come as well (the recoveries add about a third
-    // more: Cheese 68 k loaded, 89 k in the end), and each point's list at
-    // its full length: growing them would copy them again and again.
+    // more; bench case: Cheese), and each point's list at its full length:
+    // growing them would copy them again and again.
     rows_.reserve(tetrahedra.size() + tetrahedra.size() / 2);
     std::vector<std::uint32_t> uses(points, 0);
     std::vector<std::uint32_t> from(points + 1, 0);

@@ -154,7 +154,8 @@ inline constexpr std::size_t kDegenerateCavityCells = 100;
 // A single cavity of more cells counts as degenerate too: it costs the
 // square of its size (each new cell looks for a shared sphere among the
 // touched cells), and the largest met on cages without one shared sphere
-// hold a few hundred cells (about 2,000 on a 20,480-triangle sphere cage).
+// hold a few hundred cells, a cage on one sphere a few thousand (bench case:
+// IcoSphere/20480).
 inline constexpr std::size_t kDegenerateCavity = 4096;
 
 std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,

@@ -35,8 +35,8 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
   // pages took most of this step's time on a large cage.
   temporary.points.reserve(mesh.points.size());
   // The swaps append their new tetrahedra until a sweep's compression:
-  // room for a quarter more (Cheese, Triceratops and Pump add under 25 %)
-  // spares a copy of the whole row at the first append.
+  // room for a quarter more, more than the bench's cages add (Cheese,
+  // Triceratops, Pump), spares a copy of the whole row at the first append.
   temporary.volume_elements.reserve(tetrahedra.size() + tetrahedra.size() / 4);
   temporary.surface_elements.reserve(2 * mesh.open_elements.size() + kStartFaces.size());
   for (const MeshPoint& p : mesh.points) temporary.add_point(p.position);

@@ -25,15 +25,15 @@ Triangulation::Triangulation(std::vector<Vector3> positions, const Vector3& tree
     : points(std::move(positions)), box_order(tree_lower, tree_upper) {}
 
 void Triangulation::reserve_for(std::size_t inserted) {
-  // A Delaunay tetrahedralization holds about 5.8 to 6.8 cells per point
-  // on most cages met, but 8.4 on Cheese's thin walls: a row that outgrows
-  // its room is copied whole into one twice as large. Room that is never
+  // A Delaunay tetrahedralization holds about six to seven cells per point,
+  // more between thin walls (bench case: Cheese): a row that outgrows its
+  // room is copied whole into one twice as large. Room that is never
   // written costs no memory.
   const std::size_t cell_room = 10 * inserted + 64;
   cells.reserve(cell_room);
   links.reserve(cell_room);
-  // Sized for 10 cells per point too, the box order cost the calls more
-  // page faults (Cheese 900, Pump 600), not fewer.
+  // Sized for 10 cells per point too, the box order costs the calls more
+  // page faults, not fewer (bench cases: Cheese, Pump).
   box_order.reserve(8 * inserted + 64);
 }
 

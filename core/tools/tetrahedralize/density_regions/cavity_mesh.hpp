@@ -10,7 +10,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 #include "core/tools/tetrahedralize/kernel/tetrahedralization.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions::cavity_mesh {

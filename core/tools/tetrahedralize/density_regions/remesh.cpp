@@ -5,7 +5,6 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_surface.hpp"
 #include "core/tools/tetrahedralize/density_regions/region_groups.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
 namespace {
@@ -27,7 +26,7 @@ TetrahedralizeError from_refill(const VolumeMeshingError& error) {
 
 std::expected<void, TetrahedralizeError> mesh_cavity(cavity_mesh::CavityMesh& mesh,
                                                      std::span<const cavity_mesh::Triangle> surface, double h,
-                                                     const CancelFlag& cancel) {
+                                                     const CancelFlag& cancel, VolumeFill fill, profile::Profile* sink) {
   std::map<std::uint32_t, std::uint32_t> local;
   std::vector<std::uint32_t> local_to_global;
   std::vector<Vector3> positions;
@@ -43,7 +42,7 @@ std::expected<void, TetrahedralizeError> mesh_cavity(cavity_mesh::CavityMesh& me
       numbered[c] = entry->second;
     }
   }
-  auto filled = volume_meshing::tetrahedralize_surface(positions, triangles, h, cancel);
+  auto filled = fill(positions, triangles, h, cancel, sink);
   if (!filled) return std::unexpected(from_refill(filled.error()));
   for (std::size_t k = local_to_global.size(); k < filled->points.size(); ++k) {
     const auto added = mesh.add_node(filled->points[k]);
@@ -59,7 +58,8 @@ std::expected<void, TetrahedralizeError> mesh_cavity(cavity_mesh::CavityMesh& me
 
 std::expected<void, TetrahedralizeError> remesh_density_regions(cavity_mesh::CavityMesh& mesh,
                                                                 std::span<const cage_meshing::DensityRegion> regions,
-                                                                double h, const CancelFlag& cancel) {
+                                                                double h, const CancelFlag& cancel, VolumeFill fill,
+                                                                profile::Profile* sink) {
   std::vector<std::vector<Vector3>> hulls;
   for (const auto& region : regions) hulls.push_back(region.points);
   for (const region_groups::Group& group : region_groups::region_groups(hulls)) {
@@ -79,7 +79,7 @@ std::expected<void, TetrahedralizeError> remesh_density_regions(cavity_mesh::Cav
       const auto boundary = component.boundary_faces();
       const auto surface = cavity_surface::cavity_surface(mesh, boundary, carved, refined, cancel);
       if (!surface) return std::unexpected(surface.error());
-      if (auto refilled = mesh_cavity(mesh, *surface, refined, cancel); !refilled) return refilled;
+      if (auto refilled = mesh_cavity(mesh, *surface, refined, cancel, fill, sink); !refilled) return refilled;
     }
   }
   return {};

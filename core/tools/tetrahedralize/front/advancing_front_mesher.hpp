@@ -84,27 +84,6 @@ void point_permissions(const BaseFace& base, const Mesh& mesh, std::uint32_t fac
 bool fits_base_face(const rules::RuleApplication& application, const BaseFace& base, const Mesh& mesh,
                     std::uint32_t face_class);
 
-// Whether a front of this many open faces in a mesh of this many elements
-// is held between thin walls: then hundreds of faces stay open on more than
-// one element in 200 (260 to 1,208 after the first pass on the thin-walled
-// bench surfaces), where the surfaces the passes close within four leave at
-// most 160, and large meshes a few per hundred thousand elements.
-inline bool held_between_walls(std::size_t open_faces, std::size_t elements) {
-  return open_faces >= 200 && 200 * open_faces >= elements;
-}
-
-// After face recovery no base face above this class is tried, only raised
-// a class. On Cheese's 13 runs (as given and shifted by 1e-9, 1e-7, 1e-3
-// and 0.5 along each axis) the attempts above class 9 were on the small
-// closed pockets between the walls: none closed a face or filled a hole
-// while the front was held (about 1,600 per run in the first pass), and
-// they were about 14 % of the passes' work as given. Classes 8 and 9 closed
-// a face now and then, which a later pass or refill closes as well: without
-// them every run still closes, as given in 1.1 % fewer instructions and
-// over the 13 runs in 3.8 % less time. A cut at 6 moved single runs both
-// ways (one 3 % dearer with 850 more tetrahedra, another a third cheaper).
-inline constexpr std::uint32_t kRecoveredAttemptClass = 7;
-
 // Marks every grading box near a front face as cut, among the boxes numbered
 // from `first` on.
 void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint32_t first = 0);
@@ -119,8 +98,9 @@ enum class FrontRecovery : std::uint8_t { Swaps, Faces };
 // between thin walls). Code 0 when the flag is found set, code 7
 // when an open element has a corner outside the box. A caller that has just
 // found the domain's open elements, with no change to the mesh since, says so
-// and spares the pass finding them again. After face recovery the base
-// faces above class kRecoveredAttemptClass are raised without an attempt.
+// and spares the pass finding them again. The thin-wall strategy sets the
+// lower limit of a held front and the class above which, after face
+// recovery, base faces are raised without an attempt.
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
                                                              const CancelFlag& cancel,

@@ -3,6 +3,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/tetrahedralize/front/advancing_front_mesher.hpp"
+#include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
 
 // The advancing-front pass: choose the front face of least key, gather the
 // front around it and close it, until the front is empty, encloses a
@@ -13,15 +14,6 @@ namespace {
 // Below this many entries in the face list the grid costs more than a scan.
 constexpr std::size_t kGridFaceMinimum = 500;
 constexpr std::uint32_t kStarFillClass = 5;
-// While the faces still open are held between thin walls, a pass ends once
-// a base face reaches this class instead of the pass's own limit. Those
-// faces are raised one class at a time, each attempt gathering the front
-// wider, and almost none closes: on Cheese's first pass about 1,200 faces
-// went from class 15 to 25, 11,600 attempts that closed 11 faces. The
-// repair and the refill after the pass close them sooner. With fewer open
-// faces the pass goes on to its own limit. A lower class (12 to 14) saved
-// more on Blade/612 but lowered its smallest dihedral angle by over 10 %.
-constexpr std::uint32_t kHeldClassLimit = 15;
 
 bool inside_box(const Vector3& p, const Vector3& lower, const Vector3& upper) {
   for (int axis = 0; axis < 3; ++axis) {
@@ -46,7 +38,7 @@ std::int32_t face_key(const AdvancingFront& front, const FrontFace& face) {
 // Drops deleted faces, regroups the points by shared faces (one group when
 // any group encloses a negative volume) and refills the grid. Kept out of
 // line: inlined into the pass (the compiler does so once the gathering is
-// small enough), Cheese ran 2 – 3 % slower in every timed comparison.
+// small enough), the pass runs slower (bench case: Cheese).
 [[gnu::noinline]] void regroup(AdvancingFront& front) {
   // Each point takes the least point number of the points joined to it by
   // faces (its own when on none): what spreading the least number over
@@ -468,7 +460,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
     const std::uint32_t face_class = front.faces[base_number - 1].face_class;
     // A face that is not tried needs no front around it; the grid is kept
     // as the gathering would keep it.
-    const bool tried = recovery == FrontRecovery::Swaps || face_class <= kRecoveredAttemptClass;
+    const bool tried = recovery == FrontRecovery::Swaps || face_class <= thin_walls::kStrategy.recovered_attempt_class;
     const BaseFace* const base = tried ? &gather(front, mesh, base_number, previous_class, gathering) : nullptr;
     if (!tried) keep_grid(front);
     if (front.volume < 0.0) break;
@@ -483,7 +475,15 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
         ++front.faces[base_number - 1].face_class;
       }
       if (static_cast<std::int32_t>(face_class) >= class_limit) break;
-      if (face_class >= kHeldClassLimit && held_between_walls(front.live_faces, mesh.volume_elements.size())) break;
+      // While the faces still open are held between thin walls, the pass
+      // ends at the strategy's lower class limit: those faces are raised one
+      // class at a time, each attempt gathering the front wider, and almost
+      // none closes; the repair and the refill after the pass close them
+      // sooner. Bench cases: Cheese, Blade/612.
+      if (face_class >= thin_walls::kStrategy.held_class_limit &&
+          thin_walls::held_between_walls(front.live_faces, mesh.volume_elements.size())) {
+        break;
+      }
     }
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
   }

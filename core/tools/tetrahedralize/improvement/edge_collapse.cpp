@@ -199,7 +199,8 @@ class EdgeCollapser {
   // survivor order; false when the sum clearly brings the mean to the old
   // one before all are weighed. Most candidates are refused, and the
   // survivors that were bad before are most often the ones that turn bad:
-  // they are weighed first (on Fandisk this halves the weighings). The
+  // they are weighed first, which spares many weighings (bench case:
+  // Fandisk). The
   // order of the weighing does not reach the decision: the refusal here
   // keeps the margin that covers the rounding of any order of the sum.
   bool weigh_survivors(PointIndex a, PointIndex b, bool a_moves, const Vector3& target, double old_value,

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <utility>
 
 #include "core/math/vector3.hpp"
+#include "core/parallel/cancel_flag.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 
-// The byte a meshing stage polls; non-zero means stop. Read with relaxed
-// loads: nothing else is published through it.
-using CancelFlag = std::atomic<std::uint8_t>;
-
-inline bool is_cancelled(const CancelFlag& flag) { return flag.load(std::memory_order_relaxed) != 0; }
+using parallel::CancelFlag;
+using parallel::is_cancelled;
 
 // Why the staged meshing of a closed surface stopped. The codes are fixed:
 // the tool maps them onto its own errors.
@@ -26,6 +24,8 @@ enum class VolumeMeshingErrorCode : std::uint8_t {
   NonPositiveEdgeLength = 5,   // the wanted edge length is not positive
   TooManyElements = 6,         // the expected element count exceeds 32 bits
   Internal = 7,                // a stage observed an impossible state (with its text)
+  BeyondSizeRange = 8,         // the surface lies beyond the range of the mesh size boxes
+  BoundaryLost = 9,            // the finished mesh's boundary is not the surface (with a corner)
 };
 
 // A code with its payload: the triangle position for code 4, the stage's
@@ -51,9 +51,13 @@ class VolumeMeshingError {
     e.place_ = place;
     return e;
   }
-  // Code 7 with the text kBoundaryLost and a corner of the first surface
-  // triangle the finished mesh does not have as a boundary face.
-  static VolumeMeshingError boundary_lost(const Vector3& place);
+  // Code 9 with a corner of the first surface triangle the finished mesh
+  // does not have as a boundary face.
+  static VolumeMeshingError boundary_lost(const Vector3& place) {
+    VolumeMeshingError e(VolumeMeshingErrorCode::BoundaryLost);
+    e.place_ = place;
+    return e;
+  }
   static VolumeMeshingError internal(std::string text) {
     VolumeMeshingError e(VolumeMeshingErrorCode::Internal);
     e.text_ = std::move(text);
@@ -65,8 +69,8 @@ class VolumeMeshingError {
   // Code 4: the position of the first triangle with a missing point; code 1:
   // of the first triangle that crosses another; 0 otherwise.
   std::uint32_t position() const { return position_; }
-  // Code 3: a point of the open front; code 7 for a lost boundary: a corner of
-  // the lost triangle; in meshing space. The origin otherwise.
+  // Code 3: a point of the open front; code 9: a corner of the lost
+  // triangle; in meshing space. The origin otherwise.
   const Vector3& place() const { return place_; }
   // Code 7: the text of the stage that failed; empty otherwise.
   const std::string& text() const { return text_; }
@@ -80,18 +84,10 @@ class VolumeMeshingError {
   std::string text_;
 };
 
-// The text of code 7 when the surface lies beyond what the single-precision
-// mesh size boxes hold.
-inline constexpr const char* kBeyondSizeRange =
-    "the surface lies beyond the single-precision range of the mesh size boxes";
-
-// The text of code 7 when the finished mesh's boundary is not the surface.
-inline constexpr const char* kBoundaryLost = "the finished mesh's boundary is not the surface";
-
-inline VolumeMeshingError VolumeMeshingError::boundary_lost(const Vector3& place) {
-  VolumeMeshingError e = internal(kBoundaryLost);
-  e.place_ = place;
-  return e;
+// The cancellation check between passes, as an error the stages pass up.
+inline std::expected<void, VolumeMeshingError> cancel_point(const CancelFlag& flag) {
+  if (is_cancelled(flag)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+  return {};
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

@@ -8,7 +8,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/anisotropy/anisotropy.hpp"
+#include "core/tools/common/anisotropy.hpp"
 
 namespace vossic::tools::tetrahedralize::cage_meshing {
 

@@ -153,12 +153,11 @@ class PointStar {
   bool bounded_ = false;
   // What value_or_flat met last: nothing yet, a flat star (the block that
   // showed it is the hint) or a star with no inverted element. The
-  // minimiser's first step inverts an element in nearly every star (Cheese:
-  // 45,810 of 46,211), and a line search that stepped too far mostly meets
-  // the same element inverted at its next, shorter step (367,787 of
-  // 542,570): volumes alone then tell that the star is flat, without the
-  // badness of whole slots. After a star with none, most are not flat
-  // (373,043 of 461,766) and the whole pass comes first.
+  // minimiser's first step inverts an element in nearly every star, and a
+  // line search that stepped too far mostly meets the same element inverted
+  // at its next, shorter step: volumes alone then tell that the star is
+  // flat, without the badness of whole slots. After a star with none, most
+  // are not flat and the whole pass comes first. Bench case: Cheese.
   enum class LastValue : std::uint8_t { None, Flat, NotFlat };
   mutable LastValue last_value_ = LastValue::None;
   mutable int hint_slot_ = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
+#include "core/tools/tetrahedralize/kernel/volume_mesh.hpp"
 
 // The meshing stages break ties by point and triangle numbers (insertion
 // order, front order, which corner a rule starts from), so the same cage

@@ -1,6 +1,11 @@
+#include "core/tools/tetrahedralize/stages/domain_meshing.hpp"
+
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
@@ -13,49 +18,22 @@
 #include "core/tools/tetrahedralize/refill/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/repairs/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
+#include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
 #include "core/tools/tetrahedralize/stages/corner_cone.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
-#include "core/tools/tetrahedralize/stages/wall_gate.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
 namespace {
 
 using Result = std::expected<void, VolumeMeshingError>;
+using thin_walls::EarlyRefill;
+using thin_walls::kStrategy;
+using thin_walls::Recovery;
 
-constexpr std::uint32_t kPasses = 10;
-// The passes of a domain once its front was held between thin walls: each
-// stops at the first pass's class limit, so each closes fewer faces and
-// costs a fraction of a full one; the extra passes keep the refills between
-// them enough rounds to close the front (with ten, Cheese fell back to the
-// retry in 2 of its 13 runs as given and shifted).
-constexpr std::uint32_t kHeldPasses = 16;
-// From this pass on, the cavities a pass leaves are refilled from inner
-// points before the repair: the front closes most surfaces in fewer passes,
-// and those keep their mesh; between thin walls it leaves flat cavities that
-// no pass closes.
-constexpr std::uint32_t kFirstRefillPass = 5;
 // From this many tetrahedra on, a repair's later smoothings keep the points
-// far from the open faces fixed. Below it (small CAD parts of 2,000 to
-// 6,000 elements, whose front's environment is a third to most of the mesh)
-// the whole smoothings cost little and keep the share of radius-edge above 2
-// (Oblong's rose by 0.9 points without them).
+// far from the open faces fixed. Below it (small CAD parts, whose front's
+// environment is a large share of the mesh) the whole smoothings cost
+// little and keep the share of radius-edge above 2 down. Bench case: Oblong.
 constexpr std::size_t kLargeMesh = 10000;
-
-// Whether a pass left the front held between thin walls.
-bool held_between_walls(const Mesh& mesh) {
-  return advancing_front_mesher::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size());
-}
-
-// How the Delaunay tetrahedra are brought to the front before the cleanup:
-// the edge swaps alone, also the recovery of the front's missing edges and
-// triangles, or that recovery only where the swaps leave the front between
-// thin walls (the first try; it keeps the output of every other domain).
-enum class Recovery { Swaps, Faces, BetweenWalls };
-
-// What the refill keeps of its work on a front held between thin walls
-// before its own passes: only a refill that closes the front, or, on the
-// last try of a domain, every refill from the first such pass on.
-enum class EarlyRefill { WhenClosing, FromHeldPass };
 
 struct Box {
   Vector3 lower;
@@ -133,11 +111,23 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
   mesher.add_points_inside(mesh, outer_points, cube.lower, cube.upper);
 }
 
+// The counter of the faces left open after each front pass, by pass.
+std::string_view faces_open_after(std::uint32_t pass) {
+  static constexpr std::string_view kNames[] = {
+      "faces open after pass 1",  "faces open after pass 2",  "faces open after pass 3",  "faces open after pass 4",
+      "faces open after pass 5",  "faces open after pass 6",  "faces open after pass 7",  "faces open after pass 8",
+      "faces open after pass 9",  "faces open after pass 10", "faces open after pass 11", "faces open after pass 12",
+      "faces open after pass 13", "faces open after pass 14", "faces open after pass 15", "faces open after pass 16"};
+  static_assert(std::size(kNames) >= std::max(kStrategy.passes, kStrategy.held_passes));
+  return kNames[pass - 1];
+}
+
 // Delaunay insertion of the front and block points, boundary recovery and
 // cleanup; the surviving tetrahedra join the mesh in the domain.
 // `recovery` comes back as the one used (Swaps or Faces).
 Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& recovery, const CancelFlag& cancel,
-                         Box& grown) {
+                         Box& grown, profile::Profile* sink) {
+  profile::StageClock clock(sink, "");
   const Box box = domain_box(mesh, domain);
   const double margin = 0.01 * (box.upper - box.lower).length();
   mesh.find_open_elements(domain);
@@ -156,17 +146,24 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   block_fills(mesh, mesher, h, cancel, cube, result);
   if (!result) return result;
   const auto block_points = static_cast<std::uint32_t>(mesh.points.size());
+  clock.lap("block fills");
 
   auto insertion = delaunay::insert_points(mesh, front, first_new_point, cancel);
   if (!insertion) return std::unexpected(insertion.error());
   auto tetrahedra = delaunay::swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, cancel);
   if (!tetrahedra) return std::unexpected(tetrahedra.error());
   std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
+  if (sink != nullptr) sink->add("points inserted", block_points);
+  clock.lap("Delaunay insertion");
   if (recovery == Recovery::BetweenWalls) {
     const std::size_t uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept).size();
-    recovery = swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
+    recovery = thin_walls::swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
   }
-  if (recovery == Recovery::Faces) delaunay::face_recovery::recover_open_elements(mesh, kept);
+  if (recovery == Recovery::Faces) {
+    const std::size_t recovered = delaunay::face_recovery::recover_open_elements(mesh, kept);
+    if (sink != nullptr) sink->add("faces recovered", recovered);
+  }
+  clock.lap("face recovery");
   delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
   const std::vector<std::uint32_t> uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept);
   delaunay::cleanup::remove_crossed_quadrilaterals(mesh, kept, uncovered);
@@ -182,6 +179,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   // reads; where there are none, no pass is needed.
   mesh.compress();
   mesh.find_open_elements(domain);
+  clock.lap("cleanup");
   return {};
 }
 
@@ -191,12 +189,11 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
 // inner point of the mesh. In a large mesh the later ones keep those types
 // and move only the points near the open faces: far from them the mesh is
 // the Delaunay fill the first smoothing already evened out, and re-smoothing
-// it was most of the repair (Triceratops: 6,500 points moved in each of the
-// eight smoothings, 110 of them near its 40 open faces). Smoothing the rest
-// once keeps the final improvement's quality (Bunny: 6.08 deg before, 6.14
-// deg with one whole smoothing, 5.39 deg with none). A front held between
-// thin walls keeps the whole smoothings: without them Blade/612 took 60 %
-// longer and its share of radius-edge above 2 rose by up to 3.9 points.
+// it was most of the repair, nearly all of its points far from the few open
+// faces (bench case: Triceratops). Smoothing the rest once keeps the final
+// improvement's quality, which none lowers (bench case: Bunny). A front held
+// between thin walls keeps the whole smoothings: without them a blade takes
+// longer and comes out flatter (bench case: Blade/612).
 Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
   enum class Step { Smooth, Collapse, SwapEdges, SwapFaces };
   static constexpr Step kSchedule[] = {
@@ -233,25 +230,26 @@ Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
 
 // `held` is set when a pass leaves the front held between thin walls.
 Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& recovery, EarlyRefill early, bool& held,
-                        const CancelFlag& cancel) {
+                        const CancelFlag& cancel, profile::Profile* sink) {
   Box grown;
-  if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown); !r) return r;
+  if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown, sink); !r) return r;
   if (mesh.open_elements.empty()) return {};
+  // Started after the fill, whose stages lap a clock of their own.
+  profile::StageClock clock(sink, "");
   if (Result r = cancel_point(cancel); !r) return r;
   bool refilling = false;
   for (std::uint32_t pass = 1;; ++pass) {
-    const std::uint32_t last_pass = held ? kHeldPasses : kPasses;
+    const std::uint32_t last_pass = held ? kStrategy.held_passes : kStrategy.passes;
     if (pass > last_pass) {
       const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
       return std::unexpected(VolumeMeshingError::open_elements_remain(place));
     }
     // Once a front was held between thin walls, every later pass stops at
-    // the first pass's class limit (the pass number sets only that limit).
-    // What such a pass leaves open is mostly what no rule closes at any
-    // class: on Cheese, of about 50,000 attempts at class 20 and above in
-    // passes 2 to 9, 23 closed a face, and each attempt at class k gathers
-    // the front (2k + 1) face sizes wide. The repair, the removal around the
-    // open faces and the refill open those up sooner.
+    // the first pass's class limit (the pass number sets only that limit):
+    // what such a pass leaves open is mostly what no rule closes at any
+    // class, and each attempt at class k gathers the front (2k + 1) face
+    // sizes wide. The repair, the removal around the open faces and the
+    // refill open those up sooner.
     const std::uint32_t limit_of_pass = held ? 1 : pass;
     const auto front_recovery = recovery == Recovery::Faces ? advancing_front_mesher::FrontRecovery::Faces
                                                             : advancing_front_mesher::FrontRecovery::Swaps;
@@ -261,42 +259,48 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
         !r) {
       return r;
     }
+    clock.lap("front passes");
+    if (sink != nullptr) sink->add(faces_open_after(pass), mesh.open_elements.size());
     if (mesh.open_elements.empty()) return {};
-    // Before the refill's own passes, the first front held between thin
-    // walls is refilled on trial, and the refill kept only when it closes
-    // the front: that spares the passes and repairs that close a few faces
-    // each. Kept where it leaves faces open, its cones between the walls
-    // raised the share of tetrahedra above radius-edge 2 by a point or more.
-    // After the swaps alone, where it did not close the first such front it
-    // closed none of the later ones, so it is tried once. After face
-    // recovery the held front is a third as large and the trial closes the
-    // front a later pass leaves: it is tried after every pass from the
-    // second once held (Cheese closes after two to four passes instead of
-    // five or six). After the first pass the walls' stretches the recovery
-    // left are still open, and no trial closed them in any of Cheese's runs.
-    const bool held_now = held_between_walls(mesh);
+    // Before the refill's own passes, a held front is refilled on trial
+    // (rule 4 of the thin-wall strategy), and the refill kept only when it
+    // closes the front: that spares the passes and repairs that close a few
+    // faces each, and kept where it leaves faces open, its cones between the
+    // walls raise the share of flat tetrahedra. After the swaps alone, where
+    // it did not close the first such front it closes none of the later
+    // ones, so it is tried once. After face recovery the held front is
+    // smaller and the trial closes the front a later pass leaves: it is
+    // tried after every pass from the second once held (after the first the
+    // walls' stretches the recovery left are still open). Bench case: Cheese.
+    const bool held_now = thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size());
     const bool first_held = held_now && !held;
     held = held || held_now;
-    refilling = refilling || pass >= kFirstRefillPass || (early == EarlyRefill::FromHeldPass && held_now);
+    refilling = refilling || pass >= kStrategy.first_refill_pass || (early == EarlyRefill::FromHeldPass && held_now);
     const bool trial = recovery == Recovery::Faces ? held && pass > 1 : first_held;
     // The pass has just found the open elements and point types the refill
     // reads.
     if (!refilling && trial) {
       Mesh before = mesh;
       refill_cavities(mesh, domain, true, true);
+      if (sink != nullptr) sink->add("trial refills", 1);
+      clock.lap("refill");
       if (mesh.open_elements.empty()) return {};
       mesh = std::move(before);
     }
     if (refilling) {
       refill_cavities(mesh, domain, false, true);
+      if (sink != nullptr) sink->add("refills", 1);
+      clock.lap("refill");
       if (mesh.open_elements.empty()) return {};
       if (pass == last_pass) continue;
     }
     if (Result r = repair(mesh, held, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
+    if (sink != nullptr) sink->add("repairs", 1);
+    clock.lap("repair");
     // The next pass finds the open elements again before it reads them; the
     // refusal after the last pass names one of them.
-    if (pass == kPasses) mesh.find_open_elements(domain);
+    if (pass == kStrategy.passes) mesh.find_open_elements(domain);
     if (Result r = cancel_point(cancel); !r) return r;
   }
 }
@@ -309,21 +313,14 @@ bool may_retry(const Result& result) {
 
 }  // namespace
 
-// A domain whose front stays open, or whose passes stop on a state they
-// cannot go on from, is meshed again from where it started, with its missing
-// front triangles recovered among the Delaunay tetrahedra: in thin walls and
-// blades the front cannot build the inside from triangles many times longer
-// than the part is thick. A domain whose first try already recovered them
-// (its swaps left the front between thin walls) is tried again with the
-// swaps alone. Where that fails too and the try with the swaps alone met a
-// front held between thin walls, a last try keeps every refill from the
-// first such pass on: it takes the front another way past a twist in a wall
-// that neither try closed. A domain no try closes is filled from one of its
-// corners where one sees its whole surface.
-Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel) {
+// The tries of a domain follow the thin-wall strategy's ladder (rule 5 of
+// kernel/thin_walls.hpp), each from where the domain started. A domain no
+// try closes is filled from one of its corners where one sees its whole
+// surface.
+Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag& cancel, profile::Profile* sink) {
   // The local mesh size stays out of the copy kept for another try: a try
   // changes it only where it refines it, and it keeps what it was before
-  // the first such change (Cheese's tries change nothing).
+  // the first such change.
   std::optional<LocalMeshSize> sizes = std::exchange(mesh.local_mesh_size, std::nullopt);
   Mesh start = mesh;
   mesh.local_mesh_size = std::move(sizes);
@@ -340,26 +337,35 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
     if (tried) tried->restore_mark();
     mesh.local_mesh_size = std::move(tried);
   };
-  bool held = false;
-  Recovery first = Recovery::BetweenWalls;
-  Result result = mesh_domain_with(mesh, domain, h, first, EarlyRefill::WhenClosing, held, cancel);
-  if (result || !may_retry(result)) return result;
-  restart(start);
-  bool held_on_retry = false;
-  Recovery retry = first == Recovery::Faces ? Recovery::Swaps : Recovery::Faces;
-  result = mesh_domain_with(mesh, domain, h, retry, EarlyRefill::WhenClosing, held_on_retry, cancel);
-  if (result || !may_retry(result)) return result;
-  // The last try follows the try with the swaps alone.
-  bool held_with_swaps = first == Recovery::Faces ? held_on_retry : held;
-  if (held_with_swaps) {
-    restart(start);
-    Recovery last = Recovery::Swaps;
-    result = mesh_domain_with(mesh, domain, h, last, EarlyRefill::FromHeldPass, held_with_swaps, cancel);
-    if (result || !may_retry(result)) return result;
+  constexpr std::size_t kTryCount = std::size(thin_walls::kTries);
+  std::array<Recovery, kTryCount> ways{};
+  std::array<bool, kTryCount> held{};
+  Result result;
+  for (std::size_t k = 0; k < kTryCount; ++k) {
+    const thin_walls::Try& attempt = thin_walls::kTries[k];
+    if (attempt.when != thin_walls::TryWhen::First) {
+      if (result || !may_retry(result)) return result;
+      // The try with the swaps alone: the second where the first recovered
+      // the faces, the first otherwise.
+      const bool swaps_held = ways[0] == Recovery::Faces ? held[1] : held[0];
+      if (attempt.when == thin_walls::TryWhen::FailedAndSwapsHeld && !swaps_held) continue;
+      restart(start);
+    }
+    switch (attempt.way) {
+      case thin_walls::Try::Way::AsGated: ways[k] = Recovery::BetweenWalls; break;
+      case thin_walls::Try::Way::Other: ways[k] = ways[0] == Recovery::Faces ? Recovery::Swaps : Recovery::Faces; break;
+      case thin_walls::Try::Way::Swaps: ways[k] = Recovery::Swaps; break;
+    }
+    held[k] = attempt.starts_held;
+    if (sink != nullptr) sink->add("domain tries", 1);
+    result = mesh_domain_with(mesh, domain, h, ways[k], attempt.early, held[k], cancel, sink);
   }
+  if (result || !may_retry(result)) return result;
   restart(std::move(start));
   mesh.find_open_elements(domain);
-  return fill_from_a_corner(mesh, domain) ? Result{} : result;
+  const bool filled = fill_from_a_corner(mesh, domain);
+  if (sink != nullptr && filled) sink->add("domains filled from a corner", 1);
+  return filled ? Result{} : result;
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 // A closed, outward cage may hold several shells (sets of triangles joined
 // by shared points): parts side by side, and inward shells bounding the

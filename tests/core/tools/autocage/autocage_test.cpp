@@ -95,21 +95,21 @@ TEST(Autocage, ScalingBySevenKeepsTheCageUpToRounding) {
 
 // The driver's loop with a full copy of the cage (in normalised units) after
 // every progressing step: what the journal must reproduce.
-std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& surface, Engine engine,
-                                                            const Growth& growth) {
+std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& surface, CageGrowth cage_growth,
+                                                            const GrowthLimits& growth) {
   const auto map = [](const Vector3& p) { return p; };
   std::optional<TriangleMesh> snapshot;
   int restarts = 0;
   for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
-    StepOutcome outcome = engine.step();
-    if (engine.restart_requested && restarts < 7) {
+    StepOutcome outcome = cage_growth.step();
+    if (cage_growth.restart_requested && restarts < 7) {
       ++restarts;
-      engine = *seeded_engine(surface, growth.area + restarts * (growth.area / 100.0), growth.gap, never());
-      outcome = engine.step();
+      cage_growth = *seeded_growth(surface, growth.area + restarts * (growth.area / 100.0), growth.gap, never());
+      outcome = cage_growth.step();
     }
-    if (outcome == StepOutcome::Progress) snapshot = engine.cage(map);
+    if (outcome == StepOutcome::Progress) snapshot = cage_growth.cage(map);
     if (outcome == StepOutcome::Finished) {
-      const TriangleMesh cage = snapshot ? *snapshot : engine.cage(map);
+      const TriangleMesh cage = snapshot ? *snapshot : cage_growth.cage(map);
       if (is_closed(cage)) return finished_cage(cage, surface, growth);
     }
   }
@@ -146,9 +146,10 @@ TEST(Autocage, TheJournalledSnapshotMatchesACopyPerStep) {
     const InputSurface surface = InputSurface::create(std::move(*input), 2.0 * (x.x * x.y + x.x * x.z + x.y * x.z) / c.faces);
     const double area = estimate(surface).area / c.faces;
     const double gap = c.gap_factor * std::sqrt(area) / 10.0;
-    const Growth growth{area, gap, 300000, scale, translation};
-    const auto journalled = grow_cage(surface, *seeded_engine(surface, area, gap, never()), growth, never());
-    const auto copied = grow_with_copies(surface, *seeded_engine(surface, area, gap, never()), growth);
+    const GrowthLimits growth{area, gap, 300000, scale, translation};
+    GrowthLimits spent = growth;
+    const auto journalled = grow_cage(surface, *seeded_growth(surface, area, gap, never()), spent, never());
+    const auto copied = grow_with_copies(surface, *seeded_growth(surface, area, gap, never()), growth);
     ASSERT_EQ(journalled.has_value(), copied.has_value());
     EXPECT_EQ(journalled.has_value(), c.closes);
     if (!journalled) continue;
@@ -164,11 +165,11 @@ TEST(Autocage, AnOpenCageIsNeverReturned) {
   // A lone seed face with hole filling finished: every step reports
   // Finished, but one face is no cage, so the budget runs out.
   const InputSurface surface = InputSurface::create(*InputMesh::create(icosphere(1)), 0.05);
-  Engine engine(surface, std::nullopt, 0.05, 0.02);
-  engine.filling_holes = true;
-  ASSERT_EQ(engine.front.live_faces.size(), 1u);
-  const Growth growth{0.05, 0.02, 50, 1.0, Vector3{}};
-  const auto cage = grow_cage(surface, std::move(engine), growth, never());
+  CageGrowth cage_growth(surface, std::nullopt, 0.05, 0.02);
+  cage_growth.filling_holes = true;
+  ASSERT_EQ(cage_growth.front.live_faces.size(), 1u);
+  GrowthLimits growth{0.05, 0.02, 50, 1.0, Vector3{}};
+  const auto cage = grow_cage(surface, std::move(cage_growth), growth, never());
   ASSERT_FALSE(cage.has_value());
   EXPECT_EQ(cage.error(), AutocageError(AutocageErrorKind::EnclosingFailed));
 }
@@ -204,50 +205,50 @@ namespace {
 
 TEST(Autocage, TheCageAtTheMarkIgnoresLaterMoves) {
   const InputSurface surface = InputSurface::create(*InputMesh::create(icosphere(2)), 0.05);
-  Engine engine(surface, std::nullopt, 0.05, 0.02);
-  for (int i = 0; i < 60; ++i) engine.step();
+  CageGrowth cage_growth(surface, std::nullopt, 0.05, 0.02);
+  for (int i = 0; i < 60; ++i) cage_growth.step();
   const auto map = [](const Vector3& p) { return p * 2.0 - Vector3{1, 2, 3}; };
-  engine.front.mark();
-  const TriangleMesh at_mark = engine.cage(map);
+  cage_growth.front.mark();
+  const TriangleMesh at_mark = cage_growth.cage(map);
   // Move some vertices, one of them twice: the first position is kept.
-  const std::vector<std::size_t>& live = engine.front.live_vertices;
+  const std::vector<std::size_t>& live = cage_growth.front.live_vertices;
   ASSERT_GT(live.size(), 10u);
   for (std::size_t k : {3u, 7u, 3u, 10u}) {
-    engine.front.relocate(live[k], engine.front.vertices[live[k]].position + Vector3{0.01, 0, 0});
+    cage_growth.front.relocate(live[k], cage_growth.front.vertices[live[k]].position + Vector3{0.01, 0, 0});
   }
-  EXPECT_EQ(engine.front.journal().size(), 3u);
-  const TriangleMesh rebuilt = engine.cage(map, true);
+  EXPECT_EQ(cage_growth.front.journal().size(), 3u);
+  const TriangleMesh rebuilt = cage_growth.cage(map, true);
   EXPECT_EQ(rebuilt.triangles, at_mark.triangles);
   ASSERT_EQ(rebuilt.positions.size(), at_mark.positions.size());
   EXPECT_EQ(std::memcmp(rebuilt.positions.data(), at_mark.positions.data(), at_mark.positions.size() * sizeof(Vector3)),
             0);
-  EXPECT_NE(engine.cage(map).positions[3], at_mark.positions[3]);
+  EXPECT_NE(cage_growth.cage(map).positions[3], at_mark.positions[3]);
   // A new mark forgets the old positions.
-  engine.front.mark();
-  EXPECT_TRUE(engine.front.journal().empty());
-  EXPECT_EQ(engine.cage(map, true).positions[3], engine.cage(map).positions[3]);
+  cage_growth.front.mark();
+  EXPECT_TRUE(cage_growth.front.journal().empty());
+  EXPECT_EQ(cage_growth.cage(map, true).positions[3], cage_growth.cage(map).positions[3]);
 }
 
 TEST(Autocage, TheCageAtTheMarkSurvivesAddedAndDeletedFaces) {
   const InputSurface surface = InputSurface::create(*InputMesh::create(icosphere(2)), 0.05);
-  Engine engine(surface, std::nullopt, 0.05, 0.02);
-  for (int i = 0; i < 60; ++i) engine.step();
+  CageGrowth cage_growth(surface, std::nullopt, 0.05, 0.02);
+  for (int i = 0; i < 60; ++i) cage_growth.step();
   const auto map = [](const Vector3& p) { return p * 2.0 - Vector3{1, 2, 3}; };
-  engine.front.mark();
-  const TriangleMesh at_mark = engine.cage(map);
+  cage_growth.front.mark();
+  const TriangleMesh at_mark = cage_growth.cage(map);
   // Grow on, then delete the newest faces (the vertices they leave without
   // edges go too) and some older ones, moving a vertex between deletions.
-  for (int i = 0; i < 40; ++i) engine.step();
-  ASSERT_GT(engine.front.live_faces.size(), at_mark.triangles.size() + 5);
-  const std::size_t records = engine.front.vertices.size();
-  for (int k = 0; k < 6; ++k) engine.front.delete_face(engine.front.live_faces.back(), engine.next_generation);
-  engine.front.relocate(engine.front.live_vertices[2], engine.front.vertices[engine.front.live_vertices[2]].position * 1.01);
-  for (std::size_t k : {0u, 5u, 9u}) engine.front.delete_face(engine.front.live_faces[k], engine.next_generation);
+  for (int i = 0; i < 40; ++i) cage_growth.step();
+  ASSERT_GT(cage_growth.front.live_faces.size(), at_mark.triangles.size() + 5);
+  const std::size_t records = cage_growth.front.vertices.size();
+  for (int k = 0; k < 6; ++k) cage_growth.front.delete_face(cage_growth.front.live_faces.back(), cage_growth.next_generation);
+  cage_growth.front.relocate(cage_growth.front.live_vertices[2], cage_growth.front.vertices[cage_growth.front.live_vertices[2]].position * 1.01);
+  for (std::size_t k : {0u, 5u, 9u}) cage_growth.front.delete_face(cage_growth.front.live_faces[k], cage_growth.next_generation);
   std::size_t deleted_vertices = 0;
-  for (std::size_t v = 0; v < records; ++v) deleted_vertices += engine.front.vertices[v].deleted ? 1 : 0;
+  for (std::size_t v = 0; v < records; ++v) deleted_vertices += cage_growth.front.vertices[v].deleted ? 1 : 0;
   EXPECT_GT(deleted_vertices, 0u);
 
-  const TriangleMesh rebuilt = engine.cage(map, true);
+  const TriangleMesh rebuilt = cage_growth.cage(map, true);
   EXPECT_EQ(rebuilt.triangles, at_mark.triangles);
   ASSERT_EQ(rebuilt.positions.size(), at_mark.positions.size());
   EXPECT_EQ(std::memcmp(rebuilt.positions.data(), at_mark.positions.data(), at_mark.positions.size() * sizeof(Vector3)),

@@ -13,7 +13,7 @@
 #include "core/mesh/polygon_mesh.hpp"
 #include "core/tools/autocage/distances.hpp"
 #include "core/tools/autocage/intersections.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::autocage {
 namespace {

@@ -173,7 +173,7 @@ TEST(FrontMesh, RelocatedFacesLeaveTheirOldCells) {
   for (std::size_t v = 0; v < 3; ++v) mesh.relocate(v, mesh.vertices[v].position + Vector3{1.7, 1.7, 1.7});
   const AxisAlignedBoundingBox old_box{{-0.9, -0.9, -0.9}, {-0.8, -0.8, -0.9}};
   EXPECT_TRUE(mesh.face_grid.query(old_box).empty());
-  EXPECT_EQ(mesh.face_grid.query(AxisAlignedBoundingBox::of_points(mesh.face_corners(f))), std::vector<std::size_t>{f});
+  EXPECT_EQ(mesh.face_grid.query(box_of(mesh.face_corners(f))), std::vector<std::size_t>{f});
   EXPECT_EQ(mesh.vertices[1].pseudo_normal, pseudo_before);  // a pure shift turns nothing
   expect_sound(mesh);
 }

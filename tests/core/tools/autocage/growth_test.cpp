@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/tools/autocage/distances.hpp"
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 #include "core/tools/autocage/front_mesh_invariants.hpp"
 #include "core/tools/autocage/intersections.hpp"
 #include "core/tools/autocage/size_estimate.hpp"
@@ -56,8 +56,8 @@ bool shares_corner(const FrontFace& f, const FrontFace& g) {
 
 // The circumsphere index against a pass over the live faces, at the front's
 // vertices and the faces' circumcentres.
-bool sphere_index_agrees(const Engine& engine, const Vector3& facing) {
-  const FrontMesh& front = engine.front;
+bool sphere_index_agrees(const CageGrowth& cage_growth, const Vector3& facing) {
+  const FrontMesh& front = cage_growth.front;
   std::vector<Vector3> probes;
   for (std::size_t v : front.live_vertices) probes.push_back(front.vertices[v].position);
   for (std::size_t f : front.live_faces) probes.push_back(front.faces[f].circumcentre);
@@ -66,7 +66,7 @@ bool sphere_index_agrees(const Engine& engine, const Vector3& facing) {
     bool scan = false;
     for (std::size_t g : front.live_faces) {
       const FrontFace& face = front.faces[g];
-      scan = scan || ((p - face.circumcentre).length_squared() <= face.circumradius_squared + engine.tolerance &&
+      scan = scan || ((p - face.circumcentre).length_squared() <= face.circumradius_squared + cage_growth.tolerance &&
                       accept(g));
     }
     if (front.any_circumsphere_holds(p, accept) != scan) return false;
@@ -93,35 +93,35 @@ std::vector<unsigned char> bytes_of(const FrontMesh& front) {
 // limit, checking the front's invariants and the circumsphere index after
 // every step.
 std::vector<unsigned char> grow_and_check(const CageSetup& setup) {
-  Engine engine(setup.surface, std::nullopt, setup.area, setup.gap);
+  CageGrowth cage_growth(setup.surface, std::nullopt, setup.area, setup.gap);
   int steps = 0;
   StepOutcome outcome = StepOutcome::NoProgress;
   std::size_t moving_steps = 0;
   for (; steps < kMaxSteps && outcome != StepOutcome::Finished; ++steps) {
-    const std::size_t old_count = engine.front.vertices.size();
+    const std::size_t old_count = cage_growth.front.vertices.size();
     std::vector<Vector3> before(old_count);
-    for (std::size_t v = 0; v < old_count; ++v) before[v] = engine.front.vertices[v].position;
-    outcome = engine.step();
+    for (std::size_t v = 0; v < old_count; ++v) before[v] = cage_growth.front.vertices[v].position;
+    outcome = cage_growth.step();
     // A refused step puts back every vertex it moved, bit for bit; a
     // growing one moves at most the edge's two ends and a closing neighbour.
     std::size_t moved = 0;
     for (std::size_t v = 0; v < old_count; ++v)
-      moved += std::memcmp(&before[v], &engine.front.vertices[v].position, sizeof(Vector3)) != 0 ? 1 : 0;
+      moved += std::memcmp(&before[v], &cage_growth.front.vertices[v].position, sizeof(Vector3)) != 0 ? 1 : 0;
     if (outcome == StepOutcome::NoProgress) {
       EXPECT_EQ(moved, 0u) << "step " << steps;
     }
     EXPECT_LE(moved, 3u) << "step " << steps;
     moving_steps += moved > 0 ? 1 : 0;
-    const auto broken = check_invariants(engine.front);
+    const auto broken = check_invariants(cage_growth.front);
     EXPECT_FALSE(broken.has_value()) << "step " << steps << ": " << *broken;
     if (steps % 10 == 0) {
-      EXPECT_TRUE(sphere_index_agrees(engine, {0.3, -0.5, 0.8})) << "step " << steps;
+      EXPECT_TRUE(sphere_index_agrees(cage_growth, {0.3, -0.5, 0.8})) << "step " << steps;
     }
     if (broken) break;
   }
-  const FrontMesh& front = engine.front;
+  const FrontMesh& front = cage_growth.front;
   EXPECT_EQ(outcome, StepOutcome::Finished);
-  EXPECT_TRUE(engine.filling_holes);
+  EXPECT_TRUE(cage_growth.filling_holes);
   EXPECT_GT(front.live_faces.size(), 100u);
   EXPECT_GT(moving_steps, 0u);  // the run exercised vertex moves
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tools/autocage/front_mesh_invariants.hpp"
-#include "engine_fixture.hpp"
+#include "cage_growth_fixture.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -13,13 +13,13 @@ namespace {
 struct Fan {
   static constexpr double kHeight = 3.0;
   InputSurface surface = square_surface();
-  Engine engine;
+  CageGrowth cage_growth;
   std::size_t b = 0, m = 1, a = 2, p = 0, q = 0;
 
   Fan(std::optional<Vector3> p_place, std::optional<Vector3> q_place)
-      : engine(surface, Triangle{{{0, 0, kHeight}, {0.5, -0.8, kHeight}, {1, 0, kHeight}}}, area_for_edge(2.0),
+      : cage_growth(surface, Triangle{{{0, 0, kHeight}, {0.5, -0.8, kHeight}, {1, 0, kHeight}}}, area_for_edge(2.0),
                0.01) {
-    FrontMesh& front = engine.front;
+    FrontMesh& front = cage_growth.front;
     const std::size_t ma = *front.edge_between(m, a);
     const std::size_t bm = *front.edge_between(b, m);
     if (p_place) {
@@ -36,7 +36,7 @@ struct Fan {
 
   // The corners of the newest face, rotated to start at B.
   std::array<std::size_t, 3> newest_face() const {
-    std::array<std::size_t, 3> c = engine.front.faces.back().corners;
+    std::array<std::size_t, 3> c = cage_growth.front.faces.back().corners;
     while (c[0] != b) c = {c[1], c[2], c[0]};
     return c;
   }
@@ -44,12 +44,12 @@ struct Fan {
 
 TEST(NeighbourClose, ThreeOpenEdgesCloseWithOneFaceAndNoNewEdge) {
   Fan fan(std::nullopt, std::nullopt);
-  ASSERT_TRUE(fan.engine.neighbour_close(fan.a, fan.b, {0, 0, 0}));
-  EXPECT_EQ(fan.engine.front.live_faces.size(), 2u);
-  EXPECT_EQ(fan.engine.front.edges.size(), 3u);
+  ASSERT_TRUE(fan.cage_growth.neighbour_close(fan.a, fan.b, {0, 0, 0}));
+  EXPECT_EQ(fan.cage_growth.front.live_faces.size(), 2u);
+  EXPECT_EQ(fan.cage_growth.front.edges.size(), 3u);
   EXPECT_EQ(fan.newest_face(), (std::array<std::size_t, 3>{fan.b, fan.a, fan.m}));
-  for (const FrontEdge& e : fan.engine.front.edges) EXPECT_EQ(e.faces.size(), 2u);
-  const auto broken = check_invariants(fan.engine.front);
+  for (const FrontEdge& e : fan.cage_growth.front.edges) EXPECT_EQ(e.faces.size(), 2u);
+  const auto broken = check_invariants(fan.cage_growth.front);
   EXPECT_FALSE(broken.has_value()) << *broken;
 }
 
@@ -70,21 +70,21 @@ TEST(NeighbourClose, ChoosesAndAddsTheRightNeighbour) {
   };
   for (const Case& c : cases) {
     Fan fan(c.p, c.q);
-    const std::size_t faces = fan.engine.front.faces.size(), edges = fan.engine.front.edges.size();
-    const bool closed = fan.engine.neighbour_close(fan.a, fan.b, c.n);
+    const std::size_t faces = fan.cage_growth.front.faces.size(), edges = fan.cage_growth.front.edges.size();
+    const bool closed = fan.cage_growth.neighbour_close(fan.a, fan.b, c.n);
     EXPECT_EQ(closed, c.chosen != '-') << c.name;
     if (closed) {
       const std::size_t x = c.chosen == 'P' ? fan.p : fan.q;
       EXPECT_EQ(fan.newest_face(), (std::array<std::size_t, 3>{fan.b, fan.a, x})) << c.name;
-      EXPECT_EQ(fan.engine.front.edges.size(), edges + 1) << c.name;
-      const std::size_t added = fan.engine.front.edges.size() - 1;
-      const FrontEdge& e = fan.engine.front.edges[added];
+      EXPECT_EQ(fan.cage_growth.front.edges.size(), edges + 1) << c.name;
+      const std::size_t added = fan.cage_growth.front.edges.size() - 1;
+      const FrontEdge& e = fan.cage_growth.front.edges[added];
       EXPECT_EQ(std::pair(e.start, e.end), c.chosen == 'P' ? std::pair(x, fan.b) : std::pair(fan.a, x)) << c.name;
     } else {
-      EXPECT_EQ(fan.engine.front.faces.size(), faces) << c.name;
-      EXPECT_EQ(fan.engine.front.edges.size(), edges) << c.name;
+      EXPECT_EQ(fan.cage_growth.front.faces.size(), faces) << c.name;
+      EXPECT_EQ(fan.cage_growth.front.edges.size(), edges) << c.name;
     }
-    const auto broken = check_invariants(fan.engine.front);
+    const auto broken = check_invariants(fan.cage_growth.front);
     EXPECT_FALSE(broken.has_value()) << c.name << ": " << *broken;
   }
 }
@@ -92,13 +92,13 @@ TEST(NeighbourClose, ChoosesAndAddsTheRightNeighbour) {
 TEST(NeighbourClose, AnExistingEdgeLeavesTheMeshUnchanged) {
   // A face (P, B, Z) of another generation already joins P and B.
   Fan fan(Vector3{1.3, 0.4, -0.2}, Vector3{-0.4, 0.3, 0});
-  FrontMesh& front = fan.engine.front;
+  FrontMesh& front = fan.cage_growth.front;
   const std::size_t z = front.add_vertex({0.6, 0.3, Fan::kHeight + 1});
   const std::size_t pb = front.add_edge(fan.p, fan.b, 9), bz = front.add_edge(fan.b, z, 9),
                     zp = front.add_edge(z, fan.p, 9);
   front.add_face({pb, bz, zp});
   const std::size_t faces = front.faces.size(), edges = front.edges.size();
-  EXPECT_FALSE(fan.engine.neighbour_close(fan.a, fan.b, {0, 0, 0}));
+  EXPECT_FALSE(fan.cage_growth.neighbour_close(fan.a, fan.b, {0, 0, 0}));
   EXPECT_EQ(front.faces.size(), faces);
   EXPECT_EQ(front.edges.size(), edges);
 }
@@ -106,16 +106,16 @@ TEST(NeighbourClose, AnExistingEdgeLeavesTheMeshUnchanged) {
 TEST(NeighbourClose, NeedsTheEdgeUnderGrowthAndTwoNeighbours) {
   Fan fan(Vector3{1.3, 0.4, -0.2}, std::nullopt);
   // Of another generation, the edges are not seen at all.
-  fan.engine.generation = 4;
-  EXPECT_FALSE(fan.engine.neighbour_close(fan.a, fan.b, {0, 0, 0}));
-  EXPECT_FALSE(fan.engine.nearby_front_edges(fan.a, fan.b).has_value());
-  fan.engine.generation = 0;
+  fan.cage_growth.generation = 4;
+  EXPECT_FALSE(fan.cage_growth.neighbour_close(fan.a, fan.b, {0, 0, 0}));
+  EXPECT_FALSE(fan.cage_growth.nearby_front_edges(fan.a, fan.b).has_value());
+  fan.cage_growth.generation = 0;
   // Asked the wrong way round, the open edge B → A does not exist.
-  const auto nearby = fan.engine.nearby_front_edges(fan.a, fan.b);
+  const auto nearby = fan.cage_growth.nearby_front_edges(fan.a, fan.b);
   ASSERT_TRUE(nearby.has_value());
   EXPECT_TRUE(nearby->growing.has_value());
   // Older stamp first: B → M (stamp 0) before P → A.
-  EXPECT_EQ(nearby->neighbours[0], *fan.engine.front.edge_between(fan.b, fan.m));
+  EXPECT_EQ(nearby->neighbours[0], *fan.cage_growth.front.edge_between(fan.b, fan.m));
 }
 
 }  // namespace

@@ -9,25 +9,25 @@
 #include <utility>
 #include <vector>
 
-#include "core/tools/autocage/engine.hpp"
+#include "core/tools/autocage/cage_growth.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
 
-// Replaces the engine's seed with the given triangles, each turned so that
+// Replaces the growth's seed with the given triangles, each turned so that
 // its normal points away from `inside`; edges are shared by vertex pairs and
 // run along the first face that uses them. Returns the new vertex indices.
-[[maybe_unused]] std::vector<std::size_t> build_front(Engine& engine, const std::vector<Vector3>& points,
+[[maybe_unused]] std::vector<std::size_t> build_front(CageGrowth& cage_growth, const std::vector<Vector3>& points,
                                                       std::vector<std::array<std::size_t, 3>> triangles,
                                                       const Vector3& inside) {
-  engine.front.delete_face(engine.seed_face, engine.next_generation);
+  cage_growth.front.delete_face(cage_growth.seed_face, cage_growth.next_generation);
   std::vector<std::size_t> ids;
-  for (const Vector3& p : points) ids.push_back(engine.front.add_vertex(p));
+  for (const Vector3& p : points) ids.push_back(cage_growth.front.add_vertex(p));
   std::map<std::pair<std::size_t, std::size_t>, std::size_t> edges;
   const auto edge = [&](std::size_t a, std::size_t b) {
     const auto key = std::minmax(a, b);
     auto it = edges.find(key);
-    if (it == edges.end()) it = edges.emplace(key, engine.front.add_edge(ids[a], ids[b], 0)).first;
+    if (it == edges.end()) it = edges.emplace(key, cage_growth.front.add_edge(ids[a], ids[b], 0)).first;
     return it->second;
   };
   bool first = true;
@@ -35,8 +35,8 @@ namespace {
     const Vector3 n = (points[t[1]] - points[t[0]]).cross(points[t[2]] - points[t[0]]);
     const Vector3 centroid = (points[t[0]] + points[t[1]] + points[t[2]]) / 3.0;
     if (n.dot(centroid - inside) < 0.0) std::swap(t[1], t[2]);
-    const std::size_t f = engine.front.add_face({edge(t[0], t[1]), edge(t[1], t[2]), edge(t[2], t[0])});
-    if (first) engine.seed_face = f;
+    const std::size_t f = cage_growth.front.add_face({edge(t[0], t[1]), edge(t[1], t[2]), edge(t[2], t[0])});
+    if (first) cage_growth.seed_face = f;
     first = false;
   }
   return ids;
@@ -46,7 +46,7 @@ namespace {
 // z = 3 (radius r), its bottom closed by a fan: an open front whose only
 // hole is the planar rim. Vertices 0..n−1 are the rim, counter-clockwise
 // seen from +z, starting on +x.
-[[maybe_unused]] std::vector<std::size_t> open_cylinder(Engine& engine, std::size_t n, double r = 0.5) {
+[[maybe_unused]] std::vector<std::size_t> open_cylinder(CageGrowth& cage_growth, std::size_t n, double r = 0.5) {
   std::vector<Vector3> points;
   for (int ring = 0; ring < 2; ++ring) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -62,7 +62,7 @@ namespace {
     triangles.push_back({i, n + j, n + i});
     triangles.push_back({n + i, n + j, 2 * n});
   }
-  return build_front(engine, points, triangles, {0.0, 0.0, 2.5});
+  return build_front(cage_growth, points, triangles, {0.0, 0.0, 2.5});
 }
 
 // The number of live edges with one face.

@@ -132,9 +132,9 @@ TEST(UniformGrid, ManyIndicesInOneQueryStayUnique) {
 
 TEST(UniformGrid, OfPointsOfOnePointIsThatPoint) {
   const std::vector<Vector3> one{{1, 2, 3}};
-  EXPECT_EQ(AxisAlignedBoundingBox::of_points(one), AxisAlignedBoundingBox::point({1, 2, 3}));
+  EXPECT_EQ(box_of(one), AxisAlignedBoundingBox::point({1, 2, 3}));
   const std::vector<Vector3> three{{1, 2, 3}, {-1, 5, 3}, {0, 0, 9}};
-  EXPECT_EQ(AxisAlignedBoundingBox::of_points(three), (AxisAlignedBoundingBox{{-1, 0, 3}, {1, 5, 9}}));
+  EXPECT_EQ(box_of(three), (AxisAlignedBoundingBox{{-1, 0, 3}, {1, 5, 9}}));
 }
 
 }  // namespace

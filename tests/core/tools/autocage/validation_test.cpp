@@ -3,27 +3,27 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine_fixture.hpp"
+#include "cage_growth_fixture.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
 
-// An engine over the input square z = 0 whose seed face lies at z = 0.5,
+// A cage growth over the input square z = 0 whose seed face lies at z = 0.5,
 // facing +z: s0 = (0, 0), s1 = (0.3, 0), s2 = (0, 0.3). Its edge s0 → s1 is
 // open; a face across it is (s1, s0, apex) with the apex at y < 0.
 struct SeedCase {
   InputSurface surface = square_surface();
-  Engine engine{surface, Triangle{{{0, 0, 0.5}, {0.3, 0, 0.5}, {0, 0.3, 0.5}}}, area_for_edge(0.5), 0.1};
+  CageGrowth cage_growth{surface, Triangle{{{0, 0, 0.5}, {0.3, 0, 0.5}, {0, 0.3, 0.5}}}, area_for_edge(0.5), 0.1};
 
   // A face of radius 1 about (0.15, −0.05, −0.3) in the plane z = −0.3,
   // facing +z (or −z when turned).
   void add_wide_face(bool turned) {
     const Vector3 c{0.15, -0.05, -0.3};
-    const std::size_t v0 = engine.front.add_vertex(c + Vector3{1, 0, 0});
-    const std::size_t v1 = engine.front.add_vertex(c + Vector3{-0.5, 0.8660254037844386, 0});
-    const std::size_t v2 = engine.front.add_vertex(c + Vector3{-0.5, -0.8660254037844386, 0});
-    const auto e = turned ? engine.add_seed(v0, v2, v1) : engine.add_seed(v0, v1, v2);
-    engine.front.add_face(e);
+    const std::size_t v0 = cage_growth.front.add_vertex(c + Vector3{1, 0, 0});
+    const std::size_t v1 = cage_growth.front.add_vertex(c + Vector3{-0.5, 0.8660254037844386, 0});
+    const std::size_t v2 = cage_growth.front.add_vertex(c + Vector3{-0.5, -0.8660254037844386, 0});
+    const auto e = turned ? cage_growth.add_seed(v0, v2, v1) : cage_growth.add_seed(v0, v1, v2);
+    cage_growth.front.add_face(e);
   }
 };
 
@@ -49,9 +49,9 @@ TEST(Validate, Cases) {
   };
   for (const Case& c : cases) {
     SeedCase s;
-    s.engine.strict_checks = c.strict;
+    s.cage_growth.strict_checks = c.strict;
     if (c.wide != Wide::None) s.add_wide_face(c.wide == Wide::Turned);
-    EXPECT_EQ(s.engine.validate(0, 1, {c.apex, std::nullopt}, false), c.valid) << c.name;
+    EXPECT_EQ(s.cage_growth.validate(0, 1, {c.apex, std::nullopt}, false), c.valid) << c.name;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(SelfIntersects, SharedCornersAreNotCrossings) {
   };
   for (const Case& c : cases) {
     SeedCase s;
-    EXPECT_EQ(s.engine.self_intersects(c.triangle, c.ids), c.crosses) << c.name;
+    EXPECT_EQ(s.cage_growth.self_intersects(c.triangle, c.ids), c.crosses) << c.name;
   }
 }
 
@@ -89,17 +89,17 @@ TEST(MoveVertex, CheckedMoveIntoTheGapIsUndone) {
   };
   for (const Case& c : cases) {
     SeedCase s;
-    const Vector3 before = s.engine.front.vertices[0].position;
-    const Vector3 normal_before = s.engine.front.faces[0].normal;
-    EXPECT_EQ(s.engine.move_vertex(0, c.target, c.checked), c.moves) << c.name;
-    const Vector3 now = s.engine.front.vertices[0].position;
+    const Vector3 before = s.cage_growth.front.vertices[0].position;
+    const Vector3 normal_before = s.cage_growth.front.faces[0].normal;
+    EXPECT_EQ(s.cage_growth.move_vertex(0, c.target, c.checked), c.moves) << c.name;
+    const Vector3 now = s.cage_growth.front.vertices[0].position;
     if (c.moves) {
       EXPECT_EQ(now, c.target) << c.name;
     } else {
       EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0) << c.name;
-      EXPECT_EQ(std::memcmp(&s.engine.front.faces[0].normal, &normal_before, sizeof normal_before), 0) << c.name;
+      EXPECT_EQ(std::memcmp(&s.cage_growth.front.faces[0].normal, &normal_before, sizeof normal_before), 0) << c.name;
     }
-    EXPECT_EQ(s.engine.candidates.size(), 2u) << c.name;  // refreshed around the moved faces
+    EXPECT_EQ(s.cage_growth.candidates.size(), 2u) << c.name;  // refreshed around the moved faces
   }
 }
 
@@ -117,14 +117,14 @@ TEST(ApexCheck, RefusesASwingOfMoreThanThirtyDegrees) {
   };
   for (const Case& c : cases) {
     const InputSurface surface = square_surface();
-    Engine engine(surface, Triangle{{{-0.2, 0, 0.5}, {0.2, 0, 0.5}, {0, 0.05, c.corner_z}}}, area_for_edge(0.5), 0.1);
-    gather_all(engine);
-    const Vector3 before = engine.front.vertices[2].position;
-    EXPECT_EQ(engine.apex_check(0, 1, 2, 0), c.passes) << c.name;
-    const Vector3 after = engine.front.vertices[2].position;
+    CageGrowth cage_growth(surface, Triangle{{{-0.2, 0, 0.5}, {0.2, 0, 0.5}, {0, 0.05, c.corner_z}}}, area_for_edge(0.5), 0.1);
+    gather_all(cage_growth);
+    const Vector3 before = cage_growth.front.vertices[2].position;
+    EXPECT_EQ(cage_growth.apex_check(0, 1, 2, 0), c.passes) << c.name;
+    const Vector3 after = cage_growth.front.vertices[2].position;
     if (c.passes) {
       EXPECT_GT(after.z, 0.1) << c.name;
-      EXPECT_FALSE(engine.violates_gap(engine.front.face_corners(0))) << c.name;
+      EXPECT_FALSE(cage_growth.violates_gap(cage_growth.front.face_corners(0))) << c.name;
     } else {
       EXPECT_EQ(after, before) << c.name;
     }

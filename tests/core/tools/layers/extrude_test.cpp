@@ -1,4 +1,4 @@
-#include "core/tools/extrude/extrude.hpp"
+#include "core/tools/layers/extrude/extrude.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/tools/layer_span/fan_walk.hpp"
+#include "core/tools/layers/layer_span/fan_walk.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "core/math/vector3.hpp"
 #include "core/mesh/orientation.hpp"
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 namespace vossic::tools::layers_test {
 

@@ -1,4 +1,4 @@
-#include "core/tools/layer_span/prism_split.hpp"
+#include "core/tools/layers/layer_span/prism_split.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/mesh/orientation.hpp"
-#include "core/tools/layer_span/fan_walk.hpp"
-#include "core/tools/layer_span/oriented.hpp"
+#include "core/tools/layers/layer_span/fan_walk.hpp"
+#include "core/tools/layers/layer_span/oriented.hpp"
 
 namespace vossic::tools::layer_span::prism_split {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/tools/layer_span/layer_span.hpp"
+#include "core/tools/layers/layer_span/layer_span.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/tools/layer_span/vertex_order.hpp"
+#include "core/tools/layers/layer_span/vertex_order.hpp"
 
 #include <gtest/gtest.h>
 

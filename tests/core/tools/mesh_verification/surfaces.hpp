@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/tools/mesh_verification/mesh_issue.hpp"
-#include "core/tools/surface_mesh/surface_mesh.hpp"
+#include "core/tools/common/surface_mesh.hpp"
 
 namespace vossic::tools::mesh_verification::test_surfaces {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/mesh/tetrahedral_mesh.hpp"
-#include "core/tools/triangle_mesh/triangle_mesh.hpp"
+#include "core/tools/common/triangle_mesh.hpp"
 
 // Cages with needles (one angle near 0°) and caps (one angle near 180°) side
 // by side, the class of CAD surfaces that trips the tetrahedral mesher, and

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/pipeline.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/needle_fixtures.hpp"
@@ -377,6 +378,41 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
   EXPECT_EQ(result.error(), TetrahedralizeError::InvalidCage);
   EXPECT_EQ(result.error().first_detail, result.error().second_detail);
   EXPECT_LT(result.error().first_detail, crossing.triangles.size());
+}
+
+// With a sink, the stages of one call add up to its whole and the domains'
+// counts are kept; the mesh is the one made without a sink, bit for bit.
+TEST(Tetrahedralize, StageClocksAddUpAndLeaveTheMeshAsItWas) {
+  TetrahedralizeParameters parameters;
+  parameters.maximum_edge_length = 0.25;
+  parameters.density_regions.push_back({test_fixtures::cube_points({0.25, 0.25, 0.25}, 0.5), 8.0});
+  profile::Profile profile;
+  const auto timed = tetrahedralize(cube_cage(), parameters, kClear, &profile);
+  const auto plain = tetrahedralize(cube_cage(), parameters, kClear);
+  ASSERT_TRUE(timed.has_value());
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(timed->mesh.positions, plain->mesh.positions);
+  EXPECT_EQ(timed->mesh.tetrahedrons, plain->mesh.tetrahedrons);
+  const profile::Stage* whole = profile.stage("tetrahedralize");
+  ASSERT_NE(whole, nullptr);
+  double laps = 0.0;
+  for (const char* stage : {"validation", "mapping", "cage volume", "density regions", "flat repair",
+                            "short-edge repair", "final check"}) {
+    const profile::Stage* lap = profile.stage(stage);
+    ASSERT_NE(lap, nullptr) << stage;
+    EXPECT_EQ(lap->count, 1u) << stage;
+    laps += lap->seconds;
+  }
+  // The laps leave no gap; the whole ends a moment after the last lap.
+  EXPECT_LE(laps, whole->seconds);
+  EXPECT_GE(laps, 0.9 * whole->seconds);
+  // The cage's volume and the region's hole are each meshed once.
+  ASSERT_NE(profile.stage("volume meshing"), nullptr);
+  EXPECT_EQ(profile.stage("volume meshing")->count, 2u);
+  for (const char* counter : {"domain tries", "points inserted"}) {
+    ASSERT_NE(profile.counter(counter), nullptr) << counter;
+    EXPECT_GT(profile.counter(counter)->value, 0u) << counter;
+  }
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "core/tools/planar_triangulation/expansion_arithmetic.hpp"
+#include "core/geometry/expansion_arithmetic.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_orientation {
 namespace {
 
-namespace arithmetic = planar_triangulation::expansion_arithmetic;
+namespace arithmetic = geometry::expansion_arithmetic;
 
 constexpr double kBound = kRoundedBound;
 

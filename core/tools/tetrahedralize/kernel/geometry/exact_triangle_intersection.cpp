@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/math/vector2.hpp"
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_triangle_intersection {
@@ -18,7 +18,7 @@ int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vect
 }
 
 int orientation(Vector2 a, Vector2 b, Vector2 c) {
-  const double v = planar_triangulation::predicates::orientation_value(a, b, c);
+  const double v = geometry::predicates::orientation_value(a, b, c);
   return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0);
 }
 

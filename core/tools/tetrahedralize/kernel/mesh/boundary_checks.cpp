@@ -15,8 +15,9 @@ namespace {
 // Stored boxes grow by this share of their extent on each side, so the query
 // of a neighbour finds them despite single-precision rounding.
 constexpr double kStoredBoxGrowth = 0.1;
-// Cells narrower than the grid's usual two boxes: a cell of Cheese's thin
-// walls holds both sides of a wall, read by every query there.
+// Cells narrower than the grid's usual two boxes: a wider cell of a thin
+// wall holds both sides of the wall, read by every query there (bench case:
+// Cheese).
 constexpr double kCellWidth = 1.5;
 
 geometric_tests::Triangle triangle_of(const Mesh& mesh, const SurfaceElement& element) {

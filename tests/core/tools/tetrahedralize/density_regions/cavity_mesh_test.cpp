@@ -5,6 +5,7 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
+#include "core/tools/tetrahedralize/pipeline.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
 namespace {
@@ -117,7 +118,7 @@ TEST(RemeshDensityRegions, LargestScaleExactlyOneOrNoContactChangesNothing) {
   };
   for (const Case& c : cases) {
     CavityMesh mesh = two_clusters();
-    ASSERT_TRUE(remesh_density_regions(mesh, c.regions, 0.5, kClear).has_value()) << c.name;
+    ASSERT_TRUE(remesh_density_regions(mesh, c.regions, 0.5, kClear, tetrahedralize_surface, nullptr).has_value()) << c.name;
     EXPECT_EQ(mesh.elements, two_clusters().elements) << c.name;
     EXPECT_TRUE(mesh.new_elements.empty()) << c.name;
     EXPECT_EQ(mesh.points.size(), 11u) << c.name;
@@ -140,7 +141,7 @@ TEST(RemeshDensityRegions, RefusesTooManyElementsAndASetFlag) {
     CavityMesh mesh = two_clusters();
     const CancelFlag flag{c.flag};
     const std::vector<cage_meshing::DensityRegion> regions = {{box_points({-1, -1, -1}, {2, 2, 2}), c.scale}};
-    const auto result = remesh_density_regions(mesh, regions, 0.5, flag);
+    const auto result = remesh_density_regions(mesh, regions, 0.5, flag, tetrahedralize_surface, nullptr);
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error(), c.expected) << c.name;
   }

@@ -7,6 +7,7 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_surface.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
+#include "core/tools/tetrahedralize/pipeline.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions {
 namespace {
@@ -94,7 +95,7 @@ TEST(CavitySurface, ACageTetrahedronIsRetriangulatedClosedAndRefilled) {
   EXPECT_GT(mesh.points.size(), 4u);
   EXPECT_EQ(mesh.points.size(), mesh.output_points.size());
   EXPECT_TRUE(closed_and_consistent(*surface));
-  ASSERT_TRUE(mesh_cavity(mesh, *surface, 0.3, kNeverCancelled).has_value());
+  ASSERT_TRUE(mesh_cavity(mesh, *surface, 0.3, kNeverCancelled, tetrahedralize_surface, nullptr).has_value());
   double volume = 0.0;
   for (const auto& t : mesh.new_elements) {
     const Vector3& p0 = mesh.points[t[0]];

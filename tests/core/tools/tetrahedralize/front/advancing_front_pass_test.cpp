@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tools/tetrahedralize/front/advancing_front_mesher.hpp"
+#include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/star_fixtures.hpp"
 
@@ -167,7 +168,7 @@ TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecove
       for (PointIndex k = 0; k < 100; ++k) mesh.add_surface_element({{3 * k + 1, 3 * k + 2, 3 * k + 3}, 1});
       mesh.calculate_surfaces_of_node();
       ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {300, 2, 2}, pass, kClear, false, recovery).has_value());
-      EXPECT_TRUE(held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size()));
+      EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size()));
       EXPECT_EQ(mesh.open_elements.size(), 200u) << pass;
       EXPECT_TRUE(mesh.volume_elements.empty()) << pass;
       EXPECT_EQ(mesh.points.size(), 300u) << pass;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/tools/planar_triangulation/predicates.hpp"
+#include "core/geometry/predicates.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_orientation {
 namespace {
@@ -41,7 +41,7 @@ TEST(ExactOrientation, SignsNearAPlaneAreExact) {
 // computed: the stack version must agree on every case, above all those the
 // rounded filter leaves open.
 int heap_expansion_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
-  using planar_triangulation::predicates::Expansion;
+  using geometry::predicates::Expansion;
   Expansion d[3][3];
   const Vector3* rows[3] = {&p1, &p2, &p3};
   for (int r = 0; r < 3; ++r) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/collision/tetrahedron_intersection.hpp"
-#include "core/tools/tetrahedralize/stages/volume_mesh.hpp"
+#include "core/tools/tetrahedralize/pipeline.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/needle_fixtures.hpp"
 #include "tests/core/tools/tetrahedralize/stages/grid_box_fixtures.hpp"
@@ -174,7 +174,7 @@ TEST(TetrahedralizeSurface, RefusalsComeInTheirOrder) {
       {"h = 0.006", cube_points(), cube_triangles(), 0.006, VolumeMeshingErrorCode::TooManyElements, 0},
       {"two interpenetrating cubes: the first crossing triangle", two_cubes, two_cube_triangles, 0.25,
        VolumeMeshingErrorCode::SurfaceOverlaps, 2},
-      {"a corner beyond single precision", far_corner, cube_triangles(), 0.25, VolumeMeshingErrorCode::Internal, 0},
+      {"a corner beyond single precision", far_corner, cube_triangles(), 0.25, VolumeMeshingErrorCode::BeyondSizeRange, 0},
   };
   for (const Case& c : cases) {
     const auto result = tetrahedralize_surface(c.points, c.triangles, c.h, kClear);
@@ -197,8 +197,7 @@ TEST(TetrahedralizeSurface, RimPointsBelowSinglePrecisionNeverFaultNorLoseTheBou
   if (result.has_value()) {
     EXPECT_EQ(result->triangles.size(), cage.triangles.size());
   } else {
-    EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Internal);
-    EXPECT_EQ(result.error().text(), volume_meshing::kBoundaryLost);
+    EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::BoundaryLost);
   }
 }
 

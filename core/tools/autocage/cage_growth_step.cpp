@@ -1,0 +1,186 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/tools/autocage/cage_growth.hpp"
+
+namespace vossic::tools::autocage {
+namespace {
+
+// Distances within 10 % of the gap count as sitting on the gap.
+constexpr double kOnGapLow = 0.9;
+constexpr double kOnGapHigh = 1.1;
+constexpr double kSqrt2 = 1.4142135623730951;
+constexpr int kPullSamples = 7;
+constexpr int kApexBisections = 6;
+// A step may move the edge's ends twice before it settles for the apex.
+constexpr int kMaxAttempts = 3;
+
+}  // namespace
+
+StepOutcome CageGrowth::step() {
+  if (filling_holes) return fill_holes();
+  const std::optional<std::size_t> e = choose_edge();
+  if (!e) return hand_over();
+  const std::size_t live_faces = front.live_faces.size();
+  // Every open edge has been tried since the front last grew.
+  if (front.edges[*e].tried_at >= live_faces) return hand_over();
+  front.edges[*e].tried_at = live_faces;
+  if (front.edges[*e].faces.empty()) return StepOutcome::NoProgress;
+  return grow_from(*e);
+}
+
+std::optional<std::size_t> CageGrowth::choose_edge() {
+  const std::size_t n = front.live_edges.size();
+  for (std::size_t probe = 0; probe < n; ++probe) {
+    if (cursor >= n) cursor = 0;
+    const std::size_t e = front.live_edges[cursor];
+    ++cursor;
+    if (front.edges[e].faces.size() < 2 && front.edges[e].generation == generation) return e;
+  }
+  return std::nullopt;
+}
+
+StepOutcome CageGrowth::grow_from(std::size_t e) {
+  const std::size_t a = front.edges[e].start;
+  const std::size_t b = front.edges[e].end;
+  const std::size_t f = front.edges[e].faces[0];
+  const Vector3 start_a = position(a), start_b = position(b);
+  bool moved_a = false, moved_b = false;
+  int attempts = 1;
+  std::optional<GapViolation> violation;
+  Vector3 apex;
+  for (;;) {
+    // Swing a new triangle about the edge, starting folded 60° onto f
+    // towards the input, until it just keeps the gap.
+    const Vector3 pa = position(a), pb = position(b);
+    const Vector3 middle = (pa + pb) * 0.5;
+    const Vector3 r = middle + unit((pb - middle).cross(front.faces[f].normal)) * edge_length;
+    const HingeResult h = hinge(pa, pb, r, false, &violation);
+    if (!h.hinged) {
+      if (front.live_faces.size() == 1) return StepOutcome::NoProgress;
+      return neighbour_close(a, b, Vector3{}) ? StepOutcome::Progress : StepOutcome::NoProgress;
+    }
+    apex = h.apex;
+    if (!is_too_far(a, b, apex)) break;
+    apex = pull_in(a, b, apex);
+    if (attempts == kMaxAttempts || !is_too_far(a, b, apex)) break;
+    // The apex stays too far out: slide the end nearer the obstacle away
+    // from it and swing again.
+    if (!violation) break;
+    const std::optional<std::size_t> moved = move_end_off_obstacle(a, b, *violation);
+    if (!moved) break;
+    (*moved == a ? moved_a : moved_b) = true;
+    ++attempts;
+  }
+
+  // The normal the candidate has before any snap: it judges the neighbours
+  // and, on refusal, the closing.
+  const Vector3 n = unit((position(a) - position(b)).cross(apex - position(b)));
+  apex = snap_to_neighbour(a, b, apex, n);
+  if (validate(a, b, {apex, std::nullopt}, false)) {
+    const std::size_t v = front.add_vertex(apex);
+    const std::size_t eb = front.add_edge(v, b, generation);
+    const std::size_t ea = front.add_edge(a, v, generation);
+    front.add_face({e, ea, eb});
+    return StepOutcome::Progress;
+  }
+  if (front.live_faces.size() != 1 && neighbour_close(a, b, n)) return StepOutcome::Progress;
+  if (moved_a) move_vertex(a, start_a, false);
+  if (moved_b) move_vertex(b, start_b, false);
+  return StepOutcome::NoProgress;
+}
+
+Vector3 CageGrowth::pull_in(std::size_t a, std::size_t b, const Vector3& apex) {
+  const Vector3 pa = position(a), pb = position(b);
+  const Vector3 middle = (pa + pb) * 0.5;
+  const double da = distance(pa), db = distance(pb);
+  const bool on_gap = (da / gap > kOnGapLow && da / gap < kOnGapHigh) || (db / gap > kOnGapLow && db / gap < kOnGapHigh);
+  const double target = on_gap ? gap * kSqrt2 : (da + db) / 2.0;
+
+  // Sample from the apex towards the edge's middle in tenths, keeping the
+  // nearest; stop where a sample enters a facing circumsphere.
+  const double d_apex = distance(apex);
+  const Vector3 n = unit((pa - pb).cross(apex - pb));
+  Vector3 best = apex;
+  double d_best = d_apex;
+  for (int k = 1; k <= kPullSamples; ++k) {
+    const Vector3 sample = (middle * k + apex * (10 - k)) / 10.0;
+    const double d = distance(sample);
+    const bool in_sphere = front.any_circumsphere_holds(
+        sample, [&](std::size_t g) { return front.faces[g].normal.dot(n) >= kFacingLimit; });
+    if (in_sphere) break;
+    if (d < d_best) {
+      best = sample;
+      d_best = d;
+    }
+  }
+  if (!(d_apex > d_best)) return apex;
+  // Bisect for the point nearest the edge that keeps the target distance.
+  const double threshold = std::max(d_best, target);
+  Vector3 lo = best, hi = apex, result = apex;
+  for (int i = 0; i < kApexBisections; ++i) {
+    const Vector3 mid = (lo + hi) * 0.5;
+    if (distance(mid) >= threshold) {
+      hi = mid;
+      result = mid;
+    } else {
+      lo = mid;
+    }
+  }
+  return result;
+}
+
+std::optional<std::size_t> CageGrowth::move_end_off_obstacle(std::size_t a, std::size_t b,
+                                                         const GapViolation& violation) {
+  const Vector3 pa = position(a), pb = position(b);
+  const std::size_t v = (violation.on_candidate - pb).length() < (violation.on_candidate - pa).length() ? b : a;
+  const std::optional<std::size_t> edge = front.edge_between(a, b);
+  if (!edge || front.edges[*edge].faces.empty()) return std::nullopt;
+  const Triangle c = front.face_corners(front.edges[*edge].faces[0]);
+  const Vector3 n = unit((c[1] - c[0]).cross(c[2] - c[0]));
+  const auto project = [&](const Vector3& p) { return p - n * (p - c[0]).dot(n); };
+  const Vector3 p1 = project(violation.on_candidate);
+  const Vector3 p2 = project(violation.on_obstacle);
+  const Vector3 d = p1 - p2;
+  const double length = d.length();
+  if (!(length > tolerance)) return std::nullopt;
+  // Slide v in the face's plane along the direction away from the obstacle
+  // until it lies the gap (and a little) beyond the obstacle point.
+  const Vector3 dir = d / length;
+  const Vector3 pv = position(v);
+  if (!move_vertex(v, pv + dir * (dir.dot(p2 - pv) + gap + tolerance), true)) return std::nullopt;
+  return v;
+}
+
+Vector3 CageGrowth::snap_to_neighbour(std::size_t a, std::size_t b, const Vector3& apex, const Vector3& n) const {
+  const std::optional<NearbyEdges> nearby = nearby_front_edges(a, b);
+  if (!nearby) return apex;
+  for (std::size_t e : nearby->neighbours) {
+    const FrontEdge& edge = front.edges[e];
+    const std::size_t x = edge.start == a || edge.start == b ? edge.end : edge.start;
+    if (edge.faces.empty() || front.faces[edge.faces[0]].normal.dot(n) < kFacingLimit) continue;
+    if ((apex - position(x)).length() < edge_length / 3.0) return position(x);
+  }
+  return apex;
+}
+
+StepOutcome CageGrowth::hand_over() {
+  filling_holes = true;
+  strict_checks = true;
+  const bool open = std::any_of(front.live_edges.begin(), front.live_edges.end(),
+                                [&](std::size_t e) { return front.edges[e].faces.size() == 1; });
+  if (open) {
+    if (const std::optional<BoundaryLoop> loop = extract_loop(generation)) {
+      // A front that grew since the last fall back gets its hole bridged
+      // and clipped again; one that did not goes to recovery.
+      if (face_mark < static_cast<std::ptrdiff_t>(front.live_faces.size())) {
+        hole_filling.pending.push_back(*loop);
+      } else {
+        hole_filling.recovery.push_back(*loop);
+      }
+    }
+  }
+  return fill_holes();
+}
+
+}  // namespace vossic::tools::autocage

@@ -1,0 +1,154 @@
+#include <algorithm>
+
+#include "core/index/pair_key.hpp"
+#include "core/tools/kernels/planar_triangulation/constrained_triangulation.hpp"
+#include "core/geometry/predicates.hpp"
+
+namespace vossic::tools::planar_triangulation::constrained_triangulation {
+
+std::uint32_t ConstrainedTriangulation::next_stamp() {
+  ++stamp_;
+  if (stamp_ == 0) {
+    // The counter wrapped: old stamps could match again, so clear them.
+    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    stamp_ = 1;
+  }
+  return stamp_;
+}
+
+bool ConstrainedTriangulation::in_set(std::uint32_t t, std::uint32_t stamp) const {
+  triangle(t);  // checks the index
+  return stamps_[t] == stamp;
+}
+
+void ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subsegment, Vector2 p, Cavity& out) {
+  out.triangles.clear();
+  out.boundary.clear();
+  const std::uint32_t stamp = next_stamp();
+  stack_.clear();
+  for (const std::uint32_t seed : seeds.list()) {
+    triangle(seed);  // checks the index
+    stamps_[seed] = stamp;
+    out.triangles.push_back(seed);
+    stack_.push_back(seed);
+  }
+  while (!stack_.empty()) {
+    const std::uint32_t t = stack_.back();
+    stack_.pop_back();
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      const Triangle& current = triangles[t];
+      const std::uint32_t n = current.neighbours[e];
+      if (n == kAbsent || in_set(n, stamp)) continue;
+      const std::uint32_t mark = current.subsegments[e];
+      if (mark != kAbsent && !(on_subsegment != kAbsent && mark == on_subsegment)) continue;
+      const TriangleCorners& c = triangles[n].vertices;
+      if (geometry::predicates::in_circle(position(c[0]), position(c[1]), position(c[2]), p) != 1) continue;
+      stamps_[n] = stamp;
+      out.triangles.push_back(n);
+      stack_.push_back(n);
+    }
+  }
+  for (const std::uint32_t t : out.triangles) {
+    const Triangle& current = triangles[t];
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      if (on_subsegment != kAbsent && current.subsegments[e] == on_subsegment) continue;
+      const std::uint32_t n = current.neighbours[e];
+      if (n != kAbsent && in_set(n, stamp)) continue;
+      out.boundary.push_back({t, e});
+    }
+  }
+}
+
+void ConstrainedTriangulation::fill_cavity(std::span<const Side> boundary, std::uint32_t p,
+                                           std::vector<TriangleCorners>& out) const {
+  for (const Side& side : boundary) {
+    const Triangle& t = triangle(side.triangle);
+    out.push_back({p, t.start(side.edge), t.end(side.edge)});
+  }
+}
+
+namespace {
+// The bucket of a directed edge among 2^bits (Fibonacci hashing of the pair).
+std::uint32_t edge_bucket(std::uint32_t start, std::uint32_t end, int bits) {
+  return static_cast<std::uint32_t>((index::pair_key(start, end) * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
+}
+}  // namespace
+
+void ConstrainedTriangulation::EdgeTable::index() {
+  // At least twice as many buckets as entries keeps the chains short.
+  bucket_bits = 1;
+  while ((std::size_t{1} << bucket_bits) < 2 * entries.size()) ++bucket_bits;
+  heads.assign(std::size_t{1} << bucket_bits, kAbsent);
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    const std::uint32_t bucket = edge_bucket(entries[i].start, entries[i].end, bucket_bits);
+    entries[i].next = heads[bucket];
+    heads[bucket] = i;
+  }
+}
+
+const ConstrainedTriangulation::EdgeEntry* ConstrainedTriangulation::EdgeTable::find(std::uint32_t start,
+                                                                                     std::uint32_t end) const {
+  for (std::uint32_t i = heads[edge_bucket(start, end, bucket_bits)]; i != kAbsent; i = entries[i].next) {
+    if (entries[i].start == start && entries[i].end == end) return &entries[i];
+  }
+  return nullptr;
+}
+
+NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> old,
+                                               std::span<const TriangleCorners> fresh) {
+  const std::uint32_t stamp = next_stamp();
+  for (const std::uint32_t t : old) {
+    triangle(t);  // checks the index
+    stamps_[t] = stamp;
+  }
+  outer_.entries.clear();
+  inner_.entries.clear();
+  for (const std::uint32_t t : old) {
+    kill(t);
+    const Triangle& dead = triangles[t];
+    for (std::uint32_t e = 0; e < 3; ++e) {
+      const std::uint32_t n = dead.neighbours[e];
+      if (n != kAbsent && stamps_[n] == stamp) continue;
+      outer_.add({dead.start(e), dead.end(e), kAbsent, n, dead.subsegments[e]});
+    }
+  }
+  NewTriangles made{static_cast<std::uint32_t>(triangles.size()), 0};
+  for (const TriangleCorners& corners : fresh) {
+    const std::uint32_t t = add_triangle(corners);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      inner_.add({corners[(k + 1) % 3], corners[(k + 2) % 3], kAbsent, t, kAbsent});
+    }
+    ++made.count;
+  }
+  outer_.index();
+  inner_.index();
+  for (std::uint32_t t = made.first; t < made.first + made.count; ++t) {
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      const std::uint32_t u = triangles[t].start(k);
+      const std::uint32_t w = triangles[t].end(k);
+      if (const EdgeEntry* inner = inner_.find(w, u)) {
+        triangles[t].neighbours[k] = inner->triangle;
+        continue;
+      }
+      const EdgeEntry* outer = outer_.find(u, w);
+      if (outer == nullptr) continue;
+      triangles[t].neighbours[k] = outer->triangle;
+      triangles[t].subsegments[k] = outer->subsegment;
+      if (outer->triangle == kAbsent) continue;
+      Triangle& across = triangle(outer->triangle);
+      for (std::uint32_t f = 0; f < 3; ++f) {
+        if (across.start(f) == w && across.end(f) == u) {
+          across.neighbours[f] = t;
+          break;
+        }
+      }
+    }
+    for (const std::uint32_t v : triangles[t].vertices) {
+      error::ensure(v < vertex_triangles.size(), "vertex index outside the store");
+      vertex_triangles[v] = t;
+    }
+  }
+  return made;
+}
+
+}  // namespace vossic::tools::planar_triangulation::constrained_triangulation
