@@ -1312,10 +1312,15 @@ VOSSIC_API VossicStatus vossic_mesh_issue_list_issues(const VossicMeshIssueList*
 VOSSIC_API void vossic_mesh_issue_list_destroy(VossicMeshIssueList* issues) VOSSIC_NOEXCEPT;
 
 /* Writes 1 through `intersect` when a tetrahedron of `first` and one of
- * `second` share volume (more than 1e-10 of the smaller one's volume), else
- * 0; swapping `first` and `second` gives the same answer. Orientation does
- * not matter; a tetrahedron inside another and identical tetrahedra overlap;
- * tetrahedra that only touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
+ * `second` share volume (their interiors have a point in common, however
+ * little), else 0. The answer is decided with exact arithmetic, so it depends
+ * only on the two sets of points: swapping `first` and `second`, the
+ * orientation or numbering of corners and tetrahedra, a mirror, a permutation
+ * of the axes and a shift that keeps every coordinate exact do not change
+ * it (coordinates below about 2^-638 of the largest one of the two
+ * tetrahedra compared count as zero). A tetrahedron inside another and identical
+ * tetrahedra overlap; tetrahedra that only touch, and flat ones, do not.
+ * Checks, in order: "first" (null 1, not aligned to 8 2), its
  * arrays, "second" (likewise), its arrays, "intersect" (null 1; any
  * alignment). Fails with 9 for a mesh without tetrahedrons, 4 for a node
  * index past its positions, 8 for a non-finite position (used or not); the
