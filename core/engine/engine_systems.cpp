@@ -144,7 +144,7 @@ void Engine::refit_solved_colliders(std::span<const System> systems) {
       if (!island.changed) unchanged.push_back(island.id);
     }
   }
-  colliders.refit(unchanged, nodes, step + 1, worker_pool());
+  colliders.refit(unchanged, nodes, substep_count + 1, worker_pool());
 }
 
 void Engine::update_element(TetrahedronIndex tetrahedron) {
