@@ -173,6 +173,19 @@ def seeds():
         yield "mesh_views", "box-edge-slab-%g" % w, overlap_call(unit_box((0, 0, 0)), unit_box((1 - w, 1 - w, 0)))
     huge = [(-1e108, -1e108, -1e108), (3e108, -1e108, -1e108), (-1e108, -1e108, 3e108), (-1e108, 3e108, -1e108)]
     yield "mesh_views", "unit-inside-1e108", overlap_call(tetrahedron(unit), tetrahedron(huge))
+    # Slivers once answered by a rounded overlap volume: touching, and
+    # overlapping by 4.6e-9 of the smaller volume.
+    h = float.fromhex
+    touching_a = [(h("0x1.8p-3"), h("-0x1.603p-1"), h("0x1p-3")), (h("-0x1.ap-1"), 0.5, 0.5), (0.5, 0.5, 0.5),
+                  (h("-0x1p-4"), h("-0x1.ap-1"), h("-0x1.ap-1"))]
+    touching_b = [(h("-0x1.01p-2"), h("-0x1.ap-1"), h("-0x1.ap-1")), (0.5, 0.5, 0.5), (h("0x1.ffffffp-2"), 0.5, 0.5),
+                  (0.5, h("0x1.ep-2"), -1.0)]
+    yield "mesh_views", "sliver-touching", overlap_call(tetrahedron(touching_a), tetrahedron(touching_b))
+    sliver_a = [(-1.0, 0.5, h("0x1.0000006p-1")), (0.5, h("-0x1.08p+0"), h("-0x1.08p+0")),
+                (h("-0x1.08p+0"), h("-0x1.08p+0"), h("-0x1.08p+0")), (h("0x1p-4"), 0.5, 0.5)]
+    sliver_b = [(h("0x1.fffff8p-5"), h("0x1.cp-2"), h("-0x1.4p-2")), (-0.5, h("-0x1.cp-2"), 0.5),
+                (h("-0x1.08p+0"), h("-0x1.ffffffcp-1"), h("-0x1.08p+0")), (h("-0x1.08p+0"), -1.0, h("-0x1.08p+0"))]
+    yield "mesh_views", "sliver-overlapping", overlap_call(tetrahedron(sliver_a), tetrahedron(sliver_b))
 
     # layers: a grid patch extruded, and an octahedron spanned to a lifted copy.
     yield "layers", "grid-extruded", bytes([0, 0, 1, 1]) + number(0.5, 0.01, 2.0) + bytes([1, 1, 5, 5, 5, 5, 0]) + number(0.1, -0.1, 1.0)
@@ -203,6 +216,9 @@ def seeds():
     # a square with a hole loop beside it (refused as degenerate);
     outside = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (1.5, 1.5, 0), (1.8, 1.5, 0), (1.5, 1.8, 0)]
     yield "triangulate", "hole-outside", soup(outside, [range(7)]) + settings([(0, 4, 3)], None, 0, 0.1)
+    # a fish whose tail meets its body at one vertex, as one loop;
+    fish = [(0.8, 0.4, 0), (0.4, 0.8, 0), (0, 0.4, 0), (0.4, 0, 0), (1.2, 0, 0), (1.2, 0.8, 0)]
+    yield "triangulate", "fish", soup(fish, [(0, 1, 2, 3, 0, 4, 5)]) + settings([], None, 0, 0.05)
     # a lone hexagon with one corner of 19.75 degrees, asked for 20;
     half = math.radians(19.75) / 2
     hexagon = [(0, 0, 0), (1.0 * math.cos(half), -1.0 * math.sin(half), 0), (1.4, -0.2, 0), (1.6, 0, 0),

@@ -96,6 +96,52 @@ void material_regions(const fuzz::TetrahedralShape& shape, ByteReader& in, bool&
   vossic_material_region_indices_destroy(indices);
 }
 
+// One mesh written another way: the same point sets, so the same answer.
+struct RewrittenMesh {
+  std::vector<VossicVector3> positions;
+  std::vector<std::uint32_t> tetrahedrons;
+  VossicTetrahedralMeshView view() const { return {positions.data(), positions.size(), tetrahedrons.data(), tetrahedrons.size() / 4}; }
+};
+
+// How both meshes are placed (mirror, cycle of the axes, shift) and how each
+// numbers its corners and tetrahedra (a corner permutation, reversed order).
+struct Rewriting {
+  std::uint32_t placement = 0;
+  VossicVector3 shift{0, 0, 0};
+  std::uint32_t first_permutation = 0;
+  std::uint32_t second_permutation = 0;
+  bool reversed = false;
+};
+
+VossicVector3 placed(VossicVector3 p, const Rewriting& r) {
+  switch (r.placement) {
+    case 1: return {-p.x, p.y, p.z};
+    case 2: return {p.y, p.z, p.x};
+    case 3: return {p.x + r.shift.x, p.y + r.shift.y, p.z + r.shift.z};
+    default: return p;
+  }
+}
+
+// A shift keeps the point sets only when every shifted coordinate is exact.
+bool shift_is_exact(const VossicTetrahedralMeshView& m, VossicVector3 s) {
+  for (std::size_t i = 0; i < m.position_count; ++i) {
+    const VossicVector3 p = m.positions[i];
+    if ((p.x + s.x) - s.x != p.x || (p.y + s.y) - s.y != p.y || (p.z + s.z) - s.z != p.z) return false;
+  }
+  return true;
+}
+
+RewrittenMesh rewritten(const VossicTetrahedralMeshView& m, const Rewriting& r, std::uint32_t permutation) {
+  static const int orders[6][4] = {{0, 1, 2, 3}, {1, 0, 2, 3}, {1, 2, 3, 0}, {3, 2, 1, 0}, {2, 0, 3, 1}, {0, 3, 1, 2}};
+  RewrittenMesh result;
+  for (std::size_t i = 0; i < m.position_count; ++i) result.positions.push_back(placed(m.positions[i], r));
+  for (std::size_t t = 0; t < m.tetrahedron_count; ++t) {
+    const std::size_t source = r.reversed ? m.tetrahedron_count - 1 - t : t;
+    for (const int corner : orders[permutation % 6]) result.tetrahedrons.push_back(m.tetrahedrons[4 * source + corner]);
+  }
+  return result;
+}
+
 void meshes_intersect(const fuzz::TetrahedralShape& first, ByteReader& in, bool& extreme) {
   const fuzz::TetrahedralShape second = fuzz::decode_shape(in, extreme);
   const VossicTetrahedralMeshView a = decode_view(first, in);
@@ -108,12 +154,22 @@ void meshes_intersect(const fuzz::TetrahedralShape& first, ByteReader& in, bool&
     return;
   }
   require(answer == 0 || answer == 1, "a one-byte boolean", "meshes_intersect");
+  // The answer belongs to the two point sets: swapped, turned over,
+  // renumbered, mirrored, with the axes cycled or shifted by an exact vector
+  // it stays (seeds *sliver*, *edge-slab*, overlap-overflowing-coordinates).
+  Rewriting r;
+  r.placement = in.below(4);
+  r.shift = {std::ldexp(static_cast<double>(in.below(64)) - 32.0, static_cast<int>(in.below(8)) - 4), 3.0, -5.0};
+  if (r.placement == 3 && !(shift_is_exact(a, r.shift) && shift_is_exact(b, r.shift))) r.placement = 0;
+  r.first_permutation = in.below(6);
+  r.second_permutation = in.below(6);
+  r.reversed = in.below(2) == 1;
+  const RewrittenMesh a2 = rewritten(a, r, r.first_permutation);
+  const RewrittenMesh b2 = rewritten(b, r, r.second_permutation);
+  const VossicTetrahedralMeshView a2_view = a2.view(), b2_view = b2.view();
   std::uint8_t swapped = 0xAA;
-  checked(vossic_meshes_intersect(&b, &a, &swapped), "meshes_intersect");
-  // Symmetric at any magnitude (near 1e100 the volumes would overflow: input
-  // kept as overlap-overflowing-coordinates) and near the threshold, where a
-  // face shared from one side once counted twice (seeds *edge-slab*).
-  require(swapped == answer, "overlap is symmetric", "meshes_intersect");
+  checked(vossic_meshes_intersect(&b2_view, &a2_view, &swapped), "meshes_intersect");
+  require(swapped == answer, "overlap does not depend on numbering or placement", "meshes_intersect");
 }
 
 void small_queries(ByteReader& in, bool& extreme) {

@@ -742,7 +742,10 @@ typedef struct VossicDrivenVertex {
  * the clock. The step polls `cancel_flag` (NULL: never cancelled) before
  * every substep but the first; a cancelled step still returns 0 and leaves
  * the clock at the end of its last substep. A non-finite time: 8; a time
- * before the clock: 16; a refused step keeps the queued forces. */
+ * before the clock: 16; a refused step keeps the queued forces. Positions
+ * and velocities stay finite: where a finite but enormous force or gravity
+ * would carry a body's solve beyond the double range (a force of 1e100 on a
+ * rubber box), the body stays where it was, at rest, for that substep. */
 VOSSIC_API VossicStatus vossic_scene_step(VossicScene* scene, double time, uint32_t substeps,
                                           const VossicCancelFlag* cancel_flag,
                                           VossicStepReport* report) VOSSIC_NOEXCEPT;
@@ -762,7 +765,8 @@ VOSSIC_API VossicStatus vossic_scene_drive(VossicScene* scene, uint32_t object,
                                            size_t vertex_count) VOSSIC_NOEXCEPT;
 
 /* Queues a force (never scaled) on one node for every substep of the next
- * step. Refusals, in order: 6, 4, 8. */
+ * step. Refusals, in order: 6, 4, 8 (a non-finite force). A finite force too
+ * large for the solve leaves its body at rest (see vossic_scene_step). */
 VOSSIC_API VossicStatus vossic_scene_add_force(VossicScene* scene, uint32_t object, uint32_t node,
                                                VossicVector3 force) VOSSIC_NOEXCEPT;
 
@@ -1312,10 +1316,15 @@ VOSSIC_API VossicStatus vossic_mesh_issue_list_issues(const VossicMeshIssueList*
 VOSSIC_API void vossic_mesh_issue_list_destroy(VossicMeshIssueList* issues) VOSSIC_NOEXCEPT;
 
 /* Writes 1 through `intersect` when a tetrahedron of `first` and one of
- * `second` share volume (more than 1e-10 of the smaller one's volume), else
- * 0; swapping `first` and `second` gives the same answer. Orientation does
- * not matter; a tetrahedron inside another and identical tetrahedra overlap;
- * tetrahedra that only touch do not. Checks, in order: "first" (null 1, not aligned to 8 2), its
+ * `second` share volume (their interiors have a point in common, however
+ * little), else 0. The answer is decided with exact arithmetic, so it depends
+ * only on the two sets of points: swapping `first` and `second`, the
+ * orientation or numbering of corners and tetrahedra, a mirror, a permutation
+ * of the axes and a shift that keeps every coordinate exact do not change
+ * it (coordinates below about 2^-638 of the largest one of the two
+ * tetrahedra compared count as zero). A tetrahedron inside another and identical
+ * tetrahedra overlap; tetrahedra that only touch, and flat ones, do not.
+ * Checks, in order: "first" (null 1, not aligned to 8 2), its
  * arrays, "second" (likewise), its arrays, "intersect" (null 1; any
  * alignment). Fails with 9 for a mesh without tetrahedrons, 4 for a node
  * index past its positions, 8 for a non-finite position (used or not); the

@@ -135,8 +135,8 @@ static void test_cube_against_its_copy(void) {
   box_free(&k);
 }
 
-/* Both orders must agree; the expected answer is the exact overlap against
- * 1e-10 of the smaller volume, each case at least 1.5% to one side. */
+/* Both orders must agree with the exact answer: any shared volume counts,
+ * touching does not. */
 static void check_both_orders(const char* name, double width, const VossicTetrahedralMeshView* first,
                               const VossicTetrahedralMeshView* second, int expected) {
   const int forward = answer(first, second);
@@ -150,16 +150,16 @@ static void check_both_orders(const char* name, double width, const VossicTetrah
 /* The unit tetrahedron A turned half a turn about its z edge and moved by
  * (w, w, 0) overlaps A in a slab along that edge, w by w across and bounded
  * below by the plane z = 0 of both: 6 w^2 (1 - 4w/3) of A's volume. */
-static void test_edge_slabs_near_the_threshold(void) {
+static void test_thin_edge_slabs(void) {
   static const struct {
     double width;
-    int expected; /* exact overlap / volume */
+    int expected;
   } cases[] = {
-      {3.6e-6, 0},  /* 7.78e-11 */
-      {3.9e-6, 0},  /* 9.13e-11 */
-      {4.05e-6, 0}, /* 9.84e-11 */
+      {0.0, 0},     /* touching along the edge */
+      {0x1p-60, 1}, /* 5e-36 of the volume */
+      {3.6e-6, 1},  /* 7.78e-11 */
+      {3.9e-6, 1},  /* 9.13e-11 */
       {4.12e-6, 1}, /* 1.018e-10 */
-      {4.3e-6, 1},  /* 1.109e-10 */
       {4.6e-6, 1},  /* 1.270e-10 */
   };
   const Tet a = tet_of(a_corners);
@@ -178,17 +178,17 @@ static void test_edge_slabs_near_the_threshold(void) {
  * axes: they overlap in a w by w prism along one edge, and the pair of
  * tetrahedra sharing most of it holds 3 w^2 of a tetrahedron's volume along
  * (1, 1, 0), 6 w^2 along (1, 0, -1). */
-static void test_box_edge_slabs_near_the_threshold(void) {
+static void test_thin_box_edge_slabs(void) {
   static const struct {
     double width;
     double direction[3];
     int expected; /* largest exact pair overlap / volume */
   } cases[] = {
-      {5.5e-6, {1, 1, 0}, 0},  /* 9.08e-11 */
-      {5.7e-6, {1, 1, 0}, 0},  /* 9.75e-11 */
+      {0.0, {1, 1, 0}, 0},     /* sharing an edge */
+      {5.5e-6, {1, 1, 0}, 1},  /* 9.08e-11 */
       {5.85e-6, {1, 1, 0}, 1}, /* 1.027e-10 */
-      {6.7e-6, {1, 1, 0}, 1},  /* 1.347e-10 */
-      {3.9e-6, {1, 0, -1}, 0}, /* 9.13e-11 */
+      {0.0, {1, 0, -1}, 0},    /* sharing an edge */
+      {3.9e-6, {1, 0, -1}, 1}, /* 9.13e-11 */
       {4.3e-6, {1, 0, -1}, 1}, /* 1.109e-10 */
   };
   size_t i;
@@ -275,8 +275,8 @@ static void test_errors(void) {
 int main(void) {
   test_answers();
   test_cube_against_its_copy();
-  test_edge_slabs_near_the_threshold();
-  test_box_edge_slabs_near_the_threshold();
+  test_thin_edge_slabs();
+  test_thin_box_edge_slabs();
   test_tiny_inside_huge();
   test_errors();
   CHECK_DONE();

@@ -189,6 +189,76 @@ static void holes_of_any_shape_keep_the_material(void) {
   }
 }
 
+/* A fish as one loop: the body (4, 2), (2, 4), (0, 2), (2, 0) and the tail
+ * (4, 2), (6, 0), (6, 4) meet at their common point (4, 2), vertex 0. */
+static void fish(PolygonFixture* mesh) {
+  static const uint32_t corners[7] = {0, 1, 2, 3, 0, 4, 5};
+  memset(mesh, 0, sizeof *mesh);
+  add_point(mesh, 4, 2, 0);
+  add_point(mesh, 2, 4, 0);
+  add_point(mesh, 0, 2, 0);
+  add_point(mesh, 2, 0, 0);
+  add_point(mesh, 6, 0, 0);
+  add_point(mesh, 6, 4, 0);
+  add_polygon(mesh, corners, 7);
+}
+
+/* Loops that touch at a vertex bound the region they enclose: the fish's
+ * body and tail, a square with a lobe turned inwards from its corner, and a
+ * square with a hole meeting that corner. */
+static void loops_touching_at_a_vertex_bound_their_region(void) {
+  static const double body[4][2] = {{4, 2}, {2, 4}, {0, 2}, {2, 0}};
+  static const double tail[3][2] = {{4, 2}, {6, 0}, {6, 4}};
+  static const double notch[3][2] = {{0, 0}, {3, 6}, {6, 3}};
+  enum { FISH, LOBE, HOLE };
+  int c;
+  for (c = FISH; c <= HOLE; ++c) {
+    PolygonFixture mesh;
+    VossicFaceHole hole;
+    size_t hole_count = 0;
+    VossicTriangulateParameters parameters = parameters_with(0.5, 20.0, 0);
+    VossicTriangulation* triangulation;
+    double expected_area = 86.5;
+    if (c == FISH) {
+      fish(&mesh);
+      expected_area = 12.0;
+    } else {
+      /* The notch (0, 0), (3, 6), (6, 3) turns against the square. */
+      static const uint32_t corners[7] = {0, 1, 2, 3, 0, 4, 5};
+      memset(&mesh, 0, sizeof mesh);
+      add_square(&mesh);
+      add_point(&mesh, 3, 6, 0);
+      add_point(&mesh, 6, 3, 0);
+      add_polygon(&mesh, corners, 7);
+      hole.face = 0, hole.first_corner = 4, hole.corner_count = 3;
+      hole_count = c == HOLE ? 1 : 0;
+    }
+    if (triangulate_fixture(&mesh, &hole, hole_count, &parameters, NULL, &triangulation) != VOSSIC_STATUS_OK) {
+      fprintf(stderr, "touching case %d: %s\n", c, vossic_last_error_message());
+      CHECK(0);
+      continue;
+    }
+    {
+      const VossicTriangulationView view = triangulation_view(triangulation);
+      size_t t;
+      int misplaced = 0;
+      CHECK(fabs(total_area(&view, 1.0) - expected_area) <= 1e-9 * expected_area);
+      for (t = 0; t < view.triangle_count; ++t) {
+        const VossicVector3 m = centroid(&view, t, 1.0);
+        if (c == FISH) {
+          misplaced |= !inside_polygon(body, 4, m.x, m.y) && !inside_polygon(tail, 3, m.x, m.y);
+        } else {
+          misplaced |= inside_polygon(notch, 3, m.x, m.y);
+        }
+        misplaced |= triangle_normal(&view, t, 1.0).z <= 0.0;
+      }
+      CHECK(!misplaced);
+      CHECK(smallest_angle(&view, 1.0, 1.0) >= 20.0 - 1e-6);
+    }
+    vossic_triangulation_destroy(triangulation);
+  }
+}
+
 /* Each edge twice in opposite directions, Euler characteristic 2, every
  * vertex on the cube, every normal outward; at every scale. */
 static void closed_cube_is_a_closed_outward_surface(void) {
@@ -286,7 +356,7 @@ enum RefusedMesh {
   TINY_MAXIMUM_AREA,
   NO_POLYGONS,
   NO_VERTICES,
-  HOLE_TOUCHING_THE_BOUNDARY,
+  LOOP_CROSSING_ITSELF_AT_A_VERTEX,
   HOLE_OF_TWO_CORNERS,
   COLLINEAR_POLYGON,
   EDGE_TWICE_IN_ONE_POLYGON,
@@ -340,15 +410,12 @@ static void refused_input(enum RefusedMesh kind, PolygonFixture* mesh, VossicFac
     case TINY_MAXIMUM_AREA: parameters->maximum_area = 1e-9; break;
     case NO_POLYGONS: mesh->size_count = 0, mesh->corner_count = 0; break;
     case NO_VERTICES: mesh->position_count = 0; break;
-    case HOLE_TOUCHING_THE_BOUNDARY: {
-      /* The hole (0, 4, 5) shares the square's corner 0. */
-      static const uint32_t corners[7] = {0, 1, 2, 3, 0, 4, 5};
-      unit_square(mesh);
+    case LOOP_CROSSING_ITSELF_AT_A_VERTEX: {
+      /* The fish with its tail walked the other way: a figure eight. */
+      static const uint32_t corners[7] = {0, 1, 2, 3, 0, 5, 4};
+      fish(mesh);
       mesh->size_count = 0, mesh->corner_count = 0;
-      add_point(mesh, 0.3, 0.1, 0);
-      add_point(mesh, 0.1, 0.3, 0);
       add_polygon(mesh, corners, 7);
-      hole->face = 0, hole->first_corner = 4, hole->corner_count = 3, *hole_count = 1;
       break;
     }
     case HOLE_OF_TWO_CORNERS:
@@ -433,7 +500,7 @@ static void refusals(void) {
       {NO_POLYGONS, 0, VOSSIC_STATUS_EMPTY_MESH, "mesh has no vertices or no polygons", 0, 0},
       {NO_VERTICES, 0, VOSSIC_STATUS_EMPTY_MESH, "mesh has no vertices or no polygons", 0, 0},
       {NO_POLYGONS, 1, VOSSIC_STATUS_CANCELLED, "cancelled", 0, 0},
-      {HOLE_TOUCHING_THE_BOUNDARY, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
+      {LOOP_CROSSING_ITSELF_AT_A_VERTEX, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {HOLE_OF_TWO_CORNERS, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {COLLINEAR_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
       {EDGE_TWICE_IN_ONE_POLYGON, 0, VOSSIC_STATUS_DEGENERATE_POLYGON, "polygon 0 is degenerate", 0, 0},
@@ -529,6 +596,7 @@ static void defaults(void) {
 int main(void) {
   square_with_hole_meets_the_bounds();
   holes_of_any_shape_keep_the_material();
+  loops_touching_at_a_vertex_bound_their_region();
   closed_cube_is_a_closed_outward_surface();
   open_cube_names_an_open_edge();
   refusals();

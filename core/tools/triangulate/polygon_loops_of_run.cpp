@@ -2,6 +2,7 @@
 
 #include "core/tools/triangulate/power_of_two_scaling.hpp"
 #include "core/tools/triangulate/preparation.hpp"
+#include "core/tools/triangulate/touching_loops.hpp"
 
 namespace vossic::tools::triangulate::preparation {
 
@@ -25,6 +26,39 @@ Vector3 newell(std::span<const std::uint32_t> run, std::span<const Vector3> vert
   return n;
 }
 
+// The loops of runs that touch themselves or each other at vertices: each
+// run a walk in run order, the outer one first. The kernel meshes what the
+// walks enclose; the seeds mark the regions they leave out: a cycle of the
+// outer walk turning against it (a lobe turned inwards) and a cycle of a
+// hole turning with it. None when passes cross, an edge joins two vertices
+// passed more than once, or a seed cannot be placed.
+std::optional<PolygonLoops> touching_loops_of(std::span<const std::uint32_t> outer,
+                                              std::span<const std::span<const std::uint32_t>> hole_runs,
+                                              std::span<const Vector3> vertices, const Vector3& normal) {
+  PolygonLoops result;
+  result.normal = normal;
+  result.loops.push_back(touching_loops::walk_of_run(outer));
+  for (const auto& hole : hole_runs) result.loops.push_back(touching_loops::walk_of_run(hole));
+  for (std::size_t l = 0; l < result.loops.size(); ++l) {
+    const auto& walk = result.loops[l];
+    if (walk.size() < 3) return std::nullopt;
+    const auto turn = unit_normal(newell(walk, vertices));
+    if (!turn) return std::nullopt;
+    for (const auto& cycle : touching_loops::simple_cycles(walk)) {
+      if (cycle.size() < 3) continue;  // an edge walked back: refused with the edges
+      const double along = newell(cycle, vertices).dot(*turn);
+      if (along == 0.0) return std::nullopt;
+      if ((along > 0.0) == (l == 0)) continue;
+      const auto point = interior_point(cycle, vertices);
+      if (!point) return std::nullopt;
+      result.hole_points.push_back(*point);
+    }
+  }
+  if (touching_loops::passes_cross(result.loops, vertices, normal)) return std::nullopt;
+  if (touching_loops::shared_vertices_are_joined(result.loops)) return std::nullopt;
+  return result;
+}
+
 }  // namespace
 
 void loop_edges(std::span<const std::uint32_t> run, std::vector<polygon_loops::EdgeKey>& keys) {
@@ -42,10 +76,12 @@ std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygo
   if (run.empty() && holes.empty()) return degenerate;
   std::vector<bool> used(run.size(), false);
   std::vector<polygon_loops::EdgeKey> keys;
+  std::vector<std::span<const std::uint32_t>> hole_runs;
   for (const auto& [start, end] : holes) {
     if (end - start < 3) return degenerate;
     std::fill(used.begin() + start, used.begin() + end, true);
-    loop_edges(run.subspan(start, end - start), keys);
+    hole_runs.push_back(run.subspan(start, end - start));
+    loop_edges(hole_runs.back(), keys);
   }
   // The outer run: the first free position and the free ones right after it.
   const auto first_free = std::ranges::find(used, false);
@@ -57,6 +93,11 @@ std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygo
   if (outer.size() < 3) return degenerate;
   const auto normal = unit_normal(newell(outer, vertices));
   if (!normal) return degenerate;
+  if (touching_loops::some_vertex_is_shared(keys)) {
+    auto touching = touching_loops_of(outer, hole_runs, vertices, *normal);
+    if (!touching) return degenerate;
+    return std::move(*touching);
+  }
   auto loops = polygon_loops::find_loops(keys, outer.front());
   if (!loops) return degenerate;
   PolygonLoops result;

@@ -1,5 +1,6 @@
 #include "core/tools/triangulate/polygon_shape.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/predicates.hpp"
@@ -49,9 +50,14 @@ double twice_signed_area(const conforming::ConformingPolygon& polygon, std::span
 
 bool hole_outside_outer_loop(const conforming::ConformingPolygon& polygon) {
   if (polygon.loops.empty()) return false;
+  const auto& outer = polygon.loops[0];
   for (std::size_t l = 1; l < polygon.loops.size(); ++l) {
-    // A hole that keeps off the outer loop lies wholly on one side of it.
-    if (!strictly_inside(polygon, polygon.loops[0], plane_point(polygon, polygon.loops[l][0]))) return true;
+    // A hole that keeps off the outer loop lies wholly on one side of it; one
+    // may touch it at corners, which tell nothing.
+    const auto& hole = polygon.loops[l];
+    const auto off_outer = std::ranges::find_if(hole, [&](std::uint32_t v) { return std::ranges::find(outer, v) == outer.end(); });
+    if (off_outer == hole.end()) continue;
+    if (!strictly_inside(polygon, outer, plane_point(polygon, *off_outer))) return true;
   }
   return false;
 }

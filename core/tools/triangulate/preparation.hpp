@@ -21,9 +21,12 @@ using HoleRange = std::pair<std::uint32_t, std::uint32_t>;
 // One polygon's closed loops, its hole seeds and its orientation.
 struct PolygonLoops {
   // Vertex cycles; loop 0 holds the caller's outer run, the others bound
-  // holes. Their vertex order comes from the loop walk, not from the input.
+  // holes. Their vertex order comes from the loop walk, not from the input,
+  // unless the runs touch themselves or each other at a vertex: then each
+  // loop is its run in run order and may visit that vertex more than once.
   std::vector<std::vector<std::uint32_t>> loops;
-  // One point strictly inside each hole loop (loops after the first).
+  // One point strictly inside each region the loops enclose but the polygon
+  // leaves out: one per hole loop when no loops touch.
   std::vector<Vector3> hole_points;
   // Unit Newell normal of the outer run in input order: the orientation the
   // caller gave the polygon.
@@ -44,8 +47,10 @@ void loop_edges(std::span<const std::uint32_t> run, std::vector<polygon_loops::E
 
 // The loops of polygon `polygon` from its (validated) run and hole ranges;
 // "polygon {} is degenerate" for an empty run, a hole shorter than 3, no
-// outer run, a zero normal, loops that are not simple cycles or a loop of
-// fewer than 3 vertices.
+// outer run, a zero normal, a loop of fewer than 3 vertices, loops that
+// cross themselves or each other, or an edge between two vertices where
+// loops touch. Loops that touch at a vertex (a run visiting a vertex twice,
+// a hole meeting the outer run at a corner) bound the region they enclose.
 std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon, std::span<const std::uint32_t> run,
                                                             std::span<const HoleRange> holes,
                                                             std::span<const Vector3> vertices);

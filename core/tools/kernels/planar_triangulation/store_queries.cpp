@@ -41,16 +41,23 @@ std::vector<std::uint32_t> ConstrainedTriangulation::triangles_around(std::uint3
 
 std::optional<Side> ConstrainedTriangulation::find_edge(std::uint32_t a, std::uint32_t b) const {
   std::optional<Side> found;
-  visit_around(a, [&](std::uint32_t t) {
-    const Triangle& current = triangle(t);
-    const std::uint32_t k = current.corner_of(a);
-    if (current.vertices[(k + 1) % 3] == b) {
-      found = Side{t, (k + 2) % 3};
-    } else if (current.vertices[(k + 2) % 3] == b) {
-      found = Side{t, (k + 1) % 3};
-    }
-    return found.has_value();
-  });
+  const auto look_around = [&](std::uint32_t from, std::uint32_t to) {
+    visit_around(from, [&](std::uint32_t t) {
+      const Triangle& current = triangle(t);
+      const std::uint32_t k = current.corner_of(from);
+      if (current.vertices[(k + 1) % 3] == to) {
+        found = Side{t, (k + 2) % 3};
+      } else if (current.vertices[(k + 2) % 3] == to) {
+        found = Side{t, (k + 1) % 3};
+      }
+      return found.has_value();
+    });
+  };
+  look_around(a, b);
+  // Where two parts of the domain meet at a vertex alone, its triangles
+  // form two fans and the walk around it sees only one: the edge may lie in
+  // the other fan, which the walk around its other end sees.
+  if (!found && b < vertex_triangles.size()) look_around(b, a);
   return found;
 }
 

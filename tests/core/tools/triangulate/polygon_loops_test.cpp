@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tools/triangulate/preparation.hpp"
+#include "core/tools/triangulate/touching_loops.hpp"
 
 namespace vossic::tools::triangulate {
 namespace {
@@ -83,7 +84,8 @@ TEST(PolygonLoops, DegenerateRuns) {
       {"hole of two", {0, 1, 2, 3, 10, 11}, {{4, 6}}},
       {"every position in a hole", {10, 11, 12}, {{0, 3}}},
       {"collinear corners", {0, 1, 1}, {}},
-      {"hole touching the outer boundary at a vertex", {0, 1, 2, 3, 0, 10, 12}, {{4, 7}}},
+      {"a lobe inside the outer run turning with it", {0, 1, 2, 3, 0, 10, 12}, {}},
+      {"a figure eight crossing itself at a vertex", {0, 1, 5, 0, 3, 2}, {}},
       {"empty hole", {0, 1, 2, 3}, {{2, 2}}},
   };
   for (const Case& c : cases) {
@@ -91,6 +93,49 @@ TEST(PolygonLoops, DegenerateRuns) {
     ASSERT_FALSE(loops) << c.name;
     EXPECT_EQ(loops.error(), TriangulateError::degenerate_polygon(7)) << c.name;
   }
+}
+
+// Runs that touch themselves or each other at a vertex stay walks in run
+// order; seeds mark what they enclose but leave out.
+TEST(PolygonLoops, TouchingRunsBoundTheRegionTheyEnclose) {
+  std::vector<Vector3> p = points();
+  p.push_back({6, 0, 0});  // 13, 14: a tail beyond the square's corner 1
+  p.push_back({6, -2, 0});
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> run;
+    std::vector<HoleRange> holes;
+    std::vector<std::vector<std::uint32_t>> loops;
+    bool seed_in_triangle;  // one seed, inside the triangle 0, 10, 12
+  };
+  const std::vector<Case> cases = {
+      {"a tail meeting the body at a corner", {0, 1, 14, 13, 1, 2, 3}, {}, {{0, 1, 14, 13, 1, 2, 3}}, false},
+      {"a lobe turned inwards from a corner", {0, 1, 2, 3, 0, 12, 10}, {}, {{0, 1, 2, 3, 0, 12, 10}}, true},
+      {"a hole meeting the outer run at a corner", {0, 1, 2, 3, 0, 10, 12}, {{4, 7}},
+       {{0, 1, 2, 3}, {0, 10, 12}}, true},
+  };
+  for (const Case& c : cases) {
+    const auto loops = preparation::polygon_loops(0, c.run, c.holes, p);
+    ASSERT_TRUE(loops) << c.name;
+    EXPECT_EQ(loops->loops, c.loops) << c.name;
+    ASSERT_EQ(loops->hole_points.size(), c.seed_in_triangle ? 1u : 0u) << c.name;
+    if (!c.seed_in_triangle) continue;
+    const Vector3 seed = loops->hole_points[0];
+    // Inside the triangle (0, 0), (1, 1), (1.5, 2): above y = x, below y = 4x/3.
+    EXPECT_GT(seed.y, seed.x) << c.name;
+    EXPECT_LT(seed.y, 4.0 * seed.x / 3.0) << c.name;
+  }
+}
+
+TEST(TouchingLoops, SplitsAtRevisitedVerticesAndFindsJoinedOnes) {
+  const std::vector<std::uint32_t> fish = {0, 1, 2, 3, 0, 4, 5};
+  EXPECT_EQ(touching_loops::simple_cycles(fish), (std::vector<std::vector<std::uint32_t>>{{0, 1, 2, 3}, {0, 4, 5}}));
+  EXPECT_EQ(touching_loops::walk_of_run(std::vector<std::uint32_t>{4, 4, 5, 6, 4}),
+            (std::vector<std::uint32_t>{5, 6, 4}));
+  EXPECT_FALSE(touching_loops::shared_vertices_are_joined(std::vector<std::vector<std::uint32_t>>{fish}));
+  // 0 and 1 are both passed twice, and an edge joins them.
+  const std::vector<std::uint32_t> twice_touching = {0, 1, 2, 3, 1, 4, 0, 5};
+  EXPECT_TRUE(touching_loops::shared_vertices_are_joined(std::vector<std::vector<std::uint32_t>>{twice_touching}));
 }
 
 TEST(PolygonLoopsWalk, TwoCyclesTouchingAtAVertexAreNotOneLoop) {

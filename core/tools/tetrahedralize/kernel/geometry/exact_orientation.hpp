@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/math/vector3.hpp"
+#include "core/geometry/difference_determinant.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_orientation {
 
-// Relative error bound of the rounded 3 × 3 determinant of three rounded
-// differences, x · (y × z) summed term by term, over its permanent, with
-// eps = 2^-53: (7 + 56 eps) eps.
-inline constexpr double kRoundedBound = 7.771561172376103e-16;
+inline constexpr double kRoundedBound = geometry::predicates::kRoundedDeterminantBound;
 
 // The exact sign of (p1 − p0) · ((p2 − p0) × (p3 − p0)): −1 for a validly
 // oriented tetrahedron, 0 for four points in one plane, +1 for an inverted

@@ -42,6 +42,22 @@ TEST(TriangulatePlanar, SquareWithHoleGivesEightCounterClockwiseTriangles) {
   for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(result->origins[i], VertexOrigin::input(i));
 }
 
+// Two triangles meeting at one corner: after the outside is removed the
+// corner has a fan of triangles on each side, and refinement must find the
+// segments of both (it once split edges it could not find, forever).
+TEST(TriangulatePlanar, RegionsMeetingAtOneCornerRefine) {
+  Fixture f;
+  f.points = {{0, 0}, {2, -1}, {2, 1}, {-2, 1}, {-2, -1}};
+  f.segments = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {3, 4}, {4, 0}};
+  const auto result = run(f, {0.05, 20.0});
+  ASSERT_TRUE(result.has_value());
+  EXPECT_NEAR(testing::total_area(*result), 4.0, 1e-12);
+  for (const auto& t : result->triangles) {
+    EXPECT_LE(std::fabs(testing::signed_area(*result, t)), 0.05);
+    EXPECT_GE(testing::smallest_angle(*result, t), 20.0 - 1e-9);
+  }
+}
+
 TEST(TriangulatePlanar, HolePointsOutsideTheBoxOrInRemovedRegionsChangeNothing) {
   Fixture f = testing::square_with_hole();
   f.holes = {{5, 5}, {20, 5}, {-1, -1}, {5.5, 5.5}};
