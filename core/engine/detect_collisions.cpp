@@ -15,7 +15,7 @@ bool is_zero(const Vector3& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; 
 }  // namespace
 
 void Engine::detect_collisions(double dt, parallel::WorkerPool& pool) {
-  const collision::colliders::StepInput input{objects, elements, dt, step};
+  const collision::colliders::StepInput input{objects, elements, dt, substep_count};
   collision_report = colliders.detect(islands, nodes, input, pool);
   mark_left_world(collision_report.left_world);
   apply_stops(collision_report.stops);
@@ -45,7 +45,7 @@ void Engine::apply_stops(std::span<const collision::colliders::IslandStop> stops
       error::ensure(node.as_size() < nodes.size(), "island node index is in range");
       nodes.positions[node.as_size()] += stop.displacement;
     }
-    colliders.refit(stop.island, nodes, step);
+    colliders.refit(stop.island, nodes, substep_count);
   }
 }
 

@@ -138,7 +138,7 @@ void aim_driven_nodes(engine::Engine& engine, std::span<const KinematicRecord> r
       island::Island& island = engine.islands.islands[*at];
       if (island.state == island::STATE_DRIVEN) {
         const bool was_resting = !island.motion_step.has_value();
-        island.motion_step = engine.step;
+        island.motion_step = engine.substep_count;
         if (was_resting) drop_collider_on_motion_change(engine, island.id, true);
       }
     }
@@ -151,7 +151,7 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   std::vector<IslandId> stopped;
   for (island::Island& island : engine.islands.islands) {
     if (!island.motion_step) continue;
-    const auto since = static_cast<std::int32_t>(engine.step - *island.motion_step);
+    const auto since = static_cast<std::int32_t>(engine.substep_count - *island.motion_step);
     if (since < 2) continue;
     island.motion_step.reset();
     stopped.push_back(island.id);
@@ -170,7 +170,7 @@ void advance_driven_nodes(engine::Engine& engine, double dt32) {
   }
 
   for (const island::Island& island : engine.islands.islands) {
-    if (island.motion_step) engine.colliders.refit(island.id, nodes, engine.step + 1);
+    if (island.motion_step) engine.colliders.refit(island.id, nodes, engine.substep_count + 1);
   }
 }
 

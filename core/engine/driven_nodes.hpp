@@ -53,7 +53,7 @@ std::vector<KinematicRecord> take_driven_records(engine::Engine& engine, std::ma
 // carries it to start + velocity·(k·dt) in this substep, flagging it
 // KINEMATIC_MOTION, recording the motion on its driven island and waking
 // around it. A node already at its target is left alone. Runs before the
-// engine's step counter is incremented for the substep.
+// engine's substep counter is incremented for the substep.
 void aim_driven_nodes(engine::Engine& engine, std::span<const KinematicRecord> records, std::uint32_t k, double dt);
 
 // After the solves of a substep: driven islands that have not moved for two

@@ -54,7 +54,7 @@ struct Engine {
   std::size_t worker_count = default_worker_count();  // threads a substep's parallel regions may use, ≥ 1
   std::uint64_t systems_solved = 0;             // solutions applied so far
   std::uint64_t solver_iterations = 0;          // conjugate-gradient iterations of those solutions
-  std::uint32_t step = 0;                       // substep counter; wraps without a check
+  std::uint32_t substep_count = 0;              // substeps run so far; wraps without a check
   // Where substeps record their stage times and solve counts; none: nothing
   // is timed or counted. The stages of kSubstepStage add up to its time.
   profile::Profile* profile = nullptr;

@@ -4,9 +4,9 @@
 namespace vossic::engine {
 
 void Engine::update_islands() {
-  const auto dissolved = island::island_rebuild::rebuild_islands(islands, nodes, elements, step);
+  const auto dissolved = island::island_rebuild::rebuild_islands(islands, nodes, elements, substep_count);
   // Contacts are stamped with the step as a signed 32-bit number.
-  const auto stamp = static_cast<std::int32_t>(step);
+  const auto stamp = static_cast<std::int32_t>(substep_count);
   contacts.restore(dissolved, stamp);
 }
 

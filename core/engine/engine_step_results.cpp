@@ -7,7 +7,7 @@ namespace vossic::engine {
 
 std::size_t Engine::glue_tetrahedrons(std::span<const TetrahedronPair> pairs, double first_strength,
                                       double second_strength) {
-  return response::glue::glue_tetrahedrons(contacts, pairs, elements, nodes, step, first_strength, second_strength);
+  return response::glue::glue_tetrahedrons(contacts, pairs, elements, nodes, substep_count, first_strength, second_strength);
 }
 
 std::vector<TetrahedronIndex> Engine::take_fracture_changes() {

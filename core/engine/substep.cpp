@@ -20,7 +20,7 @@ void Engine::substep(const SubstepInput& input) {
   apply_forces(*this, input.forces);
   clock.lap("driven nodes and forces");
 
-  step += 1;  // wraps; collision scheduling reads it as signed 32-bit
+  substep_count += 1;  // wraps; collision scheduling reads it as signed 32-bit
   update_islands();
   clock.lap("island update");
   detect_collisions(input.dt, worker_pool());
@@ -58,18 +58,18 @@ void Engine::substep(const SubstepInput& input) {
 }
 
 std::vector<TetrahedronPair> Engine::detect_contacts() {
-  return collision::contact_detection::detect_contacts(step, collision_report.pairs, islands, nodes, elements,
-                                                       contacts, &worker_pool());
+  return collision::contact_detection::detect_contacts(substep_count, collision_report.pairs, islands, nodes, elements,
+                                                       contacts, &worker_pool(), &colliders);
 }
 
 std::vector<island::contact_island::ContactIsland> Engine::select_contacts() {
-  return response::contact_selection::select_contacts(step, islands, nodes, elements, contacts, selection_buffers,
+  return response::contact_selection::select_contacts(substep_count, islands, nodes, elements, contacts, selection_buffers,
                                                       &worker_pool());
 }
 
 void Engine::split_nodes() {
   fracture::SplitContext splitting{nodes, elements, objects, materials, islands};
-  fracture.split_candidates(splitting, step);
+  fracture.split_candidates(splitting, substep_count);
 }
 
 }  // namespace vossic::engine

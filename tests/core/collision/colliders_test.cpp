@@ -178,7 +178,7 @@ TEST(Colliders, ReportIsTheSameForAnyWorkerCount) {
     for (CollisionScene* scene : {&one, &zero, &eight}) {
       const auto& islands = scene->engine.islands.islands;
       for (std::size_t i = 0; i < islands.size(); i += 2) {
-        scene->engine.colliders.refit(islands[i].id, scene->engine.nodes, scene->engine.step + 1 + pass);
+        scene->engine.colliders.refit(islands[i].id, scene->engine.nodes, scene->engine.substep_count + 1 + pass);
       }
     }
   }
@@ -245,7 +245,7 @@ TEST(Colliders, NewCollidersTakeTheNextPhaseAndOldOnesKeepTheirs) {
 
   scene.engine.islands.mark_changed(scene.island_of(middle).id);
   scene.engine.update_islands();
-  const std::uint32_t step = scene.engine.step + 1;
+  const std::uint32_t step = scene.engine.substep_count + 1;
   scene.detect();
   phases.clear();
   std::vector<std::int32_t> due;
@@ -284,7 +284,7 @@ TEST(Colliders, RebuildTakesTheMovingStatusOfTheNextPass) {
   island.state = island::STATE_DRIVEN;
   scene.detect();
   EXPECT_FALSE(scene.engine.colliders.find(island.id)->moving);
-  island.motion_step = scene.engine.step;
+  island.motion_step = scene.engine.substep_count;
   scene.detect();
   EXPECT_FALSE(scene.engine.colliders.find(island.id)->moving);  // kept for life
   scene.engine.colliders.rebuild(island.id);

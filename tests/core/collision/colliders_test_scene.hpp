@@ -37,13 +37,13 @@ struct CollisionScene {
     return {list.begin(), list.end()};
   }
 
-  colliders::StepInput input() const { return {engine.objects, engine.elements, dt, engine.step}; }
+  colliders::StepInput input() const { return {engine.objects, engine.elements, dt, engine.substep_count}; }
 
   // One pass as the substep runs it: the step counter first, then detection
   // on up to `workers` threads (8 processors are reported, so 8 really run),
   // with its stops and escapes applied by the engine.
   colliders::CollisionReport detect(std::size_t workers = 1) {
-    ++engine.step;
+    ++engine.substep_count;
     const parallel::testing::CountedThreads threads(8);
     parallel::WorkerPool pool(workers, threads);
     engine.detect_collisions(dt, pool);

@@ -23,7 +23,7 @@ struct TwoTouching {
     engine_test::add(engine, engine_test::single_tetrahedron({0.2, 0.1, 0.1}));
     engine_test::add(engine, engine_test::single_tetrahedron({10, 0, 0}));
     engine.update_islands();
-    engine.step = 5;
+    engine.substep_count = 5;
   }
 
   // The first tetrahedron moves into the second at `speed`.
@@ -32,7 +32,7 @@ struct TwoTouching {
   }
 
   std::vector<TetrahedronPair> detect(std::vector<TetrahedronPair> candidates) {
-    return detect_contacts(engine.step, candidates, engine.islands, engine.nodes, engine.elements, engine.contacts);
+    return detect_contacts(engine.substep_count, candidates, engine.islands, engine.nodes, engine.elements, engine.contacts);
   }
 
   island::Island& island_of(std::uint32_t tetrahedron) {
@@ -115,7 +115,7 @@ TEST(ContactDetection, AKnownContactIsUpdatedOnceAndCountsAsSeen) {
   Contact& contact = world.engine.contacts.active.at(kPair);
   ASSERT_NE(contact.flags & contact::STICK, 0u);
   world.approach(-1.0);  // separating
-  world.engine.step = 6;
+  world.engine.substep_count = 6;
   world.detect({kPair});
   const Contact& after = world.engine.contacts.active.at(kPair);
   EXPECT_EQ(after.updated, 5);
@@ -128,7 +128,7 @@ TEST(ContactDetection, SeenMarksOfContactsThatStoppedTouching) {
   world.detect({kPair});
   // Pull the second tetrahedron away: no overlap any more.
   for (NodeIndex node : world.engine.elements[1].nodes) world.engine.nodes.positions[node.as_size()] += {5, 0, 0};
-  world.engine.step = 6;
+  world.engine.substep_count = 6;
 
   TwoTouching candidate = world;
   candidate.detect({kPair});
@@ -142,7 +142,7 @@ TEST(ContactDetection, SeenMarksOfContactsThatStoppedTouching) {
 TEST(ContactDetection, AnActiveContactThatIsNoCandidateKeepsBeingUpdated) {
   TwoTouching world;
   world.detect({kPair});
-  world.engine.step = 6;
+  world.engine.substep_count = 6;
   world.approach(2.0);
   EXPECT_EQ(world.detect({}), std::vector<TetrahedronPair>{kPair});
   EXPECT_EQ(world.engine.contacts.active.at(kPair).last_seen, 6);

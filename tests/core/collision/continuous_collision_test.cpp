@@ -73,7 +73,7 @@ TEST(ContinuousCollision, FastMoverStopsAtItsFirstHit) {
   EXPECT_TRUE(pairs_join(report.pairs, scene.tetrahedra_of(fast), scene.tetrahedra_of(wall)));
   const Collider* moved = scene.engine.colliders.find(id);
   EXPECT_EQ(moved->bounds.minimum.x, displacement.x);
-  EXPECT_EQ(moved->due_step, static_cast<std::int32_t>(scene.engine.step));
+  EXPECT_EQ(moved->due_step, static_cast<std::int32_t>(scene.engine.substep_count));
 }
 
 TEST(ContinuousCollision, TwoFastMoversThatMeetStopTogether) {

@@ -134,7 +134,7 @@ struct DrivenTetrahedron {
   void substep(std::uint32_t k, double dt) {
     engine::Engine& engine = scene.engine;
     aim_driven_nodes(engine, records, k, dt);
-    engine.step += 1;
+    engine.substep_count += 1;
     engine.update_islands();
     advance_driven_nodes(engine, static_cast<double>(static_cast<float>(dt)));
   }
@@ -153,7 +153,7 @@ TEST(AimDrivenNodes, EachSubstepAimsAtItsShareOfTheWayAndTheMoveClearsTheVelocit
       EXPECT_EQ(engine.nodes.velocities[n], (target - engine.nodes.positions[n]) / dt) << k;
       EXPECT_TRUE(has(engine, n, node::KINEMATIC_MOTION));
     }
-    engine.step += 1;
+    engine.substep_count += 1;
     engine.update_islands();
     advance_driven_nodes(engine, static_cast<double>(static_cast<float>(dt)));
     for (std::uint32_t n = 0; n < 4; ++n) {
@@ -233,7 +233,7 @@ TEST(AdvanceDrivenNodes, ADrivenIslandsColliderIsRebuiltWhenItStartsOrStopsMovin
   engine::Engine& engine = scene.engine;
   for (std::uint32_t n = 0; n < 4; ++n) engine.nodes.flags[n] |= node::DRIVEN;
   const auto detect = [&] {
-    const collision::colliders::StepInput input{engine.objects, engine.elements, dt, engine.step};
+    const collision::colliders::StepInput input{engine.objects, engine.elements, dt, engine.substep_count};
     engine.colliders.detect(engine.islands, engine.nodes, input, engine.worker_pool());
   };
   engine.update_islands();
@@ -250,21 +250,21 @@ TEST(AdvanceDrivenNodes, ADrivenIslandsColliderIsRebuiltWhenItStartsOrStopsMovin
   EXPECT_EQ(engine.colliders.find(resting), nullptr);
 
   // The next pass builds it moving; after the move it is refitted and due next step.
-  engine.step += 1;
+  engine.substep_count += 1;
   engine.update_islands();
   detect();
   const IslandId moving = engine.islands.islands[0].id;
   ASSERT_NE(engine.colliders.find(moving), nullptr);
   EXPECT_TRUE(engine.colliders.find(moving)->moving);
   advance_driven_nodes(engine, dt);
-  EXPECT_EQ(engine.colliders.find(moving)->due_step, static_cast<std::int32_t>(engine.step + 1));
+  EXPECT_EQ(engine.colliders.find(moving)->due_step, static_cast<std::int32_t>(engine.substep_count + 1));
   EXPECT_EQ(engine.colliders.find(moving)->bounds.minimum.x, 0.25);
 
   // Two substeps without a move: the island rests and the moving collider goes.
-  engine.step += 1;
+  engine.substep_count += 1;
   advance_driven_nodes(engine, dt);
   EXPECT_NE(engine.colliders.find(moving), nullptr);
-  engine.step += 1;
+  engine.substep_count += 1;
   advance_driven_nodes(engine, dt);
   EXPECT_FALSE(engine.islands.islands[0].motion_step.has_value());
   EXPECT_EQ(engine.colliders.find(moving), nullptr);

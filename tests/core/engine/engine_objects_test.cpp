@@ -13,7 +13,7 @@ using engine_test::engine_with_material;
 TEST(Engine, ANewEngineHasTheDefaults) {
   const Engine engine;
   EXPECT_EQ(engine.gravity, (Vector3{0, -9.81, 0}));
-  EXPECT_EQ(engine.step, 0u);
+  EXPECT_EQ(engine.substep_count, 0u);
   EXPECT_TRUE(engine.objects.empty());
   EXPECT_GE(engine.worker_count, 1u);
   EXPECT_LE(engine.worker_count, 16u);
@@ -123,7 +123,7 @@ TEST(Engine, RebuildingAnIslandBringsBackItsParkedContacts) {
   contact.volume = 0.1;
   engine.contacts.insert(contact);
   engine.contacts.park(contact.tetrahedrons, 1, 2);
-  engine.step = 9;
+  engine.substep_count = 9;
   engine.update_islands();  // nothing changed: stays parked
   EXPECT_TRUE(engine.contacts.active.empty());
   engine.islands.islands[1].changed = true;

@@ -18,7 +18,7 @@ const double kDt32 = static_cast<double>(static_cast<float>(1.0 / 60.0));
 
 // One substep as the driver runs it when nothing touches.
 void substep(Engine& engine, double dt32 = kDt32) {
-  engine.step += 1;
+  engine.substep_count += 1;
   engine.update_islands();
   engine.solve({}, dt32, sleep_threshold(dt32));
 }
@@ -145,7 +145,7 @@ Engine run_scene(std::size_t workers) {
     engine.nodes.velocities[i] = {0.1 * static_cast<double>(i % 3), 0.0, -0.05 * static_cast<double>(i % 5)};
   }
   for (int s = 0; s < 4; ++s) {
-    engine.step += 1;
+    engine.substep_count += 1;
     engine.update_islands();
     // The large body carries a contact key that names no active contact: it
     // qualifies for the team without contact terms.

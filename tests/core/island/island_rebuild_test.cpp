@@ -165,7 +165,7 @@ TEST(IslandUpdate, DrivenIslandsRecordTheirKinematicMotion) {
   add(engine, engine_test::single_tetrahedron());
   for (auto& flags : engine.nodes.flags) flags |= node::DRIVEN;
   engine.nodes.flags[1] |= node::KINEMATIC_MOTION;
-  engine.step = 7;
+  engine.substep_count = 7;
   engine.update_islands();
   ASSERT_EQ(engine.islands.islands.size(), 1u);
   EXPECT_EQ(engine.islands.islands[0].state, STATE_DRIVEN);

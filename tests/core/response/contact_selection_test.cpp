@@ -34,7 +34,7 @@ struct Selection {
   }
 
   std::vector<ContactIsland> run() {
-    return select_contacts(world.engine.step, world.engine.islands, world.engine.nodes, world.engine.elements,
+    return select_contacts(world.engine.substep_count, world.engine.islands, world.engine.nodes, world.engine.elements,
                            world.engine.contacts, buffers, nullptr);
   }
 
@@ -93,7 +93,7 @@ TEST(SelectContacts, StaleContactsAreDropped) {
 
 TEST(SelectContacts, TheContactAgeWrapsWithTheStepCounter) {
   Selection s;
-  s.world.engine.step = 3;
+  s.world.engine.substep_count = 3;
   collision::Contact contact = s.world.contact(0, 1);
   contact.last_seen = -4;  // 0xFFFFFFFC: seven steps before step 3 across the wrap
   s.add(contact);
@@ -384,7 +384,7 @@ TEST(SelectContacts, TheWorkersGiveTheSameCorrectionsAsOneThread) {
     SCOPED_TRACE(round);
     const std::vector<ContactIsland> expected = alone.selection.run();
     World& world = spread.selection.world;
-    const std::vector<ContactIsland> items = select_contacts(world.engine.step, world.engine.islands, world.engine.nodes,
+    const std::vector<ContactIsland> items = select_contacts(world.engine.substep_count, world.engine.islands, world.engine.nodes,
                                                              world.engine.elements, world.engine.contacts, buffers, &pool);
     ASSERT_GE(buffers.requests.size(), 1024u);  // enough to be pushed out on the workers
     ASSERT_EQ(items.size(), expected.size());

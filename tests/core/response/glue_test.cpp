@@ -26,7 +26,7 @@ World overlapping() {
 bool glue(World& world, std::uint32_t a, std::uint32_t b, double s1, double s2) {
   const TetrahedronPair pair = key(a, b);
   return glue_tetrahedrons(world.engine.contacts, std::span(&pair, 1), world.engine.elements, world.engine.nodes,
-                           world.engine.step, s1, s2) == 1;
+                           world.engine.substep_count, s1, s2) == 1;
 }
 
 TEST(GlueTetrahedrons, APairThatDoesNotOverlapIsNotGlued) {
@@ -71,7 +71,7 @@ TEST(GlueTetrahedrons, ABatchGluesEachOverlappingPairOnce) {
   World world = overlapping();
   const std::vector<TetrahedronPair> pairs = {key(1, 0), key(0, 2), key(0, 1)};
   EXPECT_EQ(glue_tetrahedrons(world.engine.contacts, pairs, world.engine.elements, world.engine.nodes,
-                              world.engine.step, 4905, 2452.5),
+                              world.engine.substep_count, 4905, 2452.5),
             1u);
   ASSERT_EQ(world.engine.contacts.active.size(), 1u);
   EXPECT_EQ(world.engine.contacts.active.at(key(0, 1)).glue_strength, 4905);

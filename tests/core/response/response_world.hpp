@@ -26,7 +26,7 @@ struct World {
       engine_test::add(engine, engine_test::single_tetrahedron({3.0 * i, 0, 0}));
     }
     engine.update_islands();
-    engine.step = 20;
+    engine.substep_count = 20;
   }
 
   // A contact of tetrahedra a < b touching now at the centre of both.
@@ -37,7 +37,7 @@ struct World {
     c.depth = 0.1;
     c.barycentric_first = {0.1, 0.2, 0.3, 0.4};
     c.barycentric_second = {0.25, 0.25, 0.25, 0.25};
-    c.last_seen = static_cast<std::int32_t>(engine.step);
+    c.last_seen = static_cast<std::int32_t>(engine.substep_count);
     c.updated = c.last_seen;
     c.flags = collision::contact::STICK;
     return c;

@@ -50,7 +50,7 @@ TEST(SceneStep, FreeFallOfOneObject) {
   EXPECT_EQ(statistics.systems_solved, 60u);
   EXPECT_EQ(statistics.islands, 1u);
   EXPECT_EQ(statistics.active_contacts, 0u);
-  EXPECT_EQ(scene.engine.step, 60u);
+  EXPECT_EQ(scene.engine.substep_count, 60u);
 }
 
 TEST(SceneStep, ForcesAgainstGravityHoldAnObjectForOneStep) {

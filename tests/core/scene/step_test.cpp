@@ -103,7 +103,7 @@ TEST(SceneStep, TooLongSubstepStillAppliesQueuedMaterials) {
     EXPECT_EQ(scene.engine.nodes.toughness[n.as_size()], 3000.0);
     EXPECT_EQ(scene.engine.nodes.governing_materials[n.as_size()], MaterialIndex(1));
   }
-  EXPECT_EQ(scene.engine.step, 0u);  // nothing simulated
+  EXPECT_EQ(scene.engine.substep_count, 0u);  // nothing simulated
 }
 
 TEST(SceneStep, CancelledAfterTheFirstSubstep) {
@@ -115,7 +115,7 @@ TEST(SceneStep, CancelledAfterTheFirstSubstep) {
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(*report, (StepReport{1, StepReason::Cancelled}));
   EXPECT_EQ(scene.driver.clock, 2.0 + (2.09 - 2.0) / 3.0);
-  EXPECT_EQ(scene.engine.step, 1u);
+  EXPECT_EQ(scene.engine.substep_count, 1u);
   EXPECT_EQ(scene.engine.systems_solved, 1u);
 
   // A clear flag lets every substep run.
