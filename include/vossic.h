@@ -742,7 +742,10 @@ typedef struct VossicDrivenVertex {
  * the clock. The step polls `cancel_flag` (NULL: never cancelled) before
  * every substep but the first; a cancelled step still returns 0 and leaves
  * the clock at the end of its last substep. A non-finite time: 8; a time
- * before the clock: 16; a refused step keeps the queued forces. */
+ * before the clock: 16; a refused step keeps the queued forces. Positions
+ * and velocities stay finite: where a finite but enormous force or gravity
+ * would carry a body's solve beyond the double range (a force of 1e100 on a
+ * rubber box), the body stays where it was, at rest, for that substep. */
 VOSSIC_API VossicStatus vossic_scene_step(VossicScene* scene, double time, uint32_t substeps,
                                           const VossicCancelFlag* cancel_flag,
                                           VossicStepReport* report) VOSSIC_NOEXCEPT;
@@ -762,7 +765,8 @@ VOSSIC_API VossicStatus vossic_scene_drive(VossicScene* scene, uint32_t object,
                                            size_t vertex_count) VOSSIC_NOEXCEPT;
 
 /* Queues a force (never scaled) on one node for every substep of the next
- * step. Refusals, in order: 6, 4, 8. */
+ * step. Refusals, in order: 6, 4, 8 (a non-finite force). A finite force too
+ * large for the solve leaves its body at rest (see vossic_scene_step). */
 VOSSIC_API VossicStatus vossic_scene_add_force(VossicScene* scene, uint32_t object, uint32_t node,
                                                VossicVector3 force) VOSSIC_NOEXCEPT;
 

@@ -21,17 +21,23 @@ Tetrahedron tetrahedron_at(TetrahedronIndex t, const Nodes& nodes, std::span<con
   return Tetrahedron{nodes.corner_positions(elements[t.as_size()].nodes)};
 }
 
-// Strictly inside a validly oriented tetrahedron; a flat or inverted one
-// holds nothing.
+// Inside a validly oriented tetrahedron or on its boundary; a flat or
+// inverted one holds nothing. A centroid on a face shared by two elements
+// (a piece placed symmetrically in a box cell, across its diagonal faces) is
+// held by both: strictly inside neither, it used to be paired with no
+// element at all and fell through the body.
 bool holds(const Tetrahedron& t, const Vector3& point) {
   if (!(t.orientation_value() < -1e-9)) return false;
   const auto w = t.barycentric_coordinates(point);
-  return w[0] > 0.0 && w[1] > 0.0 && w[2] > 0.0 && w[3] > 0.0;
+  return w[0] >= 0.0 && w[1] >= 0.0 && w[2] >= 0.0 && w[3] >= 0.0;
 }
 
-struct Side {
-  const Collider* collider = nullptr;
-  const island::Island* island = nullptr;
+// A driven or sleeping body as the islands of one piece: a held body is cut
+// into many islands, and those deep inside it have no surface and so no
+// collider box to find a piece within.
+struct PassiveBody {
+  AxisAlignedBoundingBox bounds = AxisAlignedBoundingBox::empty();
+  std::vector<const island::Island*> islands;  // in island order
 };
 
 }  // namespace
@@ -39,36 +45,50 @@ struct Side {
 std::vector<TetrahedronPair> buried_pairs(const std::map<IslandId, Collider>& colliders,
                                           const island::Islands& islands, const Nodes& nodes,
                                           std::span<const element::Element> elements) {
-  std::vector<Side> awake, passive;
+  std::vector<const island::Island*> awake;
+  std::map<IslandId, PassiveBody> passive;  // by piece
   for (const auto& [id, collider] : colliders) {
     const island::Island* island = islands.find(id);
     error::ensure(island != nullptr, "live");
-    (island->state == island::STATE_AWAKE ? awake : passive).push_back({&collider, island});
+    if (island->state == island::STATE_AWAKE) {
+      awake.push_back(island);
+      continue;
+    }
+    PassiveBody& body = passive[island->piece];
+    body.islands.push_back(island);
+    if (collider.nodes.empty()) continue;
+    body.bounds.add_point(collider.bounds.minimum);
+    body.bounds.add_point(collider.bounds.maximum);
   }
   std::vector<TetrahedronPair> pairs;
   if (passive.empty()) return pairs;
   std::vector<Vector3> centroids;
   std::vector<std::pair<TetrahedronIndex, Tetrahedron>> nearby;
-  for (const Side& inner : awake) {
-    for (const Side& outer : passive) {
-      if (inner.island->piece == outer.island->piece) continue;
-      if (!box_within(inner.collider->bounds, outer.collider->bounds)) continue;
+  for (const island::Island* inner : awake) {
+    const Collider& inner_collider = colliders.at(inner->id);
+    for (const auto& [piece, outer] : passive) {
+      if (inner->piece == piece) continue;
+      if (!box_within(inner_collider.bounds, outer.bounds)) continue;
       // Only the body's tetrahedra whose boxes reach the piece's centroids can
       // hold one: a held container around a piece costs one box test per
       // tetrahedron, not one per pair.
       centroids.clear();
-      for (TetrahedronIndex a : inner.island->tetrahedra) {
-        const Tetrahedron piece = tetrahedron_at(a, nodes, elements);
-        centroids.push_back((((piece[0] + piece[1]) + piece[2]) + piece[3]) * 0.25);
+      for (TetrahedronIndex a : inner->tetrahedra) {
+        const Tetrahedron piece_tetrahedron = tetrahedron_at(a, nodes, elements);
+        centroids.push_back((((piece_tetrahedron[0] + piece_tetrahedron[1]) + piece_tetrahedron[2]) +
+                             piece_tetrahedron[3]) *
+                            0.25);
       }
       const AxisAlignedBoundingBox reach = AxisAlignedBoundingBox::of_points(centroids);
       nearby.clear();
-      for (TetrahedronIndex b : outer.island->tetrahedra) {
-        const Tetrahedron body = tetrahedron_at(b, nodes, elements);
-        if (AxisAlignedBoundingBox::of_points(body.corners).overlaps(reach)) nearby.emplace_back(b, body);
+      for (const island::Island* island : outer.islands) {
+        for (TetrahedronIndex b : island->tetrahedra) {
+          const Tetrahedron body = tetrahedron_at(b, nodes, elements);
+          if (AxisAlignedBoundingBox::of_points(body.corners).overlaps(reach)) nearby.emplace_back(b, body);
+        }
       }
       for (std::size_t i = 0; i < centroids.size(); ++i) {
-        const TetrahedronIndex a = inner.island->tetrahedra[i];
+        const TetrahedronIndex a = inner->tetrahedra[i];
         for (const auto& [b, body] : nearby) {
           if (holds(body, centroids[i])) pairs.push_back({std::min(a, b), std::max(a, b)});
         }

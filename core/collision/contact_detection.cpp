@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "core/collision/held_surface.hpp"
@@ -50,8 +51,6 @@ const element::Element& element_of(std::span<const element::Element> elements, T
   return elements[tetrahedron.as_size()];
 }
 
-// Recomputes a contact from the current corners and corner velocities of its
-// two tetrahedra (each tetrahedron's nodes in element order).
 // The faces of the element that lie on its body's surface, bit f for face f.
 unsigned surface_faces(const element::Element& element) {
   unsigned faces = 0;
@@ -60,10 +59,37 @@ unsigned surface_faces(const element::Element& element) {
   return faces;
 }
 
+// The collision surfaces of each body's islands, by the islands' piece, in
+// island order: a held body is cut into many islands, and its surface is
+// theirs together.
+using BodySurfaces = std::map<IslandId, std::vector<const Collider*>>;
+
+BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Colliders* surfaces) {
+  BodySurfaces bodies;
+  if (surfaces == nullptr) return bodies;
+  for (const island::Island& island : islands.islands) {
+    if (const Collider* collider = surfaces->find(island.id)) bodies[island.piece].push_back(collider);
+  }
+  return bodies;
+}
+
+// The collision surfaces of the body that holds `tetrahedron`, if known.
+std::span<const Collider* const> surfaces_of(TetrahedronIndex tetrahedron, const island::Islands& islands,
+                                             const BodySurfaces& bodies) {
+  const auto at = islands.tetrahedron_island(tetrahedron);
+  if (!at) return {};
+  const auto body = bodies.find(islands.islands[*at].piece);
+  if (body == bodies.end()) return {};
+  return body->second;
+}
+
+// Recomputes a contact from the current corners and corner velocities of its
+// two tetrahedra (each tetrahedron's nodes in element order).
 // glued: per tetrahedron, whether it holds a glue bond; a tetrahedron glued
 // into a held body is meant to stay inside it.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
-                    std::span<const element::Element> elements, std::span<const std::uint8_t> glued) {
+                    std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
+                    const island::Islands& islands, const BodySurfaces& bodies) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
@@ -76,7 +102,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   contact::HeldSurfaces held{nullptr, nullptr};
   const TetrahedronIndex free = contact.tetrahedrons[first_passive ? 1 : 0];
   if (first_passive != second_passive && glued[free.as_size()] == 0) {
-    surface = held_surface::near(first_passive ? first : second, nodes, elements);
+    const TetrahedronIndex passive = contact.tetrahedrons[first_passive ? 0 : 1];
+    surface = held_surface::of(first_passive ? first : second, surfaces_of(passive, islands, bodies), nodes);
     held[first_passive ? 0 : 1] = &*surface;
   }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
@@ -90,7 +117,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,
                                              std::span<const element::Element> elements,
-                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool) {
+                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool,
+                                             const colliders::Colliders* surfaces) {
   // Contacts record steps on the signed 32-bit reading of the counter.
   const auto seen_step = static_cast<std::int32_t>(step);
   const std::vector<bool> eligible = eligible_islands(islands);
@@ -133,6 +161,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     return k < created.size() ? created_pairs[k] : active_pairs[k - created.size()];
   };
 
+  const BodySurfaces bodies = body_surfaces(islands, surfaces);
   std::vector<std::uint8_t> glued(elements.size(), 0);
   for (const Contact& contact : active_contacts) {
     if (!contact.is_glue()) continue;
@@ -150,7 +179,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued) ? 1 : 0;
+      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, bodies) ? 1 : 0;
     }
   });
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "core/collision/colliders.hpp"
 #include "core/collision/contact_map.hpp"
 #include "core/index/tetrahedron_pair.hpp"
 #include "core/element/element.hpp"
@@ -28,9 +29,14 @@ namespace vossic::collision::contact_detection {
 // asleep, or driven and moving). The driver wakes the islands around them.
 // pool: the threads the contact updates may use; none for the calling thread
 // alone. The results are the same for any thread count.
+// surfaces: the islands' collision surfaces, through which a free
+// tetrahedron sunk into a held or sleeping body is pushed out at any depth
+// (held_surface::leave_through_surface); none: only through the held
+// elements' own surface faces.
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,
                                              std::span<const element::Element> elements,
-                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool = nullptr);
+                                             contact_map::ContactMap& contacts, parallel::WorkerPool* pool = nullptr,
+                                             const colliders::Colliders* surfaces = nullptr);
 
 }  // namespace vossic::collision::contact_detection

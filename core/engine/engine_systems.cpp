@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/engine/engine.hpp"
@@ -18,6 +19,23 @@ constexpr std::size_t kParallelTetrahedra = 4096;
 // Items one worker takes at a time.
 constexpr std::size_t kTetrahedraPerChunk = 512;
 constexpr std::size_t kNodesPerChunk = 512;
+
+bool is_finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Whether applying the solution leaves every velocity and position of the
+// system finite. A finite force or gravity far beyond anything physical (1e100
+// on a rubber box) overflows the solve's products; applied, its infinities and
+// NaN would spread through contacts to every body they touch and no later
+// step could undo them.
+bool moves_finitely(const System& system, const Solution& solution, const node::Nodes& nodes, double dt32) {
+  for (std::size_t k = 0; k < system.nodes.size(); ++k) {
+    const std::size_t i = system.nodes[k].as_size();
+    Vector3 moved = nodes.positions[i] + solution.velocities[k] * dt32;
+    if (nodes.flags[i] & node::CORRECTION_PENDING) moved += nodes.corrections[i] / nodes.correction_weights[i];
+    if (!is_finite(solution.velocities[k]) || !is_finite(moved)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -160,14 +178,15 @@ void Engine::apply_motion(const System& system, const Solution& solution, double
   // element, and each node's refresh only that node: a large system spreads
   // them over the workers.
   if (system.tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
+  const bool finite = moves_finitely(system, solution, nodes, dt32);
   parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       const std::size_t i = system.nodes[k].as_size();
-      nodes.velocities[i] = solution.velocities[k];
+      nodes.velocities[i] = finite ? solution.velocities[k] : Vector3{};
       nodes.previous_positions[i] = nodes.positions[i];
       nodes.positions[i] += nodes.velocities[i] * dt32;
       if (nodes.flags[i] & node::CORRECTION_PENDING) {
-        nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
+        if (finite) nodes.positions[i] += nodes.corrections[i] / nodes.correction_weights[i];
         nodes.corrections[i] = Vector3{};
         nodes.correction_weights[i] = 0.0;
         nodes.flags[i] &= ~node::CORRECTION_PENDING;

@@ -59,7 +59,7 @@ void Engine::substep(const SubstepInput& input) {
 
 std::vector<TetrahedronPair> Engine::detect_contacts() {
   return collision::contact_detection::detect_contacts(substep_count, collision_report.pairs, islands, nodes, elements,
-                                                       contacts, &worker_pool());
+                                                       contacts, &worker_pool(), &colliders);
 }
 
 std::vector<island::contact_island::ContactIsland> Engine::select_contacts() {

@@ -38,6 +38,24 @@ static inline uint32_t scene_add_solid_box(VossicScene* scene, const Box* box) {
   return scene_add_solid_box_of(scene, box, 0);
 }
 
+/* Adds one tetrahedron of the given corners (in the library's orientation)
+ * and material as an object with default options; returns its index. */
+static inline uint32_t scene_add_tetrahedron(VossicScene* scene, VossicVector3 corners[4], uint32_t material) {
+  static const uint32_t tetrahedron[4] = {0, 1, 2, 3};
+  VossicTetrahedralMeshView view;
+  VossicMaterialAssignment materials = material_all(material);
+  VossicObjectOptions options;
+  uint32_t object = 0xFFFFFFFFu;
+  memset(&view, 0, sizeof view);
+  view.positions = corners;
+  view.position_count = 4;
+  view.tetrahedrons = tetrahedron;
+  view.tetrahedron_count = 1;
+  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+  return object;
+}
+
 /* Steps one frame of 1/`rate` s (rate frames per second) in `substeps`. */
 static inline void step_frame(VossicScene* scene, int frame, int rate, uint32_t substeps) {
   VossicStepReport report = {999, 999};

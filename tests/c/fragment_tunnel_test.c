@@ -130,9 +130,6 @@ static uint64_t drop_one(const Drop* d, size_t workers) {
   uint32_t tetrahedron[4] = {0, 1, 2, 3};
   VossicDrivenVertex thrown[4];
   VossicMaterialParameters glass, steel;
-  VossicTetrahedralMeshView view;
-  VossicMaterialAssignment materials;
-  VossicObjectOptions options;
   VossicScene* scene;
   Box slab;
   uint32_t object = 0, material = 0;
@@ -158,14 +155,7 @@ static uint64_t drop_one(const Drop* d, size_t workers) {
     corners[2] = corners[3];
     corners[3] = swap;
   }
-  memset(&view, 0, sizeof view);
-  view.positions = corners;
-  view.position_count = 4;
-  view.tetrahedrons = tetrahedron;
-  view.tetrahedron_count = 1;
-  materials = material_all(material);
-  CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
-  CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+  object = scene_add_tetrahedron(scene, corners, material);
 
   /* Thrown down at its speed for one frame, then let go. */
   step_frame(scene, 0, RATE, 4);

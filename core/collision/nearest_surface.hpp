@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/collision/collider.hpp"
+#include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
+
+namespace vossic::collision::nearest_surface {
+
+// A point of a body's surface nearest to a query point.
+struct SurfacePoint {
+  std::uint32_t triangle = 0;  // the collider triangle that holds it
+  Vector3 point;               // on that triangle, from the nodes' current positions
+  Vector3 outward;             // the triangle's unit outward normal
+  double distance = 0.0;       // from the query point (length)
+};
+
+// The point of the colliders' outer triangles (their body's surface; the
+// inner faces they also keep are skipped) nearest to `point`, searched
+// through their trees, with the triangles' corners taken from the nodes'
+// current positions. The colliders are those of one body's islands (a held
+// body is cut into many). Of equally near triangles the first the search
+// meets wins, so the answer does not depend on the caller's thread. None
+// without an outer triangle that is not degenerate.
+struct Found {
+  const Collider* collider = nullptr;
+  SurfacePoint point;
+};
+std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
+                                         const Vector3& point);
+
+}  // namespace vossic::collision::nearest_surface

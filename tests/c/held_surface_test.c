@@ -1,0 +1,264 @@
+/* Nothing passes through a held body: a small tetrahedron dropped onto a held
+ * slab of box cells stays on top wherever it lands (where the cells' diagonal
+ * faces meet it used to be pushed down through the slab), a piece started
+ * inside a slab several cells thick leaves through the slab's nearest face
+ * at any depth, a piece resting on the slab does not slide along the cells'
+ * diagonals, a pile on a driven floor never sinks deeper than the contact
+ * allowance plus one substep's travel at 1, 2 and 4 substeps (with the same
+ * bits at 1 and 8 workers), and a force far beyond the double range's reach
+ * leaves every position finite. */
+#include "contact_fixture.h"
+
+enum { RATE = 60 };
+
+static const double kCell = 0.1;      /* the slab's cells */
+static const double kEdge = 0.03;     /* the piece's edges */
+static const double kAllowance = 0.02; /* resting overlap that contacts leave alone */
+
+/* A held concrete slab of n × ny × n cells from the origin (top at ny·0.1)
+ * and one tetrahedron of the preset with its corner 0 at (x, y, z). */
+typedef struct {
+  VossicScene* scene;
+  Box slab;
+  uint32_t piece;
+} SlabScene;
+
+static SlabScene slab_scene(int n, int ny, const char* preset, double x, double y, double z) {
+  SlabScene s;
+  uint32_t slab_object, piece_material;
+  VossicVector3 corners[4];
+  CHECK(vossic_scene_create(&s.scene) == VOSSIC_STATUS_OK);
+  scene_add_preset(s.scene, "concrete");
+  piece_material = scene_add_preset(s.scene, preset);
+  box_make(&s.slab, vector3(0, 0, 0), kCell, n, ny, n);
+  slab_object = scene_add_solid_box(s.scene, &s.slab);
+  hold_box(s.scene, slab_object, &s.slab);
+  corners[0] = vector3(x, y, z);
+  corners[1] = vector3(x + kEdge, y, z);
+  corners[2] = vector3(x, y, z + kEdge);
+  corners[3] = vector3(x, y + kEdge, z);
+  s.piece = scene_add_tetrahedron(s.scene, corners, piece_material);
+  return s;
+}
+
+static void slab_scene_free(SlabScene* s) {
+  box_free(&s->slab);
+  vossic_scene_destroy(s->scene);
+}
+
+/* How deep the object's deepest node lies inside the box from `low` of the
+ * given size (0 when every node is outside it). */
+static double deepest_inside(VossicScene* scene, uint32_t object, VossicVector3 low, VossicVector3 size) {
+  const VossicVector3* p = NULL;
+  size_t count = 0, i;
+  double deepest = 0.0;
+  CHECK(vossic_scene_node_positions(scene, object, &p, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i) {
+    const double gaps[6] = {p[i].x - low.x, low.x + size.x - p[i].x, p[i].y - low.y,
+                            low.y + size.y - p[i].y, p[i].z - low.z, low.z + size.z - p[i].z};
+    double inside = gaps[0];
+    int g;
+    for (g = 1; g < 6; ++g) inside = fmin(inside, gaps[g]);
+    if (!isfinite(p[i].x) || !isfinite(p[i].y) || !isfinite(p[i].z)) return INFINITY;
+    if (inside > deepest) deepest = inside;
+  }
+  return deepest;
+}
+
+/* Drops onto a slab one cell thick: the points where a corner meets a cell's
+ * diagonal faces 0.08 along them pushed the piece down through the slab. */
+static void test_drops(void) {
+  static const struct {
+    const char* preset;
+    double x, z;
+  } drops[] = {
+      {"rubber", 0.18, 0.18}, {"rubber", 0.28, 0.28}, {"steel", 0.18, 0.18}, {"glass", 0.18, 0.18},
+      {"wood", 0.18, 0.18},   {"concrete", 0.18, 0.18}, {"rubber", 0.15, 0.25}, {"rubber", 0.2, 0.2},
+  };
+  const double drop = 1.2, impact = sqrt(2.0 * 9.81 * drop);
+  const double bound = kAllowance + impact / (RATE * 4);
+  size_t d;
+  for (d = 0; d < sizeof drops / sizeof drops[0]; ++d) {
+    SlabScene s = slab_scene(4, 1, drops[d].preset, drops[d].x, drop, drops[d].z);
+    double deepest = 0.0;
+    int frame;
+    for (frame = 0; frame <= 45; ++frame) {
+      step_frame(s.scene, frame, RATE, 4);
+      deepest = fmax(deepest, deepest_inside(s.scene, s.piece, vector3(0, 0, 0), vector3(0.4, 0.1, 0.4)));
+    }
+    if (!(deepest <= bound) || !(lowest_y(s.scene, s.piece) > 0.1 - bound)) {
+      fprintf(stderr, "%s at (%g, %g): %g deep (bound %g), lowest node at %g\n", drops[d].preset, drops[d].x,
+              drops[d].z, deepest, bound, lowest_y(s.scene, s.piece));
+      CHECK(0);
+    }
+    slab_scene_free(&s);
+  }
+}
+
+/* A piece started inside a slab five cells thick (and eight wide, its sides
+ * 0.38 away) leaves through the nearest face, however deep: the top when it
+ * lies nearer the top, the underside when it lies nearer that. */
+static void test_buried(void) {
+  static const struct {
+    double y;   /* its corner 0 (the piece reaches 0.03 above it) */
+    int above;  /* 1: it leaves through the top, 0: through the underside */
+  } buried[] = {{0.42, 1}, {0.3, 1}, {0.26, 1}, {0.05, 0}};
+  size_t b;
+  for (b = 0; b < sizeof buried / sizeof buried[0]; ++b) {
+    SlabScene s = slab_scene(8, 5, "rubber", 0.38, buried[b].y, 0.38);
+    int frame;
+    for (frame = 0; frame <= 30; ++frame) step_frame(s.scene, frame, RATE, 4);
+    if (buried[b].above) {
+      CHECK(lowest_y(s.scene, s.piece) > 0.5 - kAllowance);
+    } else {
+      CHECK(centre(s.scene, s.piece).y < 0.0);
+    }
+    if (deepest_inside(s.scene, s.piece, vector3(0, 0, 0), vector3(0.8, 0.5, 0.8)) > kAllowance) {
+      fprintf(stderr, "a piece started at %g is still inside the slab\n", buried[b].y);
+      CHECK(0);
+    }
+    slab_scene_free(&s);
+  }
+}
+
+/* A piece set down near a cell's corner rests where it landed under friction,
+ * as on a free body: the tilted normals of the cells' diagonal faces used to
+ * carry it 0.058 along the diagonal in 0.8 s, and off the slab. It rocks a
+ * little before it sleeps. */
+static void test_resting(void) {
+  static const double points[][2] = {{0.105, 0.103}, {0.195, 0.102}, {0.102, 0.29}, {0.25, 0.25}};
+  size_t p;
+  for (p = 0; p < sizeof points / sizeof points[0]; ++p) {
+    SlabScene s = slab_scene(4, 1, "rubber", points[p][0], 0.12, points[p][1]);
+    VossicVector3 landed = vector3(0, 0, 0), last;
+    int frame;
+    for (frame = 0; frame <= 120; ++frame) {
+      step_frame(s.scene, frame, RATE, 4);
+      if (frame == 10) landed = centre(s.scene, s.piece);
+    }
+    last = centre(s.scene, s.piece);
+    if (!(hypot(last.x - landed.x, last.z - landed.z) < 0.01) || !(lowest_y(s.scene, s.piece) > 0.08)) {
+      fprintf(stderr, "a piece at (%g, %g) slid from (%g, %g) to (%g, %g)\n", points[p][0], points[p][1], landed.x,
+              landed.z, last.x, last.z);
+      CHECK(0);
+    }
+    slab_scene_free(&s);
+  }
+}
+
+/* Six boxes of the four presets in turn fall onto a driven steel floor and
+ * pile up. Returns the hash of the boxes' final positions; `deepest` gets
+ * how deep any box's node got inside the floor. */
+static uint64_t pile(uint32_t substeps, size_t workers, double* deepest) {
+  static const char* presets[4] = {"rubber", "wood", "steel", "jelly"};
+  VossicScene* scene;
+  Box floor, box;
+  uint32_t floor_object, boxes[6], materials[4];
+  uint64_t hash = HASH_START;
+  int i, frame;
+  CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+  CHECK(vossic_scene_set_worker_count(scene, workers) == VOSSIC_STATUS_OK);
+  scene_add_preset(scene, "steel");
+  for (i = 0; i < 4; ++i) materials[i] = scene_add_preset(scene, presets[i]);
+  box_make(&floor, vector3(-1, -0.5, -1), 0.5, 4, 1, 4);
+  floor_object = scene_add_solid_box(scene, &floor);
+  hold_box(scene, floor_object, &floor);
+  for (i = 0; i < 6; ++i) {
+    box_make(&box, vector3((i % 2 ? 0.1 : -0.4) + 0.03 * (i % 3), 0.2 + 0.6 * (i / 2) + 0.1 * (i % 2), -0.15 + 0.02 * (i % 4)),
+             0.15, 2, 2, 2);
+    boxes[i] = scene_add_solid_box_of(scene, &box, materials[i % 4]);
+    box_free(&box);
+  }
+  *deepest = 0.0;
+  for (frame = 0; frame <= 90; ++frame) {
+    step_frame(scene, frame, RATE, substeps);
+    for (i = 0; i < 6; ++i)
+      *deepest = fmax(*deepest, deepest_inside(scene, boxes[i], vector3(-1, -0.5, -1), vector3(2, 0.5, 2)));
+  }
+  for (i = 0; i < 6; ++i) {
+    const VossicVector3* p = NULL;
+    size_t count = 0;
+    CHECK(vossic_scene_node_positions(scene, boxes[i], &p, &count) == VOSSIC_STATUS_OK);
+    hash = hash_bytes(hash, p, count * sizeof *p);
+  }
+  box_free(&floor);
+  vossic_scene_destroy(scene);
+  return hash;
+}
+
+static void test_pile(void) {
+  static const uint32_t substeps[] = {1, 2, 4};
+  /* The top box falls from about 2 m before it hits. */
+  const double impact = sqrt(2.0 * 9.81 * 2.0);
+  size_t s;
+  for (s = 0; s < sizeof substeps / sizeof substeps[0]; ++s) {
+    const double bound = kAllowance + impact / (RATE * substeps[s]);
+    double deepest = 0.0, again = 0.0;
+    const uint64_t one = pile(substeps[s], 1, &deepest);
+    if (!(deepest <= bound)) {
+      fprintf(stderr, "pile at %u substeps: %g deep in the floor (bound %g)\n", substeps[s], deepest, bound);
+      CHECK(0);
+    }
+    if (substeps[s] == 2) {
+      CHECK(pile(substeps[s], 8, &again) == one);
+      CHECK(again == deepest);
+    }
+  }
+}
+
+/* Finite forces and gravities far beyond the double range's reach in one
+ * solve leave every node finite; the step reports success. */
+static void test_huge_force(void) {
+  static const uint32_t tetrahedra[5][4] = {{0, 1, 4, 2}, {3, 1, 2, 7}, {5, 1, 7, 4}, {6, 2, 4, 7}, {1, 2, 7, 4}};
+  static const struct {
+    double force;   /* on node 0, along (1, 1, -1) */
+    double gravity; /* downwards */
+  } cases[] = {{1e20, 9.81}, {1e100, 9.81}, {1e300, 9.81}, {0.0, 1e200}};
+  size_t c;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    VossicVector3 corners[8];
+    VossicScene* scene;
+    VossicTetrahedralMeshView view;
+    VossicMaterialAssignment materials;
+    VossicObjectOptions options;
+    VossicStepReport report;
+    uint32_t material, object;
+    int i;
+    for (i = 0; i < 8; ++i) corners[i] = vector3(i & 1, 1 + ((i >> 1) & 1), (i >> 2) & 1);
+    CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+    material = scene_add_preset(scene, "rubber");
+    view.positions = corners;
+    view.position_count = 8;
+    view.tetrahedrons = &tetrahedra[0][0];
+    view.tetrahedron_count = 5;
+    materials = material_all(material);
+    CHECK(vossic_object_options_default(&options) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_add_object(scene, &view, &materials, &options, &object) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_set_gravity(scene, vector3(0, -cases[c].gravity, 0)) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_step(scene, 0, 1, NULL, &report) == VOSSIC_STATUS_OK);
+    for (i = 1; i <= 3; ++i) {
+      CHECK(vossic_scene_add_force(scene, object, 0, vector3(cases[c].force, cases[c].force, -cases[c].force)) ==
+            VOSSIC_STATUS_OK);
+      CHECK(vossic_scene_step(scene, (double)i / RATE, 4, NULL, &report) == VOSSIC_STATUS_OK);
+    }
+    {
+      const VossicVector3* p = NULL;
+      const VossicVector3* v = NULL;
+      size_t count = 0, n;
+      CHECK(vossic_scene_node_positions(scene, object, &p, &count) == VOSSIC_STATUS_OK);
+      for (n = 0; n < count; ++n) CHECK(isfinite(p[n].x) && isfinite(p[n].y) && isfinite(p[n].z));
+      CHECK(vossic_scene_node_velocities(scene, object, &v, &count) == VOSSIC_STATUS_OK);
+      for (n = 0; n < count; ++n) CHECK(isfinite(v[n].x) && isfinite(v[n].y) && isfinite(v[n].z));
+    }
+    vossic_scene_destroy(scene);
+  }
+}
+
+int main(void) {
+  test_drops();
+  test_buried();
+  test_resting();
+  test_pile();
+  test_huge_force();
+  CHECK_DONE();
+}

@@ -1,0 +1,168 @@
+#include "core/collision/held_surface.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/collision/nearest_surface.hpp"
+#include "core/mesh/face_neighbours.hpp"
+
+namespace vossic::collision::held_surface {
+namespace {
+
+// A slab of nx × ny × nz unit cells from the origin, six tetrahedra per cell
+// around its main diagonal, with its face neighbours, and one island holding
+// all of it.
+struct Slab {
+  Nodes nodes;
+  std::vector<element::Element> elements;
+  Collider collider;
+  const Collider* surface = nullptr;
+
+  Slab(int nx, int ny, int nz) {
+    const auto at = [&](int i, int j, int k) { return static_cast<std::uint32_t>((k * (ny + 1) + j) * (nx + 1) + i); };
+    for (int k = 0; k <= nz; ++k)
+      for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) nodes.push({double(i), double(j), double(k)});
+    std::vector<std::array<std::uint32_t, 4>> tetrahedra;
+    static constexpr int permutations[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+          for (const auto& p : permutations) {
+            int c[3] = {i, j, k};
+            std::array<std::uint32_t, 4> t{at(i, j, k), 0, 0, 0};
+            for (int s = 0; s < 3; ++s) {
+              ++c[p[s]];
+              t[s + 1] = at(c[0], c[1], c[2]);
+            }
+            const Tetrahedron shape{{nodes.positions[t[0]], nodes.positions[t[1]], nodes.positions[t[2]],
+                                     nodes.positions[t[3]]}};
+            if (shape.orientation_value() > 0.0) std::swap(t[2], t[3]);
+            tetrahedra.push_back(t);
+          }
+    const auto neighbours = mesh::face_neighbours::face_neighbours(tetrahedra);
+    island::Island island;
+    island.id = 7;
+    for (std::size_t t = 0; t < tetrahedra.size(); ++t) {
+      element::Element e;
+      for (int c = 0; c < 4; ++c) e.nodes[c] = NodeIndex{tetrahedra[t][c]};
+      e.face_neighbours = (*neighbours)[t];
+      elements.push_back(e);
+      island.tetrahedra.push_back(TetrahedronIndex{static_cast<std::uint32_t>(t)});
+    }
+    collider = Collider::build(island, false, false, 0, 0, nodes, elements);
+    surface = &collider;
+  }
+
+  std::span<const Collider* const> colliders() const { return {&surface, 1}; }
+
+  Tetrahedron tetrahedron(std::size_t t) const { return Tetrahedron{nodes.corner_positions(elements[t].nodes)}; }
+
+  // The first element that holds the point strictly inside.
+  std::size_t holding(const Vector3& p) const {
+    for (std::size_t t = 0; t < elements.size(); ++t) {
+      const auto w = tetrahedron(t).barycentric_coordinates(p).weights;
+      if (w[0] > 0 && w[1] > 0 && w[2] > 0 && w[3] > 0) return t;
+    }
+    return elements.size();
+  }
+};
+
+// A small free tetrahedron with its corner 0 at `low`.
+Tetrahedron piece(const Vector3& low, double edge) {
+  return Tetrahedron{{low, low + Vector3{edge, 0, 0}, low + Vector3{0, 0, edge}, low + Vector3{0, edge, 0}}};
+}
+
+TEST(NearestSurface, FindsTheNearestOuterFaceAtAnyDepth) {
+  const Slab slab(3, 5, 3);  // top at y = 5
+  struct Case {
+    const char* where;
+    Vector3 point;
+    Vector3 outward;
+    double distance;
+  };
+  const Case cases[] = {
+      {"near the top", {1.5, 4.7, 1.4}, {0, 1, 0}, 0.3},
+      // 1.4 from the side x = 0, 1.5 from z = 0, 1.8 from the top.
+      {"two cells below the top", {1.4, 3.2, 1.5}, {-1, 0, 0}, 1.4},
+      {"near the underside", {1.5, 0.2, 1.6}, {0, -1, 0}, 0.2},
+      {"near a side", {0.1, 2.5, 1.5}, {-1, 0, 0}, 0.1},
+  };
+  for (const Case& c : cases) {
+    const Collider* const colliders[] = {&slab.collider};
+    const auto found = nearest_surface::nearest_outer_point(colliders, slab.nodes, c.point);
+    ASSERT_TRUE(found.has_value()) << c.where;
+    EXPECT_NEAR(found->point.distance, c.distance, 1e-12) << c.where;
+    EXPECT_EQ(found->point.outward, c.outward) << c.where;
+    EXPECT_FALSE(slab.collider.tetrahedrons[found->point.triangle][1].has_value()) << c.where;
+  }
+}
+
+TEST(HeldSurface, APieceBetweenInnerFacesLeavesThroughTheNearestSurface) {
+  // Pieces of edge 0.3 in a slab one cell thick, each wholly below the top,
+  // at points where the cells' diagonal faces cut them: whichever element
+  // they overlap, the way out is up when they lie nearer the top.
+  const Slab slab(3, 1, 3);
+  const Vector3 lows[] = {{1.8, 0.62, 1.8}, {1.5, 0.65, 1.55}, {1.1, 0.6, 1.2}};
+  for (const Vector3& low : lows) {
+    const Tetrahedron free = piece(low, 0.3);
+    for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+      const Tetrahedron held = slab.tetrahedron(t);
+      auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
+      if (!overlap || overlap->volume <= 1e-10) continue;
+      const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
+      leave_through_surface(*overlap, free, held, surface, true);
+      // From the free tetrahedron (second) into the held one: down.
+      EXPECT_NEAR(overlap->normal.y, -1.0, 1e-12) << t;
+      EXPECT_LE(overlap->depth, 1.0 - low.y + 1e-12) << t;
+      EXPECT_GT(overlap->depth, 0.0) << t;
+    }
+  }
+}
+
+TEST(HeldSurface, APieceThroughTheTopFacesKeepsItsOverlapThere) {
+  // A piece across the top: where it crosses an element's own top face the
+  // overlap's normal points out of that face already and is kept; where it
+  // reaches an element that meets the top only along an edge, the way out is
+  // still the top.
+  const Slab slab(2, 1, 2);
+  const Tetrahedron free = piece({0.7, 0.9, 0.75}, 0.5);
+  std::size_t kept = 0, turned = 0;
+  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+    const Tetrahedron held = slab.tetrahedron(t);
+    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(free, held);
+    if (!before || before->volume <= 1e-10) continue;
+    auto after = *before;
+    leave_through_surface(after, free, held, of(slab.elements[t], slab.colliders(), slab.nodes), false);
+    if (after.normal == before->normal) {
+      ++kept;
+      continue;
+    }
+    EXPECT_NEAR(after.normal.y, 1.0, 1e-12) << t;
+    EXPECT_LE(after.depth, 0.1 + 1e-12) << t;
+    ++turned;
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_GT(turned, 0u);
+}
+
+TEST(HeldSurface, WithoutTheBodysSurfaceTheOverlapStays) {
+  const Slab slab(1, 1, 1);
+  const Tetrahedron free = piece({0.55, 0.32, 0.2}, 0.05);  // wholly inside the element x > y > z
+  const std::size_t t = slab.holding({0.5625, 0.3325, 0.2125});
+  ASSERT_LT(t, slab.elements.size());
+  const auto before = tetrahedron_intersection::TetrahedronIntersection::between(slab.tetrahedron(t), free);
+  ASSERT_TRUE(before.has_value());
+  auto after = *before;
+  const HeldSurface surface = of(slab.elements[t], {}, slab.nodes);
+  leave_through_surface(after, free, slab.tetrahedron(t), surface, true);
+  EXPECT_EQ(after.normal, before->normal);
+  EXPECT_EQ(after.depth, before->depth);
+}
+
+}  // namespace
+}  // namespace vossic::collision::held_surface
