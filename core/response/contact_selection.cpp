@@ -66,6 +66,17 @@ bool between_free_bodies(const island::Island& first, const island::Island& seco
   return !is_driven(first) && !is_driven(second);
 }
 
+// Whether a current contact between two awake islands joins them into one
+// system. The pieces a body broke into are solved apart, each as a small
+// system, coupled through their contacts with the other piece's velocities
+// known, as a body is to a sleeping one it rests on: one system of all the
+// pieces of a shattered body would be large and poorly conditioned by the
+// many contacts along its cracks. Glue bonds, contacts between separate
+// bodies and within one piece join.
+bool joins(const island::Island& first, const island::Island& second, bool glue) {
+  return glue || first.object != second.object || first.piece == second.piece;
+}
+
 // Whether a solved contact's penetration is pushed out by position
 // corrections. Between free bodies it always is (a sleeping side is left
 // where it is): their response only damps the approach, so without it a
@@ -274,7 +285,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     if (is_awake(first)) in_contact[a] = true;
     if (is_awake(second)) in_contact[b] = true;
     if (is_awake(first) && is_awake(second)) {
-      sets.unite(a, b);
+      if (joins(first, second, walked.glue)) sets.unite(a, b);
     } else {
       resting_on_passive.push_back(is_awake(first) ? a : b);
     }
@@ -331,6 +342,10 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
     if ((contact.flags & collision::contact::STICK) != 0 || support::carries_load(contact)) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
+      // A contact between pieces solved apart: the second piece's system
+      // solves against it too.
+      const std::optional<std::size_t> other = grouping.island_contact_islands[placed.second];
+      if (other && *other != *contact_island) grouping.contact_islands[*other].foreign_contacts.push_back(placed.key);
     }
   }
 

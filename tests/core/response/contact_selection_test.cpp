@@ -315,6 +315,53 @@ TEST(SelectContacts, CorrectionsAgainstADrivenBodyGoAlongThePairsNormal) {
   }
 }
 
+// The pieces a body broke into are solved apart: their contact belongs to
+// the system of its first tetrahedron's piece, and the other piece's system
+// solves against it too. Separate bodies, one piece and glued pieces join.
+TEST(SelectContacts, PiecesOfOneBodyAreSolvedApart) {
+  struct Case {
+    const char* name;
+    bool one_body;
+    bool one_piece;
+    bool glued;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"separate bodies", false, false, false, false},
+      {"pieces of one body", true, false, false, true},
+      {"one piece of one body", true, true, false, false},
+      {"glued pieces of one body", true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s;
+    if (c.one_body) s.world.island(1).object = s.world.island(0).object;
+    if (c.one_piece) s.world.island(1).piece = s.world.island(0).piece;
+    collision::Contact contact = s.world.contact(0, 1);
+    if (c.glued) {
+      contact.flags = GLUE;
+      contact.glue_volume = contact.volume;
+    }
+    s.add(contact);
+    const std::vector<ContactIsland> items = s.run();
+    const std::vector<TetrahedronPair> solved{key(0, 1)};
+    if (!c.apart) {
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0, 1}));
+      EXPECT_EQ(items[0].contacts, solved);
+      EXPECT_TRUE(items[0].foreign_contacts.empty());
+      continue;
+    }
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(items[0].contacts, solved);
+    EXPECT_TRUE(items[0].foreign_contacts.empty());
+    EXPECT_EQ(items[1].islands, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(items[1].contacts.empty());
+    EXPECT_EQ(items[1].foreign_contacts, solved);
+  }
+}
+
 TEST(SelectContacts, GlueBondsAreSolvedWithTheirContactIsland) {
   Selection s;
   s.set_state(0, island::STATE_DRIVEN);
