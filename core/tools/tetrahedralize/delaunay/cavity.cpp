@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/delaunay/cavity.hpp"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/tools/tetrahedralize/kernel/geometry/geometric_tests.hpp"
@@ -11,9 +12,11 @@ namespace {
 using Error = std::expected<void, VolumeMeshingError>;
 
 // Spheres that almost hold the point are touched (they may share a sphere
-// with the new cells); spheres that hold it within rounding join the cavity.
+// with the new cells); spheres that hold it within rounding join the cavity
+// (unless ties stay out), those below the clear factor hold it clearly.
 constexpr double kTouchedFactor = 1.00000001;
 constexpr double kCavityFactor = 1.000000000001;
+constexpr double kClearFactor = 1.0 - 1e-12;
 // The point sees a face from the cell's side only beyond this distance.
 constexpr double kVisibilityTolerance = -1e-10;
 // Absolute tolerances on squared lengths and centres for co-spherical cells.
@@ -34,17 +37,22 @@ bool sees_face(const Triangulation& t, const Cell& c, int k, const Vector3& x) {
   return m.dot(x - a) > kVisibilityTolerance;
 }
 
-// Adds every live member of the cell's sphere cycle to the cavity.
-Error walk_cycle(Triangulation& t, std::uint32_t start) {
+// Adds every live member of the cell's sphere cycle to the cavity; returns
+// how many it added, or stops once it added more than `budget`.
+std::expected<std::size_t, VolumeMeshingError> walk_cycle(Triangulation& t, std::uint32_t start, std::size_t budget) {
   const std::size_t limit = t.links.size();
   std::size_t visited = 0;
+  std::size_t added = 0;
   std::uint32_t current = start;
   while (true) {
     const std::uint32_t next = t.links[current - 1];
     if (next == 0 || next > t.links.size()) return std::unexpected(VolumeMeshingError::internal("link, error"));
-    if (next == start) return {};
+    if (next == start) return added;
     if (++visited > limit) return std::unexpected(VolumeMeshingError::internal("links have loop"));
-    if (!t.cell(next).deleted()) t.cavity.add(next);
+    if (!t.cell(next).deleted()) {
+      t.cavity.add(next);
+      if (++added > budget) return added;
+    }
     current = next;
   }
 }
@@ -96,7 +104,11 @@ void join_sphere(Triangulation& t, std::uint32_t number) {
 
 }  // namespace
 
-std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed,
+bool holds_clearly(const Cell& c, const Vector3& x) {
+  return c.radius_squared * kClearFactor > (x - c.centre).length_squared();
+}
+
+std::expected<bool, VolumeMeshingError> grow_cavity(Triangulation& t, const Vector3& x, std::uint32_t seed, Ties ties,
                                                     bool again) {
   if (again) {
     t.cavity.start_again();
@@ -104,6 +116,7 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
     t.cavity.clear();
   }
   t.cavity.add(seed);
+  std::size_t tied = 0;
   std::size_t wave_start = 0;
   while (wave_start < t.cavity.size()) {
     const std::size_t wave_end = t.cavity.size();
@@ -111,7 +124,15 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
       // Nearly every cell is alone on its sphere.
       const std::uint32_t member = t.cavity.members()[i];
       if (t.links[member - 1] == member) continue;
-      if (Error walked = walk_cycle(t, member); !walked) return walked;
+      // A cycle on a sphere through the point counts as ties: its cells
+      // share that sphere.
+      const bool counted = ties == Ties::Inside && !again && !holds_clearly(t.cells[member - 1], x);
+      const std::size_t budget = counted ? kCrowdedTies - tied : std::numeric_limits<std::size_t>::max();
+      const auto walked = walk_cycle(t, member, budget);
+      if (!walked) return std::unexpected(walked.error());
+      if (!counted) continue;
+      if (*walked > budget) return false;
+      tied += *walked;
     }
     for (std::size_t i = wave_start; i < wave_end; ++i) {
       // The neighbours' spheres lie anywhere in the cell rows: fetch those
@@ -130,12 +151,20 @@ std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& t, const Vect
         if (again && !t.cavity.held_before(other)) continue;
         const Cell& neighbour = t.cells[other - 1];
         const double d2 = (x - neighbour.centre).length_squared();
-        if (neighbour.radius_squared * kCavityFactor > d2 || sees_face(t, member, k, x)) t.cavity.add(other);
+        bool holds = neighbour.radius_squared * kCavityFactor > d2;
+        if (holds && !(neighbour.radius_squared * kClearFactor > d2)) {
+          if (ties == Ties::Outside) {
+            holds = false;
+          } else if (!again && ++tied > kCrowdedTies) {
+            return false;
+          }
+        }
+        if (holds || sees_face(t, member, k, x)) t.cavity.add(other);
       }
     }
     wave_start = wave_end;
   }
-  return {};
+  return true;
 }
 
 std::expected<void, VolumeMeshingError> fill_cavity(Triangulation& t, PointIndex point) {

@@ -15,15 +15,39 @@ inline constexpr std::array<std::array<int, 3>, 4> kFaceTable{{{1, 2, 3}, {2, 0,
 // The text of a new cell without circumcentre.
 inline constexpr const char* kFlatCellText = "Delaunay: New tet is flat";
 
+// How a cavity's growth treats a cell whose sphere passes through the
+// position within rounding.
+enum class Ties {
+  // Taken: a point on a sphere that a few cells share (the corners of a
+  // grid block, co-circular cage points) replaces them all.
+  Inside,
+  // Left out unless the point must see a face across it, as if the point
+  // lay a little outside those spheres, which is as Delaunay as inside. A
+  // point on a sphere that many cells share (the rings of a bore or a tube
+  // all lie on one sphere) then replaces only the cells around it: taking
+  // them all made each insertion on such a sphere cost every cell of the
+  // points on it so far.
+  Outside,
+};
+// Ties a growth with `Ties::Inside` takes before it gives up: grid blocks
+// and co-circular cage points give a few each.
+inline constexpr std::size_t kCrowdedTies = 64;
+
+// Whether the cell's sphere holds the position clearly, beyond rounding.
+// The cell holding a point holds it clearly.
+bool holds_clearly(const Cell& cell, const Vector3& x);
+
 // Grows the cavity of the cells whose spheres hold the position from the
 // seed, in waves of newly added cells, with the cells that share a sphere
-// with a member. With `again`, the cavity grown last for the same position from another
-// seed is grown anew from this one, and a cell outside the last one is not
-// tested for joining: every member of the last cavity tested each
-// neighbour outside it and found it failing, and a growth that stays within
-// its cells makes the same tests, so it cannot leave them.
-std::expected<void, VolumeMeshingError> grow_cavity(Triangulation& triangulation, const Vector3& x,
-                                                    std::uint32_t seed, bool again = false);
+// with a member. With `again`, the cavity grown last for the same position
+// (with the same ties) from another seed is grown anew from this one, and a
+// cell outside the last one is not tested for joining: every member of the
+// last cavity tested each neighbour outside it and found it failing, and a
+// growth that stays within its cells makes the same tests, so it cannot
+// leave them. Returns false when a first growth with `Ties::Inside` took
+// more than `kCrowdedTies` ties and gave up.
+std::expected<bool, VolumeMeshingError> grow_cavity(Triangulation& triangulation, const Vector3& x,
+                                                    std::uint32_t seed, Ties ties, bool again = false);
 
 // Inserts the point into its grown cavity: replaces the cavity by the cells
 // joining its boundary faces to the point and keeps co-spherical cells on

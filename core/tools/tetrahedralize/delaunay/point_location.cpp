@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/tools/tetrahedralize/delaunay/cavity.hpp"
@@ -145,7 +146,22 @@ bool box_holds(const FloatBox& box, const FloatBox& query) {
 std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& t, const Vector3& x) {
   const std::optional<std::uint32_t> start = conflict_cell(t, x);
   if (!start) return false;
-  if (auto grown = grow_cavity(t, x, *start); !grown) return std::unexpected(grown.error());
+  std::uint32_t grown_from = *start;
+  Ties ties = Ties::Inside;
+  auto grown = grow_cavity(t, x, grown_from, ties);
+  if (!grown) return std::unexpected(grown.error());
+  if (!*grown) {
+    // A point on a crowded sphere: grown again, ties left out, from the
+    // deepest cell taken so far, which holds the point clearly when any
+    // does (the cell holding the point does).
+    const std::span<const std::uint32_t> taken = t.cavity.members();
+    grown_from = *std::min_element(taken.begin(), taken.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return depth_ratio(t.cells[a - 1], x) < depth_ratio(t.cells[b - 1], x);
+    });
+    if (!holds_clearly(t.cells[grown_from - 1], x)) return false;
+    ties = Ties::Outside;
+    if (auto again = grow_cavity(t, x, grown_from, ties); !again) return std::unexpected(again.error());
+  }
 
   const FloatBox query{static_cast<float>(x.x), static_cast<float>(x.y), static_cast<float>(x.z),
                        static_cast<float>(x.x), static_cast<float>(x.y), static_cast<float>(x.z)};
@@ -153,7 +169,7 @@ std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& t, const
   candidates.clear();
   for (const std::uint32_t number : t.cavity.members()) {
     const Cell& c = t.cells[number - 1];
-    if (!(depth_ratio(c, x) < 1.0)) continue;
+    if (!(depth_ratio(c, x) < 1.0) || (ties == Ties::Outside && !holds_clearly(c, x))) continue;
     // Recomputed rather than kept per slot: a box per cell would cost 24
     // bytes for each of the millions of cells of a large cage.
     const FloatBox box = cell_box(t.points[c.corners[0] - 1], t.points[c.corners[1] - 1], t.points[c.corners[2] - 1],
@@ -175,11 +191,11 @@ std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& t, const
       seed_ratio = ratio;
     }
   }
-  if (seed != *start) {
+  if (seed != grown_from) {
     // The growth from the seed gives the same cells in another order (the
     // order numbers the new cells); it needs no test of the cells outside
     // the first growth.
-    if (auto grown = grow_cavity(t, x, seed, true); !grown) return std::unexpected(grown.error());
+    if (auto again = grow_cavity(t, x, seed, ties, true); !again) return std::unexpected(again.error());
   }
   return true;
 }

@@ -13,7 +13,10 @@ namespace vossic::tools::tetrahedralize::delaunay::insertion {
 // the tree's order, the first, replaced by a later one only when that is
 // clearly deeper inside its sphere, and the search ends at a deep one.
 // Those cells all lie in the cavity, which is first grown from the cell a
-// walk finds around the position, starting from a cell made near it.
+// walk finds around the position, starting from a cell made near it. A
+// point on a crowded sphere (a first growth that gives up, see `Ties`) is
+// grown again with ties left out, and only cells that hold it clearly may
+// then be its seed.
 std::expected<bool, VolumeMeshingError> grow_seed_cavity(Triangulation& triangulation, const Vector3& x);
 
 }  // namespace vossic::tools::tetrahedralize::delaunay::insertion

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <numbers>
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
+#include "core/tools/tetrahedralize/delaunay/cavity.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
+#include "core/tools/tetrahedralize/delaunay/point_location.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/geometric_tests.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 
@@ -180,6 +183,61 @@ TEST(DelaunayInsertion, PointsOnOneSphereMeshInEitherOrder) {
     }
     for (const PointIndex p : inserted) EXPECT_TRUE(used[p]) << p << " at budget " << budget;
   }
+}
+
+// Two rings of a bore, `segments` points each, locked so that they are
+// inserted: every point lies on one sphere, and each ring on one circle.
+Mesh bore_rings(int segments) {
+  Mesh mesh;
+  for (const double z : {0.0, 0.125}) {
+    for (int i = 0; i < segments; ++i) {
+      const double angle = 2.0 * std::numbers::pi * i / segments;
+      mesh.locked_points.push_back(mesh.add_point({0.5 * std::cos(angle), 0.5 * std::sin(angle), z}));
+    }
+  }
+  return mesh;
+}
+
+// Few points on the sphere replace every cell on it; many replace only the
+// cells around them. Either way the triangulation is Delaunay and uses every
+// point.
+TEST(DelaunayInsertion, BoreRingsOnOneSphereGiveADelaunayTriangulation) {
+  for (const int segments : {8, 48, 384}) {
+    Mesh mesh = bore_rings(segments);
+    const auto points = static_cast<std::uint32_t>(mesh.points.size());
+    const auto result = insert_points(mesh, AdvancingFront{}, points, kClear);
+    ASSERT_TRUE(result.has_value()) << segments;
+    std::vector<PointIndex> inserted;
+    for (PointIndex p = 1; p <= points; ++p) inserted.push_back(p);
+    expect_delaunay(mesh, *result, inserted);
+    std::vector<bool> used(mesh.points.size() + 1, false);
+    for (const auto& t : result->tetrahedra) {
+      for (const PointIndex p : t) used[p] = true;
+    }
+    for (const PointIndex p : inserted) EXPECT_TRUE(used[p]) << p << " of " << segments << " segments";
+  }
+}
+
+// The last point of a ring between two of its neighbours lies on the sphere
+// of every cell between the rings: its cavity holds the cells around it, not
+// all of those.
+TEST(DelaunayInsertion, APointOnACrowdedSphereTakesOnlyTheCellsAroundIt) {
+  constexpr int kSegments = 384;
+  Mesh mesh = bore_rings(kSegments);
+  const Vector3 last = mesh.position(kSegments);
+  mesh.locked_points.erase(std::find(mesh.locked_points.begin(), mesh.locked_points.end(), PointIndex{kSegments}));
+  auto run = triangulate(mesh, AdvancingFront{}, static_cast<std::uint32_t>(mesh.points.size()), kClear);
+  ASSERT_TRUE(run.has_value());
+  Triangulation& t = run->triangulation;
+  std::size_t on_sphere = 0;
+  for (const Cell& cell : t.cells) {
+    if (!cell.deleted() && std::all_of(cell.corners.begin(), cell.corners.end(), [](PointIndex p) { return p <= 2 * kSegments; })) ++on_sphere;
+  }
+  const auto grown = grow_seed_cavity(t, last);
+  ASSERT_TRUE(grown.has_value());
+  EXPECT_TRUE(*grown);
+  EXPECT_GT(on_sphere, 2u * kSegments);
+  EXPECT_LE(t.cavity.size(), kCrowdedTies);
 }
 
 TEST(DelaunayInsertion, PointsOffTheFrontBeforeFirstAreLeftOut) {
