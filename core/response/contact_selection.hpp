@@ -72,8 +72,8 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 //   the sleep logic, and parked when one of them sleeps and neither moves;
 // - awake islands touching through current contacts (seen this step with a
 //   volume) are joined into contact islands, except the pieces of one broken
-//   body, which are solved apart; an awake island touching a passive one is
-//   marked as resting on it;
+//   body in a contact island of more than 32 islands, which are solved
+//   apart; an awake island touching a passive one is marked as resting on it;
 // - glue bonds and resting contacts (STICK) whose normal agrees with their
 //   island pair's volume-weighted normal go to their contact island's list,
 //   ascending by key (that of the first tetrahedron's island; between pieces

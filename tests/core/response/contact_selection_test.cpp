@@ -315,50 +315,58 @@ TEST(SelectContacts, CorrectionsAgainstADrivenBodyGoAlongThePairsNormal) {
   }
 }
 
-// The pieces a body broke into are solved apart: their contact belongs to
-// the system of its first tetrahedron's piece, and the other piece's system
-// solves against it too. Separate bodies, one piece and glued pieces join.
-TEST(SelectContacts, PiecesOfOneBodyAreSolvedApart) {
+// The many pieces of a shattered body are solved apart: each contact
+// belongs to the system of its first tetrahedron's piece, and the other
+// piece's system solves against it too. A chain of islands touching one
+// after the other; a few pieces, separate bodies, one piece and glued pieces
+// are solved together.
+TEST(SelectContacts, TheManyPiecesOfOneBodyAreSolvedApart) {
   struct Case {
     const char* name;
+    std::uint32_t islands;
     bool one_body;
     bool one_piece;
     bool glued;
     bool apart;
   };
   const Case cases[] = {
-      {"separate bodies", false, false, false, false},
-      {"pieces of one body", true, false, false, true},
-      {"one piece of one body", true, true, false, false},
-      {"glued pieces of one body", true, false, true, false},
+      {"many pieces of one body", 33, true, false, false, true},
+      {"a few pieces of one body", 32, true, false, false, false},
+      {"many separate bodies", 33, false, false, false, false},
+      {"many islands of one piece", 33, true, true, false, false},
+      {"many glued pieces of one body", 33, true, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Selection s;
-    if (c.one_body) s.world.island(1).object = s.world.island(0).object;
-    if (c.one_piece) s.world.island(1).piece = s.world.island(0).piece;
-    collision::Contact contact = s.world.contact(0, 1);
-    if (c.glued) {
-      contact.flags = GLUE;
-      contact.glue_volume = contact.volume;
+    Selection s(c.islands);
+    std::vector<TetrahedronPair> chain;
+    for (std::uint32_t i = 0; i + 1 < c.islands; ++i) {
+      if (c.one_body) s.world.island(i + 1).object = s.world.island(0).object;
+      if (c.one_piece) s.world.island(i + 1).piece = s.world.island(0).piece;
+      collision::Contact contact = s.world.contact(i, i + 1);
+      if (c.glued) {
+        contact.flags = GLUE;
+        contact.glue_volume = contact.volume;
+      }
+      s.add(contact);
+      chain.push_back(key(i, i + 1));
     }
-    s.add(contact);
     const std::vector<ContactIsland> items = s.run();
-    const std::vector<TetrahedronPair> solved{key(0, 1)};
     if (!c.apart) {
       ASSERT_EQ(items.size(), 1u);
-      EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0, 1}));
-      EXPECT_EQ(items[0].contacts, solved);
+      EXPECT_EQ(items[0].islands.size(), c.islands);
+      EXPECT_EQ(items[0].contacts, chain);
       EXPECT_TRUE(items[0].foreign_contacts.empty());
       continue;
     }
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].islands, (std::vector<std::size_t>{0}));
-    EXPECT_EQ(items[0].contacts, solved);
-    EXPECT_TRUE(items[0].foreign_contacts.empty());
-    EXPECT_EQ(items[1].islands, (std::vector<std::size_t>{1}));
-    EXPECT_TRUE(items[1].contacts.empty());
-    EXPECT_EQ(items[1].foreign_contacts, solved);
+    ASSERT_EQ(items.size(), c.islands);
+    for (std::uint32_t i = 0; i < c.islands; ++i) {
+      EXPECT_EQ(items[i].islands, (std::vector<std::size_t>{i}));
+      const std::vector<TetrahedronPair> owned = i + 1 < c.islands ? std::vector{key(i, i + 1)} : std::vector<TetrahedronPair>{};
+      const std::vector<TetrahedronPair> foreign = i > 0 ? std::vector{key(i - 1, i)} : std::vector<TetrahedronPair>{};
+      EXPECT_EQ(items[i].contacts, owned);
+      EXPECT_EQ(items[i].foreign_contacts, foreign);
+    }
   }
 }
 
