@@ -43,6 +43,9 @@ System Engine::prepare_system(const island::contact_island::ContactIsland& item)
   System system;
   system.islands = item.islands;
   system.contacts = item.contacts;
+  for (const TetrahedronPair& key : item.foreign_contacts) {
+    if (const collision::Contact* contact = contacts.active.find(key)) system.foreign_contacts.push_back(*contact);
+  }
   for (std::size_t position : item.islands) {
     const island::Island& island = islands.islands[position];
     system.nodes.insert(system.nodes.end(), island.nodes.begin(), island.nodes.end());
@@ -85,7 +88,8 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
     for (std::size_t position : system.islands) {
       iterations = std::max(iterations, islands.islands[position].solver_iterations);
     }
-    sizes.push_back({system.nodes.size() + 2 * system.contacts.size(), system.nodes.size(), system.contacts.size(),
+    const std::size_t contact_count = system.contacts.size() + system.foreign_contacts.size();
+    sizes.push_back({system.nodes.size() + 2 * contact_count, system.nodes.size(), contact_count,
                      system.nodes.size() * iterations});
   }
   clock.lap("solve: systems prepared");
@@ -212,7 +216,7 @@ void Engine::finish_solution(const System& system, Solution solution, double sle
     profile->add("solves", 1);
     profile->add("solve rows", system.nodes.size());
     profile->add("solve blocks", solution.matrix_blocks);
-    profile->add("solve contacts", system.contacts.size());
+    profile->add("solve contacts", system.contacts.size() + system.foreign_contacts.size());
     profile->add("cg iterations", solution.iterations);
   }
   for (std::size_t position : system.islands) islands.islands[position].solver_iterations = solution.iterations;

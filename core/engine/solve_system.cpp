@@ -14,20 +14,29 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   profile::StageClock clock(context.profiled ? &solution.profile : nullptr, {});
   // The system's contacts are updated where they are: no other system holds
   // any of its keys, and the map's shape does not change while systems solve.
-  const std::vector<response::contact_blocks::Block> extra_blocks = response::contact_blocks::extra_blocks(
-      system.contacts, context.contacts, context.nodes, context.elements, pool);
-  const solver::assembly::AssemblyInputs inputs{system.nodes,     system.tetrahedra, context.nodes,
-                                                context.elements, context.materials, extra_blocks,
-                                                context.dt32,     context.gravity,
-                                                response::support::resting_damping(system.contacts, context.contacts,
-                                                                                   context.nodes, system.nodes,
-                                                                                   kRestingSpeed / 2)};
+  // The foreign ones are updated in copies of this solve's own.
+  std::vector<collision::Contact*> contacts =
+      response::contact_blocks::held_contacts(system.contacts, context.contacts, pool);
+  const std::size_t owned = contacts.size();
+  std::vector<collision::Contact> foreign = system.foreign_contacts;
+  for (collision::Contact& contact : foreign) contacts.push_back(&contact);
+  const std::span<collision::Contact* const> all(contacts);
+  const std::span<collision::Contact* const> own = all.first(owned);
+
+  // A foreign contact couples no two nodes of this system.
+  const response::SystemRows rows{context.nodes, system.nodes};
+  const std::vector<response::contact_blocks::Block> extra_blocks =
+      response::contact_blocks::extra_blocks(own, rows, context.elements, pool);
+  const solver::assembly::AssemblyInputs inputs{
+      system.nodes,     system.tetrahedra, context.nodes, context.elements, context.materials, extra_blocks,
+      context.dt32,     context.gravity,
+      response::support::resting_damping(all, context.nodes, system.nodes, kRestingSpeed / 2)};
   solver::assembly::assemble(inputs, scratch, pool);
   clock.lap("solve work: assembly");
-  const response::ResponseContext response{context.nodes, context.elements, context.materials, context.islands,
-                                           system.mass,   context.dt32,     context.gravity};
-  response::contact_blocks::add_contact_terms(system.contacts, context.contacts, response, scratch, pool,
-                                              spread_buffers);
+  const response::ResponseContext response{context.nodes, context.elements, context.materials,
+                                           context.islands, system.mass,      context.dt32,
+                                           context.gravity, system.nodes};
+  response::contact_blocks::add_contact_terms(all, response, scratch, pool, spread_buffers);
   clock.lap("solve work: contact terms");
 
   scratch.solution.clear();
@@ -36,7 +45,7 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
       scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
   clock.lap("solve work: conjugate gradient");
 
-  response::support::update_supports(system.contacts, context.contacts, response, scratch.solution, pool);
+  response::support::update_supports(own, response, scratch.solution, pool);
   clock.lap("solve work: supports");
   solution.velocities = scratch.solution;
   solution.relative_residual = report.relative_residual;

@@ -26,6 +26,10 @@ struct System {
   std::vector<NodeIndex> nodes;                               // islands' node lists concatenated
   std::vector<TetrahedronIndex> tetrahedra;                   // islands' element lists concatenated
   std::vector<TetrahedronPair> contacts;  // the item's contact keys
+  // Copies of the item's foreign contacts, taken before any system is solved:
+  // the system that owns them updates them meanwhile, and this one works on
+  // its copies.
+  std::vector<collision::Contact> foreign_contacts;
   double mass = 0.0;                                          // sum of the islands' masses
 };
 
@@ -41,7 +45,8 @@ struct Solution {
 
 // What every solve reads. While systems are solved nothing a solve reads is
 // written by another system: each system updates the values of its own
-// contacts in `contacts` (the keys of two systems never meet, and no entry is
+// contacts in `contacts` (the keys two systems own never meet, a system
+// reads the contacts it shares with another from its copies, and no entry is
 // added or removed), and a system applied early writes only its own nodes and
 // elements, which no other system reads (systems_are_independent).
 struct SolveContext {
@@ -79,8 +84,9 @@ std::vector<bool> cooperative_items(std::span<const ItemSize> items, std::size_t
 std::size_t team_threads(std::span<const ItemSize> items, const std::vector<bool>& cooperative, std::size_t threads);
 
 // Solves one system with the given scratch set, on the threads of `pool` or,
-// without one, on the calling thread alone: assembles, adds the contact terms
-// (which update the system's contacts in `context.contacts`) and runs the
+// without one, on the calling thread alone: assembles, adds the terms of its
+// contacts and of its foreign ones (which update the system's contacts in
+// `context.contacts`, and its copies of the foreign ones) and runs the
 // preconditioned conjugate gradient from the nodes' current velocities.
 // spread_buffers: where the contact terms are spread over the pool's threads;
 // without them that spread allocates its own.

@@ -27,7 +27,7 @@ ContactIslandGrouping group_contact_islands(std::span<const bool> flags, union_f
 std::size_t item_cost(const ContactIsland& item, const Islands& islands) {
   std::size_t nodes = 0;
   for (std::size_t position : item.islands) nodes += islands.islands[position].nodes.size();
-  return nodes + 2 * item.contacts.size();
+  return nodes + 2 * (item.contacts.size() + item.foreign_contacts.size());
 }
 
 std::vector<ContactIsland> solve_queue(std::vector<ContactIsland> items, const Islands& islands) {

@@ -43,21 +43,20 @@ double contact_friction(const collision::Contact& contact, const ResponseContext
   return std::fmin(friction[0], friction[1]);
 }
 
-// Appends both directions of every node pair the contact `key` couples
-// beyond the element blocks (see extra_blocks), with repeats.
-void add_block_keys(const TetrahedronPair& key, const collision::ContactMap& local, const node::Nodes& nodes,
+// Appends both directions of every node pair the contact couples beyond the
+// element blocks (see extra_blocks), with repeats.
+void add_block_keys(const collision::Contact& contact, const SystemRows& rows,
                     std::span<const element::Element> elements, std::vector<std::uint64_t>& block_keys) {
-  if (!local.active.contains(key)) return;
-  const auto& first = corners_of(elements, key[0]);
-  const auto& second = corners_of(elements, key[1]);
+  const auto& first = corners_of(elements, contact.tetrahedrons[0]);
+  const auto& second = corners_of(elements, contact.tetrahedrons[1]);
   for (const auto& [from, to] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
     for (NodeIndex p : *from) {
-      const auto& row_p = nodes.system_rows[p.as_size()];
-      const auto& neighbours = nodes.neighbours[p.as_size()];
+      const auto row_p = rows.row(p);
+      const auto& neighbours = rows.nodes.neighbours[p.as_size()];
       for (NodeIndex q : *to) {
         if (!(q < p)) continue;
         if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
-        const auto& row_q = nodes.system_rows[q.as_size()];
+        const auto row_q = rows.row(q);
         if (!row_p || !row_q) continue;
         block_keys.push_back(index::pair_key(*row_p, *row_q));
         block_keys.push_back(index::pair_key(*row_q, *row_p));
@@ -74,19 +73,18 @@ constexpr std::size_t kContactsPerChunk = 64;
 
 }  // namespace
 
-std::vector<Block> extra_blocks(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
-                                const node::Nodes& nodes, std::span<const element::Element> elements,
-                                parallel::WorkerPool* pool) {
+std::vector<Block> extra_blocks(std::span<const collision::Contact* const> contacts, const SystemRows& rows,
+                                std::span<const element::Element> elements, parallel::WorkerPool* pool) {
   // Gathered with repeats (neighbouring contacts share most node pairs) as
   // keys, then sorted once: the same ascending list an ordered set of blocks
   // gives, without a tree node per insertion. Long lists are gathered in
   // chunks on the workers, each chunk shedding its own repeats first.
-  if (keys.size() < kParallelContacts) pool = nullptr;
-  const std::size_t chunks = (keys.size() + kContactsPerChunk - 1) / kContactsPerChunk;
+  if (contacts.size() < kParallelContacts) pool = nullptr;
+  const std::size_t chunks = (contacts.size() + kContactsPerChunk - 1) / kContactsPerChunk;
   std::vector<std::vector<std::uint64_t>> chunk_keys(pool == nullptr ? 1 : chunks);
-  parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+  parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::uint64_t>& block_keys = chunk_keys[pool == nullptr ? 0 : begin / kContactsPerChunk];
-    for (std::size_t k = begin; k < end; ++k) add_block_keys(keys[k], local, nodes, elements, block_keys);
+    for (std::size_t k = begin; k < end; ++k) add_block_keys(*contacts[k], rows, elements, block_keys);
     if (pool != nullptr) index::sort_and_drop_repeats(block_keys);
   });
   std::vector<std::uint64_t> block_keys = std::move(chunk_keys.front());
@@ -172,10 +170,9 @@ std::vector<collision::Contact*> held_contacts(std::span<const TetrahedronPair> 
   return held;
 }
 
-void add_contact_terms(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                       const ResponseContext& context, solver::ScratchMemory& scratch, parallel::WorkerPool* pool,
+void add_contact_terms(std::span<collision::Contact* const> contacts, const ResponseContext& context,
+                       solver::ScratchMemory& scratch, parallel::WorkerPool* pool,
                        contact_terms_in_parts::Buffers* buffers) {
-  const std::vector<collision::Contact*> contacts = held_contacts(keys, local, pool);
   std::size_t resting = 0;
   double resting_volume = 0.0;
   double glued_volume = 0.0;
@@ -204,14 +201,15 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
   scales.support_limit = support::support_limit(context);
 
   const std::vector<double> least = landing::least_stiffness(contacts, context);
+  const SystemRows rows = context.rows();
   if (contacts.size() < kParallelContacts || pool == nullptr || pool->threads_for(SIZE_MAX) < 2) {
     for (std::size_t k = 0; k < contacts.size(); ++k) {
       collision::Contact* const contact = contacts[k];
       const contact_terms_in_parts::ContactTerms terms = contact_terms(*contact, context, scales, least[k]);
-      scatter_contact_blocks(*contact, context.nodes, context.elements, terms.block, terms.vector, scratch.matrix,
+      scatter_contact_blocks(*contact, rows, context.elements, terms.block, terms.vector, scratch.matrix,
                              scratch.right_hand_side);
       if (!contact->is_glue()) {
-        friction::add_stick_force(*contact, context.nodes, context.elements, scratch.right_hand_side);
+        friction::add_stick_force(*contact, rows, context.elements, scratch.right_hand_side);
       }
     }
     return;
@@ -228,11 +226,11 @@ void add_contact_terms(std::span<const TetrahedronPair> keys, collision::Contact
   parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       terms[k] = contact_terms(*contacts[k], context, scales, least[k]);
-      spread[k] = contact_terms_in_parts::spread_of(*contacts[k], context.nodes, context.elements,
+      spread[k] = contact_terms_in_parts::spread_of(*contacts[k], rows, context.elements,
                                                     scratch.right_hand_side.size());
     }
   });
-  contact_terms_in_parts::scatter_in_row_parts(spread_buffers, context.nodes, scratch.matrix,
+  contact_terms_in_parts::scatter_in_row_parts(spread_buffers, rows, scratch.matrix,
                                                scratch.right_hand_side, *pool);
 }
 

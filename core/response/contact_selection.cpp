@@ -66,6 +66,49 @@ bool between_free_bodies(const island::Island& first, const island::Island& seco
   return !is_driven(first) && !is_driven(second);
 }
 
+// Whether a current contact between two awake islands joins them into one
+// system even within a contact island of many islands. The pieces a body
+// broke into are then solved apart, each as a small system, coupled through
+// their contacts with the other piece's velocities known, as a body is to a
+// sleeping one it rests on: one system of all the pieces of a shattered body
+// would be large and poorly conditioned by the many contacts along its
+// cracks. Glue bonds, contacts between separate bodies and within one piece
+// always join.
+bool always_joins(const island::Island& first, const island::Island& second, bool glue) {
+  return glue || first.object != second.object || first.piece == second.piece;
+}
+
+// Contact islands of up to this many islands are solved as one system
+// whatever joins them. Pieces solved apart settle more slowly (each sees the
+// other's velocity of the substep before), so the few pieces of a body that
+// broke in two or three stay together and rest as one body does; only a
+// shattered body's many are solved apart.
+constexpr std::size_t kIslandsSolvedTogether = 32;
+
+// Two awake islands in a current contact, and whether it always joins them.
+struct AwakePair {
+  std::size_t first = 0;
+  std::size_t second = 0;
+  bool always = false;
+};
+
+// The union of the awake pairs' islands as solved: within a contact island
+// of more than kIslandsSolvedTogether islands only the pairs that always
+// join; elsewhere every pair, as `joined` unites them.
+island::union_find::UnionFind solved_together(std::span<const AwakePair> pairs, island::union_find::UnionFind& joined) {
+  std::vector<std::size_t> members(joined.size(), 0);
+  for (std::size_t i = 0; i < joined.size(); ++i) members[joined.find(i)] += 1;
+  const auto large = [&](std::size_t island) { return members[joined.find(island)] > kIslandsSolvedTogether; };
+  if (std::ranges::none_of(pairs, [&](const AwakePair& pair) { return !pair.always && large(pair.first); })) {
+    return std::move(joined);
+  }
+  island::union_find::UnionFind apart(joined.size());
+  for (const AwakePair& pair : pairs) {
+    if (pair.always || !large(pair.first)) apart.unite(pair.first, pair.second);
+  }
+  return apart;
+}
+
 // Whether a solved contact's penetration is pushed out by position
 // corrections. Between free bodies it always is (a sleeping side is left
 // where it is): their response only damps the approach, so without it a
@@ -222,6 +265,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
   std::vector<PlacedContact> passive;
   std::vector<CurrentContact> current;
   std::vector<std::size_t> resting_on_passive;
+  std::vector<AwakePair> awake_pairs;
   buffers.requests.clear();
 
   const std::span<const TetrahedronPair> keys = contacts.active.keys();
@@ -275,6 +319,7 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     if (is_awake(second)) in_contact[b] = true;
     if (is_awake(first) && is_awake(second)) {
       sets.unite(a, b);
+      awake_pairs.push_back({a, b, always_joins(first, second, walked.glue)});
     } else {
       resting_on_passive.push_back(is_awake(first) ? a : b);
     }
@@ -294,8 +339,9 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
   }
 
+  island::union_find::UnionFind solved = solved_together(awake_pairs, sets);
   island::contact_island::ContactIslandGrouping grouping =
-      island::contact_island::group_contact_islands(std::span<const bool>(in_contact.get(), island_count), sets);
+      island::contact_island::group_contact_islands(std::span<const bool>(in_contact.get(), island_count), solved);
 
   for (const auto& [placed, held, pair_sum] : current) {
     const collision::Contact& contact = *held;
@@ -331,6 +377,10 @@ std::vector<island::contact_island::ContactIsland> select_contacts(std::uint32_t
     }
     if ((contact.flags & collision::contact::STICK) != 0 || support::carries_load(contact)) {
       grouping.contact_islands[*contact_island].contacts.push_back(placed.key);
+      // A contact between pieces solved apart: the second piece's system
+      // solves against it too.
+      const std::optional<std::size_t> other = grouping.island_contact_islands[placed.second];
+      if (other && *other != *contact_island) grouping.contact_islands[*other].foreign_contacts.push_back(placed.key);
     }
   }
 

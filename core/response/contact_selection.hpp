@@ -71,11 +71,13 @@ std::pair<std::optional<std::size_t>, std::optional<std::size_t>> contact_island
 // - contacts between two passive islands are recorded as resting pairs for
 //   the sleep logic, and parked when one of them sleeps and neither moves;
 // - awake islands touching through current contacts (seen this step with a
-//   volume) are joined into contact islands, and an awake island touching a
-//   passive one is marked as resting on it;
+//   volume) are joined into contact islands, except the pieces of one broken
+//   body in a contact island of more than 32 islands, which are solved
+//   apart; an awake island touching a passive one is marked as resting on it;
 // - glue bonds and resting contacts (STICK) whose normal agrees with their
 //   island pair's volume-weighted normal go to their contact island's list,
-//   ascending by key; free nodes penetrating a driven body, another awake
+//   ascending by key (that of the first tetrahedron's island; between pieces
+//   solved apart the other's lists it among its foreign contacts); free nodes penetrating a driven body, another awake
 //   body or a sleeping one get pending position corrections, and where two
 //   free bodies push each other out the corrected nodes also stop
 //   approaching each other.

@@ -31,19 +31,19 @@ struct Done {};
 
 }  // namespace
 
-Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
-                 std::span<const element::Element> elements, std::size_t rows) {
+Spread spread_of(const collision::Contact& contact, const SystemRows& rows,
+                 std::span<const element::Element> elements, std::size_t row_count) {
   Spread s;
   s.nodes = weighted_nodes(contact, elements);
   for (std::size_t i = 0; i < 8; ++i) {
-    const auto& row = nodes.system_rows[s.nodes[i].node.as_size()];
+    const auto row = rows.row(s.nodes[i].node);
     s.rows[i] = row ? *row : kNoRow;
-    if (row) error::ensure(*row < rows, "a system row has its right-hand side");
+    if (row) error::ensure(*row < row_count, "a system row has its right-hand side");
   }
   return s;
 }
 
-void scatter_in_row_parts(Buffers& buffers, const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
+void scatter_in_row_parts(Buffers& buffers, const SystemRows& rows, solver::BlockSparseRowMatrix& matrix,
                           std::span<Vector3> right_hand_side, parallel::WorkerPool& pool) {
   const std::span<const ContactTerms> terms = buffers.terms;
   const std::span<const Spread> spread = buffers.spread;
@@ -108,7 +108,7 @@ void scatter_in_row_parts(Buffers& buffers, const node::Nodes& nodes, solver::Bl
             // −w·F on the first tetrahedron, +w·F on the second: against the sliding.
             right_hand_side[row] -= *term.stick * a.coefficient;
           } else {
-            scatter_weighted_node(s.nodes, a, row, nodes, term.block, term.vector, matrix, right_hand_side);
+            scatter_weighted_node(s.nodes, a, row, rows, term.block, term.vector, matrix, right_hand_side);
           }
         }
       }

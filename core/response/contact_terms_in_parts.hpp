@@ -13,6 +13,7 @@
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
+#include "core/response/system_rows.hpp"
 #include "core/response/weighted_nodes.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
 
@@ -26,7 +27,7 @@ struct ContactTerms {
   std::optional<Vector3> stick;   // the stick impulse, against the sliding
 };
 
-// A contact's eight weighted nodes and their system rows
+// A contact's eight weighted nodes and their rows in the system
 // (solver::scratch_memory::kNoRow for a node without one).
 struct Spread {
   std::array<WeightedNode, 8> nodes;
@@ -45,9 +46,9 @@ struct Buffers {
   std::vector<std::uint64_t> reached;        // per contact, the parts it reaches (bit p for part p)
 };
 
-// The spread of a contact over a system of `rows` rows.
-Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
-                 std::span<const element::Element> elements, std::size_t rows);
+// The spread of a contact over a system of `row_count` rows.
+Spread spread_of(const collision::Contact& contact, const SystemRows& rows,
+                 std::span<const element::Element> elements, std::size_t row_count);
 
 // Adds the terms to the matrix and right-hand side exactly as spreading them
 // one contact after the other would (scatter_contact_blocks, then the stick
@@ -57,7 +58,7 @@ Spread spread_of(const collision::Contact& contact, const node::Nodes& nodes,
 // matrix block and right-hand-side entry gets its additions in the same order.
 // The terms are buffers.terms, each with its spread at the same position of
 // buffers.spread; the other buffers are overwritten.
-void scatter_in_row_parts(Buffers& buffers, const node::Nodes& nodes, solver::BlockSparseRowMatrix& matrix,
+void scatter_in_row_parts(Buffers& buffers, const SystemRows& rows, solver::BlockSparseRowMatrix& matrix,
                           std::span<Vector3> right_hand_side, parallel::WorkerPool& pool);
 
 }  // namespace vossic::response::contact_terms_in_parts

@@ -84,12 +84,12 @@ std::optional<Vector3> stick_force(const collision::Contact& contact) {
   return (contact.stick_force + contact.tangent * contact.stick_increment) * contact.stick_scale;
 }
 
-void add_stick_force(const collision::Contact& contact, const node::Nodes& nodes,
+void add_stick_force(const collision::Contact& contact, const SystemRows& rows,
                      std::span<const element::Element> elements, std::span<Vector3> right_hand_side) {
   const std::optional<Vector3> force = stick_force(contact);
   if (!force) return;
   for (const WeightedNode& corner : weighted_nodes(contact, elements)) {
-    const auto& row = nodes.system_rows[corner.node.as_size()];
+    const auto row = rows.row(corner.node);
     if (!row) continue;
     error::ensure(*row < right_hand_side.size(), "a system row has its right-hand side");
     // −w·F on the first tetrahedron, +w·F on the second: against the sliding.

@@ -7,6 +7,7 @@
 #include "core/element/element.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
+#include "core/response/system_rows.hpp"
 
 namespace vossic::response::friction {
 
@@ -34,8 +35,8 @@ std::optional<Vector3> stick_force(const collision::Contact& contact);
 // Adds the stick impulse scale·(stick_force + increment·tangent) against the
 // relative sliding: subtracted at the first tetrahedron's corners and added
 // at the second's, weighted by the contact point's barycentric coordinates,
-// at every corner with a system row. Nothing when the scale is 0.
-void add_stick_force(const collision::Contact& contact, const node::Nodes& nodes,
+// at every corner with a row in the system. Nothing when the scale is 0.
+void add_stick_force(const collision::Contact& contact, const SystemRows& rows,
                      std::span<const element::Element> elements, std::span<Vector3> right_hand_side);
 
 }  // namespace vossic::response::friction

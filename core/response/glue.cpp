@@ -83,7 +83,7 @@ GlueTerms glue_terms(const collision::Contact& contact, const ResponseContext& c
 void add_glue_terms(const collision::Contact& contact, const ResponseContext& context,
                     solver::ScratchMemory& scratch) {
   const GlueTerms terms = glue_terms(contact, context);
-  scatter_contact_blocks(contact, context.nodes, context.elements, terms.block, terms.restoring, scratch.matrix,
+  scatter_contact_blocks(contact, context.rows(), context.elements, terms.block, terms.restoring, scratch.matrix,
                          scratch.right_hand_side);
 }
 

@@ -8,7 +8,7 @@
 #include "core/element/element.hpp"
 #include "core/math/matrix3.hpp"
 #include "core/math/vector3.hpp"
-#include "core/node/nodes.hpp"
+#include "core/response/system_rows.hpp"
 #include "core/response/weighted_nodes.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
 
@@ -21,9 +21,10 @@ namespace vossic::response {
 // For every weighted node a with a system row: the right-hand side gets
 // c_a·vector (when given); for every weighted node b the coupling
 // M_ab = c_b·c_a·block goes into the matrix block (row a, row b) when the row
-// holds that column, or, when b is driven or asleep, its known velocity moves
-// to the right-hand side as −M_ab·v_b. `right_hand_side` has one entry per row.
-void scatter_contact_blocks(const collision::Contact& contact, const node::Nodes& nodes,
+// holds that column, or, when b's velocity is known to the system (driven,
+// asleep or another system's), it moves to the right-hand side as −M_ab·v_b.
+// `right_hand_side` has one entry per row.
+void scatter_contact_blocks(const collision::Contact& contact, const SystemRows& rows,
                             std::span<const element::Element> elements, const Matrix3& block,
                             const std::optional<Vector3>& vector, solver::BlockSparseRowMatrix& matrix,
                             std::span<Vector3> right_hand_side);
@@ -31,7 +32,7 @@ void scatter_contact_blocks(const collision::Contact& contact, const node::Nodes
 // The part of scatter_contact_blocks that falls on row `row_a` of weighted
 // node `a` (one of `weighted`): its right-hand side and the blocks of its row.
 void scatter_weighted_node(std::span<const WeightedNode, 8> weighted, const WeightedNode& a, std::uint32_t row_a,
-                           const node::Nodes& nodes, const Matrix3& block, const std::optional<Vector3>& vector,
+                           const SystemRows& rows, const Matrix3& block, const std::optional<Vector3>& vector,
                            solver::BlockSparseRowMatrix& matrix, std::span<Vector3> right_hand_side);
 
 }  // namespace vossic::response

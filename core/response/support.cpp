@@ -34,18 +34,19 @@ constexpr std::size_t kParallelContacts = 256;
 constexpr std::size_t kContactsPerChunk = 64;
 
 // Velocity of the first tetrahedron's contact point relative to the second's
-// along the normal, from the solved velocities and the passive corners' known
-// ones.
+// along the normal, from the solved velocities and the known ones of the
+// corners this system does not solve.
 double solved_normal_speed(const collision::Contact& contact, const ResponseContext& context,
                            std::span<const Vector3> velocities) {
+  const SystemRows rows = context.rows();
   Vector3 relative;
   for (const WeightedNode& corner : weighted_nodes(contact, context.elements)) {
     const std::size_t node = corner.node.as_size();
-    if (context.nodes.passive(corner.node)) {
+    if (rows.known(corner.node)) {
       relative += context.nodes.velocities[node] * corner.coefficient;
       continue;
     }
-    const auto& row = context.nodes.system_rows[node];
+    const auto row = rows.row(corner.node);
     if (!row) continue;
     error::ensure(*row < velocities.size(), "a system row has its solved velocity");
     relative += velocities[*row] * corner.coefficient;
@@ -68,8 +69,8 @@ std::optional<Vector3> support_push(const collision::Contact& contact, double li
   return contact.normal * carried;
 }
 
-double resting_damping(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
-                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes, double calm_speed) {
+double resting_damping(std::span<const collision::Contact* const> contacts, const node::Nodes& nodes,
+                       std::span<const NodeIndex> system_nodes, double calm_speed) {
   // A system with a node as fast as a landing is still taking an impact,
   // whose stresses (and the cracks they open) must not be damped away. One
   // whose every node is calm has no motion left to damp: undamped, its
@@ -77,24 +78,19 @@ double resting_damping(std::span<const TetrahedronPair> keys, const collision::C
   double fastest = 0.0;
   for (NodeIndex node : system_nodes) fastest = std::max(fastest, nodes.velocities[node.as_size()].length_squared());
   if (!(fastest < landing_speed * landing_speed) || fastest < calm_speed * calm_speed) return 0.0;
-  const bool resting = std::ranges::any_of(keys, [&](const TetrahedronPair& key) {
-    const collision::Contact* contact = local.active.find(key);
-    return contact != nullptr && carries_load(*contact);
-  });
+  const bool resting =
+      std::ranges::any_of(contacts, [](const collision::Contact* contact) { return carries_load(*contact); });
   return resting ? resting_damping_time : 0.0;
 }
 
-void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                     const ResponseContext& context, std::span<const Vector3> velocities,
-                     parallel::WorkerPool* pool) {
+void update_supports(std::span<collision::Contact* const> contacts, const ResponseContext& context,
+                     std::span<const Vector3> velocities, parallel::WorkerPool* pool) {
   const double limit = support_limit(context);
   // Each contact's update reads the solved velocities and writes only itself.
-  if (keys.size() < kParallelContacts) pool = nullptr;
-  parallel::for_each_chunk(pool, keys.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+  if (contacts.size() < kParallelContacts) pool = nullptr;
+  parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      collision::Contact* const found = local.active.find(keys[k]);
-      if (found == nullptr) continue;
-      collision::Contact& contact = *found;
+      collision::Contact& contact = *contacts[k];
       if (contact.is_glue()) continue;
       const double carried = std::clamp(contact.support_impulse, 0.0, limit);
       const double speed = solved_normal_speed(contact, context, velocities);

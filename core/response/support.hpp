@@ -4,9 +4,9 @@
 #include <span>
 
 #include "core/collision/contact.hpp"
-#include "core/collision/contact_map.hpp"
-#include "core/index/tetrahedron_pair.hpp"
+#include "core/index/index.hpp"
 #include "core/math/vector3.hpp"
+#include "core/node/nodes.hpp"
 #include "core/parallel/worker_pool.hpp"
 #include "core/response/response_context.hpp"
 
@@ -39,26 +39,25 @@ double support_limit(const ResponseContext& context);
 std::optional<Vector3> support_push(const collision::Contact& contact, double limit);
 
 // The least stiffness-proportional damping (s) of the elements of a system
-// that settles: one of its contacts `keys` carries a load into the solve,
-// none of its nodes `system_nodes` moves as fast as a landing and one still
-// moves at `calm_speed` (length units / s, the sleep test's) or faster. 0 for
-// a system in flight or taking an impact, whose elements ring as their
-// materials say, and for one already calm, which the damping would only make
-// dearer to solve (a body kept awake at rest pays it every substep).
-double resting_damping(std::span<const TetrahedronPair> keys, const collision::ContactMap& local,
-                       const node::Nodes& nodes, std::span<const NodeIndex> system_nodes, double calm_speed);
+// that settles: one of its contacts carries a load into the solve, none of
+// its nodes `system_nodes` moves as fast as a landing and one still moves at
+// `calm_speed` (length units / s, the sleep test's) or faster. 0 for a system
+// in flight or taking an impact, whose elements ring as their materials say,
+// and for one already calm, which the damping would only make dearer to
+// solve (a body kept awake at rest pays it every substep).
+double resting_damping(std::span<const collision::Contact* const> contacts, const node::Nodes& nodes,
+                       std::span<const NodeIndex> system_nodes, double calm_speed);
 
-// After the solve: every non-glue contact of `keys` in the local map adds to
-// the impulse it carries a share of the impulse its damper delivered at the
-// solved velocities, bounded to [0, limit]; a contact that was landing fast
-// carries nothing. A contact that separates loses its load that way; one
-// that keeps sinking in gains it, until it rests. A loaded contact at rest
-// reads as separating slowly half of the time, so it stays resting up to a
-// small separation speed (see Contact::update).
-// velocities: the solved velocity of every system row. Long key lists are
+// After the solve: every non-glue contact adds to the impulse it carries a
+// share of the impulse its damper delivered at the solved velocities,
+// bounded to [0, limit]; a contact that was landing fast carries nothing. A
+// contact that separates loses its load that way; one that keeps sinking in
+// gains it, until it rests. A loaded contact at rest reads as separating
+// slowly half of the time, so it stays resting up to a small separation
+// speed (see Contact::update).
+// velocities: the solved velocity of every system row. Many contacts are
 // updated on the threads of `pool` when one is given.
-void update_supports(std::span<const TetrahedronPair> keys, collision::ContactMap& local,
-                     const ResponseContext& context, std::span<const Vector3> velocities,
-                     parallel::WorkerPool* pool = nullptr);
+void update_supports(std::span<collision::Contact* const> contacts, const ResponseContext& context,
+                     std::span<const Vector3> velocities, parallel::WorkerPool* pool = nullptr);
 
 }  // namespace vossic::response::support

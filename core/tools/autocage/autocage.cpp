@@ -16,9 +16,9 @@ namespace {
 // Faces whose edge would fall below this (in normalised units, where the
 // input spans 2) are too small for the grids and tolerances.
 constexpr double kSmallestEdge = 0.00428;
-// Restarts step the face area up by a hundredth, at most this many times.
 constexpr int kMaxRestarts = 7;
 constexpr double kRestartStep = 100.0;
+constexpr double kSizeJump = 1.5;
 // Growth steps the budget allows per expected face, and its floor.
 constexpr double kStepsPerFace = 1000.0;
 constexpr double kLeastFaces = 100.0;
@@ -88,6 +88,19 @@ triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, cons
   return cage;
 }
 
+bool Restarts::allowed() const { return count < kMaxRestarts; }
+
+double Restarts::next_area(double area, bool faces_too_small) {
+  ++count;
+  if (faces_too_small) {
+    size_scale *= kSizeJump;
+  } else {
+    ++spot_steps;
+  }
+  const double scaled = area * size_scale;
+  return scaled + spot_steps * (scaled / kRestartStep);
+}
+
 std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputSurface& surface, CageGrowth cage_growth,
                                                                     GrowthLimits& growth, const CancelFlag& cancel) {
   // The cage is reshaped in normalised units, then mapped to the input's.
@@ -101,16 +114,15 @@ std::expected<triangle_mesh::TriangleMesh, AutocageError> grow_cage(const InputS
   bool marked = false;
   std::optional<triangle_mesh::TriangleMesh> held;
   bool found_open = false;  // the cage on offer was found open and has not changed since
-  int restarts = 0;
+  Restarts restarts;
   for (; growth.budget > 0; --growth.budget) {
     if (cancelled(cancel)) return std::unexpected(AutocageErrorKind::Cancelled);
     StepOutcome outcome = cage_growth.step();
-    if (cage_growth.restart_requested && restarts < kMaxRestarts) {
-      ++restarts;
+    if (cage_growth.restart_requested && restarts.allowed()) {
       if (marked) held = cage_growth.cage(normalised, true);
       marked = false;
       found_open = false;
-      const double area = growth.area + restarts * (growth.area / kRestartStep);
+      const double area = restarts.next_area(growth.area, cage_growth.faces_too_small);
       auto seeded = seeded_growth(surface, area, growth.gap, cancel);
       if (!seeded) return std::unexpected(AutocageErrorKind::Cancelled);
       cage_growth = std::move(*seeded);

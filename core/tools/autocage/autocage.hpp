@@ -44,6 +44,20 @@ struct GrowthLimits {
   Vector3 translation;
 };
 
+// The face areas of the growths a restart begins: a restart asked because
+// faces are too small for the surface's openings scales the area by half
+// again; one asked by a spot where recovery keeps failing adds a hundredth
+// of the area so scaled, for each such restart so far. At most seven.
+struct Restarts {
+  int count = 0;
+  int spot_steps = 0;
+  double size_scale = 1.0;
+
+  bool allowed() const;
+  // Counts a restart and gives the face area of the growth it begins.
+  double next_area(double area, bool faces_too_small);
+};
+
 // The result made of a closed cage in normalised units: its thin triangles
 // reshaped (cage_shape.hpp), then mapped to input coordinates.
 triangle_mesh::TriangleMesh finished_cage(triangle_mesh::TriangleMesh cage, const InputSurface& surface,

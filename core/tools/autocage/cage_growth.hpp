@@ -201,6 +201,7 @@ class CageGrowth {
   bool filling_holes = false;
   bool strict_checks = true;                  // limits candidate faces to circumradius L
   bool restart_requested = false;
+  bool faces_too_small = false;               // the restart is asked because loops fail all over
   std::size_t gap_tests = 0;                  // violates_gap calls so far; a statistic only
 
  private:

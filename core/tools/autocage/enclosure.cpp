@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/geometry/exact_orientation.hpp"
+#include "core/geometry/predicates.hpp"
 #include "core/math/vector2.hpp"
 #include "core/tools/autocage/intersections.hpp"
 #include "core/tools/autocage/uniform_grid.hpp"
-#include "core/geometry/predicates.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -73,7 +73,7 @@ class Shadows {
       if (s1 != s2 || s2 != s3) continue;
       // Inside the shadow: the triangle's plane lies ahead of p along the
       // axis when p is on the side of the plane its normal turns from.
-      const int side = tetrahedralize::exact_orientation::orientation_sign(a, p, b, c);
+      const int side = geometry::exact_orientation::orientation_sign(a, p, b, c);
       if (side == 0) return std::nullopt;
       if (side != s1) total += s1;
     }
@@ -114,7 +114,7 @@ constexpr std::array<Vector3, 3> kSlantedRays{Vector3{1.0, 0.3127, 0.1713}, Vect
 // where the segment crosses it.
 std::optional<int> slanted_winding(const TriangleMesh& mesh, const Vector3& p, const Vector3& direction,
                                    double reach) {
-  using tetrahedralize::exact_orientation::orientation_sign;
+  using geometry::exact_orientation::orientation_sign;
   const Vector3 far = p + direction * reach;
   int total = 0;
   for (const auto& t : mesh.triangles) {

@@ -13,6 +13,10 @@ constexpr double kBlockerShare = 10.0;
 // squared radius there, mean the face size itself is wrong here.
 constexpr std::size_t kRestartCount = 5;
 constexpr double kRestartCover = 0.005;
+// So many loops failing at once mean the face size is wrong for the whole
+// surface (faces too small to bridge its narrow openings), not at one spot:
+// blocking them one spot a round would only repeat the same failures.
+constexpr std::size_t kRestartLoops = 20;
 // Loops extracted per generation after a recovery.
 constexpr int kMaxLoopsPerGeneration = 100;
 
@@ -57,6 +61,7 @@ StepOutcome CageGrowth::recover() {
     if ((sphere.centre - s).length() < edge_length / 2.0) ++near;
   }
   if (near >= kRestartCount || static_cast<double>(near) * r * r >= kRestartCover) restart_requested = true;
+  if (h.recovery.size() >= kRestartLoops) restart_requested = faces_too_small = true;
 
   // Clear the faces within the gap of the sphere, and the faces that leaves
   // hanging by a corner.

@@ -22,7 +22,7 @@ TEST(ExtraBlocks, EveryUncoupledPairOfSolvedNodesBothWays) {
   local.insert(world.contact(1, 2));  // no rows on one side: no blocks
   // key (0, 2) is not in the local map: skipped.
 
-  const std::vector<Block> blocks = extra_blocks(keys, local, world.engine.nodes, world.engine.elements);
+  const std::vector<Block> blocks = extra_blocks(held_contacts(keys, local), world.rows(), world.engine.elements);
   ASSERT_EQ(blocks.size(), 32u);  // 16 cross pairs, both ways
   EXPECT_TRUE(std::is_sorted(blocks.begin(), blocks.end()));
   EXPECT_EQ(blocks.front(), (Block{0, 4}));
@@ -36,12 +36,17 @@ TEST(ExtraBlocks, NeighboursAreAlreadyCoupled) {
   mesh.positions = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
   mesh.tetrahedrons = {{0, 1, 2, 3}, {0, 2, 1, 4}};
   engine_test::add(engine, mesh);
-  for (std::uint32_t n = 0; n < 5; ++n) engine.nodes.system_rows[n] = n;
+  std::vector<NodeIndex> system_nodes;
+  for (std::uint32_t n = 0; n < 5; ++n) {
+    engine.nodes.system_rows[n] = n;
+    system_nodes.push_back(NodeIndex{n});
+  }
   collision::ContactMap local;
   local.insert(collision::Contact::create(TetrahedronIndex{0}, TetrahedronIndex{1}));
   const std::vector<TetrahedronPair> keys{{TetrahedronIndex{0}, TetrahedronIndex{1}}};
   // Nodes 3 and 4 share no tetrahedron.
-  EXPECT_EQ(extra_blocks(keys, local, engine.nodes, engine.elements), (std::vector<Block>{{3, 4}, {4, 3}}));
+  EXPECT_EQ(extra_blocks(held_contacts(keys, local), {engine.nodes, system_nodes}, engine.elements),
+            (std::vector<Block>{{3, 4}, {4, 3}}));
 }
 
 struct Terms {
@@ -57,7 +62,7 @@ struct Terms {
   }
 
   const collision::Contact& run(double mass = 2.0, double dt = 0.01) {
-    add_contact_terms(keys, local, world.context(mass, dt), world.scratch);
+    add_contact_terms(held_contacts(keys, local), world.context(mass, dt), world.scratch);
     return local.active.at(keys.front());
   }
 };

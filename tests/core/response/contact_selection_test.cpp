@@ -315,6 +315,61 @@ TEST(SelectContacts, CorrectionsAgainstADrivenBodyGoAlongThePairsNormal) {
   }
 }
 
+// The many pieces of a shattered body are solved apart: each contact
+// belongs to the system of its first tetrahedron's piece, and the other
+// piece's system solves against it too. A chain of islands touching one
+// after the other; a few pieces, separate bodies, one piece and glued pieces
+// are solved together.
+TEST(SelectContacts, TheManyPiecesOfOneBodyAreSolvedApart) {
+  struct Case {
+    const char* name;
+    std::uint32_t islands;
+    bool one_body;
+    bool one_piece;
+    bool glued;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"many pieces of one body", 33, true, false, false, true},
+      {"a few pieces of one body", 32, true, false, false, false},
+      {"many separate bodies", 33, false, false, false, false},
+      {"many islands of one piece", 33, true, true, false, false},
+      {"many glued pieces of one body", 33, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection s(c.islands);
+    std::vector<TetrahedronPair> chain;
+    for (std::uint32_t i = 0; i + 1 < c.islands; ++i) {
+      if (c.one_body) s.world.island(i + 1).object = s.world.island(0).object;
+      if (c.one_piece) s.world.island(i + 1).piece = s.world.island(0).piece;
+      collision::Contact contact = s.world.contact(i, i + 1);
+      if (c.glued) {
+        contact.flags = GLUE;
+        contact.glue_volume = contact.volume;
+      }
+      s.add(contact);
+      chain.push_back(key(i, i + 1));
+    }
+    const std::vector<ContactIsland> items = s.run();
+    if (!c.apart) {
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].islands.size(), c.islands);
+      EXPECT_EQ(items[0].contacts, chain);
+      EXPECT_TRUE(items[0].foreign_contacts.empty());
+      continue;
+    }
+    ASSERT_EQ(items.size(), c.islands);
+    for (std::uint32_t i = 0; i < c.islands; ++i) {
+      EXPECT_EQ(items[i].islands, (std::vector<std::size_t>{i}));
+      const std::vector<TetrahedronPair> owned = i + 1 < c.islands ? std::vector{key(i, i + 1)} : std::vector<TetrahedronPair>{};
+      const std::vector<TetrahedronPair> foreign = i > 0 ? std::vector{key(i - 1, i)} : std::vector<TetrahedronPair>{};
+      EXPECT_EQ(items[i].contacts, owned);
+      EXPECT_EQ(items[i].foreign_contacts, foreign);
+    }
+  }
+}
+
 TEST(SelectContacts, GlueBondsAreSolvedWithTheirContactIsland) {
   Selection s;
   s.set_state(0, island::STATE_DRIVEN);

@@ -55,6 +55,8 @@ struct ManyContacts {
     }
   }
 
+  std::vector<collision::Contact*> held() { return contact_blocks::held_contacts(keys, local); }
+
   World world;
   collision::ContactMap local;
   std::vector<TetrahedronPair> keys;
@@ -67,21 +69,19 @@ TEST(ContactTermsInParts, TheWorkersGiveTheSameSystemAsOneThread) {
   const parallel::testing::CountedThreads threads(8);
   parallel::WorkerPool pool(4, threads);
 
-  EXPECT_EQ(contact_blocks::extra_blocks(spread.keys, spread.local, spread.world.engine.nodes,
-                                         spread.world.engine.elements, &pool),
-            contact_blocks::extra_blocks(alone.keys, alone.local, alone.world.engine.nodes,
-                                         alone.world.engine.elements));
+  EXPECT_EQ(contact_blocks::extra_blocks(spread.held(), spread.world.rows(), spread.world.engine.elements, &pool),
+            contact_blocks::extra_blocks(alone.held(), alone.world.rows(), alone.world.engine.elements));
 
-  contact_blocks::add_contact_terms(alone.keys, alone.local, alone.world.context(), alone.world.scratch);
-  contact_blocks::add_contact_terms(spread.keys, spread.local, spread.world.context(), spread.world.scratch, &pool);
+  contact_blocks::add_contact_terms(alone.held(), alone.world.context(), alone.world.scratch);
+  contact_blocks::add_contact_terms(spread.held(), spread.world.context(), spread.world.scratch, &pool);
   EXPECT_EQ(spread.world.scratch.matrix.blocks, alone.world.scratch.matrix.blocks);
   EXPECT_EQ(spread.world.scratch.right_hand_side, alone.world.scratch.right_hand_side);
   EXPECT_EQ(spread.local.active, alone.local.active);
 
   std::vector<Vector3> velocities(alone.world.scratch.right_hand_side.size());
   for (std::size_t row = 0; row < velocities.size(); ++row) velocities[row] = {0.01 * row, -0.02, 0.003 * row};
-  support::update_supports(alone.keys, alone.local, alone.world.context(), velocities);
-  support::update_supports(spread.keys, spread.local, spread.world.context(), velocities, &pool);
+  support::update_supports(alone.held(), alone.world.context(), velocities);
+  support::update_supports(spread.held(), spread.world.context(), velocities, &pool);
   EXPECT_EQ(spread.local.active, alone.local.active);
 }
 
@@ -91,17 +91,17 @@ TEST(ContactTermsInParts, KeptBuffersServeTheNextSystemAsFreshOnes) {
   parallel::WorkerPool pool(4, threads);
   contact_terms_in_parts::Buffers buffers;
   ManyContacts first;
-  contact_blocks::add_contact_terms(first.keys, first.local, first.world.context(), first.world.scratch, &pool,
-                                    &buffers);
+  contact_blocks::add_contact_terms(first.held(), first.world.context(), first.world.scratch, &pool, &buffers);
   ASSERT_EQ(buffers.terms.size(), first.keys.size());
 
   ManyContacts alone;
   ManyContacts kept;
   constexpr std::size_t kFewer = 270;  // still enough to be spread
-  contact_blocks::add_contact_terms(std::span(alone.keys).first(kFewer), alone.local, alone.world.context(),
-                                    alone.world.scratch);
-  contact_blocks::add_contact_terms(std::span(kept.keys).first(kFewer), kept.local, kept.world.context(),
-                                    kept.world.scratch, &pool, &buffers);
+  const std::vector<collision::Contact*> alone_held = alone.held();
+  const std::vector<collision::Contact*> kept_held = kept.held();
+  contact_blocks::add_contact_terms(std::span(alone_held).first(kFewer), alone.world.context(), alone.world.scratch);
+  contact_blocks::add_contact_terms(std::span(kept_held).first(kFewer), kept.world.context(), kept.world.scratch,
+                                    &pool, &buffers);
   EXPECT_EQ(buffers.terms.size(), kFewer);
   EXPECT_EQ(kept.world.scratch.matrix.blocks, alone.world.scratch.matrix.blocks);
   EXPECT_EQ(kept.world.scratch.right_hand_side, alone.world.scratch.right_hand_side);

@@ -97,13 +97,13 @@ TEST(AddStickForce, OpposesTheSlidingAtTheSolvedCorners) {
   c.stick_force = {2, 0, 0};
   c.stick_increment = 1.0;
   c.stick_scale = 0.5;
-  add_stick_force(c, world.engine.nodes, world.engine.elements, world.scratch.right_hand_side);
+  add_stick_force(c, world.rows(), world.engine.elements, world.scratch.right_hand_side);
   EXPECT_EQ(world.scratch.right_hand_side[world.row(0, 3)], (Vector3{-0.4 * 1.5, 0, 0}));
   EXPECT_EQ(world.scratch.right_hand_side[world.row(1, 0)], (Vector3{0.25 * 1.5, 0, 0}));
 
   c.stick_scale = 0.0;
   world.scratch.right_hand_side.assign(8, Vector3{});
-  add_stick_force(c, world.engine.nodes, world.engine.elements, world.scratch.right_hand_side);
+  add_stick_force(c, world.rows(), world.engine.elements, world.scratch.right_hand_side);
   for (const Vector3& v : world.scratch.right_hand_side) EXPECT_EQ(v, (Vector3{}));
 }
 

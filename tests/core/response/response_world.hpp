@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "../engine/engine_test_meshes.hpp"
 #include "core/collision/contact.hpp"
 #include "core/response/approach.hpp"
 #include "core/response/projection.hpp"
 #include "core/response/response_context.hpp"
+#include "core/response/system_rows.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::response_test {
@@ -55,9 +57,13 @@ struct World {
   // a matrix in which every row holds every column.
   void rows_for(std::initializer_list<std::uint32_t> tetrahedra) {
     for (auto& row : engine.nodes.system_rows) row.reset();
+    system_nodes.clear();
     std::uint32_t row = 0;
     for (std::uint32_t t : tetrahedra) {
-      for (NodeIndex n : engine.elements[t].nodes) engine.nodes.system_rows[n.as_size()] = row++;
+      for (NodeIndex n : engine.elements[t].nodes) {
+        engine.nodes.system_rows[n.as_size()] = row++;
+        system_nodes.push_back(n);
+      }
     }
     scratch.matrix.clear();
     for (std::uint32_t r = 0; r < row; ++r) {
@@ -79,11 +85,15 @@ struct World {
   }
 
   response::ResponseContext context(double system_mass = 2.0, double dt = 0.01) const {
-    return {engine.nodes, engine.elements, engine.materials, engine.islands, system_mass, dt, engine.gravity};
+    return {engine.nodes, engine.elements, engine.materials, engine.islands, system_mass, dt, engine.gravity,
+            system_nodes};
   }
+
+  response::SystemRows rows() const { return {engine.nodes, system_nodes}; }
 
   engine::Engine engine;
   solver::ScratchMemory scratch;
+  std::vector<NodeIndex> system_nodes;  // the nodes given rows, in row order
 };
 
 // Pushes one contact out along its own normal and depth, as contact selection

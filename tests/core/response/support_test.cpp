@@ -28,6 +28,8 @@ struct Support {
 
   Support() { world.rows_for({0, 1}); }
 
+  std::vector<collision::Contact*> held() { return contact_blocks::held_contacts(keys, local); }
+
   collision::Contact& add(double carried, double stiffness = 40.0) {
     collision::Contact contact = world.contact(0, 1);
     contact.support_impulse = carried;
@@ -40,7 +42,7 @@ struct Support {
   double update(double speed) {
     std::vector<Vector3> velocities(8, Vector3{});
     for (std::size_t corner = 0; corner < 4; ++corner) velocities[world.row(0, corner)] = {0, speed, 0};
-    update_supports(keys, local, world.context(2.0, 0.01), velocities);
+    update_supports(held(), world.context(2.0, 0.01), velocities);
     return local.active.at(key(0, 1)).support_impulse;
   }
 };
@@ -98,18 +100,28 @@ TEST(UpdateSupports, NothingIsCarriedWithoutGravityOrByGlue) {
   }
 }
 
-TEST(UpdateSupports, PassiveCornersCountWithTheirOwnVelocities) {
-  // The second tetrahedron is asleep but moving up into the first: an approach.
-  Support s;
-  s.world.rows_for({0});
-  s.add(0.0);
-  for (NodeIndex n : s.world.engine.elements[1].nodes) {
-    s.world.engine.nodes.flags[n.as_size()] |= node::ASLEEP;
-    s.world.engine.nodes.velocities[n.as_size()] = {0, 0.013, 0};
+TEST(UpdateSupports, CornersSolvedElsewhereCountWithTheirOwnVelocities) {
+  // The second tetrahedron is not solved here but moves up into the first:
+  // an approach, whether it is asleep or another system solves it (with
+  // rows there that would name this system's rows).
+  for (const bool asleep : {true, false}) {
+    SCOPED_TRACE(asleep ? "asleep" : "another system's");
+    Support s;
+    s.world.rows_for({0});
+    s.add(0.0);
+    std::uint32_t other_row = 0;
+    for (NodeIndex n : s.world.engine.elements[1].nodes) {
+      if (asleep) {
+        s.world.engine.nodes.flags[n.as_size()] |= node::ASLEEP;
+      } else {
+        s.world.engine.nodes.system_rows[n.as_size()] = other_row++;
+      }
+      s.world.engine.nodes.velocities[n.as_size()] = {0, 0.013, 0};
+    }
+    const std::vector<Vector3> velocities(4, Vector3{});
+    update_supports(s.held(), s.world.context(2.0, 0.01), velocities);
+    EXPECT_NEAR(s.local.active.at(key(0, 1)).support_impulse, 0.3 * 40.0 * 0.013, 1e-12);
   }
-  const std::vector<Vector3> velocities(4, Vector3{});
-  update_supports(s.keys, s.local, s.world.context(2.0, 0.01), velocities);
-  EXPECT_NEAR(s.local.active.at(key(0, 1)).support_impulse, 0.3 * 40.0 * 0.013, 1e-12);
 }
 
 TEST(RestingDamping, OnlyASettlingSystemWithALoadedContactIsDamped) {
@@ -137,7 +149,7 @@ TEST(RestingDamping, OnlyASettlingSystemWithALoadedContactIsDamped) {
     for (std::size_t n = 0; n < nodes.velocities.size(); ++n) {
       system_nodes.push_back(NodeIndex{static_cast<std::uint32_t>(n)});
     }
-    EXPECT_EQ(resting_damping(s.keys, s.local, nodes, system_nodes, 0.001), c.expected);
+    EXPECT_EQ(resting_damping(s.held(), nodes, system_nodes, 0.001), c.expected);
   }
 }
 
@@ -152,7 +164,7 @@ TEST(ContactTerms, TheCarriedLoadPushesBothSidesApart) {
     SCOPED_TRACE(c.name);
     Support s;
     s.add(c.carried);
-    contact_blocks::add_contact_terms(s.keys, s.local, s.world.context(2.0, 0.01), s.world.scratch);
+    contact_blocks::add_contact_terms(s.held(), s.world.context(2.0, 0.01), s.world.scratch);
     const collision::Contact& contact = s.local.active.at(key(0, 1));
     for (std::size_t corner = 0; corner < 4; ++corner) {
       EXPECT_NEAR(s.world.scratch.right_hand_side[s.world.row(0, corner)].y,
@@ -171,7 +183,7 @@ TEST(ContactTerms, ALoadCarriedBySeparatingContactGetsNoFriction) {
   contact.tangential_speed = 0.2;
   contact.stick_force = {0.05, 0, 0};
   contact.stick_scale = 1.0;
-  contact_blocks::add_contact_terms(s.keys, s.local, s.world.context(2.0, 0.01), s.world.scratch);
+  contact_blocks::add_contact_terms(s.held(), s.world.context(2.0, 0.01), s.world.scratch);
   const collision::Contact& after = s.local.active.at(key(0, 1));
   EXPECT_EQ(after.tangential_coefficient, 0.0);
   EXPECT_EQ(after.stick_scale, 0.0);

@@ -12,9 +12,9 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/axis_aligned_bounding_box.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/mesh/orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/containers/index_tuple_map.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/exact_triangle_intersection.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 
@@ -326,8 +326,8 @@ class Recovery {
   }
 
   int orientation(const Tetrahedron& t) const {
-    return exact_orientation::orientation_sign(mesh_.position(t[0]), mesh_.position(t[1]), mesh_.position(t[2]),
-                                               mesh_.position(t[3]));
+    return geometry::exact_orientation::orientation_sign(mesh_.position(t[0]), mesh_.position(t[1]),
+                                                         mesh_.position(t[2]), mesh_.position(t[3]));
   }
 
   bool valid(const Tetrahedron& t) const {
@@ -336,7 +336,7 @@ class Recovery {
 
   // Validly oriented and below the library's rule for its size.
   static bool valid_at(const std::array<Vector3, 4>& p) {
-    if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
+    if (geometry::exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
     double longest = 0.0;
     for (int i = 0; i < 4; ++i) {
       for (int j = i + 1; j < 4; ++j) longest = std::max(longest, (p[i] - p[j]).length_squared());

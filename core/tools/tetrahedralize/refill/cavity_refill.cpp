@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/geometry/axis_aligned_bounding_box.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/exact_triangle_intersection.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/refill_point.hpp"
 
@@ -166,8 +166,8 @@ struct GrownCavity {
 };
 
 bool sees(const Mesh& mesh, const Face& face, const Vector3& p) {
-  return exact_orientation::is_validly_oriented(mesh.position(face[0]), mesh.position(face[1]),
-                                                mesh.position(face[2]), p);
+  return geometry::exact_orientation::is_validly_oriented(mesh.position(face[0]), mesh.position(face[1]),
+                                                          mesh.position(face[2]), p);
 }
 
 // The point that sees the cavity's faces best, from the middle of its corners.
@@ -250,7 +250,7 @@ bool in_closed_tetrahedron(const std::array<Vector3, 4>& t, const Vector3& q) {
   for (int i = 0; i < 4; ++i) {
     std::array<Vector3, 4> c = t;
     c[i] = q;
-    if (exact_orientation::orientation_sign(c[0], c[1], c[2], c[3]) > 0) return false;
+    if (geometry::exact_orientation::orientation_sign(c[0], c[1], c[2], c[3]) > 0) return false;
   }
   return true;
 }
@@ -367,8 +367,8 @@ bool delete_overlapping(Mesh& mesh, std::uint32_t domain) {
   for (VolumeElement& element : mesh.volume_elements) {
     if (!kept(element)) continue;
     const auto& c = element.corners;
-    if (exact_orientation::orientation_sign(mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2]),
-                                            mesh.position(c[3])) >= 0) {
+    if (geometry::exact_orientation::orientation_sign(mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2]),
+                                                      mesh.position(c[3])) >= 0) {
       element.deleted = removed = true;
       continue;
     }

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/containers/face_groups.hpp"
 #include "core/tools/tetrahedralize/kernel/containers/point_rows.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/unused_points.hpp"
@@ -169,7 +169,7 @@ class Collapse {
       if (has(c, stay)) continue;
       std::replace(c.begin(), c.end(), go, stay);
       const auto p = corners_of(c);
-      if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
+      if (geometry::exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       if (!(flat_tetrahedra::value(p) < kValidBelow)) return false;
       std::array<int, 2> edge{};
       const double ratio = flat_tetrahedra::radius_edge(p, edge);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/stages/canonical_order.hpp"
 #include "core/tools/tetrahedralize/stages/shell_nesting.hpp"
 
@@ -225,8 +225,8 @@ TetrahedralizeFailure from_meshing(const VolumeMeshingError& error, const std::v
 std::optional<TetrahedralizeFailure> final_check(const TetrahedralMesh& mesh, const std::vector<Vector3>& cage_points,
                                                  const std::vector<std::uint8_t>& used) {
   for (const auto& t : mesh.tetrahedrons) {
-    if (!exact_orientation::is_validly_oriented(mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]],
-                                                mesh.positions[t[3]])) {
+    if (!geometry::exact_orientation::is_validly_oriented(mesh.positions[t[0]], mesh.positions[t[1]],
+                                                          mesh.positions[t[2]], mesh.positions[t[3]])) {
       Vector3 centre{};
       for (const std::uint32_t c : t) centre = centre + mesh.positions[c] * 0.25;
       return TetrahedralizeFailure::meshing_failed(FailedStage::FinalCheck, nearest_used_point(cage_points, used, centre));

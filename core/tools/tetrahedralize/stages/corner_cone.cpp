@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 
 namespace vossic::tools::tetrahedralize::volume_meshing {
@@ -26,7 +26,7 @@ std::optional<double> corner_cone_shape(const Mesh& mesh, PointIndex p) {
     const Vector3& a = mesh.position(c[0]);
     const Vector3& b = mesh.position(c[1]);
     const Vector3& d = mesh.position(c[2]);
-    if (!exact_orientation::is_validly_oriented(a, b, d, apex)) return std::nullopt;
+    if (!geometry::exact_orientation::is_validly_oriented(a, b, d, apex)) return std::nullopt;
     worst = std::min(worst, flat_tetrahedra::shape({a, b, d, apex}));
   }
   return worst;

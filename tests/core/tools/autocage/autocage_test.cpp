@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 #include "core/tools/autocage/size_estimate.hpp"
 #include "cage_checks.hpp"
@@ -99,12 +100,12 @@ std::expected<TriangleMesh, AutocageError> grow_with_copies(const InputSurface& 
                                                             const GrowthLimits& growth) {
   const auto map = [](const Vector3& p) { return p; };
   std::optional<TriangleMesh> snapshot;
-  int restarts = 0;
+  Restarts restarts;
   for (std::uint64_t budget = growth.budget; budget > 0; --budget) {
     StepOutcome outcome = cage_growth.step();
-    if (cage_growth.restart_requested && restarts < 7) {
-      ++restarts;
-      cage_growth = *seeded_growth(surface, growth.area + restarts * (growth.area / 100.0), growth.gap, never());
+    if (cage_growth.restart_requested && restarts.allowed()) {
+      const double area = restarts.next_area(growth.area, cage_growth.faces_too_small);
+      cage_growth = *seeded_growth(surface, area, growth.gap, never());
       outcome = cage_growth.step();
     }
     if (outcome == StepOutcome::Progress) snapshot = cage_growth.cage(map);
@@ -159,6 +160,32 @@ TEST(Autocage, TheJournalledSnapshotMatchesACopyPerStep) {
                           copied->positions.size() * sizeof(Vector3)),
               0);
   }
+}
+
+TEST(Autocage, RestartsStepTheAreaBySpotOrJumpItForSize) {
+  struct Case {
+    const char* name;
+    std::vector<bool> for_size;
+    double area;
+  } cases[] = {
+      {"two spots", {false, false}, 1.02},
+      {"one jump for size", {true}, 1.5},
+      {"a jump, then a spot", {true, false}, 1.5 * 1.01},
+      {"a spot, then a jump", {false, true}, 1.5 * 1.01},
+      {"two jumps", {true, true}, 2.25},
+  };
+  for (const Case& c : cases) {
+    Restarts restarts;
+    double area = 0.0;
+    for (bool for_size : c.for_size) area = restarts.next_area(1.0, for_size);
+    EXPECT_NEAR(area, c.area, 1e-12) << c.name;
+  }
+  Restarts restarts;
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_TRUE(restarts.allowed());
+    restarts.next_area(1.0, i % 2 == 0);
+  }
+  EXPECT_FALSE(restarts.allowed());
 }
 
 TEST(Autocage, AnOpenCageIsNeverReturned) {

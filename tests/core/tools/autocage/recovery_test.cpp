@@ -89,6 +89,22 @@ TEST(Recovery, PiledUpSpheresAskForARestart) {
   }
 }
 
+TEST(Recovery, LoopsFailingAllOverAskForLargerFaces) {
+  struct Case {
+    std::size_t loops;
+    bool larger_faces;
+  } cases[] = {{1, false}, {19, false}, {20, true}, {40, true}};
+  for (const Case& c : cases) {
+    Stalled s;
+    HoleFilling& h = s.cage_growth.hole_filling;
+    const std::vector<std::size_t> rim = h.loop_vertices(h.recovery[0]);
+    for (std::size_t i = 1; i < c.loops; ++i) h.recovery.push_back(h.new_loop(rim, h.recovery[0].id));
+    s.cage_growth.recover();
+    EXPECT_EQ(s.cage_growth.faces_too_small, c.larger_faces) << c.loops;
+    EXPECT_EQ(s.cage_growth.restart_requested, c.larger_faces) << c.loops;
+  }
+}
+
 TEST(Recovery, PinchedFacesAreFound) {
   Stalled s;
   FrontMesh& front = s.cage_growth.front;

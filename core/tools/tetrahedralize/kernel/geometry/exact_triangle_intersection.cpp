@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "core/math/vector2.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/geometry/predicates.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/math/vector2.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_triangle_intersection {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using math::Vector2;
 
 int orientation(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
-  return exact_orientation::orientation_sign(a, b, c, d);
+  return geometry::exact_orientation::orientation_sign(a, b, c, d);
 }
 
 int orientation(Vector2 a, Vector2 b, Vector2 c) {
@@ -107,7 +107,7 @@ int rounded_side(const PreparedTriangle& t, const Vector3& x) {
   const Vector3 c = x - t.points[0];
   const double value = c.x * t.normal.x + c.y * t.normal.y + c.z * t.normal.z;
   const double permanent = std::fabs(c.x) * t.weight.x + std::fabs(c.y) * t.weight.y + std::fabs(c.z) * t.weight.z;
-  if (std::fabs(value) > permanent * exact_orientation::kRoundedBound) return value > 0.0 ? 1 : -1;
+  if (std::fabs(value) > permanent * geometry::exact_orientation::kRoundedBound) return value > 0.0 ? 1 : -1;
   return kUnsure;
 }
 
@@ -431,7 +431,9 @@ int OrientationMemo::orientation(const std::array<const Vector3*, 4>& p, const s
     }
   }
   auto [sign, fresh] = signs_.get_or_insert_with(key, [] { return std::int8_t{0}; });
-  if (fresh) *sign = static_cast<std::int8_t>(exact_orientation::orientation_sign(*at[0], *at[1], *at[2], *at[3]));
+  if (fresh) {
+    *sign = static_cast<std::int8_t>(geometry::exact_orientation::orientation_sign(*at[0], *at[1], *at[2], *at[3]));
+  }
   return parity * *sign;
 }
 

@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/containers/face_groups.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/face_key.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/refill_point.hpp"
@@ -337,7 +337,7 @@ class Refill {
         bool valid = true;
         for (const Corners& t : fans) {
           const auto p = corners_of(t);
-          if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) {
+          if (geometry::exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) {
             valid = false;
             break;
           }
@@ -541,7 +541,9 @@ class Refill {
           const std::uint32_t beyond = neighbour(t, i);
           if (carved.contains(beyond)) continue;
           const auto p = with_point({t, i}, point);
-          if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) < 0 && value(p) < kValidBelow) continue;
+          if (geometry::exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) < 0 && value(p) < kValidBelow) {
+            continue;
+          }
           if (beyond == kNone) return false;
           blockers.push_back(beyond);
         }
@@ -652,7 +654,7 @@ class Refill {
     Tally made;
     for (const Opening& o : *openings) {
       const auto p = with_point(o, point);
-      if (exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
+      if (geometry::exact_orientation::orientation_sign(p[0], p[1], p[2], p[3]) >= 0) return false;
       made.add(p);
     }
     const double fair = std::min(old.worst, kFairShape);

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/delaunay/cleanup/cleanup.hpp"
 #include "core/tools/tetrahedralize/delaunay/face_recovery.hpp"
 #include "core/tools/tetrahedralize/delaunay/insertion.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 #include "tests/core/tools/tetrahedralize/delaunay/delaunay_fixtures.hpp"
 
@@ -102,8 +102,8 @@ Filled fill(Mesh& mesh) {
 void expect_sound(const Mesh& mesh, const Filled& filled) {
   std::map<std::array<PointIndex, 3>, int> uses;
   for (const Tetrahedron& t : filled.after) {
-    EXPECT_EQ(exact_orientation::orientation_sign(mesh.position(t[0]), mesh.position(t[1]), mesh.position(t[2]),
-                                                  mesh.position(t[3])),
+    EXPECT_EQ(geometry::exact_orientation::orientation_sign(mesh.position(t[0]), mesh.position(t[1]),
+                                                            mesh.position(t[2]), mesh.position(t[3])),
               -1);
     for (auto face : cleanup::faces(t)) {
       std::sort(face.begin(), face.end());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/exact_triangle_intersection.hpp"
 
 namespace vossic::tools::tetrahedralize::exact_triangle_intersection {
@@ -154,11 +154,11 @@ bool crossing_by_segments(const Triangle& first, const Corners& first_corners, c
   while (b == shared[0] || b == shared[1] || b == shared[2]) ++b;
   const Vector3& u = first[(a + 1) % 3];
   const Vector3& w = first[(a + 2) % 3];
-  if (exact_orientation::orientation_sign(u, w, first[a], second[b]) != 0) return false;
+  if (geometry::exact_orientation::orientation_sign(u, w, first[a], second[b]) != 0) return false;
   // In one plane: a point off it tells the sides of the line through u, w.
   const Vector3 off = u + (w - u).cross(first[a] - u);
-  return exact_orientation::orientation_sign(u, w, off, first[a]) ==
-         exact_orientation::orientation_sign(u, w, off, second[b]);
+  return geometry::exact_orientation::orientation_sign(u, w, off, first[a]) ==
+         geometry::exact_orientation::orientation_sign(u, w, off, second[b]);
 }
 
 // A triangle off a tilted plane (z = x + y) with one corner or one edge

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/refill/cavity_refill.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
 
@@ -82,8 +82,8 @@ Outcome refilled(Mesh mesh, bool stop_at_open = false) {
     if (e.deleted) continue;
     ++o.elements;
     const auto& c = e.corners;
-    o.invalid += exact_orientation::is_validly_oriented(mesh.position(c[0]), mesh.position(c[1]),
-                                                        mesh.position(c[2]), mesh.position(c[3]))
+    o.invalid += geometry::exact_orientation::is_validly_oriented(mesh.position(c[0]), mesh.position(c[1]),
+                                                                  mesh.position(c[2]), mesh.position(c[3]))
                      ? 0
                      : 1;
     o.volume -= test_fixtures::triple_product(mesh, c) / 6.0;

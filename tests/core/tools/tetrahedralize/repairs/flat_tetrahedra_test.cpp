@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/exact_orientation.hpp"
 #include "core/mesh/orientation.hpp"
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/flat_tetrahedra.hpp"
 #include "tests/core/tools/tetrahedralize/finished_mesh_fixtures.hpp"
 
@@ -66,7 +66,7 @@ TEST(RemoveFlatTetrahedra, SliversAreRemovedKeepingTheSurfaceAndTheCagePoints) {
       for (const Corners& t : mesh.tetrahedrons) {
         const auto& p = mesh.positions;
         EXPECT_LT(value(mesh, t), -1e-9) << c.name;
-        EXPECT_LT(exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0) << c.name;
+        EXPECT_LT(geometry::exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0) << c.name;
       }
       EXPECT_EQ(surface(mesh), surface_before) << c.name;
       EXPECT_NEAR(volume(mesh), volume_before, 1e-12) << c.name;
@@ -193,7 +193,7 @@ TEST(RemoveFlatTetrahedra, WhatTheFairRepairsLeaveGoesByTheLastResort) {
     for (const Corners& t : mesh.tetrahedrons) {
       const auto& p = mesh.positions;
       EXPECT_LT(value(mesh, t), -1e-9) << c.name;
-      EXPECT_LT(exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0) << c.name;
+      EXPECT_LT(geometry::exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0) << c.name;
     }
     EXPECT_EQ(surface_positions(mesh), surface_positions(before)) << c.name;
     EXPECT_NEAR(volume(mesh), volume(before), 1e-15) << c.name;
@@ -236,7 +236,7 @@ TEST(RemoveFlatTetrahedra, AHairThinRodStaysValidAndTheFlagStopsTheRepair) {
   repair(mesh);
   for (const Corners& t : mesh.tetrahedrons) {
     const auto& p = mesh.positions;
-    EXPECT_LT(exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0);
+    EXPECT_LT(geometry::exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0);
   }
   EXPECT_EQ(surface_positions(mesh), surface_positions(rod));
   EXPECT_NEAR(volume(mesh), volume(rod), 1e-20);

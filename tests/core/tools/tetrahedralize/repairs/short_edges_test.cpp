@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 #include "core/tools/tetrahedralize/repairs/short_edges.hpp"
 #include "tests/core/tools/tetrahedralize/finished_mesh_fixtures.hpp"
 
@@ -32,7 +32,7 @@ TEST(CollapseShortEdges, AnInnerPointBesideAnotherMergesIntoIt) {
       const auto& p = mesh.positions;
       EXPECT_NE(std::find(t.begin(), t.end(), 8u), t.end());
       EXPECT_LT(value(mesh, t), -1e-9);
-      EXPECT_LT(exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0);
+      EXPECT_LT(geometry::exact_orientation::orientation_sign(p[t[0]], p[t[1]], p[t[2]], p[t[3]]), 0);
     }
     EXPECT_EQ(surface(mesh), surface(before));
     EXPECT_NEAR(volume(mesh), volume(before), 1e-12);

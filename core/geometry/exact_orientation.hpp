@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/math/vector3.hpp"
 #include "core/geometry/difference_determinant.hpp"
+#include "core/math/vector3.hpp"
 
-namespace vossic::tools::tetrahedralize::exact_orientation {
+namespace vossic::geometry::exact_orientation {
 
-inline constexpr double kRoundedBound = geometry::predicates::kRoundedDeterminantBound;
+inline constexpr double kRoundedBound = predicates::kRoundedDeterminantBound;
 
 // The exact sign of (p1 − p0) · ((p2 − p0) × (p3 − p0)): −1 for a validly
 // oriented tetrahedron, 0 for four points in one plane, +1 for an inverted
@@ -20,4 +20,4 @@ int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, co
 // not.
 bool is_validly_oriented(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3);
 
-}  // namespace vossic::tools::tetrahedralize::exact_orientation
+}  // namespace vossic::geometry::exact_orientation

@@ -1,10 +1,10 @@
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace vossic::tools::tetrahedralize::exact_orientation {
+namespace vossic::geometry::exact_orientation {
 
 int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
   // Four points on one plane normal to an axis (the flat faces of CAD parts)
@@ -12,7 +12,7 @@ int orientation_sign(const Vector3& p0, const Vector3& p1, const Vector3& p2, co
   for (int axis = 0; axis < 3; ++axis) {
     if (p1[axis] == p0[axis] && p2[axis] == p0[axis] && p3[axis] == p0[axis]) return 0;
   }
-  return geometry::predicates::difference_determinant_sign(p0, p1, p0, p2, p0, p3);
+  return predicates::difference_determinant_sign(p0, p1, p0, p2, p0, p3);
 }
 
 bool is_validly_oriented(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
@@ -27,4 +27,4 @@ bool is_validly_oriented(const Vector3& p0, const Vector3& p1, const Vector3& p2
   return orientation_sign(p0, p1, p2, p3) < 0;
 }
 
-}  // namespace vossic::tools::tetrahedralize::exact_orientation
+}  // namespace vossic::geometry::exact_orientation

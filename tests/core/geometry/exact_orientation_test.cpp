@@ -1,4 +1,4 @@
-#include "core/tools/tetrahedralize/kernel/geometry/exact_orientation.hpp"
+#include "core/geometry/exact_orientation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/geometry/predicates.hpp"
 
-namespace vossic::tools::tetrahedralize::exact_orientation {
+namespace vossic::geometry::exact_orientation {
 namespace {
 
 // Points on the plane x = y lie in one plane exactly whatever their rounding;
@@ -96,4 +96,4 @@ TEST(ExactOrientation, StackExpansionsGiveTheHeapExpansionSign) {
 }
 
 }  // namespace
-}  // namespace vossic::tools::tetrahedralize::exact_orientation
+}  // namespace vossic::geometry::exact_orientation
