@@ -13,7 +13,7 @@
 #include "command_line.hpp"
 #include "core/tools/kernels/planar_triangulation/planar_stages.hpp"
 #include "core/tools/kernels/planar_triangulation/triangulate_planar.hpp"
-#include "core/tools/triangulate/triangulate.hpp"
+#include "core/tools/kernels/triangulate/triangulate.hpp"
 #include "planar_kernel_bench.hpp"
 
 namespace vossic::bench::planar {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/triangulate/triangulate_error.hpp"
+#include "core/tools/kernels/triangulate/triangulate_error.hpp"
 #include "ffi/failure/failure.hpp"
 
 namespace vossic::ffi::failure {

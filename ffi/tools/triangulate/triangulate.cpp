@@ -1,6 +1,6 @@
 // Triangulation of a polygon mesh, and the defaults of its parameters.
 
-#include "core/tools/triangulate/triangulate.hpp"
+#include "core/tools/kernels/triangulate/triangulate.hpp"
 
 #include <cstddef>
 #include <utility>

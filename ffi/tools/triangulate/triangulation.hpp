@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/tools/triangulate/triangulate_types.hpp"
+#include "core/tools/kernels/triangulate/triangulate_types.hpp"
 #include "vossic.h"
 
 // A triangulation made by vossic_triangulate, with a C-layout copy of its

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "core/tools/triangulate/triangulate.hpp"
+#include "core/tools/kernels/triangulate/triangulate.hpp"
 
 namespace vossic::tools::tetrahedralize::density_regions::cavity_surface {
 namespace {
