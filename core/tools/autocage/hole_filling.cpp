@@ -133,12 +133,15 @@ StepOutcome CageGrowth::fill_holes() {
 }
 
 bool CageGrowth::bridge_attempt(std::size_t a, std::size_t b, std::size_t c, bool two_loops, std::size_t d) {
-  const auto touches_c = [&](std::size_t v) {
+  const auto joined = [&](std::size_t v, std::size_t w) {
     const std::vector<std::size_t>& list = front.vertices[v].edges;
     return std::any_of(list.begin(), list.end(),
-                       [&](std::size_t e) { return front.edges[e].start == c || front.edges[e].end == c; });
+                       [&](std::size_t e) { return front.edges[e].start == w || front.edges[e].end == w; });
   };
-  if (touches_c(a) || touches_c(b)) return false;
+  // Every edge the bridge adds must be new: a second edge between two
+  // vertices leaves the front with an edge of three faces and one of one,
+  // which no later step can close.
+  if (joined(a, c) || joined(b, c) || (two_loops && joined(a, d))) return false;
   // The validation below refuses a bridge too wide for a face before it
   // looks at anything else; asking that first spares the swing and the gap
   // query, which dominate when loops far apart are paired.
