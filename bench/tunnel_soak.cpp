@@ -10,7 +10,9 @@
 // resting allowance (0.02) plus one substep's travel at the scene's fastest
 // impact speed.
 //
-// Usage: vossic_tunnel_soak [--scenes N] [--first SEED] [--workers N] [--seed SEED]
+// Usage: vossic_tunnel_soak [--scenes N] [--first SEED] [--workers N] [--seed SEED] [--trace 1]
+// (--trace 1 prints, after every step, the deepest node inside, where it is
+// and how fast it goes.)
 // One line per scene:
 //   seed <s> <body> <floor> substeps <n> deepest <d> bound <b> ok|EXCEEDS hash <h>
 // then a summary line: scenes, how many exceeded the bound, the deepest ratio
@@ -373,8 +375,10 @@ Side side_of(const CellBody& box, VossicVector3 p) {
 // How deep the deepest free node lies inside the passive body, or infinity
 // when a node passed through it: under a floor within its footprint, or from
 // an open box's hollow to beyond its walls between two steps while below the
-// rim. `sides` keeps each node's side from the last step.
-double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<Side>>& sides) {
+// rim. `sides` keeps each node's side from the last step. `where` names the
+// deepest node (object, node) for a trace.
+double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<Side>>& sides,
+                      std::pair<std::uint32_t, std::size_t>& where) {
   const CellBody& body = soak.passive_body;
   double deepest = 0.0;
   sides.resize(soak.free_objects.size());
@@ -387,12 +391,17 @@ double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<
     for (std::size_t i = 0; i < count; ++i) {
       const VossicVector3 p = positions[i];
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return INFINITY;
-      deepest = std::max(deepest, depth_inside(body, offset, p));
+      const double depth = depth_inside(body, offset, p);
+      if (depth > deepest) {
+        deepest = depth;
+        where = {soak.free_objects[o], i};
+      }
       const bool over_footprint = p.x > body.low.x + offset.x && p.x < body.low.x + offset.x + body.nx * body.cell.x &&
                                   p.z > body.low.z + offset.z && p.z < body.low.z + offset.z + body.nz * body.cell.z;
       if (over_footprint && p.y < body.low.y + offset.y) {
         std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) under the body\n", soak.free_objects[o], i, p.x,
                      p.y, p.z);
+        where = {soak.free_objects[o], i};
         return INFINITY;
       }
       if (soak.floor != FloorKind::open_box) continue;
@@ -400,6 +409,7 @@ double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<
       if (sides[o][i] == Side::hollow && now == Side::beyond_walls) {
         std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) went through a wall\n", soak.free_objects[o], i,
                      p.x, p.y, p.z);
+        where = {soak.free_objects[o], i};
         return INFINITY;
       }
       sides[o][i] = now;
@@ -414,7 +424,22 @@ struct Outcome {
   std::uint64_t hash = 0;
 };
 
-Outcome run(std::uint64_t seed, std::size_t workers, FloorKind& floor_out, BodyKind& body_out, std::uint32_t& substeps_out) {
+// One line for a trace: the step, the depth and where the deepest node is and
+// how fast it goes.
+void print_trace(VossicScene* scene, int step, double depth, std::pair<std::uint32_t, std::size_t> where) {
+  const VossicVector3* positions = nullptr;
+  const VossicVector3* velocities = nullptr;
+  std::size_t count = 0;
+  check(vossic_scene_node_positions(scene, where.first, &positions, &count), "vossic_scene_node_positions");
+  const VossicVector3 p = where.second < count ? positions[where.second] : VossicVector3{};
+  check(vossic_scene_node_velocities(scene, where.first, &velocities, &count), "vossic_scene_node_velocities");
+  const VossicVector3 v = where.second < count ? velocities[where.second] : VossicVector3{};
+  std::fprintf(stderr, "  step %d depth %.4f object %u node %zu at (%.4f, %.4f, %.4f) velocity (%.3f, %.3f, %.3f)\n",
+               step, depth, where.first, where.second, p.x, p.y, p.z, v.x, v.y, v.z);
+}
+
+Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floor_out, BodyKind& body_out,
+            std::uint32_t& substeps_out) {
   Random random{seed};
   const std::uint32_t substep_counts[] = {1, 2, 4};
   const std::uint32_t substeps = substep_counts[random.below(3)];
@@ -424,6 +449,10 @@ Outcome run(std::uint64_t seed, std::size_t workers, FloorKind& floor_out, BodyK
   soak.body = static_cast<BodyKind>(random.below(5));
   build_floor(soak, random);
   build_bodies(soak, random);
+  if (trace)
+    std::fprintf(stderr, "  passive body: %zu tetrahedra, cells (%.3f, %.3f, %.3f) of %d x %d x %d\n",
+                 soak.floor_mesh.tetrahedra.size(), soak.passive_body.cell.x, soak.passive_body.cell.y,
+                 soak.passive_body.cell.z, soak.passive_body.nx, soak.passive_body.ny, soak.passive_body.nz);
   floor_out = soak.floor;
   body_out = soak.body;
   substeps_out = substeps;
@@ -442,7 +471,10 @@ Outcome run(std::uint64_t seed, std::size_t workers, FloorKind& floor_out, BodyK
     const bool passive = soak.floor != FloorKind::sleeping || at_rest(soak.scene.handle(), soak.passive_object);
     if (!passive) continue;
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
-    outcome.deepest = std::max(outcome.deepest, deepest_inside(soak, offset, sides));
+    std::pair<std::uint32_t, std::size_t> where{};
+    const double depth = deepest_inside(soak, offset, sides, where);
+    if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where);
+    outcome.deepest = std::max(outcome.deepest, depth);
   }
   outcome.hash = soak.scene.state_hash();
   return outcome;
@@ -457,7 +489,7 @@ bool parse(const char* text, long long& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long long scenes = 500, first = 1, workers = 1, only = -1;
+  long long scenes = 500, first = 1, workers = 1, only = -1, trace = 0;
   for (int a = 1; a + 1 < argc; a += 2) {
     const std::string_view flag = argv[a];
     long long value = 0;
@@ -466,6 +498,7 @@ int main(int argc, char** argv) {
     else if (flag == "--first") first = value;
     else if (flag == "--workers") workers = std::max(1LL, value);
     else if (flag == "--seed") only = value;
+    else if (flag == "--trace") trace = value;
     else return 2;
   }
   if (only >= 0) {
@@ -480,7 +513,8 @@ int main(int argc, char** argv) {
       FloorKind floor{};
       BodyKind body{};
       std::uint32_t substeps = 0;
-      const Outcome outcome = run(static_cast<std::uint64_t>(seed), static_cast<std::size_t>(workers), floor, body, substeps);
+      const Outcome outcome = run(static_cast<std::uint64_t>(seed), static_cast<std::size_t>(workers), trace != 0, floor,
+                                  body, substeps);
       const bool ok = outcome.deepest <= outcome.bound;
       exceeded += ok ? 0 : 1;
       const double ratio = outcome.deepest / outcome.bound;

@@ -904,7 +904,11 @@ typedef struct VossicTriangulationView {
  * `holes` (may be null when face_hole_count is 0): corners first_corner ..
  * first_corner + corner_count - 1 of polygon `face` form one hole loop; the
  * polygon's outer boundary is its first unbroken run of corners outside
- * every hole.
+ * every hole. A loop may touch itself or another loop of its polygon at a
+ * vertex (the vertex appears twice): the polygon is triangulated as the
+ * region its loops bound (a body and a tail meeting at one point, a hole
+ * meeting the outer boundary at a corner). Loops that cross at such a
+ * vertex are refused (20).
  * `cancel` may be null (never cancelled); it is read after the finiteness
  * checks and polled while the polygons are triangulated.
  * Checks, in order: "cage" (null 1, not aligned to 8 2), its "positions",
@@ -915,8 +919,9 @@ typedef struct VossicTriangulationView {
  * past the index list or naming a missing vertex, the polygon count when
  * the sizes do not add up, a hole beyond its polygon), details (polygon, 0);
  * 20 "polygon {} is degenerate" (too few corners, a zero normal, a hole
- * shorter than 3, touching another loop or outside the polygon's outer
- * boundary, an edge used twice by one
+ * shorter than 3 or outside the polygon's outer boundary, loops crossing
+ * at a shared vertex or joined by an edge between two shared vertices, an
+ * edge used twice by one
  * polygon, a self-crossing boundary, a polygon too thin for the precision
  * of its coordinates to enclose area in its plane), details (polygon, 0);
  * 21 "edge (a, b) borders three or more polygons" and, when closed, 22

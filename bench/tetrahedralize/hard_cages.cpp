@@ -286,6 +286,60 @@ Cage hex_nut(int segments) {
   return cage;
 }
 
+Cage gear(int teeth, int segments) {
+  // Tips at radius 1, roots at 0.85, bore radius 0.5, height 0.3. Each end
+  // face is zipped between the outline and the bore by angle, as a CSG
+  // library triangulates a face with a hole: long fans from the outline's
+  // corners over the bore's short segments.
+  constexpr double kTip = 1.0, kRoot = 0.85, kBore = 0.5, kHeight = 0.3;
+  constexpr double kTooth[4][2] = {{kRoot, 0.0}, {kTip, 0.25}, {kTip, 0.5}, {kRoot, 0.75}};
+  const int m = 4 * teeth;
+  const int n = segments;
+  const double pitch = 2.0 * std::numbers::pi / teeth;
+  const auto outline_angle = [&](int i) { return pitch * (i / 4) + pitch * kTooth[i % 4][1]; };
+  const auto bore_angle = [&](int k) { return 2.0 * std::numbers::pi * k / n; };
+  Cage cage;
+  std::uint32_t outline[2] = {};
+  std::uint32_t bore[2] = {};
+  for (int end = 0; end < 2; ++end) {
+    const double z = end == 0 ? 0.0 : kHeight;
+    outline[end] = static_cast<std::uint32_t>(cage.points.size());
+    for (int i = 0; i < m; ++i) {
+      const double r = kTooth[i % 4][0], angle = outline_angle(i);
+      add(cage, r * std::cos(angle), r * std::sin(angle), z);
+    }
+    bore[end] = static_cast<std::uint32_t>(cage.points.size());
+    for (int k = 0; k < n; ++k) add(cage, kBore * std::cos(bore_angle(k)), kBore * std::sin(bore_angle(k)), z);
+  }
+  const auto o = [&](int end, int i) { return outline[end] + static_cast<std::uint32_t>(i % m); };
+  const auto b = [&](int end, int k) { return bore[end] + static_cast<std::uint32_t>(k % n); };
+  for (int end = 0; end < 2; ++end) {
+    const std::array<double, 3> face{0, 0, end == 0 ? -1.0 : 1.0};
+    for (int i = 0, k = 0; i < m || k < n;) {
+      if (k < n && (i == m || bore_angle(k + 1) <= outline_angle(i + 1))) {
+        oriented(cage, b(end, k), b(end, k + 1), o(end, i), face);
+        ++k;
+      } else {
+        oriented(cage, o(end, i), o(end, i + 1), b(end, k), face);
+        ++i;
+      }
+    }
+  }
+  for (int i = 0; i < m; ++i) {
+    const VossicVector3 &p = cage.points[o(0, i)], &q = cage.points[o(0, i + 1)];
+    const std::array<double, 3> outward{q.y - p.y, p.x - q.x, 0};
+    oriented(cage, o(0, i), o(0, i + 1), o(1, i + 1), outward);
+    oriented(cage, o(0, i), o(1, i + 1), o(1, i), outward);
+  }
+  for (int k = 0; k < n; ++k) {
+    const double angle = 2.0 * std::numbers::pi * (k + 0.5) / n;
+    const std::array<double, 3> inward{-std::cos(angle), -std::sin(angle), 0};
+    oriented(cage, b(0, k), b(0, k + 1), b(1, k + 1), inward);
+    oriented(cage, b(0, k), b(1, k + 1), b(1, k), inward);
+  }
+  return cage;
+}
+
 Cage needle(int sides, double radius, int rings) {
   Cage cage;
   const auto n = static_cast<std::uint32_t>(sides);
@@ -386,6 +440,7 @@ std::expected<Cage, std::string> hard_cage(const std::string& name) {
     if (p[0] == "ThinTee" && p.size() == 2) return thin_tee(number(1));
     if (p[0] == "PipeTee" && p.size() == 3 && int(number(1)) % 4 == 0) return pipe_tee(int(number(1)), number(2));
     if (p[0] == "HexNut" && p.size() == 2 && int(number(1)) % 12 == 0) return hex_nut(int(number(1)));
+    if (p[0] == "Gear" && p.size() == 3 && number(1) >= 3 && number(2) >= 3) return gear(int(number(1)), int(number(2)));
     if (p[0] == "Needle" && p.size() == 4) return needle(int(number(1)), number(2), int(number(3)));
     if (p[0] == "FlatPyramid" && p.size() == 4) return flat_pyramid(int(number(1)), number(2), number(3));
     if (p[0] == "Star" && p.size() == 2) return star(unsigned(number(1)));

@@ -40,6 +40,11 @@ Cage pipe_tee(int segments, double wall);
 // difference of a prism and a cylinder: triangles narrower than a degree.
 Cage hex_nut(int segments);
 
+// A spur gear of `teeth` trapezoid teeth with a round bore of `segments`
+// sides, its ends zipped between the outline and the bore by angle as a CSG
+// library writes a face with a hole: long fans over sub-degree segments.
+Cage gear(int teeth, int segments);
+
 // An 8-sided-or-other tube of radius `radius` and length 1 with `rings`
 // rings, closed by fans to a centre point at each end.
 Cage needle(int sides, double radius, int rings);
@@ -65,7 +70,8 @@ Cage renumbered(Cage cage, unsigned seed);
 Cage scaled(Cage cage, int exponent);
 
 // A generated cage by name: Pipe/segments/outer/wall/length/rings,
-// ThinBox/side/wall, ThinTee/wall, PipeTee/segments/wall, HexNut/segments, Needle/sides/radius/rings, FlatPyramid/n/side/height,
+// ThinBox/side/wall, ThinTee/wall, PipeTee/segments/wall, HexNut/segments, Gear/teeth/segments,
+// Needle/sides/radius/rings, FlatPyramid/n/side/height,
 // Star/seed, NestedShells.
 std::expected<Cage, std::string> hard_cage(const std::string& name);
 

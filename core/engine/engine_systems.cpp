@@ -4,6 +4,7 @@
 
 #include "core/engine/engine.hpp"
 #include "core/engine/independent_systems.hpp"
+#include "core/engine/surface_entries.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/fracture/separation_tensor.hpp"
 #include "core/parallel/for_each_chunk.hpp"
@@ -141,9 +142,11 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
   clock.lap("solve: systems solved");
 
+  const std::vector<surface_entries::PassiveSurface> passive = surface_entries::passive_surfaces(colliders, islands);
   for (std::size_t i = 0; i < systems.size(); ++i) {
     error::ensure(solutions[i].has_value(), "every item is solved once");
     if (!applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
+    surface_entries::stop_surface_entries(*this, systems[i], passive);
     finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   }
   clock.lap("solve: solutions applied");

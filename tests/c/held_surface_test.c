@@ -5,8 +5,9 @@
  * at any depth, a piece resting on the slab does not slide along the cells'
  * diagonals, a pile on a driven floor never sinks deeper than the contact
  * allowance plus one substep's travel at 1, 2 and 4 substeps (with the same
- * bits at 1 and 8 workers), and a force far beyond the double range's reach
- * leaves every position finite. */
+ * bits at 1 and 8 workers), a fast piece that strikes a piece resting on
+ * the slab stops on top of it rather than going on through both, and a force
+ * far beyond the double range's reach leaves every position finite. */
 #include "contact_fixture.h"
 
 enum { RATE = 60 };
@@ -146,6 +147,61 @@ static void test_resting(void) {
   }
 }
 
+/* The lowest node of the object over the square footprint [0, side]² (a
+ * piece beside the slab is not below it). */
+static double lowest_over(VossicScene* scene, uint32_t object, double side) {
+  const VossicVector3* p = NULL;
+  size_t count = 0, i;
+  double lowest = INFINITY;
+  CHECK(vossic_scene_node_positions(scene, object, &p, &count) == VOSSIC_STATUS_OK);
+  for (i = 0; i < count; ++i)
+    if (p[i].x > 0.0 && p[i].x < side && p[i].z > 0.0 && p[i].z < side) lowest = fmin(lowest, p[i].y);
+  return lowest;
+}
+
+/* A piece dropped from high up strikes a piece resting on the slab one cell
+ * thick. Its first hit is that piece, where continuous collision stops it;
+ * the solve then moved it on by a whole substep's travel, more than the
+ * slab is thick, without a sweep, and it ended below the slab. Neither piece
+ * may end a substep deeper in the slab than the allowance plus one
+ * substep's travel, nor below it. */
+static void test_struck(void) {
+  static const struct {
+    double height; /* of the falling piece's corner 0 */
+    uint32_t substeps;
+  } cases[] = {{3.0, 1}, {5.0, 1}, {5.0, 2}};
+  size_t c;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    SlabScene s = slab_scene(4, 1, "rubber", 0.18, 0.1005, 0.18);
+    const double impact = sqrt(2.0 * 9.81 * cases[c].height);
+    const double bound = kAllowance + impact / (RATE * cases[c].substeps);
+    VossicVector3 corners[4];
+    uint32_t falling;
+    double deepest = 0.0, lowest = INFINITY;
+    int frame;
+    corners[0] = vector3(0.185, cases[c].height, 0.185);
+    corners[1] = vector3(0.185 + kEdge, cases[c].height, 0.185);
+    corners[2] = vector3(0.185, cases[c].height, 0.185 + kEdge);
+    corners[3] = vector3(0.185, cases[c].height + kEdge, 0.185);
+    falling = scene_add_tetrahedron(s.scene, corners, scene_add_preset(s.scene, "steel"));
+    for (frame = 0; frame <= 75; ++frame) {
+      uint32_t o;
+      step_frame(s.scene, frame, RATE, cases[c].substeps);
+      for (o = 0; o < 2; ++o) {
+        const uint32_t object = o == 0 ? s.piece : falling;
+        deepest = fmax(deepest, deepest_inside(s.scene, object, vector3(0, 0, 0), vector3(0.4, 0.1, 0.4)));
+        lowest = fmin(lowest, lowest_over(s.scene, object, 0.4));
+      }
+    }
+    if (!(deepest <= bound) || !(lowest > 0.1 - bound)) {
+      fprintf(stderr, "struck from %g at %u substeps: %g deep (bound %g), lowest node at %g\n", cases[c].height,
+              cases[c].substeps, deepest, bound, lowest);
+      CHECK(0);
+    }
+    slab_scene_free(&s);
+  }
+}
+
 /* Six boxes of the four presets in turn fall onto a driven steel floor and
  * pile up. Returns the hash of the boxes' final positions; `deepest` gets
  * how deep any box's node got inside the floor. */
@@ -259,6 +315,7 @@ int main(void) {
   test_buried();
   test_resting();
   test_pile();
+  test_struck();
   test_huge_force();
   CHECK_DONE();
 }

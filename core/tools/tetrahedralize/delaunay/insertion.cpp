@@ -34,7 +34,7 @@ std::vector<bool> points_to_insert(const Mesh& mesh, const AdvancingFront& front
     for (const std::uint32_t c : face.corners) flag(front.point(c).point);
   }
   for (std::uint32_t i = first; i < n; ++i) flags[i] = true;
-  for (const PointIndex locked : mesh.locked_points) flag(locked);
+  for (const PointIndex locked : mesh.locked_points()) flag(locked);
   return flags;
 }
 
@@ -52,7 +52,7 @@ std::vector<Vector3> front_face_points(const Mesh& mesh, const AdvancingFront& f
     if (face.deleted) continue;
     for (const std::uint32_t c : face.corners) positions.push_back(mesh.position(front.point(c).point));
   }
-  for (const PointIndex locked : mesh.locked_points) positions.push_back(mesh.position(locked));
+  for (const PointIndex locked : mesh.locked_points()) positions.push_back(mesh.position(locked));
   return positions;
 }
 

@@ -38,7 +38,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
   // room for a quarter more, more than the bench's cages add (Cheese,
   // Triceratops, Pump), spares a copy of the whole row at the first append.
   temporary.volume_elements.reserve(tetrahedra.size() + tetrahedra.size() / 4);
-  temporary.surface_elements.reserve(2 * mesh.open_elements.size() + kStartFaces.size());
+  temporary.reserve_surface_elements(2 * mesh.open_elements.size() + kStartFaces.size());
   for (const MeshPoint& p : mesh.points) temporary.add_point(p.position);
   for (Tetrahedron t : tetrahedra) {
     // The library's valid orientation has a triple product that is not positive.
@@ -47,7 +47,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
     element.corners = t;
     element.domain = 1;
   }
-  temporary.face_descriptors.push_back({1, 0});
+  temporary.add_face_descriptor({1, 0});
   for (const OpenElement& open : mesh.open_elements) {
     const auto [a, b, c] = open.corners;
     temporary.add_surface_element({{a, b, c}, 1});
@@ -57,7 +57,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
     temporary.add_surface_element({{start_corners[face[0]], start_corners[face[1]], start_corners[face[2]]}, 1});
   }
   // Locked points keep their numbers through the compressions of the swaps.
-  for (PointIndex k = 1; k <= temporary.points.size(); ++k) temporary.locked_points.push_back(k);
+  for (PointIndex k = 1; k <= temporary.points.size(); ++k) temporary.lock_point(k);
   return temporary;
 }
 

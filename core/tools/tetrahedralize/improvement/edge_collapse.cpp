@@ -141,7 +141,7 @@ class EdgeCollapser {
     // The legality tests below build the boundary edges, which fixes the
     // front's corners; build them here, before any early refusal, so that
     // the points' types change at the same candidate as they always did.
-    if (!a_moves && !star.survivors.empty() && !mesh_.boundary_edges) mesh_.build_boundary_edges();
+    if (!a_moves && !star.survivors.empty()) mesh_.boundary_edge_set();
     if (!weigh_survivors(a, b, a_moves, target, old_value, star)) return false;
     const std::vector<double>& new_badness = new_badness_;
     const auto survivors = static_cast<double>(star.survivors.size());

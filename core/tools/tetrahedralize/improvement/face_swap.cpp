@@ -38,15 +38,15 @@ class FaceSwapper {
         surface_(mesh.points.size()),
         badness_(mesh.volume_elements.size(), kUnknown),
         refusals_(mesh.volume_elements.size(), 0) {
-    for (const SurfaceElement& s : mesh.surface_elements) {
+    for (const SurfaceElement& s : mesh.surface_elements()) {
       for (const PointIndex corner : s.corners) {
         mesh.point(corner);  // a number out of range is an internal fault
         surface_.count(corner);
       }
     }
     surface_.place();
-    for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
-      for (const PointIndex corner : mesh.surface_elements[s].corners) surface_.file(corner, static_cast<std::uint32_t>(s));
+    for (std::size_t s = 0; s < mesh.surface_elements().size(); ++s) {
+      for (const PointIndex corner : mesh.surface_elements()[s].corners) surface_.file(corner, static_cast<std::uint32_t>(s));
     }
   }
 
@@ -63,7 +63,7 @@ class FaceSwapper {
   // Whether a surface element has all three corners among p, q, r.
   bool on_surface(PointIndex p, PointIndex q, PointIndex r) const {
     for (const std::uint32_t s : surface_.row(p)) {
-      const auto& corners = mesh_.surface_elements[s].corners;
+      const auto& corners = mesh_.surface_elements()[s].corners;
       if (std::all_of(corners.begin(), corners.end(), [&](PointIndex c) { return c == p || c == q || c == r; })) {
         return true;
       }

@@ -211,7 +211,7 @@ bool grow_towards(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
     if (unseen.empty()) return true;
     bool grown = false;
     for (const Face& face : unseen) {
-      if (mesh.surface_faces.contains(sorted(face))) continue;
+      if (mesh.surface_faces().contains(sorted(face))) continue;
       if (!cavity.faces.contains(sorted(face))) continue;  // taken in with an earlier element
       const auto e = index.behind(mesh, face, cavity.taken);
       if (!e) continue;

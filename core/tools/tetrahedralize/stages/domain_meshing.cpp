@@ -43,7 +43,7 @@ struct Box {
 // The box of the surface elements bounding the domain.
 Box domain_box(const Mesh& mesh, std::uint32_t domain) {
   Box box{{1e99, 1e99, 1e99}, {-1e99, -1e99, -1e99}};
-  for (const SurfaceElement& element : mesh.surface_elements) {
+  for (const SurfaceElement& element : mesh.surface_elements()) {
     const FaceDescriptor& d = mesh.descriptor(element.descriptor);
     if (d.inner_domain != domain && d.outer_domain != domain) continue;
     for (const PointIndex c : element.corners) {

@@ -143,7 +143,7 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
   };
   // How many elements hold each surface element's face.
   IndexTupleMap<3, std::uint32_t> surface_counts;
-  for (const SurfaceElement& s : mesh.surface_elements) {
+  for (const SurfaceElement& s : mesh.surface_elements()) {
     surface_counts.insert(key(s.corners[0], s.corners[1], s.corners[2]), 0);
   }
   std::size_t boundary = 0;
@@ -161,11 +161,11 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
           *count = static_cast<std::uint32_t>(group.size());
         }
       });
-  for (const SurfaceElement& s : mesh.surface_elements) {
+  for (const SurfaceElement& s : mesh.surface_elements()) {
     if (*surface_counts.get(key(s.corners[0], s.corners[1], s.corners[2])) != 1) return mesh.position(s.corners[0]);
   }
-  if (!manifold || boundary != mesh.surface_elements.size()) {
-    return mesh.surface_elements.empty() ? Vector3{} : mesh.position(mesh.surface_elements.front().corners[0]);
+  if (!manifold || boundary != mesh.surface_elements().size()) {
+    return mesh.surface_elements().empty() ? Vector3{} : mesh.position(mesh.surface_elements().front().corners[0]);
   }
   return std::nullopt;
 }
@@ -180,7 +180,7 @@ std::expected<Mesh, VolumeMeshingError> working_mesh(std::span<const Vector3> po
   if (0.0 >= h) return std::unexpected(VolumeMeshingErrorCode::NonPositiveEdgeLength);
   Mesh mesh;
   for (const Vector3& p : points) mesh.add_point(p);
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const auto& t : triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
   return mesh;
 }
@@ -192,7 +192,7 @@ std::expected<std::uint32_t, VolumeMeshingError> checked_domains(Mesh& mesh, dou
     return std::unexpected(VolumeMeshingError::surface_overlaps(*crossing));
   }
   std::uint32_t domains = 0;
-  for (const FaceDescriptor& d : mesh.face_descriptors) domains = std::max({domains, d.inner_domain, d.outer_domain});
+  for (const FaceDescriptor& d : mesh.face_descriptors()) domains = std::max({domains, d.inner_domain, d.outer_domain});
   bool consistent = true;
   for (std::uint32_t d = 1; d <= domains; ++d) {
     mesh.find_open_elements(d);
@@ -201,7 +201,7 @@ std::expected<std::uint32_t, VolumeMeshingError> checked_domains(Mesh& mesh, dou
   if (!consistent) return std::unexpected(VolumeMeshingErrorCode::InconsistentSurface);
 
   double sum = 0.0;
-  for (const SurfaceElement& s : mesh.surface_elements) {
+  for (const SurfaceElement& s : mesh.surface_elements()) {
     sum += mesh.position(s.corners[0]).dot(mesh.position(s.corners[1]).cross(mesh.position(s.corners[2])));
   }
   const double volume = std::abs(sum) / 6.0;

@@ -31,7 +31,7 @@ inline Mesh mesh_with_points(const std::vector<Vector3>& positions) {
 inline Mesh tetrahedron_surface() {
   const auto corners = tetrahedron_corners();
   Mesh mesh = mesh_with_points({corners.begin(), corners.end()});
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const auto& face : tetrahedron_outward_faces()) mesh.add_surface_element({face, 1});
   return mesh;
 }
@@ -56,7 +56,7 @@ inline std::vector<std::array<PointIndex, 3>> cube_triangles() {
 // The closed cube surface with descriptor (1, 0).
 inline Mesh cube_surface(const Vector3& offset = {}, double side = 1.0) {
   Mesh mesh = mesh_with_points(cube_points(offset, side));
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const auto& t : cube_triangles()) mesh.add_surface_element({t, 1});
   return mesh;
 }

@@ -24,7 +24,7 @@ inline Mesh octahedron_star(const Vector3& centre) {
   const Vector3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (const Vector3& p : axes) mesh.add_point(p);
   const PointIndex centre_point = mesh.add_point({0, 0, 0});
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const PointIndex x : {1u, 2u}) {
     for (const PointIndex y : {3u, 4u}) {
       for (const PointIndex z : {5u, 6u}) {

@@ -49,8 +49,7 @@ class Sweep {
 
   // The boundary edges, filed first when absent.
   const mesh::SmallestCornerRows<2>& boundary_edges() {
-    if (!mesh_.boundary_edges) mesh_.build_boundary_edges();
-    return *mesh_.boundary_edges;
+    return mesh_.boundary_edge_set();
   }
   // Whether {p, q} is a boundary edge in boundary recovery. Every point is
   // locked there, so no edge is answered by its corners' types: the set is

@@ -34,15 +34,15 @@ using float_box_grid::found_by;
 
 std::optional<std::uint32_t> Mesh::first_overlapping_element() const {
   std::vector<exact_triangle_intersection::PreparedTriangle> triangles;
-  triangles.reserve(surface_elements.size());
+  triangles.reserve(surface_elements_.size());
   // Per triangle, its stored and its query box in single precision.
   std::vector<FloatBox> stored;
   std::vector<FloatBox> queried;
-  stored.reserve(surface_elements.size());
-  queried.reserve(surface_elements.size());
-  for (std::size_t i = 0; i < surface_elements.size(); ++i) {
-    const geometric_tests::Triangle triangle = triangle_of(*this, surface_elements[i]);
-    triangles.push_back(exact_triangle_intersection::prepared(triangle, surface_elements[i].corners));
+  stored.reserve(surface_elements_.size());
+  queried.reserve(surface_elements_.size());
+  for (std::size_t i = 0; i < surface_elements_.size(); ++i) {
+    const geometric_tests::Triangle triangle = triangle_of(*this, surface_elements_[i]);
+    triangles.push_back(exact_triangle_intersection::prepared(triangle, surface_elements_[i].corners));
     const AxisAlignedBoundingBox box = box_of(triangle);
     const Vector3 margin = (box.maximum - box.minimum) * kStoredBoxGrowth;
     stored.push_back(float_box(box.minimum - margin, box.maximum + margin));

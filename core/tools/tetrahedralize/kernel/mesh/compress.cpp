@@ -35,13 +35,13 @@ void Mesh::compress() {
     renumbered[c[3]] = 1;
     ++i;
   }
-  for (const SurfaceElement& element : surface_elements) {
+  for (const SurfaceElement& element : surface_elements_) {
     for (const PointIndex k : element.corners) mark(k);
   }
   for (const OpenElement& element : open_elements) {
     for (const PointIndex k : element.corners) mark(k);
   }
-  for (const PointIndex k : locked_points) mark(k);
+  for (const PointIndex k : locked_points_) mark(k);
   PointIndex next = 0;
   for (std::size_t k = 1; k < renumbered.size(); ++k) {
     if (renumbered[k] != 0) renumbered[k] = ++next;
@@ -67,13 +67,13 @@ void Mesh::rewrite_point_numbers(const std::vector<PointIndex>& renumbered) {
   for (VolumeElement& element : volume_elements) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
-  for (SurfaceElement& element : surface_elements) {
+  for (SurfaceElement& element : surface_elements_) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
   for (OpenElement& element : open_elements) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
-  for (PointIndex& k : locked_points) rewrite(k);
+  for (PointIndex& k : locked_points_) rewrite(k);
 }
 
 }  // namespace vossic::tools::tetrahedralize::mesh

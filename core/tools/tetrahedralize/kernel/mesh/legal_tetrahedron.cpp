@@ -19,7 +19,7 @@ bool Mesh::fill_legality(VolumeElement& element) {
 }
 
 bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
-  if (!boundary_edges) build_boundary_edges();
+  if (!boundary_edges_) build_boundary_edges();
   std::array<PointType, 4> types{};
   for (int i = 0; i < 4; ++i) types[i] = point(c[i]).point_type;
   if (std::count(types.begin(), types.end(), PointType::Inner) >= 2) return true;
@@ -28,8 +28,8 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
   // of a surface or open element has a type below inner as long as these
   // sets stand, so a face or edge at an inner point needs no lookup.
   const auto inner = [&](int i) { return types[i] == PointType::Inner; };
-  const SmallestCornerRows<3>& faces = surface_faces;
-  const SmallestCornerRows<2>& edges = *boundary_edges;
+  const SmallestCornerRows<3>& faces = surface_faces_;
+  const SmallestCornerRows<2>& edges = *boundary_edges_;
   // Without a corner on one surface only the count of surface faces
   // decides, so the faces are looked up only while two can still be found.
   const bool one_surface = std::count(types.begin(), types.end(), PointType::OneSurface) > 0;

@@ -24,11 +24,11 @@ bool Mesh::calculate_local_mesh_size() {
   }
   // Lowering a size halves boxes from the root down: a root of infinite
   // single-precision side would halve forever.
-  if (!surface_elements.empty() && !sizes->has_finite_root()) {
+  if (!surface_elements_.empty() && !sizes->has_finite_root()) {
     local_mesh_size = std::move(sizes);
     return false;
   }
-  for (const SurfaceElement& element : surface_elements) {
+  for (const SurfaceElement& element : surface_elements_) {
     const Vector3& a = position(element.corners[0]);
     const Vector3& b = position(element.corners[1]);
     const Vector3& c = position(element.corners[2]);

@@ -46,7 +46,32 @@ void Mesh::add_surface_element(const SurfaceElement& element) {
   if (all_exist) {
     for (const PointIndex k : element.corners) elements::lower_point_type(points[k - 1].point_type, PointType::OneSurface);
   }
-  surface_elements.push_back(element);
+  surface_elements_.push_back(element);
+}
+
+void Mesh::replace_surface_element(std::size_t s, const SurfaceElement& element) {
+  if (s >= surface_elements_.size()) error::fault("the mesh has no surface element " + std::to_string(s));
+  surface_elements_[s] = element;
+}
+
+std::uint32_t Mesh::add_face_descriptor(const FaceDescriptor& descriptor) {
+  face_descriptors_.push_back(descriptor);
+  return static_cast<std::uint32_t>(face_descriptors_.size());
+}
+
+void Mesh::set_face_descriptor(std::uint32_t k, const FaceDescriptor& descriptor) {
+  if (k == 0 || k > face_descriptors_.size()) no_descriptor(k);
+  face_descriptors_[k - 1] = descriptor;
+}
+
+void Mesh::unlock_point(PointIndex k) {
+  const auto found = std::find(locked_points_.begin(), locked_points_.end(), k);
+  if (found != locked_points_.end()) locked_points_.erase(found);
+}
+
+const SmallestCornerRows<2>& Mesh::boundary_edge_set() {
+  if (!boundary_edges_) build_boundary_edges();
+  return *boundary_edges_;
 }
 
 void Mesh::build_boundary_edges() {
@@ -55,64 +80,64 @@ void Mesh::build_boundary_edges() {
   }
   park_boundary_edges();
   // The surface edges were filed from the surface of the last rebuild.
-  const bool same_surface = boundary_edges_source && same_elements(boundary_edges_source->surface, surface_elements);
-  if (same_surface && same_elements(boundary_edges_source->open, open_elements) && parked_boundary_edges) {
-    boundary_edges = std::move(parked_boundary_edges);
-    parked_boundary_edges.reset();
+  const bool same_surface = boundary_edges_source_ && same_elements(boundary_edges_source_->surface, surface_elements_);
+  if (same_surface && same_elements(boundary_edges_source_->open, open_elements) && parked_boundary_edges_) {
+    boundary_edges_ = std::move(parked_boundary_edges_);
+    parked_boundary_edges_.reset();
     return;
   }
-  if (!surface_edges || !same_surface) {
+  if (!surface_edges_ || !same_surface) {
     std::vector<std::array<PointIndex, 2>> edges;
-    edges.reserve(3 * surface_elements.size());
-    for (const SurfaceElement& element : surface_elements) append_edges(edges, element.corners);
-    surface_edges.emplace(edges);
+    edges.reserve(3 * surface_elements_.size());
+    for (const SurfaceElement& element : surface_elements_) append_edges(edges, element.corners);
+    surface_edges_.emplace(edges);
   }
   if (open_elements.empty()) {
-    boundary_edges.emplace(*surface_edges);
+    boundary_edges_.emplace(*surface_edges_);
   } else {
     // An open element on a surface face brings only surface edges: a
     // domain's first front is its whole surface.
-    const bool faces_current = surface_source && same_elements(surface_source->elements, surface_elements);
+    const bool faces_current = surface_source_ && same_elements(surface_source_->elements, surface_elements_);
     std::vector<std::array<PointIndex, 2>> edges;
     edges.reserve(3 * open_elements.size());
     for (const OpenElement& element : open_elements) {
-      if (faces_current && surface_faces.contains(sorted_triangle(element.corners))) continue;
+      if (faces_current && surface_faces_.contains(sorted_triangle(element.corners))) continue;
       append_edges(edges, element.corners);
     }
     if (edges.empty()) {
-      boundary_edges.emplace(*surface_edges);
+      boundary_edges_.emplace(*surface_edges_);
     } else {
-      boundary_edges.emplace(SmallestCornerRows<2>::united(*surface_edges, SmallestCornerRows<2>(edges)));
+      boundary_edges_.emplace(SmallestCornerRows<2>::united(*surface_edges_, SmallestCornerRows<2>(edges)));
     }
   }
-  parked_boundary_edges.reset();
-  boundary_edges_source = CornerSources{surface_elements, open_elements};
+  parked_boundary_edges_.reset();
+  boundary_edges_source_ = CornerSources{surface_elements_, open_elements};
 }
 
 void Mesh::park_boundary_edges() {
-  if (boundary_edges && boundary_edges_source) parked_boundary_edges = std::move(boundary_edges);
-  boundary_edges.reset();
+  if (boundary_edges_ && boundary_edges_source_) parked_boundary_edges_ = std::move(boundary_edges_);
+  boundary_edges_.reset();
 }
 
 bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
-  if (!boundary_edges) build_boundary_edges();
+  if (!boundary_edges_) build_boundary_edges();
   // Boundary edges join boundary points only (their types stay below inner
   // while the set stands): an edge at an inner point needs no lookup.
   if (point(a).point_type == PointType::Inner || point(b).point_type == PointType::Inner) return false;
-  return boundary_edges->contains(sorted_edge(a, b));
+  return boundary_edges_->contains(sorted_edge(a, b));
 }
 
 void Mesh::calculate_surfaces_of_node() {
   park_boundary_edges();
   // The surface faces and the surface points' types follow from the surface
   // elements alone, which most operators leave as they were.
-  if (!surface_source || !same_elements(surface_source->elements, surface_elements)) {
+  if (!surface_source_ || !same_elements(surface_source_->elements, surface_elements_)) {
     // The distinct descriptors at each point, up to the three that make it
     // fixed: flat per point.
     constexpr std::size_t kFixedCount = 3;
     std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points.size());
     std::vector<std::uint8_t> counts(points.size(), 0);
-    for (const SurfaceElement& element : surface_elements) {
+    for (const SurfaceElement& element : surface_elements_) {
       for (const PointIndex k : element.corners) {
         point(k);  // a number out of range is an internal fault
         std::uint8_t& count = counts[k - 1];
@@ -124,9 +149,9 @@ void Mesh::calculate_surfaces_of_node() {
       }
     }
     std::vector<std::array<PointIndex, 3>> faces;
-    faces.reserve(surface_elements.size());
+    faces.reserve(surface_elements_.size());
     std::vector<std::pair<PointIndex, PointType>> types;
-    for (const SurfaceElement& element : surface_elements) {
+    for (const SurfaceElement& element : surface_elements_) {
       std::array<PointIndex, 3> key = element.corners;
       std::sort(key.begin(), key.end());
       faces.push_back(key);
@@ -137,12 +162,12 @@ void Mesh::calculate_surfaces_of_node() {
         count = 0;
       }
     }
-    surface_faces = SmallestCornerRows<3>(faces);
-    surface_source = SurfaceSource{surface_elements, std::move(types)};
+    surface_faces_ = SmallestCornerRows<3>(faces);
+    surface_source_ = SurfaceSource{surface_elements_, std::move(types)};
   }
   for (MeshPoint& p : points) p.point_type = PointType::Inner;
-  for (const auto& [k, type] : surface_source->point_types) point(k).point_type = type;
-  for (const PointIndex k : locked_points) point(k).point_type = PointType::Fixed;
+  for (const auto& [k, type] : surface_source_->point_types) point(k).point_type = type;
+  for (const PointIndex k : locked_points_) point(k).point_type = PointType::Fixed;
 }
 
 std::pair<Vector3, Vector3> Mesh::point_box() const {

@@ -17,49 +17,39 @@ namespace vossic::tools::tetrahedralize::mesh {
 // The working volume mesh of one staged meshing of a closed surface: points
 // with their kinds, the bounding surface, the tetrahedra so far, the current
 // front and the derived sets the passes query. Point numbers are 1-based
-// (`PointIndex`); a number out of range is an internal fault. Callers read
-// and write the lists directly.
+// (`PointIndex`); a number out of range is an internal fault.
 struct Mesh {
   std::vector<MeshPoint> points;
-  std::vector<SurfaceElement> surface_elements;
   std::vector<VolumeElement> volume_elements;
-  std::vector<FaceDescriptor> face_descriptors;
   // Rebuilt by find_open_elements.
   std::vector<OpenElement> open_elements;
-  // Points whose type is always reset to fixed.
-  std::vector<PointIndex> locked_points;
-  // The corner triples of the surface elements, sorted ascending; renewed
-  // only by calculate_surfaces_of_node.
-  SmallestCornerRows<3> surface_faces;
-  // Every edge of the surface and open elements, sorted ascending; absent
-  // when not built or out of date.
-  std::optional<SmallestCornerRows<2>> boundary_edges;
   std::optional<LocalMeshSize> local_mesh_size;
 
-  // The corners the derived sets were last filed from. Most operators leave
-  // the surface and the open elements as they were, so a rebuild from the
-  // same corners takes the set filed before instead of filing it again.
-  struct CornerSources {
-    std::vector<SurfaceElement> surface;
-    std::vector<OpenElement> open;
-  };
-  // The surface elements `surface_faces` was filed from, with the type of
-  // each surface point they give (each point once).
-  struct SurfaceSource {
-    std::vector<SurfaceElement> elements;
-    std::vector<std::pair<PointIndex, PointType>> point_types;
-  };
-  std::optional<SurfaceSource> surface_source;
-  // The surface and open corners of the boundary edges, which lie in
-  // `boundary_edges` or, once dropped, in `parked_boundary_edges`.
-  std::optional<CornerSources> boundary_edges_source;
-  std::optional<SmallestCornerRows<2>> parked_boundary_edges;
-  // The edges of the surface elements alone, filed from the surface in
-  // `boundary_edges_source` (the two are set and reset together): the
-  // surface stays while the open elements change from one search to the
-  // next, so a rebuild unites these with the open elements' few edges
-  // instead of sorting every surface edge again.
-  std::optional<SmallestCornerRows<2>> surface_edges;
+  // The bounding surface, its face descriptors and the points whose type is
+  // always reset to fixed: changed only through the calls below, so that the
+  // sets derived from them can tell when they are out of date.
+  const std::vector<SurfaceElement>& surface_elements() const { return surface_elements_; }
+  const std::vector<FaceDescriptor>& face_descriptors() const { return face_descriptors_; }
+  const std::vector<PointIndex>& locked_points() const { return locked_points_; }
+  void reserve_surface_elements(std::size_t count) { surface_elements_.reserve(count); }
+  // Replaces the surface element at 0-based position s; the derived sets
+  // follow at the next calculate_surfaces_of_node.
+  void replace_surface_element(std::size_t s, const SurfaceElement& element);
+  // Appends a descriptor and returns its 1-based number.
+  std::uint32_t add_face_descriptor(const FaceDescriptor& descriptor);
+  void set_face_descriptor(std::uint32_t k, const FaceDescriptor& descriptor);
+  void lock_point(PointIndex k) { locked_points_.push_back(k); }
+  // Removes the first lock of k, if any.
+  void unlock_point(PointIndex k);
+
+  // The corner triples of the surface elements, sorted ascending; renewed
+  // only by calculate_surfaces_of_node.
+  const SmallestCornerRows<3>& surface_faces() const { return surface_faces_; }
+  // Every edge of the surface and open elements, sorted ascending; built
+  // first when absent (which fixes every open-element corner).
+  const SmallestCornerRows<2>& boundary_edge_set();
+  // Whether the boundary edges stand, or were dropped since the last build.
+  bool has_boundary_edges() const { return boundary_edges_.has_value(); }
 
   // The internal faults for a point or descriptor number out of range.
   [[noreturn]] static void no_point(PointIndex k);
@@ -81,8 +71,8 @@ struct Mesh {
   // The descriptor with the 1-based number k. Inline: the open-element
   // search reads one per surface element.
   const FaceDescriptor& descriptor(std::uint32_t k) const {
-    if (k == 0 || k > face_descriptors.size()) [[unlikely]] no_descriptor(k);
-    return face_descriptors[k - 1];
+    if (k == 0 || k > face_descriptors_.size()) [[unlikely]] no_descriptor(k);
+    return face_descriptors_[k - 1];
   }
 
   // Lowers the corners' types to at most one surface (only when all three
@@ -149,6 +139,39 @@ struct Mesh {
   // The box of all points, from a start of ±1e10 per axis; all zeros when
   // there are no points.
   std::pair<Vector3, Vector3> point_box() const;
+
+ private:
+  std::vector<SurfaceElement> surface_elements_;
+  std::vector<FaceDescriptor> face_descriptors_;
+  std::vector<PointIndex> locked_points_;
+  SmallestCornerRows<3> surface_faces_;
+  // Absent when not built or out of date.
+  std::optional<SmallestCornerRows<2>> boundary_edges_;
+
+  // The corners the derived sets were last filed from. Most operators leave
+  // the surface and the open elements as they were, so a rebuild from the
+  // same corners takes the set filed before instead of filing it again.
+  struct CornerSources {
+    std::vector<SurfaceElement> surface;
+    std::vector<OpenElement> open;
+  };
+  // The surface elements `surface_faces_` was filed from, with the type of
+  // each surface point they give (each point once).
+  struct SurfaceSource {
+    std::vector<SurfaceElement> elements;
+    std::vector<std::pair<PointIndex, PointType>> point_types;
+  };
+  std::optional<SurfaceSource> surface_source_;
+  // The surface and open corners of the boundary edges, which lie in
+  // `boundary_edges_` or, once dropped, in `parked_boundary_edges_`.
+  std::optional<CornerSources> boundary_edges_source_;
+  std::optional<SmallestCornerRows<2>> parked_boundary_edges_;
+  // The edges of the surface elements alone, filed from the surface in
+  // `boundary_edges_source_` (the two are set and reset together): the
+  // surface stays while the open elements change from one search to the
+  // next, so a rebuild unites these with the open elements' few edges
+  // instead of sorting every surface edge again.
+  std::optional<SmallestCornerRows<2>> surface_edges_;
 };
 
 }  // namespace vossic::tools::tetrahedralize::mesh

@@ -196,7 +196,7 @@ struct TableScratch {
                                                  std::vector<OpenElement>& out) {
   PointFaceTable table(scratch.storage, scratch.written, g, 2 * surfaces.size() + 4 * volumes.size());
   for (const std::uint32_t s : surfaces) {
-    const SurfaceElement& element = mesh.surface_elements[s];
+    const SurfaceElement& element = mesh.surface_elements()[s];
     const FaceDescriptor& d = mesh.descriptor(element.descriptor);
     const auto [p, q, r] = element.corners;
     if (d.inner_domain != 0 && in_domain(d.inner_domain, domain)) {
@@ -280,8 +280,8 @@ void file_rows(const Mesh& mesh, std::uint32_t domain, Wanted wanted, PointRows&
         }
       }
     }
-    for (std::size_t s = 0; s < mesh.surface_elements.size(); ++s) {
-      const SurfaceElement& element = mesh.surface_elements[s];
+    for (std::size_t s = 0; s < mesh.surface_elements().size(); ++s) {
+      const SurfaceElement& element = mesh.surface_elements()[s];
       if (!qualifies(element)) continue;
       const PointIndex k = smallest(element);
       mesh.point(k);
@@ -310,7 +310,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     // later point while this one's are read.
     if (g + kPrefetchAhead <= points.size()) {
       for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements[e]);
-      for (const std::uint32_t s : surface_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&surface_elements[s]);
+      for (const std::uint32_t s : surface_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&surface_elements_[s]);
     }
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);

@@ -42,13 +42,13 @@ void Mesh::order_spatially(PointIndex kept) {
     }
     set = SmallestCornerRows<N>(keys);
   };
-  renumber_set(surface_faces);
-  if (boundary_edges) renumber_set(*boundary_edges);
+  renumber_set(surface_faces_);
+  if (boundary_edges_) renumber_set(*boundary_edges_);
   // The kept sets now hold the new numbers: their sources are out of date.
-  surface_source.reset();
-  boundary_edges_source.reset();
-  parked_boundary_edges.reset();
-  surface_edges.reset();
+  surface_source_.reset();
+  boundary_edges_source_.reset();
+  parked_boundary_edges_.reset();
+  surface_edges_.reset();
 
   // Elements in Morton order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;

@@ -33,7 +33,7 @@ Mesh thin_twisted_strip(int cells, double thickness, const Vector3& shift) {
   const std::array<double, 3> lower{0, -0.1, -thickness / 2};
   const std::array<double, 3> upper{1, 0.1, thickness / 2};
   Mesh mesh;
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   std::map<std::array<int, 3>, PointIndex> numbers;
   const auto point = [&](const std::array<int, 3>& g) {
     const auto [it, fresh] = numbers.try_emplace(g, 0);

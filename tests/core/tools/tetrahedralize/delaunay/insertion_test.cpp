@@ -91,7 +91,7 @@ TEST(DelaunayInsertion, TheBoxCoversLiveFrontCornersAndLockedPoints) {
   mesh.add_point({5, -2, 0.5});
   AdvancingFront front = front_of(mesh);
   EXPECT_EQ(points_axis_aligned_bounding_box(mesh, front), (std::pair{Vector3{0, 0, 0}, Vector3{1, 1, 1}}));
-  mesh.locked_points.push_back(12);
+  mesh.lock_point(12);
   EXPECT_EQ(points_axis_aligned_bounding_box(mesh, front), (std::pair{Vector3{0, -2, 0}, Vector3{5, 1, 1}}));
 }
 
@@ -167,7 +167,7 @@ TEST(DelaunayInsertion, PointsOnOneSphereMeshInEitherOrder) {
       const double angle = 2.399963229728653 * i;
       const double r = std::sqrt(1.0 - z * z);
       const Vector3 p{r * std::cos(angle), r * std::sin(angle), z};
-      mesh.locked_points.push_back(mesh.add_point(p / p.length()));
+      mesh.lock_point(mesh.add_point(p / p.length()));
     }
     for (int i = 0; i < 40; ++i) mesh.add_point({0.5 * std::sin(1.7 * i), 0.5 * std::cos(2.3 * i), 0.02 * i - 0.4});
     const AdvancingFront front;
@@ -192,7 +192,7 @@ Mesh bore_rings(int segments) {
   for (const double z : {0.0, 0.125}) {
     for (int i = 0; i < segments; ++i) {
       const double angle = 2.0 * std::numbers::pi * i / segments;
-      mesh.locked_points.push_back(mesh.add_point({0.5 * std::cos(angle), 0.5 * std::sin(angle), z}));
+      mesh.lock_point(mesh.add_point({0.5 * std::cos(angle), 0.5 * std::sin(angle), z}));
     }
   }
   return mesh;
@@ -225,7 +225,7 @@ TEST(DelaunayInsertion, APointOnACrowdedSphereTakesOnlyTheCellsAroundIt) {
   constexpr int kSegments = 384;
   Mesh mesh = bore_rings(kSegments);
   const Vector3 last = mesh.position(kSegments);
-  mesh.locked_points.erase(std::find(mesh.locked_points.begin(), mesh.locked_points.end(), PointIndex{kSegments}));
+  mesh.unlock_point(kSegments);
   auto run = triangulate(mesh, AdvancingFront{}, static_cast<std::uint32_t>(mesh.points.size()), kClear);
   ASSERT_TRUE(run.has_value());
   Triangulation& t = run->triangulation;

@@ -92,7 +92,7 @@ TEST(StarShapedHole, AFailedHoleDoesNotRefuseAnother) {
 
 TEST(AdvancingFrontPass, ADomainWithoutOpenElementsSucceedsUntouched) {
   Mesh mesh = test_fixtures::cube_surface();
-  mesh.face_descriptors[0] = {2, 0};
+  mesh.set_face_descriptor(1, {2, 0});
   ASSERT_TRUE(advancing_front_pass(mesh, 1, kLower, kUpper, 1, kClear).has_value());
   EXPECT_TRUE(mesh.volume_elements.empty());
   EXPECT_TRUE(mesh.open_elements.empty());
@@ -142,7 +142,7 @@ namespace {
 TEST(AdvancingFrontPass, AnUnclosableFrontEndsAtTheClassLimit) {
   for (const std::uint32_t pass : {1u, 10u}) {
     Mesh mesh = test_fixtures::mesh_with_points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    mesh.face_descriptors.push_back({1, 1});
+    mesh.add_face_descriptor({1, 1});
     mesh.add_surface_element({{1, 2, 3}, 1});
     mesh.calculate_surfaces_of_node();
     ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {2, 2, 2}, pass, kClear).has_value()) << pass;
@@ -164,7 +164,7 @@ TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecove
         points.insert(points.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}});
       }
       Mesh mesh = test_fixtures::mesh_with_points(points);
-      mesh.face_descriptors.push_back({1, 1});
+      mesh.add_face_descriptor({1, 1});
       for (PointIndex k = 0; k < 100; ++k) mesh.add_surface_element({{3 * k + 1, 3 * k + 2, 3 * k + 3}, 1});
       mesh.calculate_surfaces_of_node();
       ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {300, 2, 2}, pass, kClear, false, recovery).has_value());
@@ -206,7 +206,7 @@ Mesh sphere_surface() {
     triangles = std::move(finer);
   }
   Mesh mesh = test_fixtures::mesh_with_points(points);
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const auto& t : triangles) mesh.add_surface_element({t, 1});
   mesh.calculate_local_mesh_size();
   mesh.calculate_surfaces_of_node();
@@ -217,9 +217,9 @@ Mesh sphere_surface() {
 // front shrinks below that.
 TEST(AdvancingFrontPass, ALargeFrontIsClosedThroughTheGrid) {
   Mesh mesh = sphere_surface();
-  ASSERT_EQ(mesh.surface_elements.size(), 512u);
+  ASSERT_EQ(mesh.surface_elements().size(), 512u);
   double enclosed = 0.0;
-  for (const SurfaceElement& s : mesh.surface_elements) {
+  for (const SurfaceElement& s : mesh.surface_elements()) {
     enclosed += mesh.position(s.corners[0]).dot(mesh.position(s.corners[1]).cross(mesh.position(s.corners[2]))) / 6.0;
   }
   ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1.1, -1.1, -1.1}, {1.1, 1.1, 1.1}, 1, kClear).has_value());

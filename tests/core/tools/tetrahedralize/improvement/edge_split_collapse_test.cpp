@@ -131,7 +131,7 @@ TEST(CollapseEdges, NothingCollapsesWhenItWouldNotHelpOrMayNot) {
     bool cancelled;
   } cases[] = {
       {"a centred point", {0, 0, 0}, [](Mesh&) {}, false},
-      {"a surface-typed centre", {0.9, 0.02, -0.01}, [](Mesh& m) { m.locked_points.push_back(7); m.calculate_surfaces_of_node(); }, false},
+      {"a surface-typed centre", {0.9, 0.02, -0.01}, [](Mesh& m) { m.lock_point(7); m.calculate_surfaces_of_node(); }, false},
       {"frozen elements", {0.9, 0.02, -0.01}, [](Mesh& m) { for (auto& e : m.volume_elements) e.frozen = true; }, false},
       {"a flag set first", {0.9, 0.02, -0.01}, [](Mesh&) {}, true},
   };

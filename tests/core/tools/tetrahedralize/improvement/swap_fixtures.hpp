@@ -24,7 +24,7 @@ inline Mesh ring_points(int n, double h) {
     const double angle = -2.0 * std::numbers::pi * k / n;
     mesh.add_point({std::cos(angle), std::sin(angle), 0});
   }
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   return mesh;
 }
 

@@ -31,7 +31,7 @@ TEST(Mesh, AddSurfaceElementLowersTypesOnlyForExistingCorners) {
   mesh.add_surface_element({{1, 2, 3}, 1});
   mesh.add_surface_element({{4, 5, 8}, 1});
   mesh.add_surface_element({{0, 6, 7}, 1});
-  EXPECT_EQ(mesh.surface_elements.size(), 3u);
+  EXPECT_EQ(mesh.surface_elements().size(), 3u);
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Fixed, OneSurface, OneSurface, Inner, Inner, Inner, Inner}));
   EXPECT_EQ(mesh.add_point({9, 9, 9}), 8u);
@@ -42,21 +42,21 @@ TEST(Mesh, AddSurfaceElementLowersTypesOnlyForExistingCorners) {
 // (2 on two triangles of the same descriptor); 6 is on none but locked.
 TEST(Mesh, PointTypesFollowTheDistinctDescriptors) {
   Mesh mesh = seven_points();
-  mesh.face_descriptors = {{1, 0}, {2, 0}, {3, 0}};
+  for (std::uint32_t d = 1; d <= 3; ++d) mesh.add_face_descriptor({d, 0});
   mesh.add_surface_element({{1, 2, 3}, 1});
   mesh.add_surface_element({{1, 3, 4}, 2});
   mesh.add_surface_element({{1, 4, 5}, 3});
   mesh.add_surface_element({{2, 7, 3}, 1});
-  mesh.locked_points = {6};
+  mesh.lock_point(6);
   mesh.build_boundary_edges();
   mesh.calculate_surfaces_of_node();
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Fixed, OneSurface, TwoSurfaces, TwoSurfaces, OneSurface, Fixed,
                                                   OneSurface}));
-  EXPECT_FALSE(mesh.boundary_edges.has_value());
-  EXPECT_EQ(mesh.surface_faces.size(), 4u);
-  EXPECT_TRUE(mesh.surface_faces.contains({2, 3, 7}));
-  EXPECT_FALSE(mesh.surface_faces.contains({2, 7, 3}));
+  EXPECT_FALSE(mesh.has_boundary_edges());
+  EXPECT_EQ(mesh.surface_faces().size(), 4u);
+  EXPECT_TRUE(mesh.surface_faces().contains({2, 3, 7}));
+  EXPECT_FALSE(mesh.surface_faces().contains({2, 7, 3}));
 }
 
 TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
@@ -71,9 +71,9 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
   EXPECT_TRUE(mesh.is_boundary_edge(5, 3));
   EXPECT_TRUE(mesh.is_boundary_edge(7, 2));
   EXPECT_FALSE(mesh.is_boundary_edge(1, 2));
-  ASSERT_TRUE(mesh.boundary_edges.has_value());
-  EXPECT_TRUE(mesh.boundary_edges->contains({1, 5}));
-  EXPECT_EQ(mesh.boundary_edges->size(), 6u);
+  ASSERT_TRUE(mesh.has_boundary_edges());
+  EXPECT_TRUE(mesh.boundary_edge_set().contains({1, 5}));
+  EXPECT_EQ(mesh.boundary_edge_set().size(), 6u);
   // Building the set fixes the open elements' corners.
   EXPECT_EQ(mesh.point(6).point_type, PointType::Fixed);
   EXPECT_EQ(mesh.point(1).point_type, PointType::OneSurface);
@@ -86,14 +86,14 @@ TEST(Mesh, BoundaryEdgesOfOpenElementsOnSurfaceFaces) {
   const Edges expected{{1, 3}, {1, 5}, {2, 6}, {2, 7}, {3, 4}, {3, 5}, {4, 5}, {6, 7}};
   for (const bool faces_filed : {false, true}) {
     Mesh mesh = seven_points();
-    mesh.face_descriptors.push_back({1, 0});
+    mesh.add_face_descriptor({1, 0});
     mesh.add_surface_element({{5, 1, 3}, 1});
     mesh.add_surface_element({{3, 4, 5}, 1});
     if (faces_filed) mesh.calculate_surfaces_of_node();
     mesh.open_elements = {{{1, 5, 3}, 1}, {{2, 6, 7}, 1}, {{4, 3, 5}, 1}};
     mesh.build_boundary_edges();
-    ASSERT_TRUE(mesh.boundary_edges.has_value());
-    EXPECT_EQ(mesh.boundary_edges->keys(), expected) << faces_filed;
+    ASSERT_TRUE(mesh.has_boundary_edges());
+    EXPECT_EQ(mesh.boundary_edge_set().keys(), expected) << faces_filed;
     mesh.open_elements = {{{1, 5, 3}, 1}};
     mesh.calculate_surfaces_of_node();
     EXPECT_TRUE(mesh.is_boundary_edge(1, 3));
@@ -134,41 +134,41 @@ TEST(Mesh, UnitedCornerRowsEqualOneFilingOfBothKeyLists) {
 // order of a triangle's corners did.
 TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
   Mesh mesh = seven_points();
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   mesh.add_surface_element({{5, 1, 3}, 1});
   mesh.open_elements.push_back({{2, 6, 7}, 1});
   mesh.calculate_surfaces_of_node();
   mesh.build_boundary_edges();
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(2, 7));
-  EXPECT_TRUE(mesh.surface_faces.contains({1, 3, 5}));
+  EXPECT_TRUE(mesh.surface_faces().contains({1, 3, 5}));
 
   mesh.open_elements[0].corners = {2, 4, 7};
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(4, 7));
   EXPECT_FALSE(mesh.is_boundary_edge(6, 7));
 
-  mesh.surface_elements[0].corners = {5, 1, 4};
+  mesh.replace_surface_element(0, {{5, 1, 4}, mesh.surface_elements()[0].descriptor});
   mesh.calculate_surfaces_of_node();
   EXPECT_EQ(mesh.point(3).point_type, PointType::Inner);
   EXPECT_EQ(mesh.point(4).point_type, PointType::OneSurface);
-  EXPECT_TRUE(mesh.surface_faces.contains({1, 4, 5}));
-  EXPECT_FALSE(mesh.surface_faces.contains({1, 3, 5}));
+  EXPECT_TRUE(mesh.surface_faces().contains({1, 4, 5}));
+  EXPECT_FALSE(mesh.surface_faces().contains({1, 3, 5}));
   EXPECT_TRUE(mesh.is_boundary_edge(1, 4));
   EXPECT_FALSE(mesh.is_boundary_edge(1, 3));
 
   mesh.open_elements[0].corners = {7, 2, 4};
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(2, 4));
-  ASSERT_TRUE(mesh.boundary_edges.has_value());
-  EXPECT_EQ(mesh.boundary_edges->size(), 6u);
+  ASSERT_TRUE(mesh.has_boundary_edges());
+  EXPECT_EQ(mesh.boundary_edge_set().size(), 6u);
 }
 
 // Deleted elements first and last: the last live element fills slot 0. The
 // unused point 3 goes and every later number drops by one everywhere.
 TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   Mesh mesh = seven_points();
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   VolumeElement deleted_first{.deleted = true, .corners = {1, 2, 3, 4}, .domain = 1};
   VolumeElement a{.corners = {1, 2, 4, 5}, .domain = 1};
   VolumeElement b{.frozen = true, .corners = {2, 4, 5, 6}, .domain = 2};
@@ -176,7 +176,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   mesh.volume_elements = {deleted_first, a, b, deleted_last};
   mesh.add_surface_element({{4, 5, 6}, 1});
   mesh.open_elements.push_back({{4, 6, 7}, 1});
-  mesh.locked_points = {7};
+  mesh.lock_point(7);
   const Vector3 old_fourth = mesh.position(4);
   mesh.build_boundary_edges();  // fixes the open element's corners for now
 
@@ -187,28 +187,28 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   EXPECT_TRUE(mesh.volume_elements[0].frozen);
   EXPECT_EQ(mesh.volume_elements[0].domain, 2u);
   EXPECT_EQ(mesh.volume_elements[1].corners, (std::array<PointIndex, 4>{1, 2, 3, 4}));
-  EXPECT_EQ(mesh.surface_elements[0].corners, (std::array<PointIndex, 3>{3, 4, 5}));
+  EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{3, 4, 5}));
   EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{3, 5, 6}));
-  EXPECT_EQ(mesh.locked_points, (std::vector<PointIndex>{6}));
+  EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{6}));
   ASSERT_EQ(mesh.points.size(), 6u);
   EXPECT_EQ(mesh.position(3), old_fourth);
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Inner, Inner, OneSurface, OneSurface, OneSurface, Fixed}));
-  EXPECT_TRUE(mesh.surface_faces.contains({3, 4, 5}));
-  EXPECT_FALSE(mesh.boundary_edges.has_value());
+  EXPECT_TRUE(mesh.surface_faces().contains({3, 4, 5}));
+  EXPECT_FALSE(mesh.has_boundary_edges());
 }
 
 TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
   // Three kept points, then four inner points placed against their order.
   Mesh mesh = test_fixtures::mesh_with_points(
       {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {6, 6, 6}, {4, 4, 4}, {2, 2, 2}, {0, 0, 0}});
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   VolumeElement high{.frozen = true, .corners = {1, 2, 4, 5}, .domain = 1};
   VolumeElement low{.corners = {3, 1, 6, 7}, .domain = 2};
   mesh.volume_elements = {high, low};
   mesh.add_surface_element({{1, 2, 3}, 1});
   mesh.open_elements.push_back({{2, 5, 7}, 1});
-  mesh.locked_points = {6};
+  mesh.lock_point(6);
   mesh.calculate_surfaces_of_node();
   mesh.build_boundary_edges();
   const Mesh before = mesh;
@@ -233,14 +233,14 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
   EXPECT_EQ(corner_positions(mesh, mesh.volume_elements[1]), corner_positions(before, high));
   EXPECT_TRUE(mesh.volume_elements[1].frozen);
   EXPECT_EQ(mesh.volume_elements[0].domain, 2u);
-  EXPECT_EQ(mesh.surface_elements[0].corners, (std::array<PointIndex, 3>{1, 2, 3}));
+  EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{1, 2, 3}));
   EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{2, 6, 4}));
-  EXPECT_EQ(mesh.locked_points, (std::vector<PointIndex>{5}));
-  EXPECT_TRUE(mesh.surface_faces.contains({1, 2, 3}));
-  ASSERT_TRUE(mesh.boundary_edges.has_value());
-  EXPECT_TRUE(mesh.boundary_edges->contains({4, 6}));
-  EXPECT_TRUE(mesh.boundary_edges->contains({2, 6}));
-  EXPECT_FALSE(mesh.boundary_edges->contains({5, 7}));
+  EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{5}));
+  EXPECT_TRUE(mesh.surface_faces().contains({1, 2, 3}));
+  ASSERT_TRUE(mesh.has_boundary_edges());
+  EXPECT_TRUE(mesh.boundary_edge_set().contains({4, 6}));
+  EXPECT_TRUE(mesh.boundary_edge_set().contains({2, 6}));
+  EXPECT_FALSE(mesh.boundary_edge_set().contains({5, 7}));
 }
 
 TEST(Mesh, NumbersOutOfRangeAreInternalFaults) {

@@ -51,7 +51,7 @@ TEST(FindOpenElements, TableOfFillings) {
     if (c.element_domain != 0) mesh.volume_elements.push_back({.corners = {1, 2, 3, 4}, .domain = c.element_domain});
     mesh.find_open_elements(c.asked_domain);
     EXPECT_EQ(open_faces(mesh), c.expected) << c.name;
-    ASSERT_TRUE(mesh.boundary_edges.has_value());
+    ASSERT_TRUE(mesh.has_boundary_edges());
     for (const OpenElement& e : mesh.open_elements) {
       for (const PointIndex k : e.corners) EXPECT_EQ(mesh.point(k).point_type, PointType::Fixed) << c.name;
     }
@@ -69,7 +69,7 @@ TEST(FindOpenElements, FacesOfElementsAndOuterDomains) {
   EXPECT_EQ(open_faces(mesh), (Faces{{{1, 4, 3}, 3}, {{1, 3, 2}, 3}, {{1, 2, 4}, 3}, {{2, 3, 4}, 3}}));
 
   Mesh two_sided = test_fixtures::tetrahedron_surface();
-  two_sided.face_descriptors[0] = {0, 5};
+  two_sided.set_face_descriptor(1, {0, 5});
   two_sided.find_open_elements(5);
   EXPECT_EQ(open_faces(two_sided), (Faces{{{1, 3, 2}, 5}, {{1, 2, 4}, 5}, {{1, 4, 3}, 5}, {{2, 3, 4}, 5}}));
 }
@@ -195,7 +195,7 @@ TEST(FreeOpenElementsEnvironment, ThreeSweepsOverAChainListedBackwards) {
 // inner. The triangle (2, 3, 4) has boundary edges all round.
 Mesh fan_surface(bool closed) {
   Mesh mesh = test_fixtures::mesh_with_points({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}, {2, 1, 1}});
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const auto& face : test_fixtures::tetrahedron_outward_faces()) {
     if (closed || face[0] == 1) mesh.add_surface_element({face, 1});
   }

@@ -22,7 +22,7 @@ Mesh u_prism_surface() {
   for (const double z : {0.0, 1.0}) {
     for (const auto& q : outline) mesh.add_point({q[0], q[1], z});
   }
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   // The outline's triangles, counter-clockwise from above (0-based).
   const int cap[6][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {0, 4, 5}, {0, 5, 7}, {5, 6, 7}};
   for (const auto& t : cap) {

@@ -50,7 +50,7 @@ struct FrontCoverage {
 FrontCoverage coverage_after_swaps(const Surface& surface, const std::vector<Vector3>& outer) {
   Mesh mesh;
   for (const Vector3& p : surface.points) mesh.add_point(p);
-  mesh.face_descriptors.push_back({1, 0});
+  mesh.add_face_descriptor({1, 0});
   for (const auto& t : surface.triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
   mesh.find_open_elements(1);
   const AdvancingFront front = delaunay_fixtures::front_of(mesh);
