@@ -125,4 +125,15 @@ TetrahedronPairList Collider::tetrahedron_pairs(std::uint32_t triangle, const Co
   return list;
 }
 
+std::array<Vector3, 3> corner_positions(const Collider& collider, const Nodes& nodes, std::uint32_t triangle) {
+  std::array<Vector3, 3> corners;
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::uint32_t vertex = collider.triangles[triangle][c];
+    error::ensure(vertex < collider.nodes.size() && collider.nodes[vertex].as_size() < nodes.size(),
+                  "a collider vertex names an existing node");
+    corners[c] = nodes.positions[collider.nodes[vertex].as_size()];
+  }
+  return corners;
+}
+
 }  // namespace vossic::collision::collider

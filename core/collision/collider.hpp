@@ -79,6 +79,10 @@ struct Collider {
                     std::unordered_map<NodeIndex, std::uint32_t>& vertex_of_node);
 };
 
+// A collision triangle's corners at the nodes' current positions (the tree
+// holds them only in single precision).
+std::array<Vector3, 3> corner_positions(const Collider& collider, const Nodes& nodes, std::uint32_t triangle);
+
 }  // namespace vossic::collision::collider
 
 namespace vossic::collision {

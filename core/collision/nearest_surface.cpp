@@ -29,17 +29,6 @@ double box_distance_squared(const TreeNode& node, const Vector3& p) {
   return sum;
 }
 
-std::array<Vector3, 3> corners_of(const Collider& collider, const Nodes& nodes, std::uint32_t triangle) {
-  std::array<Vector3, 3> corners;
-  for (std::size_t c = 0; c < 3; ++c) {
-    const std::uint32_t vertex = collider.triangles[triangle][c];
-    error::ensure(vertex < collider.nodes.size() && collider.nodes[vertex].as_size() < nodes.size(),
-                  "a collider vertex names an existing node");
-    corners[c] = nodes.positions[collider.nodes[vertex].as_size()];
-  }
-  return corners;
-}
-
 // The search in one collider's tree, improving on `best` (squared distance
 // `best_squared`) where it can.
 void search(const Collider& collider, const Nodes& nodes, const Vector3& point, std::optional<Found>& best,
@@ -70,7 +59,7 @@ void search(const Collider& collider, const Nodes& nodes, const Vector3& point, 
     const std::uint32_t triangle = node.first;
     error::ensure(triangle < collider.tetrahedrons.size(), "a leaf's triangle is in range");
     if (collider.tetrahedrons[triangle][1]) continue;  // an inner face, not the body's surface
-    const auto [a, b, c] = corners_of(collider, nodes, triangle);
+    const auto [a, b, c] = collider::corner_positions(collider, nodes, triangle);
     // The face-table order turns the normal into the owning element.
     const Vector3 inward = (b - a).cross(c - a);
     const double area = inward.length();

@@ -45,17 +45,6 @@ bool segment_meets(const TreeNode& node, const Vector3& from, const Vector3& d) 
   return true;
 }
 
-std::array<Vector3, 3> corners_of(const Collider& collider, const Nodes& nodes, std::uint32_t triangle) {
-  std::array<Vector3, 3> corners;
-  for (std::size_t c = 0; c < 3; ++c) {
-    const std::uint32_t vertex = collider.triangles[triangle][c];
-    error::ensure(vertex < collider.nodes.size() && collider.nodes[vertex].as_size() < nodes.size(),
-                  "a collider vertex names an existing node");
-    corners[c] = nodes.positions[collider.nodes[vertex].as_size()];
-  }
-  return corners;
-}
-
 // The crossing of the segment with one outer triangle, entering it.
 std::optional<Entry> crossing(const std::array<Vector3, 3>& corners, const Vector3& from, const Vector3& to) {
   const auto& [a, b, c] = corners;
@@ -103,7 +92,7 @@ void search(const Collider& collider, const Nodes& nodes, const Vector3& from, c
     const std::uint32_t triangle = node.first;
     error::ensure(triangle < collider.tetrahedrons.size(), "a leaf's triangle is in range");
     if (collider.tetrahedrons[triangle][1]) continue;  // an inner face, not the body's surface
-    const std::optional<Entry> entry = crossing(corners_of(collider, nodes, triangle), from, to);
+    const std::optional<Entry> entry = crossing(collider::corner_positions(collider, nodes, triangle), from, to);
     if (entry && (!best || entry->fraction < best->fraction)) best = entry;
   }
 }
