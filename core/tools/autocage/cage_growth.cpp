@@ -93,7 +93,7 @@ double CageGrowth::distance(const Vector3& p) const {
   return d;
 }
 
-void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->grid.query(box); }
+void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->near(box); }
 
 std::optional<GapViolation> gap_violation(const Triangle& c, const Triangle& t, double gap) {
   if (const auto x = triangles_intersect(c, t)) return GapViolation{*x, *x};

@@ -313,7 +313,7 @@ class Shaper {
       if (t[0] == kRemoved) continue;
       const Triangle n{at(t[0]), at(t[1]), at(t[2])};
       const AxisAlignedBoundingBox box = box_of(n);
-      for (std::size_t s : surface_.grid.query(grown(box, gap_))) {
+      for (std::size_t s : surface_.near(grown(box, gap_))) {
         if (box.apart(surface_.boxes[s], gap_ + kBoxTestMargin)) continue;
         if (gap_violation(n, surface_.triangles[s], gap_)) return false;
       }
@@ -331,7 +331,7 @@ class Shaper {
       const auto enclosed = [&](const Vector3& p) {
         return around.squared_distance(p) == 0.0 && inside_tetrahedron(p, tetrahedron);
       };
-      for (std::size_t s : surface_.grid.query(around)) {
+      for (std::size_t s : surface_.near(around)) {
         for (const Vector3& p : surface_.triangles[s]) {
           if (enclosed(p)) return false;
         }

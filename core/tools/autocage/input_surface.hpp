@@ -8,6 +8,7 @@
 
 #include "core/mesh/polygon_mesh.hpp"
 #include "core/tools/autocage/autocage_error.hpp"
+#include "core/tools/autocage/coarse_index.hpp"
 #include "core/tools/autocage/triangle_measures.hpp"
 #include "core/tools/autocage/uniform_grid.hpp"
 
@@ -39,6 +40,12 @@ struct InputSurface {
   UniformGrid grid;                 // each triangle under the box of its corners
   AxisAlignedBoundingBox box;       // the box of all triangle corners
   std::vector<AxisAlignedBoundingBox> boxes;  // per triangle, the box of its corners
+  CoarseIndex coarse;               // the grid's contents in coarse buckets, for its queries
+
+  // The triangles the grid's query of the box returns, in the same order;
+  // found through the coarse buckets, which a query of a box many cells
+  // wide meets far fewer of than fine cells.
+  std::vector<std::size_t> near(const AxisAlignedBoundingBox& query_box) const { return coarse.query(grid, query_box); }
 
   // Takes over the mesh's triangles. The grid aims at cells of a sixth of the
   // provisional edge length √a0 / 0.759825, between 1 and 80 per axis.

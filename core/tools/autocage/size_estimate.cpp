@@ -19,7 +19,7 @@ Vector3 lattice_point(int i, int j, int k) {
 }
 
 bool face_triangle_crossed(const InputSurface& surface, const Triangle& t) {
-  const std::vector<std::size_t> candidates = surface.grid.query(box_of(t));
+  const std::vector<std::size_t> candidates = surface.near(box_of(t));
   return triangle_is_crossed(surface, candidates, t);
 }
 

@@ -139,10 +139,14 @@ std::span<const std::size_t> UniformGrid::entries_at(const Vector3& point) const
   return cell(coordinate(point.x, 0), coordinate(point.y, 1), coordinate(point.z, 2));
 }
 
-std::vector<std::size_t> UniformGrid::query(const AxisAlignedBoundingBox& box) const {
+CellBlock UniformGrid::query_block(const AxisAlignedBoundingBox& box) const {
   const Vector3 half = (box.maximum - box.minimum) * 0.5;
   const Vector3 centre = box.minimum + half;
-  const CellBlock b = cells_overlapping({centre - half * 1.1, centre + half * 1.1});
+  return cells_overlapping({centre - half * 1.1, centre + half * 1.1});
+}
+
+std::vector<std::size_t> UniformGrid::query(const AxisAlignedBoundingBox& box) const {
+  const CellBlock b = query_block(box);
   const std::uint64_t query = ++queries_;
   std::vector<std::size_t> found;
   for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {

@@ -57,6 +57,9 @@ class UniformGrid {
   std::vector<std::size_t> query(const AxisAlignedBoundingBox& box) const;
   // The cells a box covers. Points beyond the grid clamp to its border cells.
   CellBlock cells_overlapping(const AxisAlignedBoundingBox& box) const;
+  // The cells a query of the box scans: those of the box enlarged by 10 %
+  // about its centre.
+  CellBlock query_block(const AxisAlignedBoundingBox& box) const;
   // The stored indices of the one cell that holds a point, in list order.
   std::span<const std::size_t> entries_at(const Vector3& point) const;
   // The stored indices of cell (i, j, k), in list order.
