@@ -9,15 +9,27 @@ namespace {
 
 // Fine cells per bucket along each axis.
 constexpr std::size_t kFinePerBucket = 4;
+// Buckets pay off where a triangle spans many fine cells, each of which the
+// fine scan meets it in again; below this mean the fine scan is as cheap as
+// the buckets' ordering.
+constexpr double kLeastCellsPerIndex = 8.0;
 
 }  // namespace
 
-CoarseIndex::CoarseIndex(const UniformGrid& fine, std::span<const AxisAlignedBoundingBox> boxes)
-    : met_(boxes.size(), 0) {
+CoarseIndex::CoarseIndex(const UniformGrid& fine, std::span<const AxisAlignedBoundingBox> boxes) {
   error::ensure(boxes.size() < UINT32_MAX, "coarse index count overflow");
   for (int a = 0; a < 3; ++a) counts_[a] = (fine.cells_on(a) + kFinePerBucket - 1) / kFinePerBucket;
   blocks_.reserve(boxes.size());
-  for (const AxisAlignedBoundingBox& box : boxes) blocks_.push_back(fine.cells_overlapping(box));
+  double cells = 0.0;
+  for (const AxisAlignedBoundingBox& box : boxes) {
+    const CellBlock& b = blocks_.emplace_back(fine.cells_overlapping(box));
+    cells += static_cast<double>((b.last[0] - b.first[0] + 1) * (b.last[1] - b.first[1] + 1) * (b.last[2] - b.first[2] + 1));
+  }
+  if (!(cells >= kLeastCellsPerIndex * static_cast<double>(boxes.size()))) {
+    blocks_.clear();
+    return;
+  }
+  met_.assign(boxes.size(), 0);
   // Two passes over the blocks: count per bucket, then file in index order.
   const auto each_bucket = [&](const CellBlock& b, auto&& visit) {
     for (std::size_t i = b.first[0] / kFinePerBucket; i <= b.last[0] / kFinePerBucket; ++i) {
@@ -37,6 +49,7 @@ CoarseIndex::CoarseIndex(const UniformGrid& fine, std::span<const AxisAlignedBou
 }
 
 std::vector<std::size_t> CoarseIndex::query(const UniformGrid& fine, const AxisAlignedBoundingBox& box) const {
+  if (starts_.empty()) return fine.query(box);
   const CellBlock q = fine.query_block(box);
   const std::uint64_t query = ++queries_;
   found_.clear();

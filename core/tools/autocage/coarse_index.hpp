@@ -22,7 +22,8 @@ class CoarseIndex {
  public:
   CoarseIndex() = default;
   // boxes: per index, the box it was inserted into `fine` under, in index
-  // order.
+  // order. Where the boxes span few fine cells each, the index stays empty
+  // and its queries are the grid's own.
   CoarseIndex(const UniformGrid& fine, std::span<const AxisAlignedBoundingBox> boxes);
 
   // The same as fine.query(box), for the grid this index was built from.

@@ -24,7 +24,9 @@ AxisAlignedBoundingBox random_box(std::mt19937& random, const AxisAlignedBoundin
 }
 
 // The coarse buckets answer every query with the grid's own list, in the
-// grid's order: the cage's gap tests depend on that order.
+// grid's order: the cage's gap tests depend on that order. The boxes span
+// many cells each, so that the buckets are used (on one cell, the grid
+// answers itself).
 TEST(CoarseIndex, AnswersEveryQueryAsTheGridDoes) {
   struct Case {
     const char* name;
@@ -43,6 +45,15 @@ TEST(CoarseIndex, AnswersEveryQueryAsTheGridDoes) {
     for (std::size_t t = 0; t < 400; ++t) {
       boxes.push_back(random_box(random, c.box));
       grid.insert(t, boxes.back());
+    }
+    double cells = 0.0;
+    for (const AxisAlignedBoundingBox& b : boxes) {
+      const CellBlock block = grid.cells_overlapping(b);
+      cells += static_cast<double>((block.last[0] - block.first[0] + 1) * (block.last[1] - block.first[1] + 1) *
+                                   (block.last[2] - block.first[2] + 1));
+    }
+    if (c.cells > 1) {
+      EXPECT_GT(cells / static_cast<double>(boxes.size()), 8.0) << c.name;
     }
     const CoarseIndex index(grid, boxes);
     for (int q = 0; q < 300; ++q) {
