@@ -29,7 +29,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   clock.lap("working mesh");
   if (!mesh->calculate_local_mesh_size()) return std::unexpected(VolumeMeshingErrorCode::BeyondSizeRange);
   mesh->compress();
-  const auto cage_points = static_cast<PointIndex>(mesh->points.size());
+  const auto cage_points = static_cast<PointIndex>(mesh->points().size());
   clock.lap("size field");
   const auto domains = checked_domains(*mesh, h);
   if (!domains) return std::unexpected(domains.error());

@@ -33,13 +33,13 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
   Mesh temporary;
   // The rows are sized at once: grown by doubling, their copies into fresh
   // pages took most of this step's time on a large cage.
-  temporary.points.reserve(mesh.points.size());
+  temporary.reserve_points(mesh.points().size());
   // The swaps append their new tetrahedra until a sweep's compression:
   // room for a quarter more, more than the bench's cages add (Cheese,
   // Triceratops, Pump), spares a copy of the whole row at the first append.
   temporary.volume_elements.reserve(tetrahedra.size() + tetrahedra.size() / 4);
   temporary.reserve_surface_elements(2 * mesh.open_elements.size() + kStartFaces.size());
-  for (const MeshPoint& p : mesh.points) temporary.add_point(p.position);
+  for (const MeshPoint& p : mesh.points()) temporary.add_point(p.position);
   for (Tetrahedron t : tetrahedra) {
     // The library's valid orientation has a triple product that is not positive.
     if (orientation(temporary, t) > 0.0) std::swap(t[2], t[3]);
@@ -57,7 +57,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
     temporary.add_surface_element({{start_corners[face[0]], start_corners[face[1]], start_corners[face[2]]}, 1});
   }
   // Locked points keep their numbers through the compressions of the swaps.
-  for (PointIndex k = 1; k <= temporary.points.size(); ++k) temporary.lock_point(k);
+  for (PointIndex k = 1; k <= temporary.points().size(); ++k) temporary.lock_point(k);
   return temporary;
 }
 

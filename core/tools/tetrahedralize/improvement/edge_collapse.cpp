@@ -236,7 +236,7 @@ class EdgeCollapser {
     }
     // Every corner was found in range when the sweep began, and a collapse
     // only puts a in place of b.
-    const auto& points = mesh_.points;
+    const auto& points = mesh_.points();
     const auto weigh = [&](std::uint32_t k) {
       const Corners& c = mesh_.volume_elements[star.survivors[k]].corners;
       const unsigned moving = edge_pairs::corner_bits(c, a) | edge_pairs::corner_bits(c, b);

@@ -40,7 +40,7 @@ smoothing::FacePointFunction::Triangle face_towards(const Mesh& mesh, const Corn
 class EdgeSplitter {
  public:
   EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
-      : mesh_(mesh), goal_(goal), memo_(memo), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
+      : mesh_(mesh), goal_(goal), memo_(memo), elements_(mesh.points().size()), untouched_(mesh.points().size(), 1) {
     const std::size_t count = mesh.volume_elements.size();
     badness_.resize(count);
     illegal_.resize(count);
@@ -71,7 +71,7 @@ class EdgeSplitter {
     // keeps one end of the edge): with no element deleted and every point a
     // corner now, the closing compression would change nothing.
     compressed_ = !any_deleted;
-    for (PointIndex k = 1; compressed_ && k <= mesh.points.size(); ++k) compressed_ = !elements_.row(k).empty();
+    for (PointIndex k = 1; compressed_ && k <= mesh.points().size(); ++k) compressed_ = !elements_.row(k).empty();
   }
 
   std::size_t start_count() const { return badness_.size(); }
@@ -83,7 +83,7 @@ class EdgeSplitter {
   // compression renumbers after the sweep).
   swap_values::ElementRows take_rows() {
     swap_values::ElementRows rows(std::move(elements_), untouched_.size());
-    rows.add_points(mesh_.points.size());
+    rows.add_points(mesh_.points().size());
     for (const auto& [point, element] : changes_) rows.push(point, element);
     return rows;
   }
@@ -167,7 +167,7 @@ class EdgeSplitter {
       if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
     }
     if (!(old_value > new_value)) {
-      mesh_.points.pop_back();
+      mesh_.remove_last_point();
       if (memo_ != nullptr) memo_->note_tried_split(key, {point, new_value});
       return false;
     }

@@ -35,7 +35,7 @@ class FaceSwapper {
       : mesh_(mesh),
         memo_(memo),
         elements_(rows ? std::move(*rows) : swap_values::ElementRows(mesh)),
-        surface_(mesh.points.size()),
+        surface_(mesh.points().size()),
         badness_(mesh.volume_elements.size(), kUnknown),
         refusals_(mesh.volume_elements.size(), 0) {
     for (const SurfaceElement& s : mesh.surface_elements()) {

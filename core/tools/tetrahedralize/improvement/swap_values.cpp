@@ -54,10 +54,10 @@ double orientation(const Mesh& mesh, const Corners& corners) {
 }
 
 ElementRows::ElementRows(const Mesh& mesh)
-    : point_count_(mesh.points.size()), start_points_(mesh.points.size()), start_(mesh.points.size()) {
+    : point_count_(mesh.points().size()), start_points_(mesh.points().size()), start_(mesh.points().size()) {
   // One range test covers an element's four numbers (a number out of range
   // is an internal fault, raised for the culprit corner by corner).
-  const std::size_t points = mesh.points.size();
+  const std::size_t points = mesh.points().size();
   const auto beyond = [points](PointIndex k) { return static_cast<unsigned>(std::size_t{k - 1u} >= points); };
   for (const VolumeElement& element : mesh.volume_elements) {
     if (element.deleted) continue;

@@ -38,11 +38,11 @@ inline constexpr double kBoundedSum = 1e12;
 // Inline, with the four corners checked at once and read in place: the
 // swaps ask for this millions of times.
 inline double shape_badness(const Mesh& mesh, const Corners& corners) {
-  const std::size_t count = mesh.points.size();
+  const std::size_t count = mesh.points().size();
   for (const PointIndex k : corners) {
     if (k == 0 || k > count) [[unlikely]] Mesh::no_point(k);
   }
-  const auto& p = mesh.points;
+  const auto& p = mesh.points();
   return badness::shape_badness(p[corners[0] - 1].position, p[corners[1] - 1].position, p[corners[2] - 1].position,
                                 p[corners[3] - 1].position);
 }

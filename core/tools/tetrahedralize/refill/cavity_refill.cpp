@@ -53,7 +53,7 @@ Face sorted(Face f) {
 // The open elements grouped by shared corners, each group in element order,
 // the groups in the order of their first element.
 std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
-  std::vector<PointIndex> parent(mesh.points.size() + 1);
+  std::vector<PointIndex> parent(mesh.points().size() + 1);
   std::iota(parent.begin(), parent.end(), PointIndex{0});
   const auto root = [&](PointIndex p) {
     while (parent[p] != p) p = parent[p] = parent[parent[p]];
@@ -67,7 +67,7 @@ std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
     }
   }
   std::vector<std::vector<Face>> groups;
-  std::vector<std::size_t> group_of(mesh.points.size() + 1, 0);
+  std::vector<std::size_t> group_of(mesh.points().size() + 1, 0);
   for (const OpenElement& open : mesh.open_elements) {
     const PointIndex r = root(open.corners[0]);
     if (group_of[r] == 0) {
@@ -280,7 +280,7 @@ bool meets(const Mesh& mesh, const Face& f, const Vector3& p, PointIndex apex, c
 // the exact tests run only on the pairs whose boxes meet (all of them for a
 // point with a NaN coordinate, which no box holds).
 std::vector<Face> clear_cone(const Mesh& mesh, const GrownCavity& cavity, const Vector3& p) {
-  const auto apex = static_cast<PointIndex>(mesh.points.size() + 1);
+  const auto apex = static_cast<PointIndex>(mesh.points().size() + 1);
   std::vector<AxisAlignedBoundingBox> boxes;
   boxes.reserve(cavity.faces.size());
   for (const auto& [key, face] : cavity.faces) {

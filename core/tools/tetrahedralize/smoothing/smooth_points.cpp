@@ -41,11 +41,11 @@ std::vector<inner_point::Triangle> star_faces(const Mesh& mesh, std::span<const 
 // the elements with a wanted corner are measured.
 template <typename Wanted>
 std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
-  std::vector<double> sizes(mesh.points.size(), 0.0);
+  std::vector<double> sizes(mesh.points().size(), 0.0);
   if (mesh.local_mesh_size) {
     for (std::size_t k = 0; k < sizes.size(); ++k) {
       if (!wanted(k)) continue;
-      const double size = mesh.local_mesh_size->mesh_size(mesh.points[k].position);
+      const double size = mesh.local_mesh_size->mesh_size(mesh.points()[k].position);
       sizes[k] = size < kLargeSize ? size : kLargeSize;
     }
     return sizes;
@@ -71,8 +71,8 @@ std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
 // corner's kind would cost a lookup per corner in both passes while the
 // rows of other points are never read.
 containers::PointRows element_rows(const Mesh& mesh) {
-  containers::PointRows rows(mesh.points.size());
-  const auto points = static_cast<PointIndex>(mesh.points.size());
+  containers::PointRows rows(mesh.points().size());
+  const auto points = static_cast<PointIndex>(mesh.points().size());
   for (const VolumeElement& element : mesh.volume_elements) {
     const auto& c = element.corners;
     // A number out of range is an internal fault (0 wraps to the largest).
@@ -95,16 +95,16 @@ std::vector<double> point_sizes(const Mesh& mesh) {
 }
 
 std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel) {
-  std::vector<unsigned char> inner(mesh.points.size(), 0);
-  for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points[k].point_type == PointType::Inner ? 1 : 0;
+  std::vector<unsigned char> inner(mesh.points().size(), 0);
+  for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points()[k].point_type == PointType::Inner ? 1 : 0;
   const containers::PointRows elements = element_rows(mesh);
   const std::vector<double> sizes = sizes_of(mesh, [&](std::size_t k) { return inner[k] != 0; });
   // Whether every point lies within the coordinate bound; a moved point can
   // only end it.
-  bool bounded = std::all_of(mesh.points.begin(), mesh.points.end(),
+  bool bounded = std::all_of(mesh.points().begin(), mesh.points().end(),
                              [](const MeshPoint& p) { return within_coordinate_bound(p.position); });
   std::optional<PointBadness> objective;
-  for (PointIndex b = 1; b <= mesh.points.size(); ++b) {
+  for (PointIndex b = 1; b <= mesh.points().size(); ++b) {
     if (inner[b - 1] == 0) continue;
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     const auto row = elements.row(b);

@@ -133,11 +133,11 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
-  front.reserve(mesh.points.size(), mesh.open_elements.size());
-  for (PointIndex p = 1; p <= mesh.points.size(); ++p) front.add_point(mesh.position(p), p);
+  front.reserve(mesh.points().size(), mesh.open_elements.size());
+  for (PointIndex p = 1; p <= mesh.points().size(); ++p) front.add_point(mesh.position(p), p);
   for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();
-  const auto first_new_point = static_cast<std::uint32_t>(mesh.points.size());
+  const auto first_new_point = static_cast<std::uint32_t>(mesh.points().size());
 
   Box cube;
   Result result;
@@ -145,7 +145,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   grown = {box.lower - m, box.upper + m};
   block_fills(mesh, mesher, h, cancel, cube, result);
   if (!result) return result;
-  const auto block_points = static_cast<std::uint32_t>(mesh.points.size());
+  const auto block_points = static_cast<std::uint32_t>(mesh.points().size());
   clock.lap("block fills");
 
   auto insertion = delaunay::insert_points(mesh, front, first_new_point, cancel);

@@ -35,7 +35,7 @@ struct RepairState {
   std::vector<MeshPoint> points;
   std::vector<VolumeElement> elements;
 
-  explicit RepairState(const Mesh& mesh) : points(mesh.points), elements(mesh.volume_elements) {}
+  explicit RepairState(const Mesh& mesh) : points(mesh.points()), elements(mesh.volume_elements) {}
 
   bool matches(const Mesh& mesh) const {
     const auto same_point = [](const MeshPoint& a, const MeshPoint& b) {
@@ -44,7 +44,7 @@ struct RepairState {
     const auto same_element = [](const VolumeElement& a, const VolumeElement& b) {
       return a.corners == b.corners && a.deleted == b.deleted && a.frozen == b.frozen && a.domain == b.domain;
     };
-    return std::ranges::equal(points, mesh.points, same_point) &&
+    return std::ranges::equal(points, mesh.points(), same_point) &&
            std::ranges::equal(elements, mesh.volume_elements, same_element);
   }
 };
@@ -149,7 +149,7 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
   std::size_t boundary = 0;
   bool manifold = true;
   containers::face_groups::for_each_face_group(
-      mesh.volume_elements.size(), static_cast<std::uint32_t>(mesh.points.size()),
+      mesh.volume_elements.size(), static_cast<std::uint32_t>(mesh.points().size()),
       [&](std::size_t i) -> const std::array<PointIndex, 4>& { return mesh.volume_elements[i].corners; },
       [&](std::span<const containers::face_groups::FaceSlot> group) {
         boundary += group.size() == 1 ? 1 : 0;

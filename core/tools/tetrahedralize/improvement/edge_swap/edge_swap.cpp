@@ -450,12 +450,12 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   // Every change of an element pushes to the rows; the compression changes
   // nothing when no element was deleted before and every point is in use.
   const std::size_t elements = mesh.volume_elements.size();
-  const std::size_t points = mesh.points.size();
+  const std::size_t points = mesh.points().size();
   // What the compression does besides, on a mesh it leaves as it is.
   if (compressed && !pushed()) mesh.calculate_surfaces_of_node();
   else mesh.compress();
   if (!pushed() && mesh.volume_elements.size() == elements &&
-      mesh.points.size() == points) {
+      mesh.points().size() == points) {
     unchanged_rows.emplace(sweep.swapper().take_table());
   }
   return {};

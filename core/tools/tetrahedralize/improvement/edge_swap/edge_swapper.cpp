@@ -17,7 +17,7 @@ EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_va
   // Every goal but the legality repair visits every element, and a mesh
   // has about 1.2 edges per element.
   if (goal != ImprovementGoal::BoundaryRecovery) return;
-  on_open_face_.assign(mesh.points.size(), 0);
+  on_open_face_.assign(mesh.points().size(), 0);
   std::vector<std::array<PointIndex, 3>> faces;
   std::vector<std::array<PointIndex, 3>> apexes;
   faces.reserve(mesh.open_elements.size());

@@ -299,16 +299,16 @@ void file_rows(const Mesh& mesh, std::uint32_t domain, Wanted wanted, PointRows&
 }  // namespace
 
 void Mesh::find_open_elements(std::uint32_t domain) {
-  PointRows volume_rows(points.size());
-  PointRows surface_rows(points.size());
+  PointRows volume_rows(points_.size());
+  PointRows surface_rows(points_.size());
   file_rows(*this, domain, [](PointIndex) { return true; }, volume_rows, surface_rows);
 
   open_elements.clear();
   TableScratch scratch;
-  for (PointIndex g = 1; g <= points.size(); ++g) {
+  for (PointIndex g = 1; g <= points_.size(); ++g) {
     // The elements of a row lie anywhere in their lists: fetch those of a
     // later point while this one's are read.
-    if (g + kPrefetchAhead <= points.size()) {
+    if (g + kPrefetchAhead <= points_.size()) {
       for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements[e]);
       for (const std::uint32_t s : surface_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&surface_elements_[s]);
     }
@@ -324,7 +324,7 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
   // A point's table reads only the elements filed at it: the points where
   // no new element is filed give the faces they gave before, in the same
   // slots.
-  std::vector<std::uint8_t> touched(points.size() + 1, 0);
+  std::vector<std::uint8_t> touched(points_.size() + 1, 0);
   for (std::size_t e = first_new_element; e < volume_elements.size(); ++e) {
     const VolumeElement& element = volume_elements[e];
     if (!in_domain(element.domain, domain)) continue;
@@ -333,8 +333,8 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
       touched[k] = 1;
     }
   }
-  PointRows volume_rows(points.size());
-  PointRows surface_rows(points.size());
+  PointRows volume_rows(points_.size());
+  PointRows surface_rows(points_.size());
   file_rows(*this, domain, [&](PointIndex k) { return touched[k] != 0; }, volume_rows, surface_rows);
 
   // The open faces are listed by their first corner, which is their
@@ -344,7 +344,7 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
   open_elements.reserve(before.size());
   std::size_t next = 0;
   TableScratch scratch;
-  for (PointIndex g = 1; g <= points.size(); ++g) {
+  for (PointIndex g = 1; g <= points_.size(); ++g) {
     if (touched[g] == 0) continue;
     while (next < before.size() && before[next].corners[0] < g) open_elements.push_back(before[next++]);
     while (next < before.size() && before[next].corners[0] == g) ++next;
@@ -357,7 +357,7 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
 void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   // Distance from the front counted in elements; 9999 means not reached.
   constexpr std::uint32_t kUnreached = 9999;
-  std::vector<std::uint32_t> distance(points.size(), kUnreached);
+  std::vector<std::uint32_t> distance(points_.size(), kUnreached);
   for (const OpenElement& element : open_elements) {
     for (const PointIndex k : element.corners) {
       point(k);
@@ -372,7 +372,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     if constexpr (!decltype(checked)::value) {
       // One branch for the four corners (a number out of range wraps past
       // the count); the fault names the first bad one.
-      const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
+      const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points_.size()); };
       if ((beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
         for (const PointIndex k : c) point(k);
       }
@@ -413,8 +413,8 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
       if (!element.deleted) element.frozen = least_distance(element, std::false_type{}) > sweeps;
     }
   }
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (distance[i] > std::uint64_t{sweeps} + 1) points[i].point_type = PointType::Fixed;
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    if (distance[i] > std::uint64_t{sweeps} + 1) points_[i].point_type = PointType::Fixed;
   }
 }
 

@@ -54,7 +54,7 @@ TEST(StarShapedHole, SmallPatchesAreFilledWithOnePoint) {
     AdvancingFrontMesher mesher;
     mesher.front = bipyramid_front(c.ring);
     Mesh mesh = mesh_of(mesher.front);
-    const std::size_t points = mesh.points.size();
+    const std::size_t points = mesh.points().size();
     const std::uint32_t faces = mesher.front.live_faces;
     EXPECT_EQ(mesher.fill_star_shaped_hole(mesh, 1, c.face_class), c.filled) << c.ring << " " << c.face_class;
     if (!c.filled) {
@@ -63,7 +63,7 @@ TEST(StarShapedHole, SmallPatchesAreFilledWithOnePoint) {
       continue;
     }
     EXPECT_EQ(mesher.front.live_faces, 0u);
-    ASSERT_EQ(mesh.points.size(), points + 1);
+    ASSERT_EQ(mesh.points().size(), points + 1);
     EXPECT_EQ(mesh.volume_elements.size(), faces);
     for (const VolumeElement& e : mesh.volume_elements) {
       EXPECT_EQ(e.corners[3], points + 1);
@@ -105,7 +105,7 @@ TEST(AdvancingFrontPass, AnOpenElementOutsideTheBoxIsRefused) {
   EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Internal);
   EXPECT_EQ(result.error().text(), "open element outside the domain box");
   EXPECT_TRUE(mesh.volume_elements.empty());
-  EXPECT_EQ(mesh.points.size(), 8u);
+  EXPECT_EQ(mesh.points().size(), 8u);
 }
 
 TEST(AdvancingFrontPass, AFlagSetFirstAddsNothing) {
@@ -171,7 +171,7 @@ TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecove
       EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size()));
       EXPECT_EQ(mesh.open_elements.size(), 200u) << pass;
       EXPECT_TRUE(mesh.volume_elements.empty()) << pass;
-      EXPECT_EQ(mesh.points.size(), 300u) << pass;
+      EXPECT_EQ(mesh.points().size(), 300u) << pass;
     }
   }
 }

@@ -33,21 +33,21 @@ TEST(BadnessMemo, ValuesFollowTheElementsAndPoints) {
          m.volume_elements[0] = m.volume_elements.back();
          m.volume_elements.pop_back();
        }},
-      {"a ring point moved", [](Mesh& m) { m.points[3].position.z = 0.25; }},
+      {"a ring point moved", [](Mesh& m) { m.point(4).position.z = 0.25; }},
       {"a point added and an element on it",
        [](Mesh& m) {
          m.add_point({0.5, 0.5, 0.5});
-         m.volume_elements[2].corners[3] = static_cast<PointIndex>(m.points.size());
+         m.volume_elements[2].corners[3] = static_cast<PointIndex>(m.points().size());
        }},
-      {"the added point moved", [](Mesh& m) { m.points.back().position.x = -0.5; }},
+      {"the added point moved", [](Mesh& m) { m.point(static_cast<PointIndex>(m.points().size())).position.x = -0.5; }},
       {"the points renumbered",
        [](Mesh& m) {
-         std::swap(m.points[0], m.points[1]);
+         std::swap(m.point(1), m.point(2));
          for (VolumeElement& e : m.volume_elements) {
            for (PointIndex& c : e.corners) c = c == 1 ? 2 : (c == 2 ? 1 : c);
          }
        }},
-      {"a point dropped", [](Mesh& m) { m.points.pop_back(); m.volume_elements[2].corners[3] = 3; }},
+      {"a point dropped", [](Mesh& m) { m.remove_last_point(); m.volume_elements[2].corners[3] = 3; }},
   };
   Mesh mesh = edge_shell(6, 0.8);
   BadnessMemo memo;
@@ -67,9 +67,9 @@ TEST(BadnessMemo, APointAddedInASweepVouchesForNoValue) {
   BadnessMemo memo;
   memo.refresh(mesh);
   mesh.add_point({0.2, 0.1, 0.3});
-  mesh.volume_elements[0].corners[0] = static_cast<PointIndex>(mesh.points.size());
+  mesh.volume_elements[0].corners[0] = static_cast<PointIndex>(mesh.points().size());
   expect_fresh(memo, mesh, "in the sweep");
-  mesh.points.back().position = {0.1, -0.2, -0.3};
+  mesh.point(static_cast<PointIndex>(mesh.points().size())).position = {0.1, -0.2, -0.3};
   memo.refresh(mesh);
   expect_fresh(memo, mesh, "after the point moved");
 }
@@ -99,11 +99,11 @@ TEST(BadnessMemo, TriedSplitsLastWhileNoPointMoves) {
 
   mesh.add_point({0.2, 0.1, 0.3});
   BadnessMemo::SplitKey on_added = key;
-  on_added.back() = static_cast<PointIndex>(mesh.points.size());
+  on_added.back() = static_cast<PointIndex>(mesh.points().size());
   memo.note_tried_split(on_added, {{0.0, 0.0, 0.0}, 1.0});
   EXPECT_EQ(memo.tried_split(on_added), nullptr) << "a point added in the sweep";
 
-  mesh.points[2].position.z += 0.125;
+  mesh.point(3).position.z += 0.125;
   memo.refresh(mesh);
   EXPECT_EQ(memo.tried_split(key), nullptr) << "a point moved";
 }
@@ -127,11 +127,11 @@ TEST(BadnessMemo, RefusedShellsLastWhileNoPointMoves) {
 
   mesh.add_point({0.2, 0.1, 0.3});
   BadnessMemo::ShellKey on_added = key;
-  on_added.back() = static_cast<PointIndex>(mesh.points.size());
+  on_added.back() = static_cast<PointIndex>(mesh.points().size());
   memo.note_refused_shell(on_added);
   EXPECT_FALSE(memo.refused_shell(on_added)) << "a point added in the sweep";
 
-  mesh.points[2].position.z += 0.125;
+  mesh.point(3).position.z += 0.125;
   memo.refresh(mesh);
   EXPECT_FALSE(memo.refused_shell(key)) << "a point moved";
 }

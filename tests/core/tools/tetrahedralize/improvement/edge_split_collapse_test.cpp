@@ -36,7 +36,7 @@ TEST(SplitEdges, AnInnerNeedleEdgeIsSplitKeepingTheVolume) {
     const double volume = star_fixtures::total_absolute_volume(mesh);
     ASSERT_TRUE(edge_split::split_edges(mesh, goal, kClear).has_value());
     EXPECT_EQ(mesh.volume_elements.size(), 10u);
-    EXPECT_EQ(mesh.points.size(), 8u);
+    EXPECT_EQ(mesh.points().size(), 8u);
     EXPECT_EQ(mesh.point(8).point_type, PointType::Inner);
     EXPECT_NEAR(star_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume);
     for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), 0.0);
@@ -63,7 +63,7 @@ TEST(SplitEdges, BoundaryEdgesAndFlagsStopTheSplit) {
       EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled) << c.name;
     }
     EXPECT_EQ(swap_fixtures::element_corners(mesh), before) << c.name;
-    EXPECT_EQ(mesh.points.size(), 7u) << c.name;
+    EXPECT_EQ(mesh.points().size(), 7u) << c.name;
   }
 }
 
@@ -83,7 +83,7 @@ TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
     }
     std::optional<swap_values::ElementRows> rows;
     ASSERT_TRUE(edge_split::split_edges(mesh, ImprovementGoal::FinalImprovement, kClear, nullptr, &rows).has_value());
-    ASSERT_EQ(mesh.points.size(), 8u);
+    ASSERT_EQ(mesh.points().size(), 8u);
     ASSERT_EQ(rows.has_value(), !deleted);
     if (!rows) continue;
     EXPECT_TRUE(rows->every_point_held());
@@ -115,7 +115,7 @@ TEST(CollapseEdges, AnInnerPointCollapsesOntoASurfacePointThatStays) {
   ASSERT_EQ(mesh.volume_elements.size(), 11u);
   const Vector3 surface_point = mesh.position(1);
   ASSERT_TRUE(edge_collapse::collapse_edges(mesh, kClear).has_value());
-  ASSERT_EQ(mesh.points.size(), 7u);
+  ASSERT_EQ(mesh.points().size(), 7u);
   EXPECT_EQ(mesh.position(1), surface_point);
   EXPECT_EQ(mesh.position(7), (Vector3{0, 0, 0}));
   EXPECT_EQ(mesh.volume_elements.size(), 8u);
@@ -144,7 +144,7 @@ TEST(CollapseEdges, NothingCollapsesWhenItWouldNotHelpOrMayNot) {
     if (!result) {
       EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled) << c.name;
     }
-    EXPECT_EQ(mesh.points.size(), 7u) << c.name;
+    EXPECT_EQ(mesh.points().size(), 7u) << c.name;
     EXPECT_EQ(mesh.volume_elements.size(), 8u) << c.name;
     EXPECT_EQ(mesh.position(7), c.centre) << c.name;
   }

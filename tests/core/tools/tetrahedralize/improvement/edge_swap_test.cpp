@@ -93,7 +93,7 @@ TEST(EdgeSwap, SymmetricFourRingTakesConfigurationB) {
 TEST(EdgeSwap, FiveRingTakesTheBestFan) {
   Mesh mesh = edge_shell(5, 2.0);
   // Pull one ring point in so that one fan is clearly best.
-  mesh.points[3].position *= 0.8;
+  mesh.point(4).position *= 0.8;
   const std::vector<PointIndex> ring{3, 4, 5, 6, 7};
   std::size_t best = 0;
   double best_value = 1e300;
@@ -180,12 +180,12 @@ TEST(EdgeSwap, ElementRowsTable) {
     mesh.volume_elements[2].deleted = c.third_deleted;
     swap_values::ElementRows rows(mesh);
     c.sweep(mesh, rows);
-    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+    for (PointIndex k = 1; k <= mesh.points().size(); ++k) {
       std::vector<ElementIndex> read;
       rows.for_each(k, [&](ElementIndex e) { read.push_back(e); });
       EXPECT_EQ(read, c.expected[k - 1]) << c.name << ", point " << k;
     }
-    const auto beyond = static_cast<PointIndex>(mesh.points.size() + 1);
+    const auto beyond = static_cast<PointIndex>(mesh.points().size() + 1);
     EXPECT_THROW(rows.for_each(beyond, [](ElementIndex) {}), error::InternalFault) << c.name;
     EXPECT_THROW(rows.push(0, 0), error::InternalFault) << c.name;
   }
@@ -292,7 +292,7 @@ TEST(EdgeSet, RemembersEveryEdgeThroughGrowth) {
 // and above the bound where the rest is trusted.
 TEST(SwapValues, BadnessSumReachingStopsBetweenBoundAndFullSum) {
   Mesh mesh = edge_shell(7, 0.3);
-  mesh.points[4].position *= 0.6;
+  mesh.point(5).position *= 0.6;
   const std::vector<Corners> fan = fans({3, 4, 5, 6, 7, 8, 9}, 1, 2, 2);
   const double full = swap_values::badness_sum(mesh, fan);
   const double first = swap_values::shape_badness(mesh, fan[0]);

@@ -57,8 +57,8 @@ inline std::vector<Corners> element_corners(const Mesh& mesh) {
 // operator to the next with a fresh filing.
 inline std::vector<std::vector<ElementIndex>> rows_by_point(const improvement::swap_values::ElementRows& rows,
                                                             const Mesh& mesh) {
-  std::vector<std::vector<ElementIndex>> read(mesh.points.size());
-  for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+  std::vector<std::vector<ElementIndex>> read(mesh.points().size());
+  for (PointIndex k = 1; k <= mesh.points().size(); ++k) {
     rows.for_each(k, [&](ElementIndex e) { read[k - 1].push_back(e); });
   }
   return read;

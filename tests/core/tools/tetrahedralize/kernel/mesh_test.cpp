@@ -15,7 +15,7 @@ namespace {
 
 std::vector<PointType> types(const Mesh& mesh) {
   std::vector<PointType> result;
-  for (const MeshPoint& p : mesh.points) result.push_back(p.point_type);
+  for (const MeshPoint& p : mesh.points()) result.push_back(p.point_type);
   return result;
 }
 
@@ -27,7 +27,7 @@ Mesh seven_points() {
 
 TEST(Mesh, AddSurfaceElementLowersTypesOnlyForExistingCorners) {
   Mesh mesh = seven_points();
-  mesh.points[0].point_type = PointType::Fixed;
+  mesh.point(1).point_type = PointType::Fixed;
   mesh.add_surface_element({{1, 2, 3}, 1});
   mesh.add_surface_element({{4, 5, 8}, 1});
   mesh.add_surface_element({{0, 6, 7}, 1});
@@ -190,7 +190,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{3, 4, 5}));
   EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{3, 5, 6}));
   EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{6}));
-  ASSERT_EQ(mesh.points.size(), 6u);
+  ASSERT_EQ(mesh.points().size(), 6u);
   EXPECT_EQ(mesh.position(3), old_fourth);
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Inner, Inner, OneSurface, OneSurface, OneSurface, Fixed}));
@@ -220,7 +220,7 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
 
   mesh.order_spatially(3);
 
-  ASSERT_EQ(mesh.points.size(), 7u);
+  ASSERT_EQ(mesh.points().size(), 7u);
   for (PointIndex k = 1; k <= 3; ++k) EXPECT_EQ(mesh.position(k), before.position(k));
   // Along the diagonal the curve's order is the order of the coordinates.
   for (PointIndex k = 4; k <= 7; ++k) {

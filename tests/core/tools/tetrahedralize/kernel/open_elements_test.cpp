@@ -24,7 +24,7 @@ std::vector<bool> frozen_flags(const Mesh& mesh) {
 
 std::vector<PointType> point_types(const Mesh& mesh) {
   std::vector<PointType> types;
-  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  for (const MeshPoint& p : mesh.points()) types.push_back(p.point_type);
   return types;
 }
 

@@ -43,9 +43,9 @@ Mesh u_prism_surface() {
 // no point sees first.
 Mesh u_prism_beside_cube() {
   Mesh mesh = u_prism_surface();
-  const auto first = static_cast<PointIndex>(mesh.points.size());
+  const auto first = static_cast<PointIndex>(mesh.points().size());
   const Mesh cube = test_fixtures::cube_surface({5, 0, 0});
-  for (const MeshPoint& p : cube.points) mesh.add_point(p.position);
+  for (const MeshPoint& p : cube.points()) mesh.add_point(p.position);
   for (const auto& t : test_fixtures::cube_triangles()) {
     mesh.add_surface_element({{t[0] + first, t[1] + first, t[2] + first}, 1});
   }
@@ -168,8 +168,8 @@ TEST(RefillCavities, OpenElementsFoundByTheCallerGiveTheSameRefill) {
     current.calculate_surfaces_of_node();
     current.find_open_elements(1);
     refill_cavities(current, 1, false, true);
-    ASSERT_EQ(current.points.size(), again.points.size());
-    for (PointIndex k = 1; k <= again.points.size(); ++k) EXPECT_EQ(current.position(k), again.position(k));
+    ASSERT_EQ(current.points().size(), again.points().size());
+    for (PointIndex k = 1; k <= again.points().size(); ++k) EXPECT_EQ(current.position(k), again.position(k));
     ASSERT_EQ(current.volume_elements.size(), again.volume_elements.size());
     for (std::size_t e = 0; e < again.volume_elements.size(); ++e) {
       EXPECT_EQ(current.volume_elements[e].corners, again.volume_elements[e].corners);

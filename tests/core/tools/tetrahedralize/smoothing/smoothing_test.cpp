@@ -27,7 +27,7 @@ std::vector<double> element_badness(const Mesh& mesh) {
 
 std::vector<Vector3> positions(const Mesh& mesh) {
   std::vector<Vector3> p;
-  for (const MeshPoint& point : mesh.points) p.push_back(point.position);
+  for (const MeshPoint& point : mesh.points()) p.push_back(point.position);
   return p;
 }
 
