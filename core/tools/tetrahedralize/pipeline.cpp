@@ -44,7 +44,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel, sink); !r) return std::unexpected(r.error());
   }
   clock.lap("domains");
-  if (mesh->volume_elements.size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
+  if (mesh->volume_elements().size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
   clock.lap("spatial order");
   if (auto r = repair_legality(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   clock.lap("legality repair");

@@ -42,7 +42,7 @@ class EdgeSplitter {
   EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
       : mesh_(mesh), goal_(goal), memo_(memo), untouched_(mesh.points().size(), 1) {
     containers::PointRows elements(mesh.points().size());
-    const std::size_t count = mesh.volume_elements.size();
+    const std::size_t count = mesh.volume_elements().size();
     badness_.resize(count);
     illegal_.resize(count);
     if (memo != nullptr) memo->refresh(mesh);
@@ -52,7 +52,7 @@ class EdgeSplitter {
     // every element: none of these reads what another writes.
     bool any_deleted = false;
     for (std::size_t e = 0; e < count; ++e) {
-      VolumeElement& element = mesh.volume_elements[e];
+      VolumeElement& element = mesh.volume_element(e);
       any_deleted = any_deleted || element.deleted;
       const double badness =
           memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, element.corners);
@@ -66,7 +66,7 @@ class EdgeSplitter {
     // changes behind it.
     elements.place();
     for (std::size_t e = 0; e < count; ++e) {
-      for (const PointIndex c : mesh.volume_elements[e].corners) elements.file(c, static_cast<ElementIndex>(e));
+      for (const PointIndex c : mesh.volume_element(e).corners) elements.file(c, static_cast<ElementIndex>(e));
     }
     // A split deletes no element and keeps every corner in use (each half
     // keeps one end of the edge): with no element deleted and every point a
@@ -99,7 +99,7 @@ class EdgeSplitter {
     if (badness_[i] < 0.5 * worst_ && !illegal) return;
     if (repairing && !illegal && current_badness(i) < kGoodEnough) return;
     for (int edge = 0; edge < 6; ++edge) {
-      const auto [a, b] = edge_pairs::ordered_edge(mesh_.volume_elements[i].corners, edge);
+      const auto [a, b] = edge_pairs::ordered_edge(mesh_.volume_element(i).corners, edge);
       if (!repairing && (b > untouched_.size() || untouched_[a - 1] == 0 || untouched_[b - 1] == 0)) continue;
       if (mesh_.is_boundary_edge(a, b)) continue;
       if (tried_.insert({a, b}) && !illegal) continue;
@@ -112,7 +112,7 @@ class EdgeSplitter {
   // every corner is untouched (a split rewrites only elements whose corners
   // it marks, and gives them a new point), else worked out afresh.
   double current_badness(ElementIndex i) const {
-    const Corners& corners = mesh_.volume_elements[i].corners;
+    const Corners& corners = mesh_.volume_element(i).corners;
     for (const PointIndex c : corners) {
       if (c > untouched_.size() || untouched_[c - 1] == 0) return shape_badness(mesh_, corners);
     }
@@ -122,7 +122,7 @@ class EdgeSplitter {
   // Whether the element is illegal as it stands: the mark taken at the
   // start while every corner is untouched, else read afresh.
   bool current_illegality(ElementIndex i) {
-    VolumeElement& element = mesh_.volume_elements[i];
+    VolumeElement& element = mesh_.volume_element(i);
     for (const PointIndex c : element.corners) {
       if (c > untouched_.size() || untouched_[c - 1] == 0) return !mesh_.is_legal(element);
     }
@@ -133,7 +133,7 @@ class EdgeSplitter {
     std::vector<ElementIndex>& shell = shell_;
     shell.clear();
     rows_->for_each(a, [&](ElementIndex e) {
-      const Corners& corners = mesh_.volume_elements[e].corners;
+      const Corners& corners = mesh_.volume_element(e).corners;
       if (holds(corners, a) && holds(corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
         shell.push_back(e);
       }
@@ -151,7 +151,7 @@ class EdgeSplitter {
       key[2] = optimized ? 1u : 0u;
       std::size_t at = 3;
       for (const ElementIndex e : shell) {
-        for (const PointIndex c : mesh_.volume_elements[e].corners) key[at++] = c;
+        for (const PointIndex c : mesh_.volume_element(e).corners) key[at++] = c;
       }
       // Both values follow from the key, so a try kept as not taken is not
       // taken again. Its shell's legality was refreshed when it was kept, on
@@ -159,11 +159,11 @@ class EdgeSplitter {
       if (memo_->tried_split(key) != nullptr) return false;
     }
     double old_value = 0.0;
-    for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_elements[e].corners);
+    for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_element(e).corners);
     std::vector<smoothing::FacePointFunction::Triangle>& faces = faces_;
     faces.clear();
     for (const ElementIndex e : shell) {
-      VolumeElement& element = mesh_.volume_elements[e];
+      VolumeElement& element = mesh_.volume_element(e);
       element.legality_known = false;
       if (!mesh_.is_legal(element)) old_value += kIllegalPenalty;
       for (int slot = 0; slot < 4; ++slot) {
@@ -182,7 +182,7 @@ class EdgeSplitter {
     const PointIndex p = mesh_.add_point(point);
     // The new point is inner, so its index decides nothing here.
     for (const ElementIndex e : shell) {
-      const Corners corners = mesh_.volume_elements[e].corners;
+      const Corners corners = mesh_.volume_element(e).corners;
       if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
       if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
     }
@@ -191,9 +191,9 @@ class EdgeSplitter {
       if (memo_ != nullptr) memo_->note_tried_split(key, {point, new_value});
       return false;
     }
-    const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
+    const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements().size());
     for (const ElementIndex e : shell) {
-      VolumeElement& element = mesh_.volume_elements[e];
+      VolumeElement& element = mesh_.volume_element(e);
       for (const PointIndex c : element.corners) {
         if (c <= untouched_.size()) untouched_[c - 1] = 0;
       }
@@ -202,7 +202,7 @@ class EdgeSplitter {
       other.legality_known = false;
       element.corners = replaced(element.corners, b, p);
       element.legality_known = false;
-      mesh_.volume_elements.push_back(other);
+      mesh_.add_volume_element(other);
     }
     // In element order per row: the kept halves (in row order, ascending)
     // then the added ones, behind every element filed before.
@@ -211,8 +211,8 @@ class EdgeSplitter {
       rows_->push(p, e);
       rows_->leave(b, e);  // the kept half left b
     }
-    for (ElementIndex e = first_added; e < mesh_.volume_elements.size(); ++e) {
-      for (const PointIndex c : mesh_.volume_elements[e].corners) rows_->push(c, e);
+    for (ElementIndex e = first_added; e < mesh_.volume_elements().size(); ++e) {
+      for (const PointIndex c : mesh_.volume_element(e).corners) rows_->push(c, e);
     }
     return true;
   }

@@ -186,14 +186,14 @@ class ElementRows {
 // Pushes the element to the rows of its four corners.
 template <typename Rows>
 void record(Rows& rows, const Mesh& mesh, ElementIndex element) {
-  for (const PointIndex corner : mesh.volume_elements[element].corners) rows.push(corner, element);
+  for (const PointIndex corner : mesh.volume_element(element).corners) rows.push(corner, element);
 }
 
 // Overwrites the element with fresh flags, the corners and the domain, and
 // records it.
 template <typename Rows>
 void write_element(Mesh& mesh, Rows& rows, ElementIndex element, const Corners& corners, std::uint32_t domain) {
-  VolumeElement& target = mesh.volume_elements[element];
+  VolumeElement& target = mesh.volume_element(element);
   target = VolumeElement{};
   target.corners = corners;
   target.domain = domain;
@@ -203,8 +203,7 @@ void write_element(Mesh& mesh, Rows& rows, ElementIndex element, const Corners& 
 // Appends a new element and records it.
 template <typename Rows>
 ElementIndex append_element(Mesh& mesh, Rows& rows, const Corners& corners, std::uint32_t domain) {
-  mesh.volume_elements.emplace_back();
-  const auto element = static_cast<ElementIndex>(mesh.volume_elements.size() - 1);
+  const ElementIndex element = mesh.add_volume_element({});
   write_element(mesh, rows, element, corners, domain);
   return element;
 }

@@ -214,7 +214,7 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
   std::size_t gradient_count = 0;
   // Plain pointers: the byte stores into slots_ may alias any vector's
   // bookkeeping, which would be read again for every element.
-  const VolumeElement* const records = mesh.volume_elements.data();
+  const VolumeElement* const records = mesh.volume_elements().data();
   const MeshPoint* const points = mesh.points().data();
   // The point numbers within range, one to the number of points: as a
   // 32-bit bound, which numbers past it cannot pass either.

@@ -25,7 +25,7 @@ constexpr int kFacesAwayFrom[4][3] = {{1, 3, 2}, {2, 3, 0}, {0, 3, 1}, {1, 2, 0}
 std::vector<inner_point::Triangle> star_faces(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
   std::vector<inner_point::Triangle> faces;
   for (const ElementIndex e : elements) {
-    const auto& corners = mesh.volume_elements[e].corners;
+    const auto& corners = mesh.volume_element(e).corners;
     for (int slot = 0; slot < 4; ++slot) {
       if (corners[slot] != point) continue;
       const auto& face = kFacesAwayFrom[slot];
@@ -50,7 +50,7 @@ std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
     }
     return sizes;
   }
-  for (const VolumeElement& element : mesh.volume_elements) {
+  for (const VolumeElement& element : mesh.volume_elements()) {
     const auto& c = element.corners;
     const Vector3& p0 = mesh.position(c[0]);
     const Vector3& p1 = mesh.position(c[1]);
@@ -73,7 +73,7 @@ std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
 containers::PointRows element_rows(const Mesh& mesh) {
   containers::PointRows rows(mesh.points().size());
   const auto points = static_cast<PointIndex>(mesh.points().size());
-  for (const VolumeElement& element : mesh.volume_elements) {
+  for (const VolumeElement& element : mesh.volume_elements()) {
     const auto& c = element.corners;
     // A number out of range is an internal fault (0 wraps to the largest).
     if (std::max({c[0] - 1, c[1] - 1, c[2] - 1, c[3] - 1}) >= points) [[unlikely]] {
@@ -82,8 +82,8 @@ containers::PointRows element_rows(const Mesh& mesh) {
     for (const PointIndex corner : c) rows.count(corner);
   }
   rows.place();
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    for (const PointIndex corner : mesh.volume_elements[e].corners) rows.file(corner, static_cast<ElementIndex>(e));
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    for (const PointIndex corner : mesh.volume_element(e).corners) rows.file(corner, static_cast<ElementIndex>(e));
   }
   return rows;
 }

@@ -17,13 +17,13 @@ void Mesh::compress() {
   // sweep. One test covers a kept element's four numbers: all in range is
   // the rule, and an exception finds the culprit corner by corner.
   const std::size_t count = points_.size();
-  for (std::size_t i = 0; i < volume_elements.size();) {
-    if (volume_elements[i].deleted) {
-      volume_elements[i] = volume_elements.back();
-      volume_elements.pop_back();
+  for (std::size_t i = 0; i < volume_elements_.size();) {
+    if (volume_elements_[i].deleted) {
+      volume_elements_[i] = volume_elements_.back();
+      volume_elements_.pop_back();
       continue;
     }
-    const auto& c = volume_elements[i].corners;
+    const auto& c = volume_elements_[i].corners;
     const auto beyond = [count](PointIndex k) { return static_cast<unsigned>(k - 1u >= count); };
     const bool outside = (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0;
     if (outside) [[unlikely]] {
@@ -64,7 +64,7 @@ void Mesh::compress() {
 
 void Mesh::rewrite_point_numbers(const std::vector<PointIndex>& renumbered) {
   auto rewrite = [&](PointIndex& k) { k = renumbered[k]; };
-  for (VolumeElement& element : volume_elements) {
+  for (VolumeElement& element : volume_elements_) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
   for (SurfaceElement& element : surface_elements_) {

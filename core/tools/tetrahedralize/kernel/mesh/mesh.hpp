@@ -19,7 +19,6 @@ namespace vossic::tools::tetrahedralize::mesh {
 // front and the derived sets the passes query. Point numbers are 1-based
 // (`PointIndex`); a number out of range is an internal fault.
 struct Mesh {
-  std::vector<VolumeElement> volume_elements;
   // Rebuilt by find_open_elements.
   std::vector<OpenElement> open_elements;
   std::optional<LocalMeshSize> local_mesh_size;
@@ -81,6 +80,19 @@ struct Mesh {
     if (k == 0 || k > face_descriptors_.size()) [[unlikely]] no_descriptor(k);
     return face_descriptors_[k - 1];
   }
+
+  // The tetrahedra so far, deleted ones included, at 0-based positions.
+  // An element changes in place through volume_element(e); elements are
+  // added only through add_volume_element and removed only by compress.
+  const std::vector<VolumeElement>& volume_elements() const { return volume_elements_; }
+  VolumeElement& volume_element(std::size_t e) { return volume_elements_[e]; }
+  const VolumeElement& volume_element(std::size_t e) const { return volume_elements_[e]; }
+  // Appends the element and returns its position.
+  ElementIndex add_volume_element(const VolumeElement& element) {
+    volume_elements_.push_back(element);
+    return static_cast<ElementIndex>(volume_elements_.size() - 1);
+  }
+  void reserve_volume_elements(std::size_t count) { volume_elements_.reserve(count); }
 
   // Lowers the corners' types to at most one surface (only when all three
   // corners name points) and appends the element.
@@ -149,6 +161,7 @@ struct Mesh {
 
  private:
   std::vector<MeshPoint> points_;
+  std::vector<VolumeElement> volume_elements_;
   std::vector<SurfaceElement> surface_elements_;
   std::vector<FaceDescriptor> face_descriptors_;
   std::vector<PointIndex> locked_points_;

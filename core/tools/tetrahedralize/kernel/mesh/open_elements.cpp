@@ -218,7 +218,7 @@ struct TableScratch {
     }
   };
   for (const std::uint32_t e : volumes) {
-    const VolumeElement& element = mesh.volume_elements[e];
+    const VolumeElement& element = mesh.volume_element(e);
     const auto& c = element.corners;
     // Which corners are g, and which are the element's smallest, as bits.
     const PointIndex smallest_corner = smaller(smaller(c[0], c[1]), smaller(c[2], c[3]));
@@ -267,8 +267,8 @@ void file_rows(const Mesh& mesh, std::uint32_t domain, Wanted wanted, PointRows&
     return *std::min_element(element.corners.begin(), element.corners.end());
   };
   for (int pass = 0; pass < 2; ++pass) {
-    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-      const VolumeElement& element = mesh.volume_elements[e];
+    for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+      const VolumeElement& element = mesh.volume_element(e);
       if (!in_domain(element.domain, domain)) continue;
       for (const PointIndex k : containers::two_smallest(element.corners)) {
         // A number out of range is an internal fault, found when counting.
@@ -309,7 +309,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     // The elements of a row lie anywhere in their lists: fetch those of a
     // later point while this one's are read.
     if (g + kPrefetchAhead <= points_.size()) {
-      for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements[e]);
+      for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements_[e]);
       for (const std::uint32_t s : surface_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&surface_elements_[s]);
     }
     const auto surfaces = surface_rows.row(g);
@@ -325,8 +325,8 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
   // no new element is filed give the faces they gave before, in the same
   // slots.
   std::vector<std::uint8_t> touched(points_.size() + 1, 0);
-  for (std::size_t e = first_new_element; e < volume_elements.size(); ++e) {
-    const VolumeElement& element = volume_elements[e];
+  for (std::size_t e = first_new_element; e < volume_elements_.size(); ++e) {
+    const VolumeElement& element = volume_elements_[e];
     if (!in_domain(element.domain, domain)) continue;
     for (const PointIndex k : containers::two_smallest(element.corners)) {
       point(k);  // a number out of range is an internal fault
@@ -391,7 +391,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   const auto sweep = [&](bool last, auto checked) {
     // Distances change in place, so one sweep may carry one further along
     // the list order.
-    for (VolumeElement& element : volume_elements) {
+    for (VolumeElement& element : volume_elements_) {
       if (element.deleted) continue;
       // Only distances up to sweeps + 1 decide anything below, and a larger
       // one only ever passes on larger ones.
@@ -409,7 +409,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     }
   }
   if (sweeps == 0) {
-    for (VolumeElement& element : volume_elements) {
+    for (VolumeElement& element : volume_elements_) {
       if (!element.deleted) element.frozen = least_distance(element, std::false_type{}) > sweeps;
     }
   }

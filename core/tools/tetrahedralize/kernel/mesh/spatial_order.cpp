@@ -52,17 +52,17 @@ void Mesh::order_spatially(PointIndex kept) {
 
   // Elements in Morton order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;
-  element_keys.reserve(volume_elements.size());
-  for (std::size_t e = 0; e < volume_elements.size(); ++e) {
+  element_keys.reserve(volume_elements_.size());
+  for (std::size_t e = 0; e < volume_elements_.size(); ++e) {
     Vector3 sum{};
-    for (const PointIndex k : volume_elements[e].corners) sum = sum + position(k);
+    for (const PointIndex k : volume_elements_[e].corners) sum = sum + position(k);
     element_keys.emplace_back(order.key(sum * 0.25), static_cast<std::uint32_t>(e));
   }
   std::sort(element_keys.begin(), element_keys.end());
   std::vector<VolumeElement> sorted;
-  sorted.reserve(volume_elements.size());
-  for (const auto& [key, e] : element_keys) sorted.push_back(volume_elements[e]);
-  volume_elements = std::move(sorted);
+  sorted.reserve(volume_elements_.size());
+  for (const auto& [key, e] : element_keys) sorted.push_back(volume_elements_[e]);
+  volume_elements_ = std::move(sorted);
 }
 
 }  // namespace vossic::tools::tetrahedralize::mesh
