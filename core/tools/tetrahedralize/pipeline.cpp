@@ -40,13 +40,13 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     if (auto r = cancel_point(cancel); !r) return std::unexpected(r.error());
     mesh->calculate_surfaces_of_node();
     mesh->find_open_elements(d);
-    if (mesh->open_elements.empty()) continue;
+    if (mesh->open_elements().empty()) continue;
     if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel, sink); !r) return std::unexpected(r.error());
   }
   clock.lap("domains");
   if (mesh->volume_elements().size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
   clock.lap("spatial order");
-  if (auto r = repair_legality(*mesh, cancel); !r) return std::unexpected(r.error());
+  if (auto r = repair_legality(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   clock.lap("legality repair");
   if (auto r = improve(*mesh, cancel); !r) return std::unexpected(r.error());
   clock.lap("improvement");
