@@ -189,11 +189,12 @@ std::vector<std::shared_ptr<Case>> cases(bool large) {
   }
   // Generated hard cages, set against the same two peers: thin pipes (one
   // ring of long triangles, walls down to 1:100 of the radius), a hollow
-  // box and tee, a flanged pipe tee, a hex nut and a gear as a CSG library
-  // writes them, hair-thin needles, a flat pyramid and star cages.
+  // box and tee, a flanged pipe tee, a hex nut, a gear, a flange and an L
+  // bracket as a CSG library writes them, hair-thin needles, a flat pyramid
+  // and star cages.
   for (const char* name : {"Pipe/96/15/0.8/100/2", "Pipe/96/15/0.15/100/2", "Pipe/48/15/0.8/100/2", "Pipe/96/15/0.8/20/2",
                            "Pipe/96/15/0.8/100/5", "ThinBox/1/0.01", "ThinTee/0.01", "PipeTee/96/0.8", "HexNut/384",
-                           "Gear/24/384", "Needle/8/5e-5/2", "Needle/8/5e-5/100",
+                           "Gear/24/384", "Flange/6/96", "Bracket/96", "Needle/8/5e-5/2", "Needle/8/5e-5/100",
                            "FlatPyramid/61/60/1e-3", "Star/1", "Star/4"}) {
     const std::string cage = name;
     all.push_back(std::make_shared<Case>(Case{"Hard/" + cage, [cage] { return vossic_bench::hard_cage(cage); }, 0, true, {}}));

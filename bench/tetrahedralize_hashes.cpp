@@ -7,8 +7,8 @@
 // Usage: vossic_tetrahedralize_hashes CAGE[@AXIS SHIFT][%SEED][^EXPONENT]...
 //   CAGE is a real surface's name (Lever, Fandisk, ...), IcoSphere/T (T =
 //   20·n² triangles), Blade/612 or a generated hard cage (Pipe/96/15/0.8/100/2,
-//   ThinBox/1/0.01, Needle/8/5e-5/100, FlatPyramid/61/60/1e-3, Star/3,
-//   NestedShells: see tetrahedralize/hard_cages.hpp); "@x1e-9" shifts the
+//   ThinBox/1/0.01, HexNut/384, Flange/6/96, Bracket/96, Needle/8/5e-5/100,
+//   FlatPyramid/61/60/1e-3, Star/3, NestedShells: see tetrahedralize/hard_cages.hpp); "@x1e-9" shifts the
 //   cage by 1e-9 along x after the edge length is taken, "%3" renumbers its
 //   points, triangles and corners with seed 3, "^20" scales it (and the edge
 //   length) by 2^20 exactly. Every cage at its median edge length. The hash

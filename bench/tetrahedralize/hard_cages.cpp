@@ -73,6 +73,51 @@ void zip(Cage& cage, const std::vector<std::uint32_t>& row, const std::vector<st
   }
 }
 
+using PointNumbers = std::map<std::array<double, 3>, std::uint32_t>;
+
+// The number of the point x, y, z, added on first use, so that faces built
+// apart share their corners (−0 is taken as 0).
+std::uint32_t shared_point(Cage& cage, PointNumbers& numbers, double x, double y, double z) {
+  const auto [it, fresh] = numbers.try_emplace({x + 0.0, y + 0.0, z + 0.0}, static_cast<std::uint32_t>(cage.points.size()));
+  if (fresh) add(cage, x + 0.0, y + 0.0, z + 0.0);
+  return it->second;
+}
+
+// Triangulates a planar face with one round hole as a CSG library fans it:
+// `sides` are the face's four boundary rows in turn around it (each ending
+// where the next starts), `hole` the hole's points in the same turn, a
+// multiple of 4 of them, starting at the one that faces side 0. Each side is
+// fanned to the hole point it faces and each corner to the quarter of the
+// hole between two such points: near the tangents the fans' triangles are
+// narrower than a degree.
+void fan_around_hole(Cage& cage, const std::array<std::vector<std::uint32_t>, 4>& sides,
+                     const std::vector<std::uint32_t>& hole, const std::array<double, 3>& outward) {
+  const std::size_t m = hole.size(), quarter = m / 4;
+  for (std::size_t s = 0; s < 4; ++s) {
+    const std::vector<std::uint32_t>& side = sides[s];
+    for (std::size_t j = 0; j + 1 < side.size(); ++j) oriented(cage, side[j], side[j + 1], hole[s * quarter], outward);
+    for (std::size_t k = s * quarter; k < (s + 1) * quarter; ++k) oriented(cage, hole[k], hole[(k + 1) % m], side.back(), outward);
+  }
+}
+
+// The wall between a row of points and its copy moved along the row's axis
+// (a closed loop, or an open arc): a quad per segment, facing away from
+// `centre` (on the axis, in the first row's plane), or towards it where the
+// wall bounds a hole or a hollow.
+void wall(Cage& cage, const std::vector<std::uint32_t>& row, const std::vector<std::uint32_t>& copy, bool closed,
+          const VossicVector3& centre, bool hollow) {
+  const std::size_t m = row.size(), segments = closed ? m : m - 1;
+  const double sign = hollow ? -1.0 : 1.0;
+  for (std::size_t k = 0; k < segments; ++k) {
+    const std::size_t next = (k + 1) % m;
+    const VossicVector3 &p = cage.points[row[k]], &q = cage.points[row[next]];
+    const std::array<double, 3> outward{sign * ((p.x + q.x) / 2 - centre.x), sign * ((p.y + q.y) / 2 - centre.y),
+                                        sign * ((p.z + q.z) / 2 - centre.z)};
+    oriented(cage, row[k], row[next], copy[next], outward);
+    oriented(cage, row[k], copy[next], copy[k], outward);
+  }
+}
+
 std::vector<std::string> parts(const std::string& name) {
   std::vector<std::string> result;
   std::stringstream in(name);
@@ -190,12 +235,8 @@ Cage pipe_tee(int segments, double wall) {
     }
   }
   Cage cage;
-  std::map<std::array<double, 3>, std::uint32_t> numbers;
-  const auto point = [&](double x, double y, double z) {
-    const auto [it, fresh] = numbers.try_emplace({x + 0.0, y + 0.0, z + 0.0}, static_cast<std::uint32_t>(cage.points.size()));
-    if (fresh) add(cage, x + 0.0, y + 0.0, z + 0.0);
-    return it->second;
-  };
+  PointNumbers numbers;
+  const auto point = [&](double x, double y, double z) { return shared_point(cage, numbers, x, y, z); };
   // The run's point at corner e of radius `radius` and the branch's, at a
   // station along their axes.
   const auto run = [&](int e, double radius, double x) { return point(x, radius * c[e % n], radius * s[e % n]); };
@@ -340,6 +381,125 @@ Cage gear(int teeth, int segments) {
   return cage;
 }
 
+Cage flange(int holes, int segments) {
+  // A round plate of radius 1 and thickness 0.2 with a bore of radius 0.4
+  // and `holes` bolt holes of radius 0.09 on the circle of radius 0.7, every
+  // circle of `segments` sides. Each face is cut into one sector per bolt
+  // hole and each sector fanned around its hole from the sector's corners
+  // and sides (rim arc, radial cut, bore arc, radial cut).
+  constexpr double kRim = 1.0, kBore = 0.4, kPitch = 0.7, kHole = 0.09, kThickness = 0.2;
+  const int n = segments, per = segments / holes;
+  Cage cage;
+  const auto circle = [&](double cx, double cy, double radius, double start, double z) {
+    std::vector<std::uint32_t> loop;
+    for (int k = 0; k < n; ++k) {
+      const double angle = start + 2.0 * std::numbers::pi * k / n;
+      loop.push_back(add(cage, cx + radius * std::cos(angle), cy + radius * std::sin(angle), z));
+    }
+    return loop;
+  };
+  const auto hole_centre = [&](int i) {
+    const double angle = 2.0 * std::numbers::pi * (i + 0.5) / holes;
+    return VossicVector3{kPitch * std::cos(angle), kPitch * std::sin(angle), 0.0};
+  };
+  std::array<std::vector<std::uint32_t>, 2> rim, bore;
+  std::vector<std::array<std::vector<std::uint32_t>, 2>> bolts(holes);
+  for (int end = 0; end < 2; ++end) {
+    const double z = end * kThickness;
+    rim[end] = circle(0, 0, kRim, 0, z);
+    bore[end] = circle(0, 0, kBore, 0, z);
+    for (int i = 0; i < holes; ++i) {
+      // Its first point faces the rim, the next ones turn with the sector.
+      const VossicVector3 c = hole_centre(i);
+      bolts[i][end] = circle(c.x, c.y, kHole, 2.0 * std::numbers::pi * (i + 0.5) / holes, z);
+    }
+    const std::array<double, 3> face{0, 0, end == 0 ? -1.0 : 1.0};
+    for (int i = 0; i < holes; ++i) {
+      std::vector<std::uint32_t> rim_arc, bore_arc;
+      for (int k = i * per; k <= (i + 1) * per; ++k) rim_arc.push_back(rim[end][k % n]);
+      for (int k = (i + 1) * per; k >= i * per; --k) bore_arc.push_back(bore[end][k % n]);
+      fan_around_hole(cage, {rim_arc, {rim_arc.back(), bore_arc.front()}, bore_arc, {bore_arc.back(), rim_arc.front()}},
+                      bolts[i][end], face);
+    }
+  }
+  wall(cage, rim[0], rim[1], true, {0, 0, 0}, false);
+  wall(cage, bore[0], bore[1], true, {0, 0, 0}, true);
+  for (int i = 0; i < holes; ++i) wall(cage, bolts[i][0], bolts[i][1], true, hole_centre(i), true);
+  return cage;
+}
+
+Cage bracket(int segments) {
+  // Legs 1 long, 0.15 thick and 0.6 wide along x and z; the inner corner
+  // filleted with radius 0.15 about the axis x = z = 0.3 and the outer one
+  // rounded about the same axis; a round hole of radius 0.1 and `segments`
+  // sides through the middle of each leg, each leg face fanned around it
+  // from its corners and sides. The vertical leg is the horizontal one with
+  // x and z swapped (exactly), so both share the corner's points.
+  constexpr double kLength = 1.0, kThick = 0.15, kFillet = 0.15, kWidth = 0.6, kHole = 0.1;
+  constexpr double kAxis = kThick + kFillet;
+  const int m = segments, arc = segments / 4;
+  Cage cage;
+  PointNumbers numbers;
+  for (const bool swapped : {false, true}) {
+    const auto point = [&](double x, double y, double z) {
+      return swapped ? shared_point(cage, numbers, z, y, x) : shared_point(cage, numbers, x, y, z);
+    };
+    const auto normal = [&](double x, double y, double z) {
+      return swapped ? std::array<double, 3>{z, y, x} : std::array<double, 3>{x, y, z};
+    };
+    const auto face = [&](std::array<std::uint32_t, 4> q, std::array<double, 3> outward) {
+      oriented(cage, q[0], q[1], q[2], outward);
+      oriented(cage, q[0], q[2], q[3], outward);
+    };
+    for (const double y : {0.0, kWidth}) {
+      face({point(kAxis, y, 0), point(kLength, y, 0), point(kLength, y, kThick), point(kAxis, y, kThick)},
+           normal(0, y == 0 ? -1 : 1, 0));
+    }
+    face({point(kLength, 0, 0), point(kLength, kWidth, 0), point(kLength, kWidth, kThick), point(kLength, 0, kThick)},
+         normal(1, 0, 0));
+    const double cx = (kAxis + kLength) / 2, cy = kWidth / 2;
+    std::array<std::vector<std::uint32_t>, 2> hole;
+    for (int end = 0; end < 2; ++end) {
+      const double z = end * kThick;
+      for (int k = 0; k < m; ++k) {
+        const double angle = 2.0 * std::numbers::pi * k / m;
+        hole[end].push_back(point(cx + kHole * std::cos(angle), cy + kHole * std::sin(angle), z));
+      }
+      const std::uint32_t q0 = point(kAxis, 0, z), q1 = point(kLength, 0, z), q2 = point(kLength, kWidth, z),
+                          q3 = point(kAxis, kWidth, z);
+      fan_around_hole(cage, {{{q1, q2}, {q2, q3}, {q3, q0}, {q0, q1}}}, hole[end], normal(0, 0, end == 0 ? -1 : 1));
+    }
+    const VossicVector3 centre = swapped ? VossicVector3{0, cy, cx} : VossicVector3{cx, cy, 0};
+    wall(cage, hole[0], hole[1], true, centre, true);
+  }
+  // The corner between the legs: the fillet and the rounding as arcs of
+  // `segments / 4` steps from the vertical leg's faces to the horizontal
+  // one's, their ends put exactly on the legs' edges.
+  const auto corner_arc = [&](double radius, double from_x, double to_z, double y) {
+    std::vector<std::uint32_t> row{shared_point(cage, numbers, from_x, y, kAxis)};
+    for (int k = 1; k < arc; ++k) {
+      const double angle = std::numbers::pi * (1.0 + 0.5 * k / arc);
+      row.push_back(shared_point(cage, numbers, kAxis + radius * std::cos(angle), y, kAxis + radius * std::sin(angle)));
+    }
+    row.push_back(shared_point(cage, numbers, kAxis, y, to_z));
+    return row;
+  };
+  std::array<std::vector<std::uint32_t>, 2> inner, outer;
+  for (int side = 0; side < 2; ++side) {
+    const double y = side * kWidth;
+    inner[side] = corner_arc(kFillet, kThick, kThick, y);
+    outer[side] = corner_arc(kAxis, 0, 0, y);
+    const std::array<double, 3> outward{0, side == 0 ? -1.0 : 1.0, 0};
+    for (int k = 0; k < arc; ++k) {
+      oriented(cage, outer[side][k], outer[side][k + 1], inner[side][k + 1], outward);
+      oriented(cage, outer[side][k], inner[side][k + 1], inner[side][k], outward);
+    }
+  }
+  wall(cage, inner[0], inner[1], false, {kAxis, 0, kAxis}, true);
+  wall(cage, outer[0], outer[1], false, {kAxis, 0, kAxis}, false);
+  return cage;
+}
+
 Cage needle(int sides, double radius, int rings) {
   Cage cage;
   const auto n = static_cast<std::uint32_t>(sides);
@@ -441,6 +601,11 @@ std::expected<Cage, std::string> hard_cage(const std::string& name) {
     if (p[0] == "PipeTee" && p.size() == 3 && int(number(1)) % 4 == 0) return pipe_tee(int(number(1)), number(2));
     if (p[0] == "HexNut" && p.size() == 2 && int(number(1)) % 12 == 0) return hex_nut(int(number(1)));
     if (p[0] == "Gear" && p.size() == 3 && number(1) >= 3 && number(2) >= 3) return gear(int(number(1)), int(number(2)));
+    if (p[0] == "Flange" && p.size() == 3 && number(1) >= 5 && number(1) <= 12 && int(number(2)) % 4 == 0 &&
+        int(number(2)) % int(number(1)) == 0) {
+      return flange(int(number(1)), int(number(2)));
+    }
+    if (p[0] == "Bracket" && p.size() == 2 && number(1) >= 8 && int(number(1)) % 4 == 0) return bracket(int(number(1)));
     if (p[0] == "Needle" && p.size() == 4) return needle(int(number(1)), number(2), int(number(3)));
     if (p[0] == "FlatPyramid" && p.size() == 4) return flat_pyramid(int(number(1)), number(2), number(3));
     if (p[0] == "Star" && p.size() == 2) return star(unsigned(number(1)));

@@ -45,6 +45,17 @@ Cage hex_nut(int segments);
 // library writes a face with a hole: long fans over sub-degree segments.
 Cage gear(int teeth, int segments);
 
+// A round flange with a bore and `holes` bolt holes (5 to 12), every circle
+// of `segments` sides (a multiple of 4 and of `holes`), each face fanned
+// around its bolt holes as a CSG library writes the difference of a disc and
+// cylinders: triangles narrower than a degree beside each hole.
+Cage flange(int holes, int segments);
+
+// An L bracket with a filleted inner corner, a rounded outer one and a round
+// hole of `segments` sides (a multiple of 4) through each leg, the leg faces
+// fanned around their holes as a CSG library writes them.
+Cage bracket(int segments);
+
 // An 8-sided-or-other tube of radius `radius` and length 1 with `rings`
 // rings, closed by fans to a centre point at each end.
 Cage needle(int sides, double radius, int rings);
@@ -71,6 +82,7 @@ Cage scaled(Cage cage, int exponent);
 
 // A generated cage by name: Pipe/segments/outer/wall/length/rings,
 // ThinBox/side/wall, ThinTee/wall, PipeTee/segments/wall, HexNut/segments, Gear/teeth/segments,
+// Flange/holes/segments, Bracket/segments,
 // Needle/sides/radius/rings, FlatPyramid/n/side/height,
 // Star/seed, NestedShells.
 std::expected<Cage, std::string> hard_cage(const std::string& name);

@@ -109,11 +109,15 @@ struct Bins {
 // 16-bit values, so a counting pass over them (stable: indices ascend within
 // a cell) gives that order without comparisons; a comparison sort of tens of
 // thousands of triangle boxes was most of a large self test's preparation.
+// The counting pass clears and sums a table of every cell, which costs more
+// than sorting a few thousand boxes: the many small pieces of a shattered
+// body each run a self test every substep. Both give the same order.
 std::vector<std::uint32_t> in_sweep_order(std::span<const QuantizedAxisAlignedBoundingBox> boxes) {
   constexpr std::uint32_t kCells = 65536;
+  constexpr std::size_t kFewestBoxesToCount = 2048;
   std::vector<std::uint32_t> order(boxes.size());
   const bool quantised = std::ranges::all_of(boxes, [](const auto& box) { return box.min[0] < kCells; });
-  if (!quantised) {
+  if (!quantised || boxes.size() < kFewestBoxesToCount) {
     for (std::size_t i = 0; i < boxes.size(); ++i) order[i] = checked_index(i);
     std::ranges::stable_sort(order, {}, [&](std::uint32_t i) { return boxes[i].min[0]; });
     return order;

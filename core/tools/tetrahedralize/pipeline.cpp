@@ -30,7 +30,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   clock.lap("working mesh");
   if (!mesh->calculate_local_mesh_size()) return std::unexpected(VolumeMeshingErrorCode::BeyondSizeRange);
   mesh->compress();
-  const auto cage_points = static_cast<PointIndex>(mesh->points.size());
+  const auto cage_points = static_cast<PointIndex>(mesh->points().size());
   clock.lap("size field");
   const auto domains = checked_domains(*mesh, h);
   if (!domains) return std::unexpected(domains.error());
@@ -45,7 +45,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel, sink); !r) return std::unexpected(r.error());
   }
   clock.lap("domains");
-  if (mesh->volume_elements.size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
+  if (mesh->volume_elements().size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
   clock.lap("spatial order");
   if (auto r = repair_legality(*mesh, cancel); !r) return std::unexpected(r.error());
   clock.lap("legality repair");

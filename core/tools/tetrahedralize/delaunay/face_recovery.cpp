@@ -207,10 +207,10 @@ class Recovery {
         ++attempt_;
         read_.clear();
         const std::uint64_t version = version_;
-        const std::size_t points = mesh_.points.size();
+        const std::size_t points = mesh_.points().size();
         const bool done = recover_face(corners);
         if (done) ++now;
-        failure.known = !done && version_ == version && mesh_.points.size() == points;
+        failure.known = !done && version_ == version && mesh_.points().size() == points;
         failure.at = version_;
         if (failure.known) failure.read = read_;
       }
@@ -260,10 +260,10 @@ class Recovery {
   };
 
   void size_point_rows() {
-    around_.resize(mesh_.points.size() + 1);
-    read_mark_.resize(mesh_.points.size() + 1, 0);
-    search_mark_.resize(mesh_.points.size() + 1, 0);
-    changed_at_.resize(mesh_.points.size() + 1, 0);
+    around_.resize(mesh_.points().size() + 1);
+    read_mark_.resize(mesh_.points().size() + 1, 0);
+    search_mark_.resize(mesh_.points().size() + 1, 0);
+    changed_at_.resize(mesh_.points().size() + 1, 0);
   }
 
   // Whether no kept recovery since `at` changed a tetrahedron at the points.

@@ -97,7 +97,7 @@ std::vector<std::uint32_t> insertion_order(const std::vector<bool>& flags, std::
 
 std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFront& front, std::uint32_t first,
                                                    const CancelFlag& cancel, std::size_t degenerate_cavity_cells) {
-  const auto n = static_cast<std::uint32_t>(mesh.points.size());
+  const auto n = static_cast<std::uint32_t>(mesh.points().size());
   if (first > n) error::fault("the first inner point lies beyond the mesh points");
   const std::vector<bool> flags = points_to_insert(mesh, front, first, n);
 
@@ -112,8 +112,8 @@ std::expected<Run, VolumeMeshingError> triangulate(Mesh& mesh, const AdvancingFr
   // The positions move into a run and back out of one that is dropped, so
   // a large cage keeps one copy of them.
   std::vector<Vector3> positions;
-  positions.reserve(mesh.points.size());
-  for (const MeshPoint& p : mesh.points) positions.push_back(p.position);
+  positions.reserve(mesh.points().size());
+  for (const MeshPoint& p : mesh.points()) positions.push_back(p.position);
   const std::size_t point_count = positions.size();
   const Vector3 tree_lower = lo - (hi - lo) * kTreeMargin;
   const Vector3 tree_upper = hi + (hi - tree_lower) * kTreeMargin;

@@ -33,17 +33,17 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
   Mesh temporary;
   // The rows are sized at once: grown by doubling, their copies into fresh
   // pages took most of this step's time on a large cage.
-  temporary.points.reserve(mesh.points.size());
+  temporary.reserve_points(mesh.points().size());
   // The swaps append their new tetrahedra until a sweep's compression:
   // room for a quarter more, more than the bench's cages add (Cheese,
   // Triceratops, Pump), spares a copy of the whole row at the first append.
-  temporary.volume_elements.reserve(tetrahedra.size() + tetrahedra.size() / 4);
+  temporary.reserve_volume_elements(tetrahedra.size() + tetrahedra.size() / 4);
   temporary.reserve_surface_elements(2 * mesh.open_elements.size() + kStartFaces.size());
-  for (const MeshPoint& p : mesh.points) temporary.add_point(p.position);
+  for (const MeshPoint& p : mesh.points()) temporary.add_point(p.position);
   for (Tetrahedron t : tetrahedra) {
     // The library's valid orientation has a triple product that is not positive.
     if (orientation(temporary, t) > 0.0) std::swap(t[2], t[3]);
-    VolumeElement& element = temporary.volume_elements.emplace_back();
+    VolumeElement& element = temporary.volume_element(temporary.add_volume_element({}));
     element.corners = t;
     element.domain = 1;
   }
@@ -57,7 +57,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
     temporary.add_surface_element({{start_corners[face[0]], start_corners[face[1]], start_corners[face[2]]}, 1});
   }
   // Locked points keep their numbers through the compressions of the swaps.
-  for (PointIndex k = 1; k <= temporary.points.size(); ++k) temporary.lock_point(k);
+  for (PointIndex k = 1; k <= temporary.points().size(); ++k) temporary.lock_point(k);
   return temporary;
 }
 
@@ -72,9 +72,9 @@ std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(cons
   for (int sweep = 0; sweep < kRecoverySweeps; ++sweep) {
     // A sweep that swapped nothing leaves the next one the same start, so
     // that one would swap nothing either.
-    if (sweep > 0 && same_tetrahedra(before, temporary.volume_elements)) break;
+    if (sweep > 0 && same_tetrahedra(before, temporary.volume_elements())) break;
     // Only a sweep that another follows needs its start kept.
-    if (sweep + 1 < kRecoverySweeps) before = temporary.volume_elements;
+    if (sweep + 1 < kRecoverySweeps) before = temporary.volume_elements();
     temporary.find_open_elements(0);
     temporary.calculate_surfaces_of_node();
     temporary.free_open_elements_environment(1);
@@ -84,8 +84,8 @@ std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(cons
     }
   }
   std::vector<Tetrahedron> result;
-  result.reserve(temporary.volume_elements.size());
-  for (const VolumeElement& element : temporary.volume_elements) result.push_back(element.corners);
+  result.reserve(temporary.volume_elements().size());
+  for (const VolumeElement& element : temporary.volume_elements()) result.push_back(element.corners);
   return result;
 }
 

@@ -102,7 +102,7 @@ bool AdvancingFrontMesher::fill_star_shaped_hole(Mesh& mesh, std::uint32_t base_
   for (const auto& c : corners) {
     VolumeElement element;
     element.corners = {c[0], c[1], c[2], centre};
-    mesh.volume_elements.push_back(element);
+    mesh.add_volume_element(element);
   }
   return true;
 }
@@ -189,7 +189,7 @@ void AdvancingFrontMesher::apply(Mesh& mesh, const BaseFace& base, const rules::
   for (const auto& e : application.elements) {
     VolumeElement element;
     for (int k = 0; k < 4; ++k) element.corners[k] = front.point(front_point(e[k])).point;
-    mesh.volume_elements.push_back(element);
+    mesh.add_volume_element(element);
   }
   for (const auto& f : application.new_faces) front.add_face({front_point(f[0]), front_point(f[1]), front_point(f[2])});
   for (const std::uint32_t k : application.deleted_faces) {

@@ -427,9 +427,9 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
   if (!open_elements_found) mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
-  std::vector<std::uint32_t> point_map(mesh.points.size() + 1, 0);
-  front.reserve(mesh.points.size(), mesh.open_elements.size());
-  for (PointIndex p = 1; p <= mesh.points.size(); ++p) {
+  std::vector<std::uint32_t> point_map(mesh.points().size() + 1, 0);
+  front.reserve(mesh.points().size(), mesh.open_elements.size());
+  for (PointIndex p = 1; p <= mesh.points().size(); ++p) {
     if (inside_box(mesh.position(p), lower, upper)) point_map[p] = front.add_point(mesh.position(p), p);
   }
   for (const OpenElement& open : mesh.open_elements) {
@@ -440,7 +440,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
     }
     front.add_face(corners);
   }
-  const std::size_t first_new_element = mesh.volume_elements.size();
+  const std::size_t first_new_element = mesh.volume_elements().size();
   const auto class_limit = static_cast<std::int32_t>(10 * pass + 15);
   for (const FrontFace& face : front.faces) {
     if (face.deleted) continue;
@@ -481,13 +481,13 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
       // none closes; the repair and the refill after the pass close them
       // sooner. Bench cases: Cheese, Blade/612.
       if (face_class >= thin_walls::kStrategy.held_class_limit &&
-          thin_walls::held_between_walls(front.live_faces, mesh.volume_elements.size())) {
+          thin_walls::held_between_walls(front.live_faces, mesh.volume_elements().size())) {
         break;
       }
     }
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
   }
-  for (std::size_t e = first_new_element; e < mesh.volume_elements.size(); ++e) mesh.volume_elements[e].domain = domain;
+  for (std::size_t e = first_new_element; e < mesh.volume_elements().size(); ++e) mesh.volume_element(e).domain = domain;
   mesh.calculate_surfaces_of_node();
   // The pass only adds elements, so the search is redone only where they lie.
   mesh.update_open_elements(domain, first_new_element);

@@ -5,9 +5,9 @@
 namespace vossic::tools::tetrahedralize::improvement::badness_memo {
 
 void BadnessMemo::refresh(const Mesh& mesh) {
-  bool same = positions_.size() <= mesh.points.size();
+  bool same = positions_.size() <= mesh.points().size();
   for (std::size_t k = 0; same && k < positions_.size(); ++k) {
-    same = std::memcmp(&positions_[k], &mesh.points[k].position, sizeof(Vector3)) == 0;
+    same = std::memcmp(&positions_[k], &mesh.points()[k].position, sizeof(Vector3)) == 0;
   }
   if (!same) {
     positions_.clear();
@@ -15,7 +15,7 @@ void BadnessMemo::refresh(const Mesh& mesh) {
     tried_splits_.clear();
     refused_shells_.clear();
   }
-  for (std::size_t k = positions_.size(); k < mesh.points.size(); ++k) positions_.push_back(mesh.points[k].position);
+  for (std::size_t k = positions_.size(); k < mesh.points().size(); ++k) positions_.push_back(mesh.points()[k].position);
 }
 
 }  // namespace vossic::tools::tetrahedralize::improvement::badness_memo

@@ -30,7 +30,7 @@ class BadnessMemo {
   // swap_values::shape_badness gives; only between refresh and the next
   // move of a point.
   double badness(const Mesh& mesh, ElementIndex element) {
-    const swap_values::Corners& corners = mesh.volume_elements[element].corners;
+    const swap_values::Corners& corners = mesh.volume_element(element).corners;
     if (element < entries_.size() && same_corners(entries_[element].corners, corners)) return entries_[element].badness;
     const double value = swap_values::shape_badness(mesh, corners);
     // A corner added after the refresh has no kept position to vouch for the value.

@@ -41,11 +41,11 @@ class EdgeCollapser {
   explicit EdgeCollapser(Mesh& mesh) : mesh_(mesh), elements_(mesh) {
     // Worked out at the first read: most elements are frozen and lie in no
     // candidate's star.
-    badness_.assign(mesh.volume_elements.size(), kUnknown);
-    tried_slots_.assign(mesh.volume_elements.size(), 0);
+    badness_.assign(mesh.volume_elements().size(), kUnknown);
+    tried_slots_.assign(mesh.volume_elements().size(), 0);
     std::size_t visited = 0;
-    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-      const VolumeElement& element = mesh.volume_elements[e];
+    for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+      const VolumeElement& element = mesh.volume_element(e);
       // A number out of range is an internal fault, as the badness would find.
       for (const PointIndex c : element.corners) mesh.point(c);
       visited += element.frozen ? 0 : 1;
@@ -58,9 +58,9 @@ class EdgeCollapser {
   std::size_t start_count() const { return badness_.size(); }
 
   void visit(ElementIndex i) {
-    if (mesh_.volume_elements[i].frozen) return;
+    if (mesh_.volume_element(i).frozen) return;
     for (int edge = 0; edge < 6; ++edge) {
-      const VolumeElement& element = mesh_.volume_elements[i];
+      const VolumeElement& element = mesh_.volume_element(i);
       if (element.deleted) continue;
       const auto [a, b] = edge_pairs::ordered_edge(element.corners, edge);
       // Only an inner point may go, and no point becomes inner during the
@@ -87,7 +87,7 @@ class EdgeCollapser {
     // element is deleted or holds the other end follows no pattern, and
     // branches on it mispredicted.
     elements_.for_each(a, [&](ElementIndex e) {
-      const VolumeElement& element = mesh_.volume_elements[e];
+      const VolumeElement& element = mesh_.volume_element(e);
       const bool live = !element.deleted;
       const bool both = edge_pairs::corner_bits(element.corners, b) != 0;
       survivors[survivor_count] = e;
@@ -96,7 +96,7 @@ class EdgeCollapser {
       shell_count += static_cast<std::size_t>(live && both);
     });
     elements_.for_each(b, [&](ElementIndex e) {
-      const VolumeElement& element = mesh_.volume_elements[e];
+      const VolumeElement& element = mesh_.volume_element(e);
       survivors[survivor_count] = e;
       survivor_count += static_cast<std::size_t>(!element.deleted && edge_pairs::corner_bits(element.corners, a) == 0);
     });
@@ -111,7 +111,7 @@ class EdgeCollapser {
   // elements it rewrites.
   void mark_tried(PointIndex a, PointIndex b, std::span<const ElementIndex> shell) {
     for (const ElementIndex e : shell) {
-      const Corners& c = mesh_.volume_elements[e].corners;
+      const Corners& c = mesh_.volume_element(e).corners;
       for (int edge = 0; edge < 6; ++edge) {
         if (edge_pairs::ordered_edge(c, edge) == std::pair{a, b}) tried_slots_[e] |= static_cast<unsigned char>(1u << edge);
       }
@@ -167,7 +167,7 @@ class EdgeCollapser {
     }
     if (!a_moves) {
       for (const ElementIndex e : star.survivors) {
-        if (!candidate_is_legal(mesh_, replaced(mesh_.volume_elements[e].corners, b, a))) new_value += kIllegalPenalty;
+        if (!candidate_is_legal(mesh_, replaced(mesh_.volume_element(e).corners, b, a))) new_value += kIllegalPenalty;
       }
     }
     new_value /= survivors;
@@ -176,14 +176,14 @@ class EdgeCollapser {
     mesh_.point(a).position = target;
     // The shell goes first, so that only survivors take a in place of b.
     for (const ElementIndex e : star.shell) {
-      mesh_.volume_elements[e].deleted = true;
-      mesh_.volume_elements[e].legality_known = false;
+      mesh_.volume_element(e).deleted = true;
+      mesh_.volume_element(e).legality_known = false;
     }
     std::vector<ElementIndex>& at_b = at_b_;
     at_b.clear();
     elements_.for_each(b, [&](ElementIndex e) { at_b.push_back(e); });
     for (const ElementIndex e : at_b) {
-      VolumeElement& element = mesh_.volume_elements[e];
+      VolumeElement& element = mesh_.volume_element(e);
       if (element.deleted) continue;
       elements_.push(a, e);
       element.corners = replaced(element.corners, b, a);
@@ -222,7 +222,7 @@ class EdgeCollapser {
     for (std::size_t k = 0; k < count; ++k) {
       // A survivor at a that stays keeps its corners where they are, and
       // its badness is the one on record.
-      if (!a_moves && edge_pairs::corner_bits(mesh_.volume_elements[star.survivors[k]].corners, b) == 0) {
+      if (!a_moves && edge_pairs::corner_bits(mesh_.volume_element(star.survivors[k]).corners, b) == 0) {
         new_badness[k] = old_badness_[k];
         weighed += new_badness[k];
         --unweighed;
@@ -236,9 +236,9 @@ class EdgeCollapser {
     }
     // Every corner was found in range when the sweep began, and a collapse
     // only puts a in place of b.
-    const auto& points = mesh_.points;
+    const auto& points = mesh_.points();
     const auto weigh = [&](std::uint32_t k) {
-      const Corners& c = mesh_.volume_elements[star.survivors[k]].corners;
+      const Corners& c = mesh_.volume_element(star.survivors[k]).corners;
       const unsigned moving = edge_pairs::corner_bits(c, a) | edge_pairs::corner_bits(c, b);
       const auto at = [&](int j) -> const Vector3& {
         return ((moving >> j) & 1u) != 0 ? target : points[c[j] - 1].position;
@@ -262,7 +262,7 @@ class EdgeCollapser {
   // the start, so the value read first is the one the start would give.
   double badness(ElementIndex e) {
     double& known = badness_[e];
-    if (std::isnan(known)) known = shape_badness(mesh_, mesh_.volume_elements[e].corners);
+    if (std::isnan(known)) known = shape_badness(mesh_, mesh_.volume_element(e).corners);
     return known;
   }
 
@@ -293,7 +293,10 @@ std::expected<void, VolumeMeshingError> collapse_edges(Mesh& mesh, const CancelF
     collapser.visit(static_cast<ElementIndex>(i));
   }
   mesh.compress();
-  for (VolumeElement& element : mesh.volume_elements) mesh.is_legal(element);
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    VolumeElement& element = mesh.volume_element(e);
+    mesh.is_legal(element);
+  }
   return {};
 }
 

@@ -40,8 +40,8 @@ smoothing::FacePointFunction::Triangle face_towards(const Mesh& mesh, const Corn
 class EdgeSplitter {
  public:
   EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
-      : mesh_(mesh), goal_(goal), memo_(memo), elements_(mesh.points.size()), untouched_(mesh.points.size(), 1) {
-    const std::size_t count = mesh.volume_elements.size();
+      : mesh_(mesh), goal_(goal), memo_(memo), elements_(mesh.points().size()), untouched_(mesh.points().size(), 1) {
+    const std::size_t count = mesh.volume_elements().size();
     badness_.resize(count);
     illegal_.resize(count);
     if (memo != nullptr) memo->refresh(mesh);
@@ -51,7 +51,7 @@ class EdgeSplitter {
     // every element: none of these reads what another writes.
     bool any_deleted = false;
     for (std::size_t e = 0; e < count; ++e) {
-      VolumeElement& element = mesh.volume_elements[e];
+      VolumeElement& element = mesh.volume_element(e);
       any_deleted = any_deleted || element.deleted;
       const double badness =
           memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, element.corners);
@@ -65,13 +65,13 @@ class EdgeSplitter {
     // filed here: one flat array, not an allocation per point.
     elements_.place();
     for (std::size_t e = 0; e < count; ++e) {
-      for (const PointIndex c : mesh.volume_elements[e].corners) elements_.file(c, static_cast<ElementIndex>(e));
+      for (const PointIndex c : mesh.volume_element(e).corners) elements_.file(c, static_cast<ElementIndex>(e));
     }
     // A split deletes no element and keeps every corner in use (each half
     // keeps one end of the edge): with no element deleted and every point a
     // corner now, the closing compression would change nothing.
     compressed_ = !any_deleted;
-    for (PointIndex k = 1; compressed_ && k <= mesh.points.size(); ++k) compressed_ = !elements_.row(k).empty();
+    for (PointIndex k = 1; compressed_ && k <= mesh.points().size(); ++k) compressed_ = !elements_.row(k).empty();
   }
 
   std::size_t start_count() const { return badness_.size(); }
@@ -83,7 +83,7 @@ class EdgeSplitter {
   // compression renumbers after the sweep).
   swap_values::ElementRows take_rows() {
     swap_values::ElementRows rows(std::move(elements_), untouched_.size());
-    rows.add_points(mesh_.points.size());
+    rows.add_points(mesh_.points().size());
     for (const auto& [point, element] : changes_) rows.push(point, element);
     return rows;
   }
@@ -93,7 +93,7 @@ class EdgeSplitter {
     if (badness_[i] < 0.5 * worst_ && illegal_[i] == 0) return;
     if (goal_ == ImprovementGoal::LegalityRepair && illegal_[i] == 0 && current_badness(i) < kGoodEnough) return;
     for (int edge = 0; edge < 6; ++edge) {
-      const auto [a, b] = edge_pairs::ordered_edge(mesh_.volume_elements[i].corners, edge);
+      const auto [a, b] = edge_pairs::ordered_edge(mesh_.volume_element(i).corners, edge);
       if (b > untouched_.size() || untouched_[a - 1] == 0 || untouched_[b - 1] == 0) continue;
       if (mesh_.is_boundary_edge(a, b)) continue;
       if (tried_.insert({a, b}) && illegal_[i] == 0) continue;
@@ -106,7 +106,7 @@ class EdgeSplitter {
   // every corner is untouched (a split rewrites only elements whose corners
   // it marks, and gives them a new point), else worked out afresh.
   double current_badness(ElementIndex i) const {
-    const Corners& corners = mesh_.volume_elements[i].corners;
+    const Corners& corners = mesh_.volume_element(i).corners;
     for (const PointIndex c : corners) {
       if (c > untouched_.size() || untouched_[c - 1] == 0) return shape_badness(mesh_, corners);
     }
@@ -117,7 +117,7 @@ class EdgeSplitter {
     std::vector<ElementIndex>& shell = shell_;
     shell.clear();
     for (const ElementIndex e : elements_.row(a)) {
-      if (holds(mesh_.volume_elements[e].corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
+      if (holds(mesh_.volume_element(e).corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
         shell.push_back(e);
       }
     }
@@ -131,7 +131,7 @@ class EdgeSplitter {
       key[2] = optimized ? 1u : 0u;
       std::size_t at = 3;
       for (const ElementIndex e : shell) {
-        for (const PointIndex c : mesh_.volume_elements[e].corners) key[at++] = c;
+        for (const PointIndex c : mesh_.volume_element(e).corners) key[at++] = c;
       }
       // Both values follow from the key, so a try kept as not taken is not
       // taken again. Its shell's legality was refreshed when it was kept, on
@@ -139,11 +139,11 @@ class EdgeSplitter {
       if (memo_->tried_split(key) != nullptr) return false;
     }
     double old_value = 0.0;
-    for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_elements[e].corners);
+    for (const ElementIndex e : shell) old_value += shape_badness(mesh_, mesh_.volume_element(e).corners);
     std::vector<smoothing::FacePointFunction::Triangle>& faces = faces_;
     faces.clear();
     for (const ElementIndex e : shell) {
-      VolumeElement& element = mesh_.volume_elements[e];
+      VolumeElement& element = mesh_.volume_element(e);
       element.legality_known = false;
       if (!mesh_.is_legal(element)) old_value += kIllegalPenalty;
       for (int slot = 0; slot < 4; ++slot) {
@@ -162,18 +162,18 @@ class EdgeSplitter {
     const PointIndex p = mesh_.add_point(point);
     // The new point is inner, so its index decides nothing here.
     for (const ElementIndex e : shell) {
-      const Corners corners = mesh_.volume_elements[e].corners;
+      const Corners corners = mesh_.volume_element(e).corners;
       if (!candidate_is_legal(mesh_, replaced(corners, b, p))) new_value += kIllegalPenalty;
       if (!candidate_is_legal(mesh_, replaced(corners, a, p))) new_value += kIllegalPenalty;
     }
     if (!(old_value > new_value)) {
-      mesh_.points.pop_back();
+      mesh_.remove_last_point();
       if (memo_ != nullptr) memo_->note_tried_split(key, {point, new_value});
       return false;
     }
-    const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements.size());
+    const auto first_added = static_cast<ElementIndex>(mesh_.volume_elements().size());
     for (const ElementIndex e : shell) {
-      VolumeElement& element = mesh_.volume_elements[e];
+      VolumeElement& element = mesh_.volume_element(e);
       for (const PointIndex c : element.corners) {
         if (c <= untouched_.size()) untouched_[c - 1] = 0;
       }
@@ -182,7 +182,7 @@ class EdgeSplitter {
       other.legality_known = false;
       element.corners = replaced(element.corners, b, p);
       element.legality_known = false;
-      mesh_.volume_elements.push_back(other);
+      mesh_.add_volume_element(other);
     }
     // In element order per row: the kept halves (in row order, ascending)
     // then the added ones, behind every element filed before.
@@ -194,8 +194,8 @@ class EdgeSplitter {
         if (entry == e) entry = swap_values::ElementRows::kGone;
       }
     }
-    for (ElementIndex e = first_added; e < mesh_.volume_elements.size(); ++e) {
-      for (const PointIndex c : mesh_.volume_elements[e].corners) changes_.emplace_back(c, e);
+    for (ElementIndex e = first_added; e < mesh_.volume_elements().size(); ++e) {
+      for (const PointIndex c : mesh_.volume_element(e).corners) changes_.emplace_back(c, e);
     }
     return true;
   }

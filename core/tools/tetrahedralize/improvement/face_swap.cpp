@@ -35,9 +35,9 @@ class FaceSwapper {
       : mesh_(mesh),
         memo_(memo),
         elements_(rows ? std::move(*rows) : swap_values::ElementRows(mesh)),
-        surface_(mesh.points.size()),
-        badness_(mesh.volume_elements.size(), kUnknown),
-        refusals_(mesh.volume_elements.size(), 0) {
+        surface_(mesh.points().size()),
+        badness_(mesh.volume_elements().size(), kUnknown),
+        refusals_(mesh.volume_elements().size(), 0) {
     for (const SurfaceElement& s : mesh.surface_elements()) {
       for (const PointIndex corner : s.corners) {
         mesh.point(corner);  // a number out of range is an internal fault
@@ -55,7 +55,7 @@ class FaceSwapper {
   double badness(ElementIndex k) {
     double& known = badness_[k];
     if (std::isnan(known)) {
-      known = memo_ != nullptr ? memo_->badness(mesh_, k) : shape_badness(mesh_, mesh_.volume_elements[k].corners);
+      known = memo_ != nullptr ? memo_->badness(mesh_, k) : shape_badness(mesh_, mesh_.volume_element(k).corners);
     }
     return known;
   }
@@ -75,8 +75,8 @@ class FaceSwapper {
   // first corner: one pass over that corner's row finds the neighbours of
   // all three, as long as no swap changes the rows in between.
   void swap_first_corner_faces(ElementIndex k) {
-    if (mesh_.volume_elements[k].deleted) return;
-    const Corners corners = mesh_.volume_elements[k].corners;
+    if (mesh_.volume_element(k).deleted) return;
+    const Corners corners = mesh_.volume_element(k).corners;
     std::array<std::array<PointIndex, 3>, 3> faces;
     for (int f = 0; f < 3; ++f) faces[f] = {corners[kFaceOrder[f][0]], corners[kFaceOrder[f][1]], corners[kFaceOrder[f][2]]};
     // Faces whose only neighbour refused them, as seen from there, need no
@@ -101,7 +101,7 @@ class FaceSwapper {
 
   // Face number f of element k as it stands now.
   void swap_face_afresh(ElementIndex k, int f) {
-    const VolumeElement& element = mesh_.volume_elements[k];
+    const VolumeElement& element = mesh_.volume_element(k);
     if (element.deleted) return;
     const Corners corners = element.corners;
     const auto& face = kFaceOrder[f];
@@ -133,7 +133,7 @@ class FaceSwapper {
     const int p_slot = kFaceOrder[first][0];
     const PointIndex p = corners[p_slot];
     elements_.for_each(p, [&](ElementIndex other) {
-      const VolumeElement& neighbour = mesh_.volume_elements[other];
+      const VolumeElement& neighbour = mesh_.volume_element(other);
       if (other == k || neighbour.deleted) return;
       // Which of k's corners the element holds; most share fewer than a face
       // (bit h of kFaceMasks: h has at least three bits).
@@ -159,7 +159,7 @@ class FaceSwapper {
   bool try_neighbours(ElementIndex k, const std::vector<Neighbour>& found, const std::array<PointIndex, 3>& face,
                       PointIndex d) {
     // Every try would be skipped when the only neighbour refused the face.
-    if (!found.empty() && refused_alone(k, face_opposite(mesh_.volume_elements[k].corners, d))) {
+    if (!found.empty() && refused_alone(k, face_opposite(mesh_.volume_element(k).corners, d))) {
       touch_legality(k);
       return false;
     }
@@ -187,7 +187,7 @@ class FaceSwapper {
 
   // The legality test a skipped try would make first, for the legality the
   // element caches; the neighbour's is known already, from its own try.
-  void touch_legality(ElementIndex k) { static_cast<void>(mesh_.is_legal(mesh_.volume_elements[k])); }
+  void touch_legality(ElementIndex k) { static_cast<void>(mesh_.is_legal(mesh_.volume_element(k))); }
 
   // Whether element k's face f was refused from the other side by the only
   // element that shares it, with no swap made since: every try of the face
@@ -208,7 +208,7 @@ class FaceSwapper {
   // than the margin.
   void note_refusal(ElementIndex k, ElementIndex other, PointIndex far, bool alone) {
     if (!alone || other <= k || other >= refusals_.size() || swaps_ + 1 >= kLastStamp) return;
-    const int f = face_opposite(mesh_.volume_elements[other].corners, far);
+    const int f = face_opposite(mesh_.volume_element(other).corners, far);
     if (f < 0) return;
     std::uint32_t& r = refusals_[other];
     if ((r >> kFaceBits) != swaps_ + 1) r = (swaps_ + 1) << kFaceBits;
@@ -219,8 +219,8 @@ class FaceSwapper {
   bool try_swap(ElementIndex k, ElementIndex other, const std::array<PointIndex, 3>& face, PointIndex d, PointIndex far,
                 bool alone) {
     const auto [p, q, r] = face;
-    VolumeElement& element = mesh_.volume_elements[k];
-    VolumeElement& neighbour = mesh_.volume_elements[other];
+    VolumeElement& element = mesh_.volume_element(k);
+    VolumeElement& neighbour = mesh_.volume_element(other);
     double old_value = badness(k) + badness(other);
     const bool illegal = !mesh_.is_legal(element) || !mesh_.is_legal(neighbour);
     if (illegal) old_value += kIllegalPenalty;
@@ -300,17 +300,17 @@ std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal g
 std::expected<void, VolumeMeshingError> swap_faces(Mesh& mesh, ImprovementGoal goal, const CancelFlag& cancel,
                                                    std::optional<swap_values::ElementRows>& rows,
                                                    badness_memo::BadnessMemo* memo) {
-  if (mesh.volume_elements.empty()) {
+  if (mesh.volume_elements().empty()) {
     rows.reset();
     return {};
   }
   FaceSwapper swapper(mesh, rows, memo);
   rows.reset();
-  const std::size_t count = mesh.volume_elements.size();
+  const std::size_t count = mesh.volume_elements().size();
   for (std::size_t k = 0; k < count; ++k) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     {
-      VolumeElement& element = mesh.volume_elements[k];
+      VolumeElement& element = mesh.volume_element(k);
       if (element.frozen) continue;
       if (goal == ImprovementGoal::LegalityRepair && mesh.is_legal(element) &&
           swapper.badness(static_cast<ElementIndex>(k)) < kGoodEnough) {

@@ -54,12 +54,12 @@ double orientation(const Mesh& mesh, const Corners& corners) {
 }
 
 ElementRows::ElementRows(const Mesh& mesh)
-    : point_count_(mesh.points.size()), start_points_(mesh.points.size()), start_(mesh.points.size()) {
+    : point_count_(mesh.points().size()), start_points_(mesh.points().size()), start_(mesh.points().size()) {
   // One range test covers an element's four numbers (a number out of range
   // is an internal fault, raised for the culprit corner by corner).
-  const std::size_t points = mesh.points.size();
+  const std::size_t points = mesh.points().size();
   const auto beyond = [points](PointIndex k) { return static_cast<unsigned>(std::size_t{k - 1u} >= points); };
-  for (const VolumeElement& element : mesh.volume_elements) {
+  for (const VolumeElement& element : mesh.volume_elements()) {
     if (element.deleted) continue;
     const auto& c = element.corners;
     if ((beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
@@ -68,8 +68,8 @@ ElementRows::ElementRows(const Mesh& mesh)
     for (const PointIndex corner : c) start_.count(corner);
   }
   start_.place();
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    const VolumeElement& element = mesh.volume_elements[e];
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    const VolumeElement& element = mesh.volume_element(e);
     if (element.deleted) continue;
     for (const PointIndex corner : element.corners) start_.file(corner, static_cast<ElementIndex>(e));
   }

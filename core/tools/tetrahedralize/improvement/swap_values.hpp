@@ -38,11 +38,11 @@ inline constexpr double kBoundedSum = 1e12;
 // Inline, with the four corners checked at once and read in place: the
 // swaps ask for this millions of times.
 inline double shape_badness(const Mesh& mesh, const Corners& corners) {
-  const std::size_t count = mesh.points.size();
+  const std::size_t count = mesh.points().size();
   for (const PointIndex k : corners) {
     if (k == 0 || k > count) [[unlikely]] Mesh::no_point(k);
   }
-  const auto& p = mesh.points;
+  const auto& p = mesh.points();
   return badness::shape_badness(p[corners[0] - 1].position, p[corners[1] - 1].position, p[corners[2] - 1].position,
                                 p[corners[3] - 1].position);
 }
@@ -169,14 +169,14 @@ class ElementRows {
 // Pushes the element to the rows of its four corners.
 template <typename Rows>
 void record(Rows& rows, const Mesh& mesh, ElementIndex element) {
-  for (const PointIndex corner : mesh.volume_elements[element].corners) rows.push(corner, element);
+  for (const PointIndex corner : mesh.volume_element(element).corners) rows.push(corner, element);
 }
 
 // Overwrites the element with fresh flags, the corners and the domain, and
 // records it.
 template <typename Rows>
 void write_element(Mesh& mesh, Rows& rows, ElementIndex element, const Corners& corners, std::uint32_t domain) {
-  VolumeElement& target = mesh.volume_elements[element];
+  VolumeElement& target = mesh.volume_element(element);
   target = VolumeElement{};
   target.corners = corners;
   target.domain = domain;
@@ -186,8 +186,7 @@ void write_element(Mesh& mesh, Rows& rows, ElementIndex element, const Corners& 
 // Appends a new element and records it.
 template <typename Rows>
 ElementIndex append_element(Mesh& mesh, Rows& rows, const Corners& corners, std::uint32_t domain) {
-  mesh.volume_elements.emplace_back();
-  const auto element = static_cast<ElementIndex>(mesh.volume_elements.size() - 1);
+  const ElementIndex element = mesh.add_volume_element({});
   write_element(mesh, rows, element, corners, domain);
   return element;
 }

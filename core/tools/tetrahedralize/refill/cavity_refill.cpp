@@ -53,7 +53,7 @@ Face sorted(Face f) {
 // The open elements grouped by shared corners, each group in element order,
 // the groups in the order of their first element.
 std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
-  std::vector<PointIndex> parent(mesh.points.size() + 1);
+  std::vector<PointIndex> parent(mesh.points().size() + 1);
   std::iota(parent.begin(), parent.end(), PointIndex{0});
   const auto root = [&](PointIndex p) {
     while (parent[p] != p) p = parent[p] = parent[parent[p]];
@@ -67,7 +67,7 @@ std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
     }
   }
   std::vector<std::vector<Face>> groups;
-  std::vector<std::size_t> group_of(mesh.points.size() + 1, 0);
+  std::vector<std::size_t> group_of(mesh.points().size() + 1, 0);
   for (const OpenElement& open : mesh.open_elements) {
     const PointIndex r = root(open.corners[0]);
     if (group_of[r] == 0) {
@@ -85,8 +85,8 @@ std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
 class FaceIndex {
  public:
   FaceIndex(const Mesh& mesh, std::uint32_t domain) {
-    for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
-      const VolumeElement& element = mesh.volume_elements[e];
+    for (ElementIndex e = 0; e < mesh.volume_elements().size(); ++e) {
+      const VolumeElement& element = mesh.volume_element(e);
       if (!element.deleted && element.domain == domain) add(element, e);
     }
   }
@@ -100,7 +100,7 @@ class FaceIndex {
   std::optional<ElementIndex> behind(const Mesh& mesh, const Face& face, const std::set<ElementIndex>& taken) const {
     const OnFace* on = faces_.get(sorted(face));
     if (on == nullptr) return std::nullopt;
-    const auto free = [&](ElementIndex e) { return !mesh.volume_elements[e].deleted && !taken.contains(e); };
+    const auto free = [&](ElementIndex e) { return !mesh.volume_element(e).deleted && !taken.contains(e); };
     for (std::size_t i = 0; i < on->count; ++i) {
       if (free(on->first[i])) return on->first[i];
     }
@@ -215,7 +215,7 @@ bool grow_towards(const Mesh& mesh, const FaceIndex& index, GrownCavity& cavity,
       if (!cavity.faces.contains(sorted(face))) continue;  // taken in with an earlier element
       const auto e = index.behind(mesh, face, cavity.taken);
       if (!e) continue;
-      cavity.take(mesh.volume_elements[*e], *e);
+      cavity.take(mesh.volume_element(*e), *e);
       grown = true;
     }
     if (!grown || cavity.taken.size() > kMostRemoved) return false;
@@ -280,7 +280,7 @@ bool meets(const Mesh& mesh, const Face& f, const Vector3& p, PointIndex apex, c
 // the exact tests run only on the pairs whose boxes meet (all of them for a
 // point with a NaN coordinate, which no box holds).
 std::vector<Face> clear_cone(const Mesh& mesh, const GrownCavity& cavity, const Vector3& p) {
-  const auto apex = static_cast<PointIndex>(mesh.points.size() + 1);
+  const auto apex = static_cast<PointIndex>(mesh.points().size() + 1);
   std::vector<AxisAlignedBoundingBox> boxes;
   boxes.reserve(cavity.faces.size());
   for (const auto& [key, face] : cavity.faces) {
@@ -313,15 +313,15 @@ std::vector<Face> clear_cone(const Mesh& mesh, const GrownCavity& cavity, const 
 // from the new point p; the cavity keeps the faces still open.
 void fill_cone(Mesh& mesh, std::uint32_t domain, FaceIndex& index, GrownCavity& cavity, const Vector3& p,
                const std::vector<Face>& cone) {
-  for (const ElementIndex e : cavity.taken) mesh.volume_elements[e].deleted = true;
+  for (const ElementIndex e : cavity.taken) mesh.volume_element(e).deleted = true;
   cavity.taken.clear();
   const PointIndex apex = mesh.add_point(p);
   for (const Face& face : cone) {
     VolumeElement element;
     element.corners = {face[0], face[1], face[2], apex};
     element.domain = domain;
-    mesh.volume_elements.push_back(element);
-    index.add(element, static_cast<ElementIndex>(mesh.volume_elements.size() - 1));
+    mesh.add_volume_element(element);
+    index.add(element, static_cast<ElementIndex>(mesh.volume_elements().size() - 1));
     for (const auto& k : kFaces) cavity.toggle({element.corners[k[0]], element.corners[k[1]], element.corners[k[2]]});
   }
 }
@@ -364,7 +364,8 @@ bool delete_overlapping(Mesh& mesh, std::uint32_t domain) {
   IndexTupleMap<3, std::array<std::uint32_t, 2>> turns;
   const auto kept = [&](const VolumeElement& element) { return !element.deleted && element.domain == domain; };
   bool removed = false;
-  for (VolumeElement& element : mesh.volume_elements) {
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    VolumeElement& element = mesh.volume_element(e);
     if (!kept(element)) continue;
     const auto& c = element.corners;
     if (geometry::exact_orientation::orientation_sign(mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2]),
@@ -378,8 +379,8 @@ bool delete_overlapping(Mesh& mesh, std::uint32_t domain) {
     }
   }
   std::vector<ElementIndex> clashing;
-  for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
-    const VolumeElement& element = mesh.volume_elements[e];
+  for (ElementIndex e = 0; e < mesh.volume_elements().size(); ++e) {
+    const VolumeElement& element = mesh.volume_element(e);
     if (!kept(element)) continue;
     const auto& c = element.corners;
     for (const auto& f : kFaces) {
@@ -390,7 +391,7 @@ bool delete_overlapping(Mesh& mesh, std::uint32_t domain) {
       }
     }
   }
-  for (const ElementIndex e : clashing) mesh.volume_elements[e].deleted = removed = true;
+  for (const ElementIndex e : clashing) mesh.volume_element(e).deleted = removed = true;
   if (removed) {
     mesh.open_elements.clear();
     mesh.compress();

@@ -214,12 +214,12 @@ VOSSIC_STAR_CLONES void PointStar::assign(const Mesh& mesh, std::span<const Elem
   std::size_t gradient_count = 0;
   // Plain pointers: the byte stores into slots_ may alias any vector's
   // bookkeeping, which would be read again for every element.
-  const VolumeElement* const records = mesh.volume_elements.data();
-  const MeshPoint* const points = mesh.points.data();
+  const VolumeElement* const records = mesh.volume_elements().data();
+  const MeshPoint* const points = mesh.points().data();
   // The point numbers within range, one to the number of points: as a
   // 32-bit bound, which numbers past it cannot pass either.
   const auto limit = static_cast<std::uint32_t>(
-      std::min<std::size_t>(mesh.points.size(), std::numeric_limits<std::uint32_t>::max()));
+      std::min<std::size_t>(mesh.points().size(), std::numeric_limits<std::uint32_t>::max()));
   std::int8_t* const slots = slots_.data();
   GradientBlock* const gradient_storage = gradient_blocks_.storage.data();
   ValueBlock* const value_storage[4] = {value_blocks_[0].storage.data(), value_blocks_[1].storage.data(),

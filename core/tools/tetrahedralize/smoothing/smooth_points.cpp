@@ -25,7 +25,7 @@ constexpr int kFacesAwayFrom[4][3] = {{1, 3, 2}, {2, 3, 0}, {0, 3, 1}, {1, 2, 0}
 std::vector<inner_point::Triangle> star_faces(const Mesh& mesh, std::span<const ElementIndex> elements, PointIndex point) {
   std::vector<inner_point::Triangle> faces;
   for (const ElementIndex e : elements) {
-    const auto& corners = mesh.volume_elements[e].corners;
+    const auto& corners = mesh.volume_element(e).corners;
     for (int slot = 0; slot < 4; ++slot) {
       if (corners[slot] != point) continue;
       const auto& face = kFacesAwayFrom[slot];
@@ -41,16 +41,16 @@ std::vector<inner_point::Triangle> star_faces(const Mesh& mesh, std::span<const 
 // the elements with a wanted corner are measured.
 template <typename Wanted>
 std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
-  std::vector<double> sizes(mesh.points.size(), 0.0);
+  std::vector<double> sizes(mesh.points().size(), 0.0);
   if (mesh.local_mesh_size) {
     for (std::size_t k = 0; k < sizes.size(); ++k) {
       if (!wanted(k)) continue;
-      const double size = mesh.local_mesh_size->mesh_size(mesh.points[k].position);
+      const double size = mesh.local_mesh_size->mesh_size(mesh.points()[k].position);
       sizes[k] = size < kLargeSize ? size : kLargeSize;
     }
     return sizes;
   }
-  for (const VolumeElement& element : mesh.volume_elements) {
+  for (const VolumeElement& element : mesh.volume_elements()) {
     const auto& c = element.corners;
     const Vector3& p0 = mesh.position(c[0]);
     const Vector3& p1 = mesh.position(c[1]);
@@ -71,9 +71,9 @@ std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
 // corner's kind would cost a lookup per corner in both passes while the
 // rows of other points are never read.
 containers::PointRows element_rows(const Mesh& mesh) {
-  containers::PointRows rows(mesh.points.size());
-  const auto points = static_cast<PointIndex>(mesh.points.size());
-  for (const VolumeElement& element : mesh.volume_elements) {
+  containers::PointRows rows(mesh.points().size());
+  const auto points = static_cast<PointIndex>(mesh.points().size());
+  for (const VolumeElement& element : mesh.volume_elements()) {
     const auto& c = element.corners;
     // A number out of range is an internal fault (0 wraps to the largest).
     if (std::max({c[0] - 1, c[1] - 1, c[2] - 1, c[3] - 1}) >= points) [[unlikely]] {
@@ -82,8 +82,8 @@ containers::PointRows element_rows(const Mesh& mesh) {
     for (const PointIndex corner : c) rows.count(corner);
   }
   rows.place();
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    for (const PointIndex corner : mesh.volume_elements[e].corners) rows.file(corner, static_cast<ElementIndex>(e));
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    for (const PointIndex corner : mesh.volume_element(e).corners) rows.file(corner, static_cast<ElementIndex>(e));
   }
   return rows;
 }
@@ -95,16 +95,16 @@ std::vector<double> point_sizes(const Mesh& mesh) {
 }
 
 std::expected<void, VolumeMeshingError> smooth_points(Mesh& mesh, const CancelFlag& cancel) {
-  std::vector<unsigned char> inner(mesh.points.size(), 0);
-  for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points[k].point_type == PointType::Inner ? 1 : 0;
+  std::vector<unsigned char> inner(mesh.points().size(), 0);
+  for (std::size_t k = 0; k < inner.size(); ++k) inner[k] = mesh.points()[k].point_type == PointType::Inner ? 1 : 0;
   const containers::PointRows elements = element_rows(mesh);
   const std::vector<double> sizes = sizes_of(mesh, [&](std::size_t k) { return inner[k] != 0; });
   // Whether every point lies within the coordinate bound; a moved point can
   // only end it.
-  bool bounded = std::all_of(mesh.points.begin(), mesh.points.end(),
+  bool bounded = std::all_of(mesh.points().begin(), mesh.points().end(),
                              [](const MeshPoint& p) { return within_coordinate_bound(p.position); });
   std::optional<PointBadness> objective;
-  for (PointIndex b = 1; b <= mesh.points.size(); ++b) {
+  for (PointIndex b = 1; b <= mesh.points().size(); ++b) {
     if (inner[b - 1] == 0) continue;
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     const auto row = elements.row(b);

@@ -56,7 +56,7 @@ bool fill_from_a_corner(Mesh& mesh, std::uint32_t domain) {
     VolumeElement element;
     element.corners = {c[0], c[1], c[2], *best};
     element.domain = domain;
-    mesh.volume_elements.push_back(element);
+    mesh.add_volume_element(element);
   }
   mesh.find_open_elements(domain);
   return mesh.open_elements.empty();

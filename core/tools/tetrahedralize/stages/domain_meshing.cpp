@@ -133,11 +133,11 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
-  front.reserve(mesh.points.size(), mesh.open_elements.size());
-  for (PointIndex p = 1; p <= mesh.points.size(); ++p) front.add_point(mesh.position(p), p);
+  front.reserve(mesh.points().size(), mesh.open_elements.size());
+  for (PointIndex p = 1; p <= mesh.points().size(); ++p) front.add_point(mesh.position(p), p);
   for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();
-  const auto first_new_point = static_cast<std::uint32_t>(mesh.points.size());
+  const auto first_new_point = static_cast<std::uint32_t>(mesh.points().size());
 
   Box cube;
   Result result;
@@ -145,7 +145,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   grown = {box.lower - m, box.upper + m};
   block_fills(mesh, mesher, h, cancel, cube, result);
   if (!result) return result;
-  const auto block_points = static_cast<std::uint32_t>(mesh.points.size());
+  const auto block_points = static_cast<std::uint32_t>(mesh.points().size());
   clock.lap("block fills");
 
   auto insertion = delaunay::insert_points(mesh, front, first_new_point, cancel);
@@ -173,7 +173,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
     VolumeElement element;
     element.corners = t;
     element.domain = domain;
-    mesh.volume_elements.push_back(element);
+    mesh.add_volume_element(element);
   }
   // The open elements found after the renumbering are those the first pass
   // reads; where there are none, no pass is needed.
@@ -200,7 +200,7 @@ Result repair(Mesh& mesh, bool held, const CancelFlag& cancel) {
       Step::Smooth, Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth,
       Step::Collapse, Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse,
       Step::Smooth, Step::SwapEdges, Step::SwapFaces, Step::Smooth, Step::Collapse, Step::Smooth};
-  const bool near_only = !held && mesh.volume_elements.size() >= kLargeMesh;
+  const bool near_only = !held && mesh.volume_elements().size() >= kLargeMesh;
   bool smoothed = false;
   bool just_smoothed = false;
   for (const Step step : kSchedule) {
@@ -272,7 +272,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     // smaller and the trial closes the front a later pass leaves: it is
     // tried after every pass from the second once held (after the first the
     // walls' stretches the recovery left are still open). Bench case: Cheese.
-    const bool held_now = thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size());
+    const bool held_now = thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements().size());
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kStrategy.first_refill_pass || (early == EarlyRefill::FromHeldPass && held_now);

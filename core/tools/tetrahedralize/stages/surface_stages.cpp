@@ -35,7 +35,7 @@ struct RepairState {
   std::vector<MeshPoint> points;
   std::vector<VolumeElement> elements;
 
-  explicit RepairState(const Mesh& mesh) : points(mesh.points), elements(mesh.volume_elements) {}
+  explicit RepairState(const Mesh& mesh) : points(mesh.points()), elements(mesh.volume_elements()) {}
 
   bool matches(const Mesh& mesh) const {
     const auto same_point = [](const MeshPoint& a, const MeshPoint& b) {
@@ -44,14 +44,17 @@ struct RepairState {
     const auto same_element = [](const VolumeElement& a, const VolumeElement& b) {
       return a.corners == b.corners && a.deleted == b.deleted && a.frozen == b.frozen && a.domain == b.domain;
     };
-    return std::ranges::equal(points, mesh.points, same_point) &&
-           std::ranges::equal(elements, mesh.volume_elements, same_element);
+    return std::ranges::equal(points, mesh.points(), same_point) &&
+           std::ranges::equal(elements, mesh.volume_elements(), same_element);
   }
 };
 
 std::size_t illegal_count(Mesh& mesh) {
   std::size_t count = 0;
-  for (VolumeElement& element : mesh.volume_elements) count += mesh.is_legal(element) ? 0 : 1;
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    VolumeElement& element = mesh.volume_element(e);
+    count += mesh.is_legal(element) ? 0 : 1;
+  }
   return count;
 }
 
@@ -64,7 +67,7 @@ std::size_t illegal_count(Mesh& mesh) {
 Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   mesh.calculate_surfaces_of_node();
   std::size_t count = illegal_count(mesh);
-  if (count == 0 || mesh.volume_elements.empty()) return {};
+  if (count == 0 || mesh.volume_elements().empty()) return {};
   int stable = kStableRepairCycles;
   // No point moves in the repair, and few elements change between its
   // sweeps: the split and both swaps weigh through the memo.
@@ -89,7 +92,7 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
         !r) {
       return r;
     }
-    if (mesh.volume_elements.empty()) return {};
+    if (mesh.volume_elements().empty()) return {};
     --stable;
     const std::size_t next = illegal_count(mesh);
     if (next != count) stable = kStableRepairCycles;
@@ -135,7 +138,7 @@ Result improve(Mesh& mesh, const CancelFlag& cancel) {
 // that confused nearly coincident points can leave a closed complex that
 // misses part of the volume; it must not pass as a mesh.
 std::optional<Vector3> lost_boundary(const Mesh& mesh) {
-  if (mesh.volume_elements.empty()) return std::nullopt;
+  if (mesh.volume_elements().empty()) return std::nullopt;
   const auto key = [](PointIndex a, PointIndex b, PointIndex c) {
     std::array<std::uint32_t, 3> k{a, b, c};
     std::sort(k.begin(), k.end());
@@ -149,8 +152,8 @@ std::optional<Vector3> lost_boundary(const Mesh& mesh) {
   std::size_t boundary = 0;
   bool manifold = true;
   containers::face_groups::for_each_face_group(
-      mesh.volume_elements.size(), static_cast<std::uint32_t>(mesh.points.size()),
-      [&](std::size_t i) -> const std::array<PointIndex, 4>& { return mesh.volume_elements[i].corners; },
+      mesh.volume_elements().size(), static_cast<std::uint32_t>(mesh.points().size()),
+      [&](std::size_t i) -> const std::array<PointIndex, 4>& { return mesh.volume_element(i).corners; },
       [&](std::span<const containers::face_groups::FaceSlot> group) {
         boundary += group.size() == 1 ? 1 : 0;
         manifold = manifold && group.size() <= 2;

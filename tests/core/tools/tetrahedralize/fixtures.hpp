@@ -27,6 +27,10 @@ inline Mesh mesh_with_points(const std::vector<Vector3>& positions) {
   return mesh;
 }
 
+inline void add_elements(Mesh& mesh, const std::vector<VolumeElement>& elements) {
+  for (const VolumeElement& element : elements) mesh.add_volume_element(element);
+}
+
 // The surface of the tetrahedron with descriptor (1, 0).
 inline Mesh tetrahedron_surface() {
   const auto corners = tetrahedron_corners();
@@ -78,7 +82,7 @@ inline double total_absolute_volume(const Mesh& mesh, const std::vector<std::arr
 // The summed unsigned volume of the mesh's elements not deleted.
 inline double total_absolute_volume(const Mesh& mesh) {
   double sum = 0.0;
-  for (const VolumeElement& e : mesh.volume_elements) {
+  for (const VolumeElement& e : mesh.volume_elements()) {
     if (!e.deleted) sum += std::abs(triple_product(mesh, e.corners)) / 6.0;
   }
   return sum;

@@ -37,7 +37,7 @@ inline Mesh octahedron_star(const Vector3& centre) {
         VolumeElement volume;
         volume.corners = element;
         volume.domain = 1;
-        mesh.volume_elements.push_back(volume);
+        mesh.add_volume_element(volume);
       }
     }
   }

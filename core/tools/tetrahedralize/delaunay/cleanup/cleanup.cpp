@@ -36,7 +36,7 @@ std::array<Face, 4> faces(const Tetrahedron& t) {
 }
 
 void remove_degenerate(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra, std::uint32_t n) {
-  std::vector<bool> marked(mesh.points.size() + 1, false);
+  std::vector<bool> marked(mesh.points().size() + 1, false);
   for (const Tetrahedron& t : tetrahedra) {
     const bool among_first = std::all_of(t.begin(), t.end(), [&](PointIndex p) { return p <= n; });
     if (among_first && flat(mesh, t, kDegenerateFlatness)) {
@@ -54,7 +54,7 @@ std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::
   IndexTupleMap<3, Coverage> coverage;
   // Most faces have a corner on no open element (a block point): those are
   // not looked up.
-  std::vector<std::uint8_t> open_corner(mesh.points.size() + 1, 0);
+  std::vector<std::uint8_t> open_corner(mesh.points().size() + 1, 0);
   for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
     const auto& corners = mesh.open_elements[i].corners;
     coverage.insert(sorted_face(corners), {static_cast<std::uint32_t>(i), false});
@@ -92,7 +92,7 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
   // Only the joins of far corners are looked for among the tetrahedron
   // edges, so no set of every edge is built.
   IndexTupleMap<2, bool> joins;
-  std::vector<std::uint8_t> far_corner(mesh.points.size() + 1, 0);
+  std::vector<std::uint8_t> far_corner(mesh.points().size() + 1, 0);
   for (const auto& [edge, far] : far_corners.entries()) {
     joins.insert(sorted_pair(far[0], far[1]), false);
     far_corner[far[0]] = 1;
@@ -108,7 +108,7 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
       }
     }
   }
-  std::vector<bool> marked(mesh.points.size() + 1, false);
+  std::vector<bool> marked(mesh.points().size() + 1, false);
   for (const auto& [edge, far] : far_corners.entries()) {
     const auto [g, h] = sorted_pair(far[0], far[1]);
     if (!*joins.get({g, h})) continue;

@@ -117,7 +117,7 @@ class Sweep {
     if (!(old_value > new_value)) return {};
     const ElementIndex last = swapper_.shell()[2];
     overwrite_shell(swapped, domain);
-    mesh_.volume_elements[last].deleted = true;
+    mesh_.volume_element(last).deleted = true;
     return {};
   }
 
@@ -208,7 +208,7 @@ class Sweep {
       bool extended = false;
       for (std::size_t s = 0; s < shell.size() && !extended; ++s) {
         if (used[s]) continue;
-        const auto& corners = mesh_.volume_elements[shell[s]].corners;
+        const auto& corners = mesh_.volume_element(shell[s]).corners;
         if (!edge_pairs::holds(corners, x)) continue;
         for (const PointIndex c : corners) {
           if (c == x || c == swapper_.a() || c == swapper_.b()) continue;
@@ -359,7 +359,7 @@ class Sweep {
     if (!chosen) return;
     const std::span<const ElementIndex> shell = swapper_.shell();
     for (const Corners& t : fans(r, a, b, *chosen)) swap_values::append_element(mesh_, swapper_.table(), t, domain);
-    for (const ElementIndex e : shell) mesh_.volume_elements[e].deleted = true;
+    for (const ElementIndex e : shell) mesh_.volume_element(e).deleted = true;
   }
 
   Mesh& mesh_;
@@ -394,18 +394,18 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   // Rows handed in carry the pushes of the operator before.
   const std::size_t pushed_before = sweep.swapper().table().push_count();
   const auto pushed = [&] { return sweep.swapper().table().push_count() != pushed_before; };
-  const std::size_t count = mesh.volume_elements.size();
+  const std::size_t count = mesh.volume_elements().size();
   const bool recovering = goal == ImprovementGoal::BoundaryRecovery;
   // A sweep that swaps nothing deletes nothing: on a mesh with no element
   // deleted and every point held, its compression would change nothing.
   const bool compressed = sweep.swapper().table().every_point_held() &&
-                          std::none_of(mesh.volume_elements.begin(), mesh.volume_elements.end(),
+                          std::none_of(mesh.volume_elements().begin(), mesh.volume_elements().end(),
                                        [](const VolumeElement& element) { return element.deleted; });
   badness_memo::BadnessMemo::ShellKey shell_key;
   for (std::size_t e = 0; e < count; ++e) {
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
     {
-      VolumeElement& element = mesh.volume_elements[e];
+      VolumeElement& element = mesh.volume_element(e);
       if (element.deleted || element.frozen) continue;
       if (goal == ImprovementGoal::LegalityRepair && mesh.is_legal(element) &&
           (memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, element.corners)) <
@@ -415,7 +415,7 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
     }
     for (const auto& [i, j] : kEdges) {
       // Read afresh: a swap may have rewritten or deleted the element.
-      const VolumeElement& element = mesh.volume_elements[e];
+      const VolumeElement& element = mesh.volume_element(e);
       if (element.deleted) continue;
       const PointIndex a = std::min(element.corners[i], element.corners[j]);
       const PointIndex b = std::max(element.corners[i], element.corners[j]);
@@ -437,7 +437,7 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
         shell_key[1] = b;
         std::size_t at = 2;
         for (const ElementIndex s : sweep.swapper().shell()) {
-          for (const PointIndex c : mesh.volume_elements[s].corners) shell_key[at++] = c;
+          for (const PointIndex c : mesh.volume_element(s).corners) shell_key[at++] = c;
         }
         if (memo->refused_shell(shell_key)) continue;
       }
@@ -449,13 +449,13 @@ std::expected<void, VolumeMeshingError> swap_edges(Mesh& mesh, ImprovementGoal g
   }
   // Every change of an element pushes to the rows; the compression changes
   // nothing when no element was deleted before and every point is in use.
-  const std::size_t elements = mesh.volume_elements.size();
-  const std::size_t points = mesh.points.size();
+  const std::size_t elements = mesh.volume_elements().size();
+  const std::size_t points = mesh.points().size();
   // What the compression does besides, on a mesh it leaves as it is.
   if (compressed && !pushed()) mesh.calculate_surfaces_of_node();
   else mesh.compress();
-  if (!pushed() && mesh.volume_elements.size() == elements &&
-      mesh.points.size() == points) {
+  if (!pushed() && mesh.volume_elements().size() == elements &&
+      mesh.points().size() == points) {
     unchanged_rows.emplace(sweep.swapper().take_table());
   }
   return {};

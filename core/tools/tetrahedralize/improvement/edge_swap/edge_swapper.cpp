@@ -17,7 +17,7 @@ EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_va
   // Every goal but the legality repair visits every element, and a mesh
   // has about 1.2 edges per element.
   if (goal != ImprovementGoal::BoundaryRecovery) return;
-  on_open_face_.assign(mesh.points.size(), 0);
+  on_open_face_.assign(mesh.points().size(), 0);
   std::vector<std::array<PointIndex, 3>> faces;
   std::vector<std::array<PointIndex, 3>> apexes;
   faces.reserve(mesh.open_elements.size());
@@ -42,7 +42,7 @@ void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
   b_ = b;
   std::size_t size = 0;
   table_.for_each(a, [&](ElementIndex e) {
-    const VolumeElement& element = mesh_.volume_elements[e];
+    const VolumeElement& element = mesh_.volume_element(e);
     // Most of a's row misses b: that test first.
     if (element.deleted || !holds(element, b) || !holds(element, a)) return;
     const auto end = shell_room_.begin() + static_cast<std::ptrdiff_t>(size);
@@ -56,7 +56,7 @@ void EdgeSwapper::gather_shell(PointIndex a, PointIndex b) {
 std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
   std::array<PointIndex, 2> others{};
   int found = 0;
-  for (const PointIndex corner : mesh_.volume_elements[shell().front()].corners) {
+  for (const PointIndex corner : mesh_.volume_element(shell().front()).corners) {
     if (corner == a_ || corner == b_) continue;
     if (found == 2) error::fault("a tetrahedron on the edge has two other vertices");
     others[found++] = corner;
@@ -69,7 +69,7 @@ std::pair<PointIndex, PointIndex> EdgeSwapper::oriented_ring_start() const {
 std::optional<PointIndex> EdgeSwapper::vertex_after(PointIndex v) const {
   const std::span<const ElementIndex> shell = this->shell();
   for (auto it = shell.rbegin(); it != shell.rend(); ++it) {
-    const VolumeElement& element = mesh_.volume_elements[*it];
+    const VolumeElement& element = mesh_.volume_element(*it);
     if (!holds(element, v)) continue;
     std::optional<PointIndex> last;
     for (const PointIndex corner : element.corners) {

@@ -7,7 +7,7 @@ namespace vossic::tools::tetrahedralize::mesh {
 
 void Mesh::compress() {
   // New numbers for the used points, in their old order; 0 for the rest.
-  std::vector<PointIndex> renumbered(points.size() + 1, 0);
+  std::vector<PointIndex> renumbered(points_.size() + 1, 0);
   auto mark = [&](PointIndex k) {
     point(k);
     renumbered[k] = 1;
@@ -16,14 +16,14 @@ void Mesh::compress() {
   // examined in its new place; the kept ones mark their corners in the same
   // sweep. One test covers a kept element's four numbers: all in range is
   // the rule, and an exception finds the culprit corner by corner.
-  const std::size_t count = points.size();
-  for (std::size_t i = 0; i < volume_elements.size();) {
-    if (volume_elements[i].deleted) {
-      volume_elements[i] = volume_elements.back();
-      volume_elements.pop_back();
+  const std::size_t count = points_.size();
+  for (std::size_t i = 0; i < volume_elements_.size();) {
+    if (volume_elements_[i].deleted) {
+      volume_elements_[i] = volume_elements_.back();
+      volume_elements_.pop_back();
       continue;
     }
-    const auto& c = volume_elements[i].corners;
+    const auto& c = volume_elements_[i].corners;
     const auto beyond = [count](PointIndex k) { return static_cast<unsigned>(k - 1u >= count); };
     const bool outside = (beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0;
     if (outside) [[unlikely]] {
@@ -49,14 +49,14 @@ void Mesh::compress() {
 
   // With every point in use the numbers stay (most swaps and splits): no
   // rewriting, no copy of the points.
-  if (next != points.size()) {
+  if (next != points_.size()) {
     rewrite_point_numbers(renumbered);
     std::vector<MeshPoint> kept;
     kept.reserve(next);
     for (std::size_t k = 1; k < renumbered.size(); ++k) {
-      if (renumbered[k] != 0) kept.push_back(points[k - 1]);
+      if (renumbered[k] != 0) kept.push_back(points_[k - 1]);
     }
-    points = std::move(kept);
+    points_ = std::move(kept);
   }
 
   calculate_surfaces_of_node();
@@ -64,7 +64,7 @@ void Mesh::compress() {
 
 void Mesh::rewrite_point_numbers(const std::vector<PointIndex>& renumbered) {
   auto rewrite = [&](PointIndex& k) { k = renumbered[k]; };
-  for (VolumeElement& element : volume_elements) {
+  for (VolumeElement& element : volume_elements_) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
   for (SurfaceElement& element : surface_elements_) {

@@ -34,17 +34,17 @@ bool same_elements(const std::vector<Element>& a, const std::vector<Element>& b)
 void Mesh::no_point(PointIndex k) { error::fault("the mesh has no point " + std::to_string(k)); }
 
 PointIndex Mesh::add_point(const Vector3& position) {
-  points.push_back({position, PointType::Inner});
-  return static_cast<PointIndex>(points.size());
+  points_.push_back({position, PointType::Inner});
+  return static_cast<PointIndex>(points_.size());
 }
 
 void Mesh::no_descriptor(std::uint32_t k) { error::fault("the mesh has no face descriptor " + std::to_string(k)); }
 
 void Mesh::add_surface_element(const SurfaceElement& element) {
   const bool all_exist = std::all_of(element.corners.begin(), element.corners.end(),
-                                     [&](PointIndex k) { return k != 0 && k <= points.size(); });
+                                     [&](PointIndex k) { return k != 0 && k <= points_.size(); });
   if (all_exist) {
-    for (const PointIndex k : element.corners) elements::lower_point_type(points[k - 1].point_type, PointType::OneSurface);
+    for (const PointIndex k : element.corners) elements::lower_point_type(points_[k - 1].point_type, PointType::OneSurface);
   }
   surface_elements_.push_back(element);
 }
@@ -135,8 +135,8 @@ void Mesh::calculate_surfaces_of_node() {
     // The distinct descriptors at each point, up to the three that make it
     // fixed: flat per point.
     constexpr std::size_t kFixedCount = 3;
-    std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points.size());
-    std::vector<std::uint8_t> counts(points.size(), 0);
+    std::vector<std::array<std::uint32_t, kFixedCount>> descriptors(points_.size());
+    std::vector<std::uint8_t> counts(points_.size(), 0);
     for (const SurfaceElement& element : surface_elements_) {
       for (const PointIndex k : element.corners) {
         point(k);  // a number out of range is an internal fault
@@ -165,7 +165,7 @@ void Mesh::calculate_surfaces_of_node() {
     surface_faces_ = SmallestCornerRows<3>(faces);
     surface_source_ = SurfaceSource{surface_elements_, std::move(types)};
   }
-  for (MeshPoint& p : points) p.point_type = PointType::Inner;
+  for (MeshPoint& p : points_) p.point_type = PointType::Inner;
   for (const auto& [k, type] : surface_source_->point_types) point(k).point_type = type;
   for (const PointIndex k : locked_points_) point(k).point_type = PointType::Fixed;
 }
@@ -173,10 +173,10 @@ void Mesh::calculate_surfaces_of_node() {
 std::pair<Vector3, Vector3> Mesh::point_box() const {
   // Emptiness is decided by the point count: a mesh whose points all lie far
   // out still gets its own box.
-  if (points.empty()) return {Vector3{}, Vector3{}};
+  if (points_.empty()) return {Vector3{}, Vector3{}};
   Vector3 lower{kBoxStart, kBoxStart, kBoxStart};
   Vector3 upper{-kBoxStart, -kBoxStart, -kBoxStart};
-  for (const MeshPoint& p : points) {
+  for (const MeshPoint& p : points_) {
     for (int axis = 0; axis < 3; ++axis) {
       lower[axis] = std::min(lower[axis], p.position[axis]);
       upper[axis] = std::max(upper[axis], p.position[axis]);

@@ -19,8 +19,6 @@ namespace vossic::tools::tetrahedralize::mesh {
 // front and the derived sets the passes query. Point numbers are 1-based
 // (`PointIndex`); a number out of range is an internal fault.
 struct Mesh {
-  std::vector<MeshPoint> points;
-  std::vector<VolumeElement> volume_elements;
   // Rebuilt by find_open_elements.
   std::vector<OpenElement> open_elements;
   std::optional<LocalMeshSize> local_mesh_size;
@@ -58,22 +56,43 @@ struct Mesh {
   // The point with the 1-based number k. Inline: every badness, legality
   // and swap test reads corners through it, so only the fault is out of line.
   const MeshPoint& point(PointIndex k) const {
-    if (k == 0 || k > points.size()) [[unlikely]] no_point(k);
-    return points[k - 1];
+    if (k == 0 || k > points_.size()) [[unlikely]] no_point(k);
+    return points_[k - 1];
   }
   MeshPoint& point(PointIndex k) {
-    if (k == 0 || k > points.size()) [[unlikely]] no_point(k);
-    return points[k - 1];
+    if (k == 0 || k > points_.size()) [[unlikely]] no_point(k);
+    return points_[k - 1];
   }
   const Vector3& position(PointIndex k) const { return point(k).position; }
+  // Every point in number order (number k at position k - 1). Points change
+  // one at a time through point(k), and are added and dropped only through
+  // the calls below.
+  const std::vector<MeshPoint>& points() const { return points_; }
   // Appends a free inner point and returns its number.
   PointIndex add_point(const Vector3& position);
+  void reserve_points(std::size_t count) { points_.reserve(count); }
+  // Drops the last point added, once a trial that added it is given up (no
+  // element names it any more).
+  void remove_last_point() { points_.pop_back(); }
   // The descriptor with the 1-based number k. Inline: the open-element
   // search reads one per surface element.
   const FaceDescriptor& descriptor(std::uint32_t k) const {
     if (k == 0 || k > face_descriptors_.size()) [[unlikely]] no_descriptor(k);
     return face_descriptors_[k - 1];
   }
+
+  // The tetrahedra so far, deleted ones included, at 0-based positions.
+  // An element changes in place through volume_element(e); elements are
+  // added only through add_volume_element and removed only by compress.
+  const std::vector<VolumeElement>& volume_elements() const { return volume_elements_; }
+  VolumeElement& volume_element(std::size_t e) { return volume_elements_[e]; }
+  const VolumeElement& volume_element(std::size_t e) const { return volume_elements_[e]; }
+  // Appends the element and returns its position.
+  ElementIndex add_volume_element(const VolumeElement& element) {
+    volume_elements_.push_back(element);
+    return static_cast<ElementIndex>(volume_elements_.size() - 1);
+  }
+  void reserve_volume_elements(std::size_t count) { volume_elements_.reserve(count); }
 
   // Lowers the corners' types to at most one surface (only when all three
   // corners name points) and appends the element.
@@ -141,6 +160,8 @@ struct Mesh {
   std::pair<Vector3, Vector3> point_box() const;
 
  private:
+  std::vector<MeshPoint> points_;
+  std::vector<VolumeElement> volume_elements_;
   std::vector<SurfaceElement> surface_elements_;
   std::vector<FaceDescriptor> face_descriptors_;
   std::vector<PointIndex> locked_points_;

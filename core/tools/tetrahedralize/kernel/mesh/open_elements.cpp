@@ -218,7 +218,7 @@ struct TableScratch {
     }
   };
   for (const std::uint32_t e : volumes) {
-    const VolumeElement& element = mesh.volume_elements[e];
+    const VolumeElement& element = mesh.volume_element(e);
     const auto& c = element.corners;
     // Which corners are g, and which are the element's smallest, as bits.
     const PointIndex smallest_corner = smaller(smaller(c[0], c[1]), smaller(c[2], c[3]));
@@ -267,8 +267,8 @@ void file_rows(const Mesh& mesh, std::uint32_t domain, Wanted wanted, PointRows&
     return *std::min_element(element.corners.begin(), element.corners.end());
   };
   for (int pass = 0; pass < 2; ++pass) {
-    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-      const VolumeElement& element = mesh.volume_elements[e];
+    for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+      const VolumeElement& element = mesh.volume_element(e);
       if (!in_domain(element.domain, domain)) continue;
       for (const PointIndex k : containers::two_smallest(element.corners)) {
         // A number out of range is an internal fault, found when counting.
@@ -299,17 +299,17 @@ void file_rows(const Mesh& mesh, std::uint32_t domain, Wanted wanted, PointRows&
 }  // namespace
 
 void Mesh::find_open_elements(std::uint32_t domain) {
-  PointRows volume_rows(points.size());
-  PointRows surface_rows(points.size());
+  PointRows volume_rows(points_.size());
+  PointRows surface_rows(points_.size());
   file_rows(*this, domain, [](PointIndex) { return true; }, volume_rows, surface_rows);
 
   open_elements.clear();
   TableScratch scratch;
-  for (PointIndex g = 1; g <= points.size(); ++g) {
+  for (PointIndex g = 1; g <= points_.size(); ++g) {
     // The elements of a row lie anywhere in their lists: fetch those of a
     // later point while this one's are read.
-    if (g + kPrefetchAhead <= points.size()) {
-      for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements[e]);
+    if (g + kPrefetchAhead <= points_.size()) {
+      for (const std::uint32_t e : volume_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&volume_elements_[e]);
       for (const std::uint32_t s : surface_rows.row(g + kPrefetchAhead)) __builtin_prefetch(&surface_elements_[s]);
     }
     const auto surfaces = surface_rows.row(g);
@@ -324,17 +324,17 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
   // A point's table reads only the elements filed at it: the points where
   // no new element is filed give the faces they gave before, in the same
   // slots.
-  std::vector<std::uint8_t> touched(points.size() + 1, 0);
-  for (std::size_t e = first_new_element; e < volume_elements.size(); ++e) {
-    const VolumeElement& element = volume_elements[e];
+  std::vector<std::uint8_t> touched(points_.size() + 1, 0);
+  for (std::size_t e = first_new_element; e < volume_elements_.size(); ++e) {
+    const VolumeElement& element = volume_elements_[e];
     if (!in_domain(element.domain, domain)) continue;
     for (const PointIndex k : containers::two_smallest(element.corners)) {
       point(k);  // a number out of range is an internal fault
       touched[k] = 1;
     }
   }
-  PointRows volume_rows(points.size());
-  PointRows surface_rows(points.size());
+  PointRows volume_rows(points_.size());
+  PointRows surface_rows(points_.size());
   file_rows(*this, domain, [&](PointIndex k) { return touched[k] != 0; }, volume_rows, surface_rows);
 
   // The open faces are listed by their first corner, which is their
@@ -344,7 +344,7 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
   open_elements.reserve(before.size());
   std::size_t next = 0;
   TableScratch scratch;
-  for (PointIndex g = 1; g <= points.size(); ++g) {
+  for (PointIndex g = 1; g <= points_.size(); ++g) {
     if (touched[g] == 0) continue;
     while (next < before.size() && before[next].corners[0] < g) open_elements.push_back(before[next++]);
     while (next < before.size() && before[next].corners[0] == g) ++next;
@@ -357,7 +357,7 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
 void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   // Distance from the front counted in elements; 9999 means not reached.
   constexpr std::uint32_t kUnreached = 9999;
-  std::vector<std::uint32_t> distance(points.size(), kUnreached);
+  std::vector<std::uint32_t> distance(points_.size(), kUnreached);
   for (const OpenElement& element : open_elements) {
     for (const PointIndex k : element.corners) {
       point(k);
@@ -372,7 +372,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     if constexpr (!decltype(checked)::value) {
       // One branch for the four corners (a number out of range wraps past
       // the count); the fault names the first bad one.
-      const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points.size()); };
+      const auto beyond = [&](PointIndex k) { return static_cast<unsigned>(PointIndex{k - 1} >= points_.size()); };
       if ((beyond(c[0]) | beyond(c[1]) | beyond(c[2]) | beyond(c[3])) != 0) [[unlikely]] {
         for (const PointIndex k : c) point(k);
       }
@@ -391,7 +391,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   const auto sweep = [&](bool last, auto checked) {
     // Distances change in place, so one sweep may carry one further along
     // the list order.
-    for (VolumeElement& element : volume_elements) {
+    for (VolumeElement& element : volume_elements_) {
       if (element.deleted) continue;
       // Only distances up to sweeps + 1 decide anything below, and a larger
       // one only ever passes on larger ones.
@@ -409,12 +409,12 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
     }
   }
   if (sweeps == 0) {
-    for (VolumeElement& element : volume_elements) {
+    for (VolumeElement& element : volume_elements_) {
       if (!element.deleted) element.frozen = least_distance(element, std::false_type{}) > sweeps;
     }
   }
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (distance[i] > std::uint64_t{sweeps} + 1) points[i].point_type = PointType::Fixed;
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    if (distance[i] > std::uint64_t{sweeps} + 1) points_[i].point_type = PointType::Fixed;
   }
 }
 

@@ -9,28 +9,28 @@
 namespace vossic::tools::tetrahedralize::mesh {
 
 void Mesh::order_spatially(PointIndex kept) {
-  if (points.size() <= 1) return;
+  if (points_.size() <= 1) return;
   const auto [lo, hi] = point_box();
   const geometry::MortonOrder order(lo, hi);
 
   // Points after the first `kept` in Morton order of their positions; ties keep
   // their old order.
-  const std::size_t first = std::min<std::size_t>(kept, points.size());
+  const std::size_t first = std::min<std::size_t>(kept, points_.size());
   std::vector<std::pair<std::uint64_t, PointIndex>> keys;
-  keys.reserve(points.size() - first);
-  for (std::size_t k = first; k < points.size(); ++k) {
-    keys.emplace_back(order.key(points[k].position), static_cast<PointIndex>(k + 1));
+  keys.reserve(points_.size() - first);
+  for (std::size_t k = first; k < points_.size(); ++k) {
+    keys.emplace_back(order.key(points_[k].position), static_cast<PointIndex>(k + 1));
   }
   std::sort(keys.begin(), keys.end());
-  std::vector<PointIndex> renumbered(points.size() + 1);
+  std::vector<PointIndex> renumbered(points_.size() + 1);
   std::iota(renumbered.begin(), renumbered.end(), PointIndex{0});
-  std::vector<MeshPoint> moved(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
-  moved.reserve(points.size());
+  std::vector<MeshPoint> moved(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(first));
+  moved.reserve(points_.size());
   for (const auto& [key, k] : keys) {
     renumbered[k] = static_cast<PointIndex>(moved.size() + 1);
-    moved.push_back(points[k - 1]);
+    moved.push_back(points_[k - 1]);
   }
-  points = std::move(moved);
+  points_ = std::move(moved);
 
   rewrite_point_numbers(renumbered);
   // Both sets hold sorted corner tuples: renumbered, sorted again and filed anew.
@@ -52,17 +52,17 @@ void Mesh::order_spatially(PointIndex kept) {
 
   // Elements in Morton order of their centroids; ties keep their old order.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> element_keys;
-  element_keys.reserve(volume_elements.size());
-  for (std::size_t e = 0; e < volume_elements.size(); ++e) {
+  element_keys.reserve(volume_elements_.size());
+  for (std::size_t e = 0; e < volume_elements_.size(); ++e) {
     Vector3 sum{};
-    for (const PointIndex k : volume_elements[e].corners) sum = sum + position(k);
+    for (const PointIndex k : volume_elements_[e].corners) sum = sum + position(k);
     element_keys.emplace_back(order.key(sum * 0.25), static_cast<std::uint32_t>(e));
   }
   std::sort(element_keys.begin(), element_keys.end());
   std::vector<VolumeElement> sorted;
-  sorted.reserve(volume_elements.size());
-  for (const auto& [key, e] : element_keys) sorted.push_back(volume_elements[e]);
-  volume_elements = std::move(sorted);
+  sorted.reserve(volume_elements_.size());
+  for (const auto& [key, e] : element_keys) sorted.push_back(volume_elements_[e]);
+  volume_elements_ = std::move(sorted);
 }
 
 }  // namespace vossic::tools::tetrahedralize::mesh

@@ -146,7 +146,7 @@ TEST(DelaunayCleanup, ACubeKeepsOnlyItsInside) {
   Mesh mesh = delaunay_fixtures::cube_with_inner_points(40);
   const AdvancingFront front = front_of(mesh);
   const CancelFlag clear{0};
-  const auto n = static_cast<std::uint32_t>(mesh.points.size());
+  const auto n = static_cast<std::uint32_t>(mesh.points().size());
   const auto insertion = insert_points(mesh, front, 8, clear);
   ASSERT_TRUE(insertion.has_value());
   auto swapped = swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, clear);

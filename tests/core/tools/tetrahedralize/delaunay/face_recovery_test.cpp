@@ -86,7 +86,7 @@ struct Filled {
 
 Filled fill(Mesh& mesh) {
   const AdvancingFront front = front_of(mesh);
-  const auto n = static_cast<std::uint32_t>(mesh.points.size());
+  const auto n = static_cast<std::uint32_t>(mesh.points().size());
   const auto insertion = insert_points(mesh, front, n, kClear);
   EXPECT_TRUE(insertion.has_value());
   const auto swapped = swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, kClear);
@@ -135,7 +135,7 @@ TEST(FaceRecovery, BringsAThinStripsWallsIntoTheTetrahedra) {
   for (const double shift : {0.0, 1e-9, 1e-3, 0.5}) {
     SCOPED_TRACE(shift);
     Mesh mesh = thin_twisted_strip(14, 0.02, {shift, 0, 0});
-    const std::size_t points = mesh.points.size();
+    const std::size_t points = mesh.points().size();
     const Filled filled = fill(mesh);
     const std::size_t missed = cleanup::uncovered_open_elements(mesh, filled.before).size();
     const std::size_t left = cleanup::uncovered_open_elements(mesh, filled.after).size();
@@ -143,7 +143,7 @@ TEST(FaceRecovery, BringsAThinStripsWallsIntoTheTetrahedra) {
     EXPECT_GT(filled.recovered, 0u);
     EXPECT_LT(2 * left, missed);
     // Past the start corners, only inner points that some tetrahedron uses.
-    for (PointIndex p = static_cast<PointIndex>(points + 5); p <= mesh.points.size(); ++p) {
+    for (PointIndex p = static_cast<PointIndex>(points + 5); p <= mesh.points().size(); ++p) {
       EXPECT_TRUE(std::ranges::any_of(filled.after, [&](const Tetrahedron& t) { return std::ranges::find(t, p) != t.end(); }));
     }
     expect_sound(mesh, filled);

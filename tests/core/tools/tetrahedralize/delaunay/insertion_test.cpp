@@ -74,7 +74,7 @@ TEST(DelaunayInsertion, NoFrontAndNoLockedPointGiveAFlatStart) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), VolumeMeshingError::internal("Delaunay: New tet is flat"));
   // The start corners stay in the mesh.
-  EXPECT_EQ(mesh.points.size(), 7u);
+  EXPECT_EQ(mesh.points().size(), 7u);
 }
 
 TEST(DelaunayInsertion, ASetFlagCancels) {
@@ -135,7 +135,7 @@ TEST(DelaunayInsertion, RandomPointsGiveADelaunayTriangulationOfTheStartTetrahed
   const AdvancingFront front = front_of(mesh);
   const auto result = insert_points(mesh, front, 8, kClear);
   ASSERT_TRUE(result.has_value());
-  ASSERT_EQ(mesh.points.size(), 312u);
+  ASSERT_EQ(mesh.points().size(), 312u);
   EXPECT_EQ(result->start_corners, (std::array<PointIndex, 4>{309, 310, 311, 312}));
   const double d = 13.856406460551018;
   EXPECT_EQ(mesh.position(309), (Vector3{-d, -d, -d}));
@@ -146,7 +146,7 @@ TEST(DelaunayInsertion, RandomPointsGiveADelaunayTriangulationOfTheStartTetrahed
   for (PointIndex p = 1; p <= 308; ++p) inserted.push_back(p);
   expect_delaunay(mesh, *result, inserted);
   // Every inserted point is a corner of some cell.
-  std::vector<bool> used(mesh.points.size() + 1, false);
+  std::vector<bool> used(mesh.points().size() + 1, false);
   for (const auto& t : result->tetrahedra) {
     for (const PointIndex p : t) used[p] = true;
   }
@@ -173,11 +173,11 @@ TEST(DelaunayInsertion, PointsOnOneSphereMeshInEitherOrder) {
     const AdvancingFront front;
     const auto result = insert_points(mesh, front, kOnSphere, kClear, budget);
     ASSERT_TRUE(result.has_value()) << budget;
-    EXPECT_EQ(mesh.points.size(), kOnSphere + 44u);
+    EXPECT_EQ(mesh.points().size(), kOnSphere + 44u);
     std::vector<PointIndex> inserted;
     for (PointIndex p = 1; p <= kOnSphere + 40; ++p) inserted.push_back(p);
     expect_delaunay(mesh, *result, inserted);
-    std::vector<bool> used(mesh.points.size() + 1, false);
+    std::vector<bool> used(mesh.points().size() + 1, false);
     for (const auto& t : result->tetrahedra) {
       for (const PointIndex p : t) used[p] = true;
     }
@@ -204,13 +204,13 @@ Mesh bore_rings(int segments) {
 TEST(DelaunayInsertion, BoreRingsOnOneSphereGiveADelaunayTriangulation) {
   for (const int segments : {8, 48, 384}) {
     Mesh mesh = bore_rings(segments);
-    const auto points = static_cast<std::uint32_t>(mesh.points.size());
+    const auto points = static_cast<std::uint32_t>(mesh.points().size());
     const auto result = insert_points(mesh, AdvancingFront{}, points, kClear);
     ASSERT_TRUE(result.has_value()) << segments;
     std::vector<PointIndex> inserted;
     for (PointIndex p = 1; p <= points; ++p) inserted.push_back(p);
     expect_delaunay(mesh, *result, inserted);
-    std::vector<bool> used(mesh.points.size() + 1, false);
+    std::vector<bool> used(mesh.points().size() + 1, false);
     for (const auto& t : result->tetrahedra) {
       for (const PointIndex p : t) used[p] = true;
     }
@@ -226,7 +226,7 @@ TEST(DelaunayInsertion, APointOnACrowdedSphereTakesOnlyTheCellsAroundIt) {
   Mesh mesh = bore_rings(kSegments);
   const Vector3 last = mesh.position(kSegments);
   mesh.unlock_point(kSegments);
-  auto run = triangulate(mesh, AdvancingFront{}, static_cast<std::uint32_t>(mesh.points.size()), kClear);
+  auto run = triangulate(mesh, AdvancingFront{}, static_cast<std::uint32_t>(mesh.points().size()), kClear);
   ASSERT_TRUE(run.has_value());
   Triangulation& t = run->triangulation;
   std::size_t on_sphere = 0;
@@ -246,7 +246,7 @@ TEST(DelaunayInsertion, PointsOffTheFrontBeforeFirstAreLeftOut) {
   const AdvancingFront front = front_of(mesh);
   const auto result = insert_points(mesh, front, 18, kClear);
   ASSERT_TRUE(result.has_value());
-  std::vector<bool> used(mesh.points.size() + 1, false);
+  std::vector<bool> used(mesh.points().size() + 1, false);
   for (const auto& t : result->tetrahedra) {
     for (const PointIndex p : t) used[p] = true;
   }

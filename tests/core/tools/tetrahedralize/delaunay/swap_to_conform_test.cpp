@@ -27,10 +27,10 @@ TEST(SwapToConform, OrientsEveryTetrahedronAndKeepsThePointNumbers) {
   const AdvancingFront front = front_of(mesh);
   const auto insertion = insert_points(mesh, front, 8, kClear);
   ASSERT_TRUE(insertion.has_value());
-  const std::size_t point_count = mesh.points.size();
+  const std::size_t point_count = mesh.points().size();
   const auto swapped = swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, kClear);
   ASSERT_TRUE(swapped.has_value());
-  EXPECT_EQ(mesh.points.size(), point_count);
+  EXPECT_EQ(mesh.points().size(), point_count);
   for (const auto& t : *swapped) EXPECT_LE(delaunay_fixtures::triple_product(mesh, t), 0.0);
   EXPECT_EQ(used_points(*swapped), used_points(insertion->tetrahedra));
   const double before = delaunay_fixtures::total_absolute_volume(mesh, insertion->tetrahedra);

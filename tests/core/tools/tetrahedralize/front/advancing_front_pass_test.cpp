@@ -54,18 +54,18 @@ TEST(StarShapedHole, SmallPatchesAreFilledWithOnePoint) {
     AdvancingFrontMesher mesher;
     mesher.front = bipyramid_front(c.ring);
     Mesh mesh = mesh_of(mesher.front);
-    const std::size_t points = mesh.points.size();
+    const std::size_t points = mesh.points().size();
     const std::uint32_t faces = mesher.front.live_faces;
     EXPECT_EQ(mesher.fill_star_shaped_hole(mesh, 1, c.face_class), c.filled) << c.ring << " " << c.face_class;
     if (!c.filled) {
       EXPECT_EQ(mesher.front.live_faces, faces);
-      EXPECT_TRUE(mesh.volume_elements.empty());
+      EXPECT_TRUE(mesh.volume_elements().empty());
       continue;
     }
     EXPECT_EQ(mesher.front.live_faces, 0u);
-    ASSERT_EQ(mesh.points.size(), points + 1);
-    EXPECT_EQ(mesh.volume_elements.size(), faces);
-    for (const VolumeElement& e : mesh.volume_elements) {
+    ASSERT_EQ(mesh.points().size(), points + 1);
+    EXPECT_EQ(mesh.volume_elements().size(), faces);
+    for (const VolumeElement& e : mesh.volume_elements()) {
       EXPECT_EQ(e.corners[3], points + 1);
       EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), 0.0);
     }
@@ -94,7 +94,7 @@ TEST(AdvancingFrontPass, ADomainWithoutOpenElementsSucceedsUntouched) {
   Mesh mesh = test_fixtures::cube_surface();
   mesh.set_face_descriptor(1, {2, 0});
   ASSERT_TRUE(advancing_front_pass(mesh, 1, kLower, kUpper, 1, kClear).has_value());
-  EXPECT_TRUE(mesh.volume_elements.empty());
+  EXPECT_TRUE(mesh.volume_elements().empty());
   EXPECT_TRUE(mesh.open_elements.empty());
 }
 
@@ -104,8 +104,8 @@ TEST(AdvancingFrontPass, AnOpenElementOutsideTheBoxIsRefused) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Internal);
   EXPECT_EQ(result.error().text(), "open element outside the domain box");
-  EXPECT_TRUE(mesh.volume_elements.empty());
-  EXPECT_EQ(mesh.points.size(), 8u);
+  EXPECT_TRUE(mesh.volume_elements().empty());
+  EXPECT_EQ(mesh.points().size(), 8u);
 }
 
 TEST(AdvancingFrontPass, AFlagSetFirstAddsNothing) {
@@ -114,7 +114,7 @@ TEST(AdvancingFrontPass, AFlagSetFirstAddsNothing) {
   const auto result = advancing_front_pass(mesh, 1, kLower, kUpper, 1, set);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled);
-  EXPECT_TRUE(mesh.volume_elements.empty());
+  EXPECT_TRUE(mesh.volume_elements().empty());
 }
 
 TEST(AdvancingFrontPass, TheCubeIsFilledExactly) {
@@ -122,8 +122,8 @@ TEST(AdvancingFrontPass, TheCubeIsFilledExactly) {
   mesh.calculate_surfaces_of_node();
   ASSERT_TRUE(advancing_front_pass(mesh, 1, kLower, kUpper, 1, kClear).has_value());
   EXPECT_TRUE(mesh.open_elements.empty());
-  ASSERT_FALSE(mesh.volume_elements.empty());
-  for (const VolumeElement& e : mesh.volume_elements) {
+  ASSERT_FALSE(mesh.volume_elements().empty());
+  for (const VolumeElement& e : mesh.volume_elements()) {
     EXPECT_EQ(e.domain, 1u);
     EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), -1e-9);
   }
@@ -147,7 +147,7 @@ TEST(AdvancingFrontPass, AnUnclosableFrontEndsAtTheClassLimit) {
     mesh.calculate_surfaces_of_node();
     ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {2, 2, 2}, pass, kClear).has_value()) << pass;
     EXPECT_EQ(mesh.open_elements.size(), 2u) << pass;
-    EXPECT_TRUE(mesh.volume_elements.empty()) << pass;
+    EXPECT_TRUE(mesh.volume_elements().empty()) << pass;
   }
 }
 
@@ -168,10 +168,10 @@ TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecove
       for (PointIndex k = 0; k < 100; ++k) mesh.add_surface_element({{3 * k + 1, 3 * k + 2, 3 * k + 3}, 1});
       mesh.calculate_surfaces_of_node();
       ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {300, 2, 2}, pass, kClear, false, recovery).has_value());
-      EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements.size()));
+      EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements().size()));
       EXPECT_EQ(mesh.open_elements.size(), 200u) << pass;
-      EXPECT_TRUE(mesh.volume_elements.empty()) << pass;
-      EXPECT_EQ(mesh.points.size(), 300u) << pass;
+      EXPECT_TRUE(mesh.volume_elements().empty()) << pass;
+      EXPECT_EQ(mesh.points().size(), 300u) << pass;
     }
   }
 }
@@ -224,7 +224,7 @@ TEST(AdvancingFrontPass, ALargeFrontIsClosedThroughTheGrid) {
   }
   ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1.1, -1.1, -1.1}, {1.1, 1.1, 1.1}, 1, kClear).has_value());
   EXPECT_TRUE(mesh.open_elements.empty());
-  for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), -1e-9);
+  for (const VolumeElement& e : mesh.volume_elements()) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), -1e-9);
   EXPECT_NEAR(star_fixtures::total_absolute_volume(mesh), enclosed, 1e-9 * enclosed);
 }
 

@@ -13,8 +13,8 @@ using swap_fixtures::edge_shell;
 
 // Every value the memo gives equals the badness worked out afresh, bit for bit.
 void expect_fresh(BadnessMemo& memo, const Mesh& mesh, const char* name) {
-  for (ElementIndex e = 0; e < mesh.volume_elements.size(); ++e) {
-    EXPECT_EQ(memo.badness(mesh, e), swap_values::shape_badness(mesh, mesh.volume_elements[e].corners))
+  for (ElementIndex e = 0; e < mesh.volume_elements().size(); ++e) {
+    EXPECT_EQ(memo.badness(mesh, e), swap_values::shape_badness(mesh, mesh.volume_element(e).corners))
         << name << ", element " << e;
   }
 }
@@ -27,27 +27,27 @@ TEST(BadnessMemo, ValuesFollowTheElementsAndPoints) {
     std::function<void(Mesh&)> change;
   } cases[] = {
       {"nothing changed", [](Mesh&) {}},
-      {"an element rewritten", [](Mesh& m) { m.volume_elements[1].corners = {1, 2, 5, 3}; }},
+      {"an element rewritten", [](Mesh& m) { m.volume_element(1).corners = {1, 2, 5, 3}; }},
       {"the last element moved into the first's place",
        [](Mesh& m) {
-         m.volume_elements[0] = m.volume_elements.back();
-         m.volume_elements.pop_back();
+         m.volume_element(0).deleted = true;
+         m.compress();
        }},
-      {"a ring point moved", [](Mesh& m) { m.points[3].position.z = 0.25; }},
+      {"a ring point moved", [](Mesh& m) { m.point(4).position.z = 0.25; }},
       {"a point added and an element on it",
        [](Mesh& m) {
          m.add_point({0.5, 0.5, 0.5});
-         m.volume_elements[2].corners[3] = static_cast<PointIndex>(m.points.size());
+         m.volume_element(2).corners[3] = static_cast<PointIndex>(m.points().size());
        }},
-      {"the added point moved", [](Mesh& m) { m.points.back().position.x = -0.5; }},
+      {"the added point moved", [](Mesh& m) { m.point(static_cast<PointIndex>(m.points().size())).position.x = -0.5; }},
       {"the points renumbered",
        [](Mesh& m) {
-         std::swap(m.points[0], m.points[1]);
-         for (VolumeElement& e : m.volume_elements) {
-           for (PointIndex& c : e.corners) c = c == 1 ? 2 : (c == 2 ? 1 : c);
+         std::swap(m.point(1), m.point(2));
+         for (std::size_t e = 0; e < m.volume_elements().size(); ++e) {
+           for (PointIndex& c : m.volume_element(e).corners) c = c == 1 ? 2 : (c == 2 ? 1 : c);
          }
        }},
-      {"a point dropped", [](Mesh& m) { m.points.pop_back(); m.volume_elements[2].corners[3] = 3; }},
+      {"a point dropped", [](Mesh& m) { m.remove_last_point(); m.volume_element(2).corners[3] = 3; }},
   };
   Mesh mesh = edge_shell(6, 0.8);
   BadnessMemo memo;
@@ -67,9 +67,9 @@ TEST(BadnessMemo, APointAddedInASweepVouchesForNoValue) {
   BadnessMemo memo;
   memo.refresh(mesh);
   mesh.add_point({0.2, 0.1, 0.3});
-  mesh.volume_elements[0].corners[0] = static_cast<PointIndex>(mesh.points.size());
+  mesh.volume_element(0).corners[0] = static_cast<PointIndex>(mesh.points().size());
   expect_fresh(memo, mesh, "in the sweep");
-  mesh.points.back().position = {0.1, -0.2, -0.3};
+  mesh.point(static_cast<PointIndex>(mesh.points().size())).position = {0.1, -0.2, -0.3};
   memo.refresh(mesh);
   expect_fresh(memo, mesh, "after the point moved");
 }
@@ -99,11 +99,11 @@ TEST(BadnessMemo, TriedSplitsLastWhileNoPointMoves) {
 
   mesh.add_point({0.2, 0.1, 0.3});
   BadnessMemo::SplitKey on_added = key;
-  on_added.back() = static_cast<PointIndex>(mesh.points.size());
+  on_added.back() = static_cast<PointIndex>(mesh.points().size());
   memo.note_tried_split(on_added, {{0.0, 0.0, 0.0}, 1.0});
   EXPECT_EQ(memo.tried_split(on_added), nullptr) << "a point added in the sweep";
 
-  mesh.points[2].position.z += 0.125;
+  mesh.point(3).position.z += 0.125;
   memo.refresh(mesh);
   EXPECT_EQ(memo.tried_split(key), nullptr) << "a point moved";
 }
@@ -127,11 +127,11 @@ TEST(BadnessMemo, RefusedShellsLastWhileNoPointMoves) {
 
   mesh.add_point({0.2, 0.1, 0.3});
   BadnessMemo::ShellKey on_added = key;
-  on_added.back() = static_cast<PointIndex>(mesh.points.size());
+  on_added.back() = static_cast<PointIndex>(mesh.points().size());
   memo.note_refused_shell(on_added);
   EXPECT_FALSE(memo.refused_shell(on_added)) << "a point added in the sweep";
 
-  mesh.points[2].position.z += 0.125;
+  mesh.point(3).position.z += 0.125;
   memo.refresh(mesh);
   EXPECT_FALSE(memo.refused_shell(key)) << "a point moved";
 }

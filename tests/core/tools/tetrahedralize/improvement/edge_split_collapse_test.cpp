@@ -35,11 +35,11 @@ TEST(SplitEdges, AnInnerNeedleEdgeIsSplitKeepingTheVolume) {
     Mesh mesh = needle_shell(5);
     const double volume = star_fixtures::total_absolute_volume(mesh);
     ASSERT_TRUE(edge_split::split_edges(mesh, goal, kClear).has_value());
-    EXPECT_EQ(mesh.volume_elements.size(), 10u);
-    EXPECT_EQ(mesh.points.size(), 8u);
+    EXPECT_EQ(mesh.volume_elements().size(), 10u);
+    EXPECT_EQ(mesh.points().size(), 8u);
     EXPECT_EQ(mesh.point(8).point_type, PointType::Inner);
     EXPECT_NEAR(star_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume);
-    for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), 0.0);
+    for (const VolumeElement& e : mesh.volume_elements()) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), 0.0);
   }
 }
 
@@ -63,7 +63,7 @@ TEST(SplitEdges, BoundaryEdgesAndFlagsStopTheSplit) {
       EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled) << c.name;
     }
     EXPECT_EQ(swap_fixtures::element_corners(mesh), before) << c.name;
-    EXPECT_EQ(mesh.points.size(), 7u) << c.name;
+    EXPECT_EQ(mesh.points().size(), 7u) << c.name;
   }
 }
 
@@ -79,11 +79,11 @@ TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
       VolumeElement gone;
       gone.corners = {1, 3, 4, 5};
       gone.deleted = true;
-      mesh.volume_elements.push_back(gone);
+      mesh.add_volume_element(gone);
     }
     std::optional<swap_values::ElementRows> rows;
     ASSERT_TRUE(edge_split::split_edges(mesh, ImprovementGoal::FinalImprovement, kClear, nullptr, &rows).has_value());
-    ASSERT_EQ(mesh.points.size(), 8u);
+    ASSERT_EQ(mesh.points().size(), 8u);
     ASSERT_EQ(rows.has_value(), !deleted);
     if (!rows) continue;
     EXPECT_TRUE(rows->every_point_held());
@@ -97,14 +97,14 @@ TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
 Mesh star_with_point_near_a_corner() {
   Mesh mesh = star_fixtures::octahedron_star({0, 0, 0});
   const PointIndex near = mesh.add_point({0.9, 0.03, 0.03});
-  const auto corners = mesh.volume_elements[0].corners;
+  const auto corners = mesh.volume_element(0).corners;
   for (int k = 0; k < 4; ++k) {
-    VolumeElement part = mesh.volume_elements[0];
+    VolumeElement part = mesh.volume_element(0);
     part.corners[k] = near;
     if (corners[k] == 7) {
-      mesh.volume_elements[0] = part;
+      mesh.volume_element(0) = part;
     } else {
-      mesh.volume_elements.push_back(part);
+      mesh.add_volume_element(part);
     }
   }
   return mesh;
@@ -112,15 +112,15 @@ Mesh star_with_point_near_a_corner() {
 
 TEST(CollapseEdges, AnInnerPointCollapsesOntoASurfacePointThatStays) {
   Mesh mesh = star_with_point_near_a_corner();
-  ASSERT_EQ(mesh.volume_elements.size(), 11u);
+  ASSERT_EQ(mesh.volume_elements().size(), 11u);
   const Vector3 surface_point = mesh.position(1);
   ASSERT_TRUE(edge_collapse::collapse_edges(mesh, kClear).has_value());
-  ASSERT_EQ(mesh.points.size(), 7u);
+  ASSERT_EQ(mesh.points().size(), 7u);
   EXPECT_EQ(mesh.position(1), surface_point);
   EXPECT_EQ(mesh.position(7), (Vector3{0, 0, 0}));
-  EXPECT_EQ(mesh.volume_elements.size(), 8u);
+  EXPECT_EQ(mesh.volume_elements().size(), 8u);
   EXPECT_NEAR(star_fixtures::total_absolute_volume(mesh), 4.0 / 3.0, 1e-12 * 4.0 / 3.0);
-  for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), 0.0);
+  for (const VolumeElement& e : mesh.volume_elements()) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), 0.0);
 }
 
 TEST(CollapseEdges, NothingCollapsesWhenItWouldNotHelpOrMayNot) {
@@ -132,7 +132,7 @@ TEST(CollapseEdges, NothingCollapsesWhenItWouldNotHelpOrMayNot) {
   } cases[] = {
       {"a centred point", {0, 0, 0}, [](Mesh&) {}, false},
       {"a surface-typed centre", {0.9, 0.02, -0.01}, [](Mesh& m) { m.lock_point(7); m.calculate_surfaces_of_node(); }, false},
-      {"frozen elements", {0.9, 0.02, -0.01}, [](Mesh& m) { for (auto& e : m.volume_elements) e.frozen = true; }, false},
+      {"frozen elements", {0.9, 0.02, -0.01}, [](Mesh& m) { for (std::size_t e = 0; e < m.volume_elements().size(); ++e) m.volume_element(e).frozen = true; }, false},
       {"a flag set first", {0.9, 0.02, -0.01}, [](Mesh&) {}, true},
   };
   for (const Case& c : cases) {
@@ -144,8 +144,8 @@ TEST(CollapseEdges, NothingCollapsesWhenItWouldNotHelpOrMayNot) {
     if (!result) {
       EXPECT_EQ(result.error().code(), VolumeMeshingErrorCode::Cancelled) << c.name;
     }
-    EXPECT_EQ(mesh.points.size(), 7u) << c.name;
-    EXPECT_EQ(mesh.volume_elements.size(), 8u) << c.name;
+    EXPECT_EQ(mesh.points().size(), 7u) << c.name;
+    EXPECT_EQ(mesh.volume_elements().size(), 8u) << c.name;
     EXPECT_EQ(mesh.position(7), c.centre) << c.name;
   }
 }

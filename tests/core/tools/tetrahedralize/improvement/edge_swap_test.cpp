@@ -24,7 +24,8 @@ const CancelFlag kClear{0};
 
 // Every element validly oriented and legal.
 void expect_valid(Mesh& mesh, const char* name) {
-  for (VolumeElement& e : mesh.volume_elements) {
+  for (std::size_t k = 0; k < mesh.volume_elements().size(); ++k) {
+    VolumeElement& e = mesh.volume_element(k);
     EXPECT_LT(swap_fixtures::triple_product(mesh, e.corners), 0.0) << name;
     EXPECT_TRUE(mesh.is_legal(e)) << name;
   }
@@ -69,7 +70,7 @@ TEST(EdgeSwap, RecoveryRaisesBadnessOnlyForTheOpenFace) {
   mesh.open_elements.push_back({{3, 4, 5}, 1});
   ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::BoundaryRecovery, kClear).has_value());
   double after = 0.0;
-  for (const VolumeElement& e : mesh.volume_elements) after += swap_values::shape_badness(mesh, e.corners);
+  for (const VolumeElement& e : mesh.volume_elements()) after += swap_values::shape_badness(mesh, e.corners);
   EXPECT_GT(after, before);
   EXPECT_LT(after, 10000.0);
 }
@@ -93,7 +94,7 @@ TEST(EdgeSwap, SymmetricFourRingTakesConfigurationB) {
 TEST(EdgeSwap, FiveRingTakesTheBestFan) {
   Mesh mesh = edge_shell(5, 2.0);
   // Pull one ring point in so that one fan is clearly best.
-  mesh.points[3].position *= 0.8;
+  mesh.point(4).position *= 0.8;
   const std::vector<PointIndex> ring{3, 4, 5, 6, 7};
   std::size_t best = 0;
   double best_value = 1e300;
@@ -177,15 +178,15 @@ TEST(EdgeSwap, ElementRowsTable) {
   };
   for (const Case& c : cases) {
     Mesh mesh = edge_shell(5, 1.0);
-    mesh.volume_elements[2].deleted = c.third_deleted;
+    mesh.volume_element(2).deleted = c.third_deleted;
     swap_values::ElementRows rows(mesh);
     c.sweep(mesh, rows);
-    for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+    for (PointIndex k = 1; k <= mesh.points().size(); ++k) {
       std::vector<ElementIndex> read;
       rows.for_each(k, [&](ElementIndex e) { read.push_back(e); });
       EXPECT_EQ(read, c.expected[k - 1]) << c.name << ", point " << k;
     }
-    const auto beyond = static_cast<PointIndex>(mesh.points.size() + 1);
+    const auto beyond = static_cast<PointIndex>(mesh.points().size() + 1);
     EXPECT_THROW(rows.for_each(beyond, [](ElementIndex) {}), error::InternalFault) << c.name;
     EXPECT_THROW(rows.push(0, 0), error::InternalFault) << c.name;
   }
@@ -206,7 +207,7 @@ TEST(EdgeSwap, HandsOnItsRowsOnlyWhenNothingChanged) {
   };
   for (const Case& c : cases) {
     Mesh mesh = edge_shell(3, c.h);
-    mesh.volume_elements[0].deleted = c.first_deleted;
+    mesh.volume_element(0).deleted = c.first_deleted;
     std::optional<swap_values::ElementRows> rows;
     ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::FinalImprovement, kClear, rows).has_value()) << c.name;
     ASSERT_EQ(rows.has_value(), c.handed) << c.name;
@@ -230,7 +231,7 @@ TEST(EdgeSwap, TheRepairsMemoKeepsTheShellsRefused) {
     Mesh plain = start;
     ASSERT_TRUE(swap_edges(plain, ImprovementGoal::LegalityRepair, kClear).has_value()) << name;
     const bool swapped = element_corners(plain) != element_corners(start);
-    const bool weighed = swap_values::shape_badness(start, start.volume_elements[0].corners) >= swap_values::kGoodEnough;
+    const bool weighed = swap_values::shape_badness(start, start.volume_element(0).corners) >= swap_values::kGoodEnough;
     badness_memo::BadnessMemo::ShellKey key{1, 2};
     for (const Corners& corners : element_corners(start)) key.insert(key.end(), corners.begin(), corners.end());
     badness_memo::BadnessMemo memo;
@@ -292,7 +293,7 @@ TEST(EdgeSet, RemembersEveryEdgeThroughGrowth) {
 // and above the bound where the rest is trusted.
 TEST(SwapValues, BadnessSumReachingStopsBetweenBoundAndFullSum) {
   Mesh mesh = edge_shell(7, 0.3);
-  mesh.points[4].position *= 0.6;
+  mesh.point(5).position *= 0.6;
   const std::vector<Corners> fan = fans({3, 4, 5, 6, 7, 8, 9}, 1, 2, 2);
   const double full = swap_values::badness_sum(mesh, fan);
   const double first = swap_values::shape_badness(mesh, fan[0]);

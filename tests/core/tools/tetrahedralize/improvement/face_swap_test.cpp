@@ -55,7 +55,8 @@ TEST(FaceSwap, Table) {
     ASSERT_TRUE(swap_faces(mesh, c.goal, kClear).has_value()) << c.name;
     EXPECT_EQ(element_corners(mesh), c.swaps ? three : before) << c.name;
     EXPECT_NEAR(swap_fixtures::total_absolute_volume(mesh), volume, 1e-12 * volume) << c.name;
-    for (VolumeElement& e : mesh.volume_elements) {
+    for (std::size_t k = 0; k < mesh.volume_elements().size(); ++k) {
+      VolumeElement& e = mesh.volume_element(k);
       EXPECT_LT(swap_fixtures::triple_product(mesh, e.corners), 0.0) << c.name;
       EXPECT_TRUE(mesh.is_legal(e)) << c.name;
     }

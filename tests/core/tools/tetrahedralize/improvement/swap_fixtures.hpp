@@ -32,7 +32,7 @@ inline void add_element(Mesh& mesh, const Corners& corners) {
   VolumeElement element;
   element.corners = corners;
   element.domain = 1;
-  mesh.volume_elements.push_back(element);
+  mesh.add_volume_element(element);
 }
 
 // The shell (a, b, r_i, r_i+1) around the edge (1, 2), validly oriented.
@@ -49,7 +49,7 @@ using test_fixtures::triple_product;
 
 inline std::vector<Corners> element_corners(const Mesh& mesh) {
   std::vector<Corners> corners;
-  for (const VolumeElement& e : mesh.volume_elements) corners.push_back(e.corners);
+  for (const VolumeElement& e : mesh.volume_elements()) corners.push_back(e.corners);
   return corners;
 }
 
@@ -57,8 +57,8 @@ inline std::vector<Corners> element_corners(const Mesh& mesh) {
 // operator to the next with a fresh filing.
 inline std::vector<std::vector<ElementIndex>> rows_by_point(const improvement::swap_values::ElementRows& rows,
                                                             const Mesh& mesh) {
-  std::vector<std::vector<ElementIndex>> read(mesh.points.size());
-  for (PointIndex k = 1; k <= mesh.points.size(); ++k) {
+  std::vector<std::vector<ElementIndex>> read(mesh.points().size());
+  for (PointIndex k = 1; k <= mesh.points().size(); ++k) {
     rows.for_each(k, [&](ElementIndex e) { read[k - 1].push_back(e); });
   }
   return read;

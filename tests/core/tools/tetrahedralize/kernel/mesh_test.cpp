@@ -15,7 +15,7 @@ namespace {
 
 std::vector<PointType> types(const Mesh& mesh) {
   std::vector<PointType> result;
-  for (const MeshPoint& p : mesh.points) result.push_back(p.point_type);
+  for (const MeshPoint& p : mesh.points()) result.push_back(p.point_type);
   return result;
 }
 
@@ -27,7 +27,7 @@ Mesh seven_points() {
 
 TEST(Mesh, AddSurfaceElementLowersTypesOnlyForExistingCorners) {
   Mesh mesh = seven_points();
-  mesh.points[0].point_type = PointType::Fixed;
+  mesh.point(1).point_type = PointType::Fixed;
   mesh.add_surface_element({{1, 2, 3}, 1});
   mesh.add_surface_element({{4, 5, 8}, 1});
   mesh.add_surface_element({{0, 6, 7}, 1});
@@ -173,7 +173,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   VolumeElement a{.corners = {1, 2, 4, 5}, .domain = 1};
   VolumeElement b{.frozen = true, .corners = {2, 4, 5, 6}, .domain = 2};
   VolumeElement deleted_last{.deleted = true, .corners = {3, 4, 5, 6}, .domain = 1};
-  mesh.volume_elements = {deleted_first, a, b, deleted_last};
+  test_fixtures::add_elements(mesh, {deleted_first, a, b, deleted_last});
   mesh.add_surface_element({{4, 5, 6}, 1});
   mesh.open_elements.push_back({{4, 6, 7}, 1});
   mesh.lock_point(7);
@@ -182,15 +182,15 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
 
   mesh.compress();
 
-  ASSERT_EQ(mesh.volume_elements.size(), 2u);
-  EXPECT_EQ(mesh.volume_elements[0].corners, (std::array<PointIndex, 4>{2, 3, 4, 5}));
-  EXPECT_TRUE(mesh.volume_elements[0].frozen);
-  EXPECT_EQ(mesh.volume_elements[0].domain, 2u);
-  EXPECT_EQ(mesh.volume_elements[1].corners, (std::array<PointIndex, 4>{1, 2, 3, 4}));
+  ASSERT_EQ(mesh.volume_elements().size(), 2u);
+  EXPECT_EQ(mesh.volume_element(0).corners, (std::array<PointIndex, 4>{2, 3, 4, 5}));
+  EXPECT_TRUE(mesh.volume_element(0).frozen);
+  EXPECT_EQ(mesh.volume_element(0).domain, 2u);
+  EXPECT_EQ(mesh.volume_element(1).corners, (std::array<PointIndex, 4>{1, 2, 3, 4}));
   EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{3, 4, 5}));
   EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{3, 5, 6}));
   EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{6}));
-  ASSERT_EQ(mesh.points.size(), 6u);
+  ASSERT_EQ(mesh.points().size(), 6u);
   EXPECT_EQ(mesh.position(3), old_fourth);
   using enum PointType;
   EXPECT_EQ(types(mesh), (std::vector<PointType>{Inner, Inner, OneSurface, OneSurface, OneSurface, Fixed}));
@@ -205,7 +205,7 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
   mesh.add_face_descriptor({1, 0});
   VolumeElement high{.frozen = true, .corners = {1, 2, 4, 5}, .domain = 1};
   VolumeElement low{.corners = {3, 1, 6, 7}, .domain = 2};
-  mesh.volume_elements = {high, low};
+  test_fixtures::add_elements(mesh, {high, low});
   mesh.add_surface_element({{1, 2, 3}, 1});
   mesh.open_elements.push_back({{2, 5, 7}, 1});
   mesh.lock_point(6);
@@ -220,7 +220,7 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
 
   mesh.order_spatially(3);
 
-  ASSERT_EQ(mesh.points.size(), 7u);
+  ASSERT_EQ(mesh.points().size(), 7u);
   for (PointIndex k = 1; k <= 3; ++k) EXPECT_EQ(mesh.position(k), before.position(k));
   // Along the diagonal the curve's order is the order of the coordinates.
   for (PointIndex k = 4; k <= 7; ++k) {
@@ -228,11 +228,11 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
     EXPECT_EQ(mesh.point(k).point_type, before.point(11 - k).point_type);
   }
   // Elements by centroid, each with its corners in their old cyclic order.
-  ASSERT_EQ(mesh.volume_elements.size(), 2u);
-  EXPECT_EQ(corner_positions(mesh, mesh.volume_elements[0]), corner_positions(before, low));
-  EXPECT_EQ(corner_positions(mesh, mesh.volume_elements[1]), corner_positions(before, high));
-  EXPECT_TRUE(mesh.volume_elements[1].frozen);
-  EXPECT_EQ(mesh.volume_elements[0].domain, 2u);
+  ASSERT_EQ(mesh.volume_elements().size(), 2u);
+  EXPECT_EQ(corner_positions(mesh, mesh.volume_element(0)), corner_positions(before, low));
+  EXPECT_EQ(corner_positions(mesh, mesh.volume_element(1)), corner_positions(before, high));
+  EXPECT_TRUE(mesh.volume_element(1).frozen);
+  EXPECT_EQ(mesh.volume_element(0).domain, 2u);
   EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{1, 2, 3}));
   EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{2, 6, 4}));
   EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{5}));

@@ -18,13 +18,13 @@ Faces open_faces(const Mesh& mesh) {
 
 std::vector<bool> frozen_flags(const Mesh& mesh) {
   std::vector<bool> frozen;
-  for (const VolumeElement& e : mesh.volume_elements) frozen.push_back(e.frozen);
+  for (const VolumeElement& e : mesh.volume_elements()) frozen.push_back(e.frozen);
   return frozen;
 }
 
 std::vector<PointType> point_types(const Mesh& mesh) {
   std::vector<PointType> types;
-  for (const MeshPoint& p : mesh.points) types.push_back(p.point_type);
+  for (const MeshPoint& p : mesh.points()) types.push_back(p.point_type);
   return types;
 }
 
@@ -48,7 +48,7 @@ TEST(FindOpenElements, TableOfFillings) {
   };
   for (const Case& c : cases) {
     Mesh mesh = test_fixtures::tetrahedron_surface();
-    if (c.element_domain != 0) mesh.volume_elements.push_back({.corners = {1, 2, 3, 4}, .domain = c.element_domain});
+    if (c.element_domain != 0) mesh.add_volume_element({.corners = {1, 2, 3, 4}, .domain = c.element_domain});
     mesh.find_open_elements(c.asked_domain);
     EXPECT_EQ(open_faces(mesh), c.expected) << c.name;
     ASSERT_TRUE(mesh.has_boundary_edges());
@@ -64,7 +64,7 @@ TEST(FindOpenElements, TableOfFillings) {
 TEST(FindOpenElements, FacesOfElementsAndOuterDomains) {
   const auto corners = test_fixtures::tetrahedron_corners();
   Mesh mesh = test_fixtures::mesh_with_points({corners.begin(), corners.end()});
-  mesh.volume_elements.push_back({.deleted = true, .corners = {1, 2, 3, 4}, .domain = 3});
+  mesh.add_volume_element({.deleted = true, .corners = {1, 2, 3, 4}, .domain = 3});
   mesh.find_open_elements(0);
   EXPECT_EQ(open_faces(mesh), (Faces{{{1, 4, 3}, 3}, {{1, 3, 2}, 3}, {{1, 2, 4}, 3}, {{2, 3, 4}, 3}}));
 
@@ -79,7 +79,7 @@ TEST(FindOpenElements, FacesOfElementsAndOuterDomains) {
 // point 2, which it holds twice, the face through both starts at the first.
 TEST(FindOpenElements, ElementWithARepeatedCorner) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(3));
-  mesh.volume_elements.push_back({.corners = {1, 2, 2, 3}, .domain = 1});
+  mesh.add_volume_element({.corners = {1, 2, 2, 3}, .domain = 1});
   mesh.find_open_elements(0);
   EXPECT_EQ(open_faces(mesh), (Faces{{{1, 2, 2}, 1}, {{2, 2, 3}, 1}}));
 }
@@ -114,11 +114,11 @@ TEST(UpdateOpenElements, MatchesAWholeSearchAfterElementsAreAdded) {
   };
   for (const Case& c : cases) {
     Mesh updated = test_fixtures::cube_surface();
-    updated.volume_elements = c.before;
+    test_fixtures::add_elements(updated, c.before);
     updated.find_open_elements(c.asked_domain);
-    const std::size_t first_new = updated.volume_elements.size();
+    const std::size_t first_new = updated.volume_elements().size();
     updated.add_point({0.5, 0.5, 1.5});
-    updated.volume_elements.insert(updated.volume_elements.end(), c.added.begin(), c.added.end());
+    test_fixtures::add_elements(updated, c.added);
     Mesh searched = updated;
     updated.calculate_surfaces_of_node();
     updated.update_open_elements(c.asked_domain, first_new);
@@ -135,12 +135,12 @@ TEST(UpdateOpenElements, MatchesAWholeSearchAfterElementsAreAdded) {
 TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(9));
   mesh.open_elements.push_back({{1, 2, 3}, 1});
-  mesh.volume_elements = {
+  test_fixtures::add_elements(mesh, {
       {.corners = {1, 2, 3, 4}, .domain = 1},
       {.corners = {4, 5, 6, 7}, .domain = 1},
       {.corners = {5, 6, 7, 8}, .domain = 1},
       {.deleted = true, .frozen = true, .corners = {1, 2, 3, 9}, .domain = 1},
-  };
+  });
   mesh.free_open_elements_environment(1);
   const std::vector<bool> frozen = frozen_flags(mesh);
   EXPECT_EQ(frozen, (std::vector<bool>{false, true, true, true}));
@@ -157,11 +157,11 @@ TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
 TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(10));
   mesh.open_elements.push_back({{1, 2, 3}, 1});
-  mesh.volume_elements = {
+  test_fixtures::add_elements(mesh, {
       {.corners = {1, 2, 3, 4}, .domain = 1},
       {.corners = {4, 5, 6, 7}, .domain = 1},
       {.corners = {7, 8, 9, 10}, .domain = 1},
-  };
+  });
   mesh.free_open_elements_environment(2);
   const std::vector<bool> frozen = frozen_flags(mesh);
   EXPECT_EQ(frozen, (std::vector<bool>{false, false, true}));
@@ -176,12 +176,12 @@ TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
 TEST(FreeOpenElementsEnvironment, ThreeSweepsOverAChainListedBackwards) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(13));
   mesh.open_elements.push_back({{1, 2, 3}, 1});
-  mesh.volume_elements = {
+  test_fixtures::add_elements(mesh, {
       {.corners = {10, 11, 12, 13}, .domain = 1},
       {.corners = {7, 8, 9, 10}, .domain = 1},
       {.corners = {4, 5, 6, 7}, .domain = 1},
       {.corners = {1, 2, 3, 4}, .domain = 1},
-  };
+  });
   mesh.free_open_elements_environment(3);
   const std::vector<bool> frozen = frozen_flags(mesh);
   EXPECT_EQ(frozen, (std::vector<bool>{true, false, false, false}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <ranges>
 #include <vector>
 
 #include "core/geometry/exact_orientation.hpp"
@@ -43,21 +44,22 @@ Mesh u_prism_surface() {
 // no point sees first.
 Mesh u_prism_beside_cube() {
   Mesh mesh = u_prism_surface();
-  const auto first = static_cast<PointIndex>(mesh.points.size());
+  const auto first = static_cast<PointIndex>(mesh.points().size());
   const Mesh cube = test_fixtures::cube_surface({5, 0, 0});
-  for (const MeshPoint& p : cube.points) mesh.add_point(p.position);
+  for (const MeshPoint& p : cube.points()) mesh.add_point(p.position);
   for (const auto& t : test_fixtures::cube_triangles()) {
     mesh.add_surface_element({{t[0] + first, t[1] + first, t[2] + first}, 1});
   }
   return mesh;
 }
 
-// The cube cut into twelve tetrahedra from its centre.
-Mesh cube_star() {
+// The cube cut into twelve tetrahedra from its centre, less the first
+// `left_open` of them.
+Mesh cube_star(std::size_t left_open = 0) {
   Mesh mesh = test_fixtures::cube_surface();
   const PointIndex centre = mesh.add_point({0.5, 0.5, 0.5});
-  for (const auto& t : test_fixtures::cube_triangles()) {
-    mesh.volume_elements.push_back({.corners = {t[0], t[1], t[2], centre}, .domain = 1});
+  for (const auto& t : test_fixtures::cube_triangles() | std::views::drop(left_open)) {
+    mesh.add_volume_element({.corners = {t[0], t[1], t[2], centre}, .domain = 1});
   }
   return mesh;
 }
@@ -78,7 +80,7 @@ Outcome refilled(Mesh mesh, bool stop_at_open = false) {
   Outcome o;
   o.open = mesh.open_elements.size();
   std::map<Face, int> uses;
-  for (const VolumeElement& e : mesh.volume_elements) {
+  for (const VolumeElement& e : mesh.volume_elements()) {
     if (e.deleted) continue;
     ++o.elements;
     const auto& c = e.corners;
@@ -99,7 +101,7 @@ Outcome refilled(Mesh mesh, bool stop_at_open = false) {
 
 TEST(RefillCavities, ClosesWhatOnePointSeesAndLeavesTheRest) {
   Mesh doubled = cube_star();
-  doubled.volume_elements.push_back(doubled.volume_elements.front());
+  doubled.add_volume_element(doubled.volume_elements().front());
   struct Case {
     const char* name;
     Mesh mesh;
@@ -142,8 +144,7 @@ TEST(RefillCavities, StopsAtTheFirstCavityLeftOpenOnlyWhenAsked) {
 // meet only at the centre: no point sees the faces of both from inside, but
 // the cavity does once it takes in the elements between them.
 TEST(RefillCavities, TakesInElementsBehindTheFacesItsPointDoesNotSee) {
-  Mesh mesh = cube_star();
-  mesh.volume_elements.erase(mesh.volume_elements.begin(), mesh.volume_elements.begin() + 4);
+  Mesh mesh = cube_star(4);
   const Outcome o = refilled(std::move(mesh));
   EXPECT_EQ(o.open, 0u);
   EXPECT_EQ(o.invalid, 0u);
@@ -156,9 +157,8 @@ TEST(RefillCavities, TakesInElementsBehindTheFacesItsPointDoesNotSee) {
 // deleted elements make the refill find them again.
 TEST(RefillCavities, OpenElementsFoundByTheCallerGiveTheSameRefill) {
   Mesh doubled = cube_star();
-  doubled.volume_elements.push_back(doubled.volume_elements.front());
-  Mesh opened = cube_star();
-  opened.volume_elements.erase(opened.volume_elements.begin(), opened.volume_elements.begin() + 4);
+  doubled.add_volume_element(doubled.volume_elements().front());
+  const Mesh opened = cube_star(4);
   const Mesh meshes[] = {test_fixtures::cube_surface(), doubled, opened, u_prism_beside_cube()};
   for (const Mesh& start : meshes) {
     Mesh again = start;
@@ -168,11 +168,11 @@ TEST(RefillCavities, OpenElementsFoundByTheCallerGiveTheSameRefill) {
     current.calculate_surfaces_of_node();
     current.find_open_elements(1);
     refill_cavities(current, 1, false, true);
-    ASSERT_EQ(current.points.size(), again.points.size());
-    for (PointIndex k = 1; k <= again.points.size(); ++k) EXPECT_EQ(current.position(k), again.position(k));
-    ASSERT_EQ(current.volume_elements.size(), again.volume_elements.size());
-    for (std::size_t e = 0; e < again.volume_elements.size(); ++e) {
-      EXPECT_EQ(current.volume_elements[e].corners, again.volume_elements[e].corners);
+    ASSERT_EQ(current.points().size(), again.points().size());
+    for (PointIndex k = 1; k <= again.points().size(); ++k) EXPECT_EQ(current.position(k), again.position(k));
+    ASSERT_EQ(current.volume_elements().size(), again.volume_elements().size());
+    for (std::size_t e = 0; e < again.volume_elements().size(); ++e) {
+      EXPECT_EQ(current.volume_element(e).corners, again.volume_element(e).corners);
     }
     ASSERT_EQ(current.open_elements.size(), again.open_elements.size());
     for (std::size_t i = 0; i < again.open_elements.size(); ++i) {

@@ -21,13 +21,13 @@ constexpr PointIndex kCentre = 7;
 
 std::vector<double> element_badness(const Mesh& mesh) {
   std::vector<double> values;
-  for (const VolumeElement& e : mesh.volume_elements) values.push_back(badness::element_badness(mesh, e.corners, -1.0));
+  for (const VolumeElement& e : mesh.volume_elements()) values.push_back(badness::element_badness(mesh, e.corners, -1.0));
   return values;
 }
 
 std::vector<Vector3> positions(const Mesh& mesh) {
   std::vector<Vector3> p;
-  for (const MeshPoint& point : mesh.points) p.push_back(point.position);
+  for (const MeshPoint& point : mesh.points()) p.push_back(point.position);
   return p;
 }
 
@@ -68,12 +68,12 @@ TEST(SmoothPoints, APulledInnerPointMovesBackAndNoBadnessRises) {
 // would move points differently.
 TEST(PointBadness, ValueIsTheStarsBadnessSumBitForBit) {
   const Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
-  std::vector<ElementIndex> star(mesh.volume_elements.size());
+  std::vector<ElementIndex> star(mesh.volume_elements().size());
   for (std::size_t e = 0; e < star.size(); ++e) star[e] = static_cast<ElementIndex>(e);
   const PointBadness objective(mesh, star, kCentre, 1.0);
   for (const Vector3& offset : {Vector3{}, Vector3{-0.45, -0.3, 0.2}, Vector3{0.1, -1e-7, 0.3}, Vector3{3, 0, 0}}) {
     double sum = 0.0;
-    for (const VolumeElement& e : mesh.volume_elements) {
+    for (const VolumeElement& e : mesh.volume_elements()) {
       std::array<Vector3, 4> corners;
       for (int k = 0; k < 4; ++k) {
         corners[k] = e.corners[k] == kCentre ? mesh.position(kCentre) + offset : mesh.position(e.corners[k]);
@@ -92,18 +92,18 @@ TEST(PointBadness, ValueIsTheStarsBadnessSumBitForBit) {
 TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
   Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
   // Even permutations that move the last corner to slot 0, 1 or 2.
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    auto& c = mesh.volume_elements[e].corners;
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    auto& c = mesh.volume_element(e).corners;
     switch (e % 3) {
       case 0: c = {c[3], c[2], c[1], c[0]}; break;
       case 1: c = {c[2], c[3], c[0], c[1]}; break;
       default: c = {c[1], c[0], c[3], c[2]}; break;
     }
   }
-  const std::size_t regular = mesh.volume_elements.size();
+  const std::size_t regular = mesh.volume_elements().size();
   VolumeElement twice;
   twice.corners = {1, kCentre, 3, kCentre};
-  mesh.volume_elements.push_back(twice);
+  mesh.add_volume_element(twice);
   std::vector<ElementIndex> all(regular);
   for (std::size_t e = 0; e < regular; ++e) all[e] = static_cast<ElementIndex>(e);
   std::vector<ElementIndex> all_twice = all;
@@ -117,7 +117,7 @@ TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
       double sum = 0.0;
       Vector3 gradient;
       for (const ElementIndex e : star) {
-        const auto& ids = mesh.volume_elements[e].corners;
+        const auto& ids = mesh.volume_element(e).corners;
         std::array<Vector3, 4> corners;
         for (int k = 0; k < 4; ++k) corners[k] = ids[k] == kCentre ? mesh.position(kCentre) + offset : mesh.position(ids[k]);
         sum += badness::tetrahedron_badness(corners, -1.0);
@@ -149,14 +149,14 @@ TEST(PointBadness, ValueAndGradientAreTheStarsSumsBitForBitWhateverTheSlot) {
 // made for the star alone.
 TEST(PointBadness, AnObjectiveLaidOutAgainGivesTheBitsOfAFreshOne) {
   Mesh mesh = octahedron_star({0.45, 0.3, -0.2});
-  for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-    auto& c = mesh.volume_elements[e].corners;
+  for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+    auto& c = mesh.volume_element(e).corners;
     if (e % 2 == 0) c = {c[3], c[2], c[1], c[0]};
   }
-  const std::size_t regular = mesh.volume_elements.size();
+  const std::size_t regular = mesh.volume_elements().size();
   VolumeElement twice;
   twice.corners = {kCentre, 2, kCentre, 5};
-  mesh.volume_elements.push_back(twice);
+  mesh.add_volume_element(twice);
   std::vector<ElementIndex> all(regular);
   for (std::size_t e = 0; e < regular; ++e) all[e] = static_cast<ElementIndex>(e);
   std::vector<ElementIndex> twice_over = all;
@@ -181,7 +181,7 @@ TEST(PointBadness, AnObjectiveLaidOutAgainGivesTheBitsOfAFreshOne) {
 TEST(PointBadness, ACornerNumberOutOfRangeIsAnInternalFault) {
   for (const PointIndex wrong : {PointIndex{0}, PointIndex{8}, PointIndex{0xffffffff}}) {
     Mesh mesh = octahedron_star({0.1, 0.0, 0.0});
-    mesh.volume_elements[3].corners[1] = wrong;
+    mesh.volume_element(3).corners[1] = wrong;
     const std::vector<ElementIndex> star{2, 3};
     EXPECT_THROW(PointBadness(mesh, star, kCentre, 1.0), error::InternalFault);
   }
@@ -230,7 +230,7 @@ TEST(PointBadness, TheMinimiserEndsOnTheSameBitsWithTheFloorAsWithout) {
   int stood_in = 0;
   for (const Vector3& start : {Vector3{0.45, 0.3, -0.2}, Vector3{0.9, 0.05, 0.0}, Vector3{0.2, -0.85, 0.1}}) {
     const Mesh mesh = octahedron_star(start);
-    std::vector<ElementIndex> star(mesh.volume_elements.size());
+    std::vector<ElementIndex> star(mesh.volume_elements().size());
     for (std::size_t e = 0; e < star.size(); ++e) star[e] = static_cast<ElementIndex>(e);
     for (const double size : {0.05, 1.0, 10.0}) {
       const PointBadness objective(mesh, star, kCentre, size, true);
@@ -251,7 +251,7 @@ TEST(PointBadness, TheMinimiserEndsOnTheSameBitsWithTheFloorAsWithout) {
 TEST(SmoothPoints, APointOutsideItsStarIsBroughtIntoTheKernel) {
   Mesh mesh = octahedron_star({1.5, 0.2, 0.1});
   ASSERT_TRUE(smooth_points(mesh, kClear).has_value());
-  for (const VolumeElement& e : mesh.volume_elements) EXPECT_LT(triple_product(mesh, e.corners), 0.0);
+  for (const VolumeElement& e : mesh.volume_elements()) EXPECT_LT(triple_product(mesh, e.corners), 0.0);
   EXPECT_LT(mesh.position(kCentre).length(), 0.1);
 }
 

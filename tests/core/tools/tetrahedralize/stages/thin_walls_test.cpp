@@ -54,7 +54,7 @@ FrontCoverage coverage_after_swaps(const Surface& surface, const std::vector<Vec
   for (const auto& t : surface.triangles) mesh.add_surface_element({{t[0] + 1, t[1] + 1, t[2] + 1}, 1});
   mesh.find_open_elements(1);
   const AdvancingFront front = delaunay_fixtures::front_of(mesh);
-  const auto n = static_cast<std::uint32_t>(mesh.points.size());
+  const auto n = static_cast<std::uint32_t>(mesh.points().size());
   for (const Vector3& p : outer) mesh.add_point(p);
   const auto insertion = delaunay::insert_points(mesh, front, n, kClearFlag);
   EXPECT_TRUE(insertion.has_value());
