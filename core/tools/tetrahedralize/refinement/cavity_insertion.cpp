@@ -25,13 +25,13 @@ std::array<PointIndex, 3> face_corners(const std::array<PointIndex, 4>& corners,
 }  // namespace
 
 CavityInsertion::CavityInsertion(Mesh& mesh)
-    : mesh_(mesh), links_(mesh.volume_elements), spheres_(mesh.volume_elements.size()),
-      in_cavity_(mesh.volume_elements.size(), 0) {}
+    : mesh_(mesh), links_(mesh.volume_elements()), spheres_(mesh.volume_elements().size()),
+      in_cavity_(mesh.volume_elements().size(), 0) {}
 
 const CavityInsertion::Sphere& CavityInsertion::sphere(ElementIndex element) {
   Sphere& s = spheres_[element];
   if (s.radius_squared < 0.0 && !std::isnan(s.radius_squared)) {
-    const auto& c = mesh_.volume_elements[element].corners;
+    const auto& c = mesh_.volume_element(element).corners;
     const std::array<Vector3, 4> p{mesh_.position(c[0]), mesh_.position(c[1]), mesh_.position(c[2]),
                                    mesh_.position(c[3])};
     const Vector3 offset = flat_tetrahedra::circumcentre_offset(p);
@@ -72,7 +72,7 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   cavity_.clear();
   faces_.clear();
   cones_.clear();
-  domain_ = mesh_.volume_elements[seed].domain;
+  domain_ = mesh_.volume_element(seed).domain;
   cavity_.push_back(seed);
   in_cavity_[seed] = 1;
   // Grown breadth first, in face order: the cavity follows from the seed and
@@ -82,8 +82,8 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
     for (int f = 0; f < 4; ++f) {
       const ElementIndex other = links_.across(e, f);
       if (other == ElementLinks::kNone || in_cavity_[other] != 0) continue;
-      if (mesh_.volume_elements[other].domain != domain_) continue;
-      if (is_surface_face(face_corners(mesh_.volume_elements[e].corners, f))) continue;
+      if (mesh_.volume_element(other).domain != domain_) continue;
+      if (is_surface_face(face_corners(mesh_.volume_element(e).corners, f))) continue;
       const Sphere& s = sphere(other);
       if (!((point - s.centre).length_squared() < s.radius_squared)) continue;
       if (cavity_.size() == kLargestCavity) return false;
@@ -95,7 +95,7 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   // with a face the point does not see (or sees edge on) leaves, and the
   // faces it shared with the rest are boundary faces at the next look. An
   // element leaves only, so this ends.
-  const auto new_point = static_cast<PointIndex>(mesh_.points.size() + 1);
+  const auto new_point = static_cast<PointIndex>(mesh_.points().size() + 1);
   for (;;) {
     faces_.clear();
     cones_.clear();
@@ -103,7 +103,7 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
     for (const ElementIndex e : cavity_) {
       for (int f = 0; f < 4; ++f) {
         const ElementIndex other = links_.across(e, f);
-        const auto corners = face_corners(mesh_.volume_elements[e].corners, f);
+        const auto corners = face_corners(mesh_.volume_element(e).corners, f);
         const bool surface = is_surface_face(corners);
         if (other != ElementLinks::kNone && in_cavity_[other] != 0) {
           // A surface face with the cavity on both sides would be lost.
@@ -130,7 +130,7 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   mesh_.add_point(point);
   bool legal = true;
   for (const auto& cone : cones_) legal = legal && mesh_.tetrahedron_is_legal(cone);
-  mesh_.points.pop_back();
+  mesh_.remove_last_point();
   return legal;
 }
 
@@ -167,16 +167,16 @@ bool CavityInsertion::pair_cone_faces() {
 
 ElementIndex CavityInsertion::fill(const Vector3& point) {
   mesh_.add_point(point);
-  const auto first = static_cast<ElementIndex>(mesh_.volume_elements.size());
+  const auto first = static_cast<ElementIndex>(mesh_.volume_elements().size());
   for (const ElementIndex e : cavity_) {
-    mesh_.volume_elements[e].deleted = true;
+    mesh_.volume_element(e).deleted = true;
     in_cavity_[e] = 0;
   }
   for (std::size_t k = 0; k < cones_.size(); ++k) {
     VolumeElement element;
     element.corners = cones_[k];
     element.domain = domain_;
-    mesh_.volume_elements.push_back(element);
+    mesh_.add_volume_element(element);
     links_.add_element();
     spheres_.emplace_back();
     in_cavity_.push_back(0);

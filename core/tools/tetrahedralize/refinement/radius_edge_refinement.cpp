@@ -36,10 +36,10 @@ bool is_finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.
 
 class Refinement {
  public:
-  explicit Refinement(Mesh& mesh) : mesh_(mesh), insertion_(mesh), budget_(mesh.points.size()) {
+  explicit Refinement(Mesh& mesh) : mesh_(mesh), insertion_(mesh), budget_(mesh.points().size()) {
     double smallest = std::numeric_limits<double>::infinity();
-    for (std::size_t e = 0; e < mesh.volume_elements.size(); ++e) {
-      const VolumeElement& element = mesh.volume_elements[e];
+    for (std::size_t e = 0; e < mesh.volume_elements().size(); ++e) {
+      const VolumeElement& element = mesh.volume_element(e);
       if (element.deleted) continue;
       const std::array<Vector3, 4> p = corner_positions(mesh, element.corners);
       smallest = std::min(smallest, flat_tetrahedra::smallest_dihedral(p));
@@ -56,8 +56,8 @@ class Refinement {
         if (auto r = volume_meshing::cancel_point(cancel); !r) return r;
       }
       const ElementIndex seed = queue_[k];
-      if (mesh_.volume_elements[seed].deleted) continue;
-      const std::array<Vector3, 4> p = corner_positions(mesh_, mesh_.volume_elements[seed].corners);
+      if (mesh_.volume_element(seed).deleted) continue;
+      const std::array<Vector3, 4> p = corner_positions(mesh_, mesh_.volume_element(seed).corners);
       const Vector3 centre = p[0] + flat_tetrahedra::circumcentre_offset(p);
       if (!is_finite(centre) || try_point(seed, centre)) continue;
       const Vector3 centroid = (p[0] + p[1] + p[2] + p[3]) * 0.25;
@@ -76,7 +76,7 @@ class Refinement {
     std::size_t removed = 0;
     double smallest_removed = std::numeric_limits<double>::infinity();
     for (const ElementIndex e : insertion_.cavity()) {
-      const std::array<Vector3, 4> p = corner_positions(mesh_, mesh_.volume_elements[e].corners);
+      const std::array<Vector3, 4> p = corner_positions(mesh_, mesh_.volume_element(e).corners);
       removed += above_bound(p) ? 1 : 0;
       smallest_removed = std::min(smallest_removed, flat_tetrahedra::smallest_dihedral(p));
     }
@@ -89,8 +89,8 @@ class Refinement {
     }
     const ElementIndex first = insertion_.fill(point);
     ++inserted_;
-    for (auto e = first; e < mesh_.volume_elements.size(); ++e) {
-      if (above_bound(corner_positions(mesh_, mesh_.volume_elements[e].corners))) queue_.push_back(e);
+    for (auto e = first; e < mesh_.volume_elements().size(); ++e) {
+      if (above_bound(corner_positions(mesh_, mesh_.volume_element(e).corners))) queue_.push_back(e);
     }
     return true;
   }
@@ -109,7 +109,7 @@ class Refinement {
 }  // namespace
 
 std::expected<void, VolumeMeshingError> refine_radius_edge(Mesh& mesh, const CancelFlag& cancel) {
-  if (mesh.volume_elements.empty()) return {};
+  if (mesh.volume_elements().empty()) return {};
   Refinement refinement(mesh);
   if (auto r = refinement.run(cancel); !r) return r;
   mesh.compress();

@@ -42,9 +42,9 @@ Mesh meshed_cube() {
 }
 
 Mesh scaled(Mesh mesh, int exponent) {
-  for (MeshPoint& p : mesh.points) {
-    p.position = {std::ldexp(p.position.x, exponent), std::ldexp(p.position.y, exponent),
-                  std::ldexp(p.position.z, exponent)};
+  for (PointIndex k = 1; k <= mesh.points().size(); ++k) {
+    Vector3& p = mesh.point(k).position;
+    p = {std::ldexp(p.x, exponent), std::ldexp(p.y, exponent), std::ldexp(p.z, exponent)};
   }
   return mesh;
 }
@@ -52,7 +52,7 @@ Mesh scaled(Mesh mesh, int exponent) {
 double share_above_bound(const Mesh& mesh) {
   std::size_t above = 0;
   std::size_t count = 0;
-  for (const VolumeElement& e : mesh.volume_elements) {
+  for (const VolumeElement& e : mesh.volume_elements()) {
     if (e.deleted) continue;
     const std::array<Vector3, 4> p{mesh.position(e.corners[0]), mesh.position(e.corners[1]),
                                    mesh.position(e.corners[2]), mesh.position(e.corners[3])};
@@ -67,17 +67,17 @@ TEST(RadiusEdgeRefinement, LowersTheShareAboveTheBoundAndKeepsTheSurface) {
   Mesh mesh = meshed_cube();
   const double before = share_above_bound(mesh);
   const double volume = total_absolute_volume(mesh);
-  const std::vector<MeshPoint> points = mesh.points;
+  const std::vector<MeshPoint> points = mesh.points();
   ASSERT_GT(before, 0.03);
 
   ASSERT_TRUE(refine_radius_edge(mesh, kClear));
 
   EXPECT_LT(share_above_bound(mesh), 0.7 * before);
-  ASSERT_GT(mesh.points.size(), points.size());
+  ASSERT_GT(mesh.points().size(), points.size());
   for (std::size_t k = 0; k < points.size(); ++k) {
-    EXPECT_EQ(mesh.points[k].position, points[k].position) << "point " << k + 1;
+    EXPECT_EQ(mesh.points()[k].position, points[k].position) << "point " << k + 1;
   }
-  for (const VolumeElement& e : mesh.volume_elements) {
+  for (const VolumeElement& e : mesh.volume_elements()) {
     ASSERT_FALSE(e.deleted);
     EXPECT_LT(triple_product(mesh, e.corners), 0.0);
   }
@@ -91,28 +91,30 @@ TEST(RadiusEdgeRefinement, GivesTheSameMeshAtEveryPowerOfTwoScale) {
   const Mesh start = meshed_cube();
   Mesh unit = start;
   ASSERT_TRUE(refine_radius_edge(unit, kClear));
-  ASSERT_GT(unit.points.size(), start.points.size());
+  ASSERT_GT(unit.points().size(), start.points().size());
   for (const int exponent : {-20, 20}) {
     Mesh mesh = scaled(start, exponent);
     ASSERT_TRUE(refine_radius_edge(mesh, kClear));
-    ASSERT_EQ(mesh.points.size(), unit.points.size()) << exponent;
-    ASSERT_EQ(mesh.volume_elements.size(), unit.volume_elements.size()) << exponent;
+    ASSERT_EQ(mesh.points().size(), unit.points().size()) << exponent;
+    ASSERT_EQ(mesh.volume_elements().size(), unit.volume_elements().size()) << exponent;
     const Mesh expected = scaled(unit, exponent);
-    for (std::size_t k = 0; k < unit.points.size(); ++k) EXPECT_EQ(mesh.points[k].position, expected.points[k].position);
-    for (std::size_t e = 0; e < unit.volume_elements.size(); ++e) {
-      EXPECT_EQ(mesh.volume_elements[e].corners, unit.volume_elements[e].corners);
+    for (std::size_t k = 0; k < unit.points().size(); ++k) {
+      EXPECT_EQ(mesh.points()[k].position, expected.points()[k].position);
+    }
+    for (std::size_t e = 0; e < unit.volume_elements().size(); ++e) {
+      EXPECT_EQ(mesh.volume_element(e).corners, unit.volume_element(e).corners);
     }
   }
 }
 
 TEST(RadiusEdgeRefinement, StopsWhenCancelled) {
   Mesh mesh = meshed_cube();
-  const std::size_t elements = mesh.volume_elements.size();
+  const std::size_t elements = mesh.volume_elements().size();
   const CancelFlag set{1};
   const auto result = refine_radius_edge(mesh, set);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code(), volume_meshing::VolumeMeshingErrorCode::Cancelled);
-  EXPECT_EQ(mesh.volume_elements.size(), elements);
+  EXPECT_EQ(mesh.volume_elements().size(), elements);
 }
 
 }  // namespace
