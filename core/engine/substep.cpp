@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/collision/contact_detection.hpp"
 #include "core/engine/driven_nodes.hpp"
 #include "core/engine/engine.hpp"
@@ -52,6 +54,11 @@ void Engine::substep(const SubstepInput& input) {
     profile->add("substeps", 1);
     profile->add("islands", islands.islands.size());
     profile->add("active contacts", contacts.active.size());
+    // Contacts kept for a few substeps after their tetrahedra part still get
+    // their overlap computed each substep; these counts show how many do.
+    profile->add("candidate pairs", collision_report.pairs.size());
+    profile->add("touching contacts", static_cast<std::uint64_t>(std::ranges::count_if(
+                                          contacts.active.contacts(), [](const auto& c) { return c.volume > 0.0; })));
   }
   // The last lap ends right before the whole does.
   clock.lap("pinning and unsupported waking");

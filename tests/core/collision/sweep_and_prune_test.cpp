@@ -137,39 +137,43 @@ std::vector<IndexPair> brute_force_pairs(const std::vector<QuantizedAxisAlignedB
 // Many small boxes on the shell of a cube (a collision surface's shape, which
 // spreads the sweep over many bins), with boxes that span everything and boxes
 // whose NaN max quantises below their min: both ways of listing the pairs find
-// exactly the brute-force pairs.
+// exactly the brute-force pairs. A few hundred boxes are put in sweep order by
+// comparison, several thousand by counting cells; both orders are the same.
 TEST(SweepAndPrune, PairsOfShellBoxesEqualBruteForceInOrderAndInBatches) {
-  std::mt19937 random(31);
-  std::uniform_real_distribution<double> along(-1.0, 1.0);
-  std::uniform_real_distribution<double> extent(0.0, 0.1);
-  const SweepAndPrune quantiser = SweepAndPrune::of_region(box({-2, -2, -2}, {2, 2, 2}));
-  std::vector<QuantizedAxisAlignedBoundingBox> boxes;
-  for (int i = 0; i < 600; ++i) {
-    Vector3 min{along(random), along(random), along(random)};
-    min[i % 3] = (i / 3) % 2 == 0 ? -1.0 : 1.0;  // onto a face of the cube
-    boxes.push_back(quantiser.quantize(box(min, min + Vector3{extent(random), extent(random), extent(random)})));
-  }
-  boxes.push_back(quantiser.quantize(box({-1.5, -1.5, -1.5}, {1.5, 1.5, 1.5})));
-  boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {nan, 0.6, 0.6})));
-  boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {0.6, nan, 0.6})));
-  boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {0.6, 0.6, nan})));
-  const std::vector<IndexPair> expected = brute_force_pairs(boxes);
+  for (const int count : {600, 6000}) {
+    SCOPED_TRACE(count);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> along(-1.0, 1.0);
+    std::uniform_real_distribution<double> extent(0.0, 0.1);
+    const SweepAndPrune quantiser = SweepAndPrune::of_region(box({-2, -2, -2}, {2, 2, 2}));
+    std::vector<QuantizedAxisAlignedBoundingBox> boxes;
+    for (int i = 0; i < count; ++i) {
+      Vector3 min{along(random), along(random), along(random)};
+      min[i % 3] = (i / 3) % 2 == 0 ? -1.0 : 1.0;  // onto a face of the cube
+      boxes.push_back(quantiser.quantize(box(min, min + Vector3{extent(random), extent(random), extent(random)})));
+    }
+    boxes.push_back(quantiser.quantize(box({-1.5, -1.5, -1.5}, {1.5, 1.5, 1.5})));
+    boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {nan, 0.6, 0.6})));
+    boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {0.6, nan, 0.6})));
+    boxes.push_back(quantiser.quantize(box({0.5, 0.5, 0.5}, {0.6, 0.6, nan})));
+    const std::vector<IndexPair> expected = brute_force_pairs(boxes);
 
-  EXPECT_EQ(overlapping_pairs(boxes), expected);
-  std::vector<IndexPair> batched;
-  overlapping_pairs_in_batches(boxes, [&](std::span<const IndexPair> batch) {
-    batched.insert(batched.end(), batch.begin(), batch.end());
-  });
-  std::sort(batched.begin(), batched.end());
-  EXPECT_EQ(batched, expected);
+    EXPECT_EQ(overlapping_pairs(boxes), expected);
+    std::vector<IndexPair> batched;
+    overlapping_pairs_in_batches(boxes, [&](std::span<const IndexPair> batch) {
+      batched.insert(batched.end(), batch.begin(), batch.end());
+    });
+    std::sort(batched.begin(), batched.end());
+    EXPECT_EQ(batched, expected);
 
-  // Cells past 16 bits (boxes made by hand, not by a quantiser) are swept in
-  // the same order: shifted along x, every box keeps its pairs.
-  for (QuantizedAxisAlignedBoundingBox& shifted : boxes) {
-    shifted.min[0] += 70000;
-    shifted.max[0] += 70000;
+    // Cells past 16 bits (boxes made by hand, not by a quantiser) are swept in
+    // the same order: shifted along x, every box keeps its pairs.
+    for (QuantizedAxisAlignedBoundingBox& shifted : boxes) {
+      shifted.min[0] += 70000;
+      shifted.max[0] += 70000;
+    }
+    EXPECT_EQ(overlapping_pairs(boxes), expected);
   }
-  EXPECT_EQ(overlapping_pairs(boxes), expected);
 }
 
 TEST(SweepAndPrune, BoxPairsEqualBruteForce) {

@@ -37,10 +37,10 @@ std::uint32_t BadTriangleQueue::bucket_of(double key) {
   return std::min(kMiddle + half_steps, bucket_count - 1);
 }
 
-void BadTriangleQueue::push(std::uint32_t triangle, double key) {
+void BadTriangleQueue::push(std::uint32_t triangle, std::uint64_t serial, double key) {
   const std::uint32_t bucket = bucket_of(key);
   error::ensure(bucket < bucket_count, "bad-triangle bucket outside the queue");
-  buckets_[bucket].push({key, triangle});
+  buckets_[bucket].push({key, triangle, serial});
   highest_ = std::max(highest_, bucket);
   error::ensure(count_ < 0xFFFF'FFFFu, "the bad-triangle queue is full");
   ++count_;

@@ -10,6 +10,7 @@ namespace vossic::tools::planar_triangulation::refinement {
 struct BadTriangle {
   double key = 0.0;             // squared length of the shortest edge when found bad
   std::uint32_t triangle = 0;
+  std::uint64_t serial = 0;     // the triangle's serial: its slot may hold a newer one when taken
 };
 
 // Bad triangles ordered by shortest edge without sorting: the bucket comes
@@ -25,11 +26,30 @@ class BadTriangleQueue {
   // holds [1, sqrt 2]).
   static std::uint32_t bucket_of(double key);
 
-  void push(std::uint32_t triangle, double key);
+  void push(std::uint32_t triangle, std::uint64_t serial, double key);
   // The front entry of the highest non-empty bucket, removed. Not empty.
   BadTriangle take();
 
   std::uint32_t count() const { return count_; }
+
+  // Keeps one entry of each run of entries that `stale` answers true for
+  // (within a bucket, one after the other). The run is taken one entry
+  // after another with nothing done in between, so one entry does what the
+  // run did; what a stale entry names must stay stale.
+  template <typename Stale>
+  void shorten_stale_runs(Stale&& stale) {
+    count_ = 0;
+    for (auto& bucket : buckets_) {
+      bool after_stale = false;
+      bucket.drop_if([&](const BadTriangle& entry) {
+        const bool is_stale = stale(entry);
+        const bool drop = is_stale && after_stale;
+        after_stale = is_stale;
+        return drop;
+      });
+      count_ += static_cast<std::uint32_t>(bucket.size());
+    }
+  }
 
  private:
   // On the heap: the buckets are too many to sit in a stack frame.

@@ -21,7 +21,8 @@ bool ConstrainedTriangulation::in_set(std::uint32_t t, std::uint32_t stamp) cons
   return stamps_[t] == stamp;
 }
 
-void ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subsegment, Vector2 p, Cavity& out) {
+std::expected<void, PlanarError> ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subsegment,
+                                                                  Vector2 p, Cavity& out, const CancelFlag& cancel) {
   out.triangles.clear();
   out.boundary.clear();
   const std::uint32_t stamp = next_stamp();
@@ -32,7 +33,8 @@ void ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subse
     out.triangles.push_back(seed);
     stack_.push_back(seed);
   }
-  while (!stack_.empty()) {
+  for (std::uint32_t grown = 0; !stack_.empty(); ++grown) {
+    if (cancelled_at(grown, cancel)) return std::unexpected(PlanarError::Cancelled);
     const std::uint32_t t = stack_.back();
     stack_.pop_back();
     for (std::uint32_t e = 0; e < 3; ++e) {
@@ -57,6 +59,7 @@ void ConstrainedTriangulation::cavity(const Seeds& seeds, std::uint32_t on_subse
       out.boundary.push_back({t, e});
     }
   }
+  return {};
 }
 
 void ConstrainedTriangulation::fill_cavity(std::span<const Side> boundary, std::uint32_t p,
@@ -112,17 +115,17 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
       outer_.add({dead.start(e), dead.end(e), kAbsent, n, dead.subsegments[e]});
     }
   }
-  NewTriangles made{static_cast<std::uint32_t>(triangles.size()), 0};
+  made_.clear();
   for (const TriangleCorners& corners : fresh) {
     const std::uint32_t t = add_triangle(corners);
     for (std::uint32_t k = 0; k < 3; ++k) {
       inner_.add({corners[(k + 1) % 3], corners[(k + 2) % 3], kAbsent, t, kAbsent});
     }
-    ++made.count;
+    made_.push_back(t);
   }
   outer_.index();
   inner_.index();
-  for (std::uint32_t t = made.first; t < made.first + made.count; ++t) {
+  for (const std::uint32_t t : made_) {
     for (std::uint32_t k = 0; k < 3; ++k) {
       const std::uint32_t u = triangles[t].start(k);
       const std::uint32_t w = triangles[t].end(k);
@@ -148,7 +151,7 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
       vertex_triangles[v] = t;
     }
   }
-  return made;
+  return made_;
 }
 
 }  // namespace vossic::tools::planar_triangulation::constrained_triangulation

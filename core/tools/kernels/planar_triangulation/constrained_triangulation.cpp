@@ -1,5 +1,8 @@
 #include "core/tools/kernels/planar_triangulation/constrained_triangulation.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/predicates.hpp"
 #include "core/tools/common/shuffled_generator.hpp"
@@ -17,12 +20,20 @@ std::uint32_t ConstrainedTriangulation::add_vertex(Vector2 position, VertexKind 
 }
 
 std::uint32_t ConstrainedTriangulation::add_triangle(const TriangleCorners& corners) {
-  const std::uint32_t index = next_index(triangles);
   Triangle fresh;
   fresh.vertices = corners;
+  fresh.serial = made_count_++;
+  ++live_count_;
+  if (!free_.empty()) {
+    const std::uint32_t index = free_.back();
+    free_.pop_back();
+    triangles[index] = fresh;
+    stamps_[index] = 0;
+    return index;
+  }
+  const std::uint32_t index = next_index(triangles);
   triangles.push_back(fresh);
   stamps_.push_back(0);
-  ++live_count_;
   return index;
 }
 
@@ -42,6 +53,19 @@ void ConstrainedTriangulation::kill(std::uint32_t t) {
   if (!dying.alive) return;
   dying.alive = false;
   --live_count_;
+  free_.push_back(t);
+}
+
+std::vector<std::uint32_t> ConstrainedTriangulation::live_in_creation_order() const {
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  keyed.reserve(live_count_);
+  for (std::uint32_t t = 0; t < triangles.size(); ++t) {
+    if (triangles[t].alive) keyed.emplace_back(triangles[t].serial, t);
+  }
+  std::ranges::sort(keyed);
+  std::vector<std::uint32_t> order(keyed.size());
+  std::ranges::transform(keyed, order.begin(), [](const auto& entry) { return entry.second; });
+  return order;
 }
 
 const Triangle& ConstrainedTriangulation::triangle(std::uint32_t t) const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,6 +21,10 @@ struct Triangle {
   std::array<std::uint32_t, 3> subsegments{kAbsent, kAbsent, kAbsent};  // mark of edge e
   TriangleCorners vertices{};                                            // counter-clockwise
   bool alive = true;
+  // How many triangles the store made before this one: a slot is taken
+  // again after its triangle dies, so the slot alone does not tell a
+  // triangle from the one that held the slot before it.
+  std::uint64_t serial = 0;
 
   std::uint32_t start(std::uint32_t e) const { return vertices[(e + 1) % 3]; }
   std::uint32_t end(std::uint32_t e) const { return vertices[(e + 2) % 3]; }
@@ -84,15 +89,17 @@ struct Cavity {
   std::vector<Side> boundary;
 };
 
-// The new triangles of one replace: consecutive indices first .. first+count-1,
-// in the order of the triples given.
-struct NewTriangles {
-  std::uint32_t first = 0;
-  std::uint32_t count = 0;
-};
+// The new triangles of one replace, in the order of the triples given;
+// valid until the next replace.
+using NewTriangles = std::span<const std::uint32_t>;
 
-// The triangle store of the planar kernel. Only appends: a replaced
-// triangle stays in the list, dead, so indices held by callers stay valid.
+// The triangle store of the planar kernel. A killed triangle's slot is
+// taken by a later triangle, so the store stays the size of the live mesh
+// however long refinement churns (a cavity spanning the whole mesh, over and
+// over, made hundreds of dead triangles per live one). An index held across
+// a replace may thus name a newer triangle: holders keep the serial too.
+// Whatever reaches a result walks the live triangles in creation order
+// (live_in_creation_order), never in slot order.
 // Every topological decision goes through the exact predicates.
 class ConstrainedTriangulation {
  public:
@@ -105,16 +112,20 @@ class ConstrainedTriangulation {
 
   // Appends a vertex without a triangle; returns its index.
   std::uint32_t add_vertex(Vector2 position, VertexKind kind);
-  // Appends a live triangle without links or marks; returns its index.
+  // Makes a live triangle without links or marks, in the slot of the last
+  // triangle killed or else at the end; returns its index.
   std::uint32_t add_triangle(const TriangleCorners& corners);
   // Appends a subsegment record; returns its index.
   std::uint32_t add_subsegment(const Subsegment& subsegment);
   // Makes room for `count` triangles in all, so that growing to it moves
   // nothing (reserved room is not touched until used).
   void reserve_triangles(std::size_t count);
-  // Marks a live triangle dead (links are the caller's to cut).
+  // Marks a live triangle dead and frees its slot for the next triangle
+  // made (links are the caller's to cut, before that).
   void kill(std::uint32_t triangle);
   std::uint32_t live_count() const { return live_count_; }
+  // The indices of the live triangles, oldest first.
+  std::vector<std::uint32_t> live_in_creation_order() const;
 
   // Walks from `start` towards p, one generator step per triangle visited.
   // A walk longer than a few times the live triangle count is an internal
@@ -134,11 +145,14 @@ class ConstrainedTriangulation {
 
   Seeds seeds(const Location& location) const;
   // Fills `out` with the cavity of p; `on_subsegment` (or kAbsent) is the
-  // only marked edge it may cross.
-  void cavity(const Seeds& seeds, std::uint32_t on_subsegment, Vector2 p, Cavity& out);
+  // only marked edge it may cross. Fails with Cancelled when `cancel` is
+  // found set while the cavity grows, the store unchanged: a cavity may span
+  // the whole mesh, and each of its circle tests may take exact arithmetic.
+  std::expected<void, PlanarError> cavity(const Seeds& seeds, std::uint32_t on_subsegment, Vector2 p, Cavity& out,
+                                          const CancelFlag& cancel = never_cancelled());
   // Appends to `out` the fan of new vertex p over the cavity boundary.
   void fill_cavity(std::span<const Side> boundary, std::uint32_t p, std::vector<TriangleCorners>& out) const;
-  // Kills the old triangles and appends the new ones with every link and
+  // Kills the old triangles and makes the new ones with every link and
   // outer mark repaired; marks between two new triangles are dropped.
   NewTriangles replace(std::span<const std::uint32_t> old, std::span<const TriangleCorners> fresh);
 
@@ -163,6 +177,9 @@ class ConstrainedTriangulation {
   bool in_set(std::uint32_t t, std::uint32_t stamp) const;
 
   std::uint32_t live_count_ = 0;
+  std::uint64_t made_count_ = 0;        // the serial of the next triangle
+  std::vector<std::uint32_t> free_;     // killed slots, the last killed taken first
+  std::vector<std::uint32_t> made_;     // the new triangles of the last replace
   // Membership of the cavity and of replace's old set: triangle t is in the
   // current set when stamps_[t] equals the current stamp.
   std::vector<std::uint32_t> stamps_;

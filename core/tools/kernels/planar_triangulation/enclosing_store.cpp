@@ -3,10 +3,6 @@
 #include "core/tools/kernels/planar_triangulation/planar_stages.hpp"
 
 namespace vossic::tools::planar_triangulation::stages {
-namespace {
-constexpr std::size_t kTrianglesPerPoint = 9;
-}  // namespace
-
 using constrained_triangulation::VertexKind;
 
 ConstrainedTriangulation enclosing_store(std::span<const Vector2> points) {
@@ -14,10 +10,10 @@ ConstrainedTriangulation enclosing_store(std::span<const Vector2> points) {
   store.vertices.reserve(points.size() + 3);
   store.kinds.reserve(points.size() + 3);
   store.vertex_triangles.reserve(points.size() + 3);
-  // Each insertion kills about four triangles and makes about six, more in
-  // spatially ordered input: reserving for nine per point up front saves the
+  // The points and the three corners make 2n + 1 triangles, and a replaced
+  // triangle's slot is taken again: reserving that up front saves the
   // repeated moves (and first touches of fresh pages) of a growing list.
-  store.reserve_triangles(kTrianglesPerPoint * points.size() + 1);
+  store.reserve_triangles(2 * points.size() + 1);
   Vector2 low = points.front();
   Vector2 high = points.front();
   for (std::uint32_t i = 0; const Vector2& p : points) {

@@ -83,7 +83,7 @@ std::expected<void, PlanarError> Refinement::split_encroached(bool test_new_tria
     if (p == pa || p == pb) return std::unexpected(PlanarError::PointOnVertex);
 
     const Location on_piece{Location::Kind::OnEdge, side->triangle, side->edge, kAbsent};
-    store_.cavity(store_.seeds(on_piece), s, p, cavity_);
+    if (auto grown = store_.cavity(store_.seeds(on_piece), s, p, cavity_, *cancel_); !grown) return grown;
     boundary_marks.clear();
     for (const Side& bound : cavity_.boundary) {
       const std::uint32_t mark = store_.triangle(bound.triangle).subsegments[bound.edge];

@@ -23,11 +23,13 @@ std::expected<std::vector<std::uint32_t>, PlanarError> insert_points(Constrained
       duplicate_of.push_back(location.vertex);
       continue;
     }
-    store.cavity(store.seeds(location), kAbsent, p, cavity);
+    if (auto grown = store.cavity(store.seeds(location), kAbsent, p, cavity, cancel); !grown) {
+      return std::unexpected(grown.error());
+    }
     fan.clear();
     store.fill_cavity(cavity.boundary, k, fan);
     error::ensure(!fan.empty(), "a point insertion made no triangles");
-    start = store.replace(cavity.triangles, fan).first;
+    start = store.replace(cavity.triangles, fan).front();
     duplicate_of.push_back(k);
   }
   return duplicate_of;

@@ -9,8 +9,8 @@ using constrained_triangulation::VertexKind;
 
 double domain_area(const ConstrainedTriangulation& store) {
   double area = 0.0;
-  for (const auto& t : store.triangles) {
-    if (!t.alive) continue;
+  for (const std::uint32_t live : store.live_in_creation_order()) {
+    const auto& t = store.triangles[live];
     const Vector2 a = store.vertices[t.vertices[0]];
     const Vector2 b = store.vertices[t.vertices[1]];
     const Vector2 c = store.vertices[t.vertices[2]];
@@ -36,8 +36,8 @@ PlanarTriangulation output(const ConstrainedTriangulation& store, std::uint32_t 
     result.vertices.push_back({std::ldexp(p.x, exponent), std::ldexp(p.y, exponent)});
     result.origins.push_back(origin);
   }
-  for (const auto& t : store.triangles) {
-    if (!t.alive) continue;
+  for (const std::uint32_t live : store.live_in_creation_order()) {
+    const auto& t = store.triangles[live];
     TriangleCorners corners;
     for (std::size_t k = 0; k < 3; ++k) {
       const std::uint32_t v = t.vertices[k];

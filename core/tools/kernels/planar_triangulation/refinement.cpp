@@ -16,6 +16,9 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // bound: a little below the circumcentre distance of a triangle with exactly
 // the minimum angle, so new triangles come out good.
 constexpr double kOffCentreScale = 0.475;
+// Shortened runs of stale queue entries leave at most one entry per bucket
+// and per live entry: shortening waits until the queue is well above that.
+constexpr std::uint64_t kStaleRunsLeft = 2 * BadTriangleQueue::bucket_count;
 }  // namespace
 
 Refinement::Refinement(ConstrainedTriangulation& store, std::span<const SegmentEnds> mapped_segments,
@@ -73,8 +76,8 @@ Vector2 Refinement::new_point(std::uint32_t t) const {
   return {org.x + dx, org.y + dy};
 }
 
-void Refinement::insert_interior(const Location& location, Vector2 p) {
-  store_.cavity(store_.seeds(location), kAbsent, p, cavity_);
+std::expected<void, PlanarError> Refinement::insert_interior(const Location& location, Vector2 p) {
+  if (auto grown = store_.cavity(store_.seeds(location), kAbsent, p, cavity_, *cancel_); !grown) return grown;
   bool encroaching = false;
   for (const auto& side : cavity_.boundary) {
     const auto& t = store_.triangle(side.triangle);
@@ -93,11 +96,12 @@ void Refinement::insert_interior(const Location& location, Vector2 p) {
       encroaching = true;
     }
   }
-  if (encroaching) return;
+  if (encroaching) return {};
   const std::uint32_t v = store_.add_vertex(p, {VertexKind::Tag::Interior, 0});
   fan_.clear();
   store_.fill_cavity(cavity_.boundary, v, fan_);
   test_new(store_.replace(cavity_.triangles, fan_));
+  return {};
 }
 
 std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {
@@ -107,14 +111,21 @@ std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {
   }
   if (auto split = split_encroached(false); !split) return split;
   if (!maximum_area_ && !angle_given_) return {};
-  for (std::uint32_t t = 0; t < store_.triangles.size(); ++t) {
-    if (store_.triangles[t].alive) test_triangle(t);
-  }
+  for (const std::uint32_t t : store_.live_in_creation_order()) test_triangle(t);
+  const auto stale = [&](const BadTriangle& entry) {
+    const auto& queued = store_.triangle(entry.triangle);
+    return !queued.alive || queued.serial != entry.serial;
+  };
   while (bad_triangles_.count() > 0) {
+    // Cavities spanning most of the mesh leave many times more stale
+    // entries than live triangles; they go before they outgrow the mesh.
+    if (bad_triangles_.count() > kStaleRunsLeft + 4 * std::uint64_t{store_.live_count()}) {
+      bad_triangles_.shorten_stale_runs(stale);
+    }
     const BadTriangle bad = bad_triangles_.take();
     if (cancel.load(std::memory_order_relaxed) != 0) return std::unexpected(PlanarError::Cancelled);
     if (over_budget()) return std::unexpected(PlanarError::TooManyTriangles);
-    if (!store_.triangle(bad.triangle).alive) continue;
+    if (stale(bad)) continue;
     const Vector2 p = new_point(bad.triangle);
     for (const std::uint32_t v : store_.triangle(bad.triangle).vertices) {
       if (store_.position(v) == p) return std::unexpected(PlanarError::PointOnVertex);
@@ -128,10 +139,10 @@ std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {
       // The point would fall on or beyond a constrained edge: split that instead.
       queue(mark);
     } else if (location.kind != Location::Kind::Blocked) {
-      insert_interior(location, p);
+      if (auto inserted = insert_interior(location, p); !inserted) return inserted;
     }
     if (!encroached_.empty()) {
-      bad_triangles_.push(bad.triangle, bad.key);
+      bad_triangles_.push(bad.triangle, bad.serial, bad.key);
       if (auto split = split_encroached(true); !split) return split;
     }
   }

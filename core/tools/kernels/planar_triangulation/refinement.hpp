@@ -47,11 +47,12 @@ class Refinement {
   void check_encroachment(std::uint32_t s);
   // Splits every queued piece; fails with PointOnVertex when a split point
   // rounds onto an end, and with Cancelled when the run's flag is found set
-  // before a piece (one cascade can split millions of pieces of a needle).
+  // before a piece (one cascade can split millions of pieces of a needle) or
+  // while a cavity grows.
   std::expected<void, PlanarError> split_encroached(bool test_new_triangles);
   // The whole run: repairs encroachment, then takes bad triangles until none
-  // is left. Reads `cancel` once per bad triangle taken and once per piece
-  // split.
+  // is left. Reads `cancel` once per bad triangle taken, once per piece split
+  // and while a cavity grows.
   std::expected<void, PlanarError> run(const CancelFlag& cancel);
 
   // Whether v lies in the lens over the piece a-b.
@@ -65,8 +66,9 @@ class Refinement {
 
  private:
   // Tries to put p in the cavity of its location; queues the marked edges it
-  // would encroach upon instead.
-  void insert_interior(const constrained_triangulation::Location& location, Vector2 p);
+  // would encroach upon instead. Fails with Cancelled when the flag is found
+  // set while the cavity grows.
+  std::expected<void, PlanarError> insert_interior(const constrained_triangulation::Location& location, Vector2 p);
   void test_new(const constrained_triangulation::NewTriangles& made);
   void queue(std::uint32_t s);
   bool exempt_skinny(const constrained_triangulation::Triangle& t, std::uint32_t shortest_edge) const;

@@ -32,10 +32,11 @@ bool has_enclosing_corner(const ConstrainedTriangulation& store, const Triangle&
 }  // namespace
 
 void remove_regions(ConstrainedTriangulation& store, std::span<const Vector2> hole_points) {
+  const std::vector<std::uint32_t> live = store.live_in_creation_order();
   std::vector<bool> flagged(store.triangles.size(), false);
   std::vector<std::uint32_t> stack;
-  for (std::uint32_t t = 0; t < store.triangles.size(); ++t) {
-    if (store.triangles[t].alive && has_enclosing_corner(store, store.triangles[t])) {
+  for (const std::uint32_t t : live) {
+    if (has_enclosing_corner(store, store.triangles[t])) {
       flagged[t] = true;
       stack.push_back(t);
     }
@@ -66,8 +67,8 @@ void remove_regions(ConstrainedTriangulation& store, std::span<const Vector2> ho
       stack.push_back(n);
     }
   }
-  for (std::uint32_t t = 0; t < store.triangles.size(); ++t) {
-    if (!flagged[t] || !store.triangles[t].alive) continue;
+  for (const std::uint32_t t : live) {
+    if (!flagged[t]) continue;
     store.kill(t);
     for (std::uint32_t e = 0; e < 3; ++e) {
       const std::uint32_t n = store.triangles[t].neighbours[e];
@@ -76,7 +77,7 @@ void remove_regions(ConstrainedTriangulation& store, std::span<const Vector2> ho
     }
   }
   std::fill(store.vertex_triangles.begin(), store.vertex_triangles.end(), kAbsent);
-  for (std::uint32_t t = 0; t < store.triangles.size(); ++t) {
+  for (const std::uint32_t t : live) {
     if (!store.triangles[t].alive) continue;
     for (const std::uint32_t v : store.triangles[t].vertices) store.vertex_triangles[v] = t;
   }

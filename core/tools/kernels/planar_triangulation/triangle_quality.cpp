@@ -43,11 +43,11 @@ void Refinement::test_triangle(std::uint32_t t) {
     cosine_squared = d * d / (l01 * l12);
   }
   if (maximum_area_ && (p0 - p1).cross(p1 - p2) * 0.5 > *maximum_area_) {
-    bad_triangles_.push(t, shortest_length);
+    bad_triangles_.push(t, triangle.serial, shortest_length);
     return;
   }
   if (cosine_squared <= good_angle_) return;
-  if (!exempt_skinny(triangle, shortest)) bad_triangles_.push(t, shortest_length);
+  if (!exempt_skinny(triangle, shortest)) bad_triangles_.push(t, triangle.serial, shortest_length);
 }
 
 // A small angle between two segments that share an end cannot be repaired:
@@ -79,7 +79,7 @@ bool Refinement::exempt_skinny(const Triangle& triangle, std::uint32_t shortest_
 }
 
 void Refinement::test_new(const constrained_triangulation::NewTriangles& made) {
-  for (std::uint32_t t = made.first; t < made.first + made.count; ++t) test_triangle(t);
+  for (const std::uint32_t t : made) test_triangle(t);
 }
 
 }  // namespace vossic::tools::planar_triangulation::refinement

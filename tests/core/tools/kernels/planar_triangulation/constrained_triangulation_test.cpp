@@ -127,15 +127,20 @@ TEST(ConstrainedTriangulation, ReplaceFlipsAConvexQuadrilateralAndKeepsOuterLink
 
   const std::uint32_t old[] = {a, b};
   const TriangleCorners fresh[] = {{0, 1, 3}, {1, 2, 3}};
-  const NewTriangles made = store.replace(old, fresh);
-  EXPECT_EQ(made.first, 6u);
-  EXPECT_EQ(made.count, 2u);
-  EXPECT_FALSE(store.triangles[a].alive);
-  EXPECT_FALSE(store.triangles[b].alive);
+  const NewTriangles replaced = store.replace(old, fresh);
+  const std::vector<std::uint32_t> made(replaced.begin(), replaced.end());
+  // The new triangles take the killed slots, the last killed first, and
+  // come after every older triangle in creation order.
+  ASSERT_EQ(made, (std::vector<std::uint32_t>{b, a}));
+  EXPECT_EQ(store.triangles.size(), 6u);
+  EXPECT_EQ(store.triangles[made[0]].vertices, fresh[0]);
+  EXPECT_EQ(store.triangles[made[1]].vertices, fresh[1]);
+  EXPECT_EQ(store.live_in_creation_order(), (std::vector<std::uint32_t>{2, 3, 4, 5, b, a}));
   EXPECT_EQ(invariant_violation(store), "");
   // Across the new diagonal 1-3 the two new triangles meet, unmarked.
-  EXPECT_EQ(store.twin(6, 0), (Side{7, 1}));
-  EXPECT_EQ(store.triangles[6].subsegments[0], kAbsent);
+  EXPECT_EQ(store.twin(made[0], 0), (Side{made[1], 1}));
+  EXPECT_EQ(store.triangles[made[0]].subsegments[0], kAbsent);
+  const auto is_new = [&](std::uint32_t t) { return t == made[0] || t == made[1]; };
   struct Outer {
     std::uint32_t u, w, outside, mark;
   };
@@ -145,11 +150,12 @@ TEST(ConstrainedTriangulation, ReplaceFlipsAConvexQuadrilateralAndKeepsOuterLink
     ASSERT_TRUE(side.has_value());
     const auto other = store.twin(side->triangle, side->edge);
     ASSERT_TRUE(other.has_value());
-    EXPECT_EQ(std::min(side->triangle, other->triangle), o.outside);
-    EXPECT_GE(std::max(side->triangle, other->triangle), 6u);
+    const std::uint32_t inside = is_new(side->triangle) ? side->triangle : other->triangle;
+    EXPECT_TRUE(is_new(inside));
+    EXPECT_EQ(side->triangle + other->triangle - inside, o.outside);
     EXPECT_EQ(store.triangles[side->triangle].subsegments[side->edge], o.mark);
   }
-  for (std::uint32_t v = 0; v < 4; ++v) EXPECT_GE(store.vertex_triangles[v], 6u);
+  for (std::uint32_t v = 0; v < 4; ++v) EXPECT_TRUE(is_new(store.vertex_triangles[v]));
 }
 
 TEST(ConstrainedTriangulation, LocateOnACycleOfLinksIsAnInternalFault) {

@@ -169,14 +169,43 @@ TEST(BadTriangleQueue, BucketTable) {
 
 TEST(BadTriangleQueue, ShortestEdgesFirstAndFirstInFirstOutWithinABucket) {
   BadTriangleQueue queue;
-  queue.push(1, 4.0);
-  queue.push(2, 0.5);
-  queue.push(3, 1.2);
-  queue.push(4, 0.5);
-  queue.push(5, 1.0);
+  queue.push(1, 0, 4.0);
+  queue.push(2, 0, 0.5);
+  queue.push(3, 0, 1.2);
+  queue.push(4, 0, 0.5);
+  queue.push(5, 0, 1.0);
   std::vector<std::uint32_t> order;
   while (queue.count() > 0) order.push_back(queue.take().triangle);
   EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 4, 3, 5, 1}));
+}
+
+TEST(BadTriangleQueue, StaleRunsShrinkToOneEntryInPlace) {
+  // Triangles 10..19 in one bucket, 20..22 in another; the odd serials are stale.
+  BadTriangleQueue queue;
+  const std::uint64_t serials[] = {0, 1, 3, 5, 2, 4, 7, 9, 11, 6};
+  for (std::uint32_t k = 0; k < 10; ++k) queue.push(10 + k, serials[k], 1.0);
+  for (std::uint32_t k = 0; k < 3; ++k) queue.push(20 + k, 1, 4.0);
+  queue.take();  // 10, taken before the shortening
+  queue.shorten_stale_runs([](const BadTriangle& entry) { return entry.serial % 2 == 1; });
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t left = queue.count(); left > 0; --left) order.push_back(queue.take().triangle);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{11, 14, 15, 16, 19, 20}));
+  EXPECT_EQ(queue.count(), 0u);
+}
+
+TEST(FifoQueue, KeepsItsOrderWhileTakenEntriesAreDropped) {
+  // Fed while served, the queue never runs empty; its taken entries are
+  // dropped along the way and the order holds.
+  FifoQueue<std::uint32_t> queue;
+  std::uint32_t pushed = 0;
+  std::uint32_t expected = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (int k = 0; k < 1000; ++k) queue.push(pushed++);
+    for (int k = 0; k < 900; ++k) ASSERT_EQ(queue.take(), expected++);
+  }
+  queue.drop_if([](std::uint32_t entry) { return entry % 2 == 0; });
+  EXPECT_EQ(queue.size(), 2000u);
+  for (std::uint32_t entry = expected + 1; !queue.empty(); entry += 2) ASSERT_EQ(queue.take(), entry);
 }
 
 }  // namespace
