@@ -12,7 +12,7 @@
 //
 // Usage: vossic_tunnel_soak [--scenes N] [--first SEED] [--workers N] [--seed SEED] [--trace 1]
 // (--trace 1 prints, after every step, the deepest node inside, where it is
-// and how fast it goes.)
+// and how fast it goes, also while a sleeping floor is awake.)
 // One line per scene:
 //   seed <s> <body> <floor> substeps <n> deepest <d> bound <b> ok|EXCEEDS hash <h>
 // then a summary line: scenes, how many exceeded the bound, the deepest ratio
@@ -426,7 +426,8 @@ struct Outcome {
 
 // One line for a trace: the step, the depth and where the deepest node is and
 // how fast it goes.
-void print_trace(VossicScene* scene, int step, double depth, std::pair<std::uint32_t, std::size_t> where) {
+void print_trace(VossicScene* scene, int step, double depth, std::pair<std::uint32_t, std::size_t> where,
+                 bool passive) {
   const VossicVector3* positions = nullptr;
   const VossicVector3* velocities = nullptr;
   std::size_t count = 0;
@@ -434,8 +435,8 @@ void print_trace(VossicScene* scene, int step, double depth, std::pair<std::uint
   const VossicVector3 p = where.second < count ? positions[where.second] : VossicVector3{};
   check(vossic_scene_node_velocities(scene, where.first, &velocities, &count), "vossic_scene_node_velocities");
   const VossicVector3 v = where.second < count ? velocities[where.second] : VossicVector3{};
-  std::fprintf(stderr, "  step %d depth %.4f object %u node %zu at (%.4f, %.4f, %.4f) velocity (%.3f, %.3f, %.3f)\n",
-               step, depth, where.first, where.second, p.x, p.y, p.z, v.x, v.y, v.z);
+  std::fprintf(stderr, "  step %d depth %.4f object %u node %zu at (%.4f, %.4f, %.4f) velocity (%.3f, %.3f, %.3f)%s\n",
+               step, depth, where.first, where.second, p.x, p.y, p.z, v.x, v.y, v.z, passive ? "" : " (body awake)");
 }
 
 Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floor_out, BodyKind& body_out,
@@ -469,12 +470,12 @@ Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floo
     if (soak.floor == FloorKind::driven) drive_floor(soak, t);
     soak.scene.advance(1);
     const bool passive = soak.floor != FloorKind::sleeping || at_rest(soak.scene.handle(), soak.passive_object);
-    if (!passive) continue;
+    if (!passive && !trace) continue;
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
     std::pair<std::uint32_t, std::size_t> where{};
     const double depth = deepest_inside(soak, offset, sides, where);
-    if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where);
-    outcome.deepest = std::max(outcome.deepest, depth);
+    if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where, passive);
+    if (passive) outcome.deepest = std::max(outcome.deepest, depth);
   }
   outcome.hash = soak.scene.state_hash();
   return outcome;

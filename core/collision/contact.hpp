@@ -16,7 +16,8 @@ struct HeldSurface;
 namespace vossic::collision::contact {
 
 // Per tetrahedron of a contact, the surface of its body near it when that
-// body is held or asleep and the other one is free; none otherwise.
+// body is held or asleep and the other one is free, or when both are free
+// and the other is much smaller; none otherwise.
 using HeldSurfaces = std::array<const held_surface::HeldSurface*, 2>;
 
 // Contact flag bits (Contact::flags); every other bit stays 0.
@@ -77,9 +78,9 @@ struct Contact {
   // overlap only the stick flags, the volume and (with `keep_seen`)
   // `last_seen` change. `exits` names each tetrahedron's faces on its body's
   // surface, the way out for a tetrahedron wholly inside the other. `held`
-  // gives the surface of a held or sleeping body near its tetrahedron: a
-  // free tetrahedron sunk deeper than the allowance below it leaves through
-  // it (held_surface::leave_through_surface).
+  // gives the surface of a body near its tetrahedron: a tetrahedron of
+  // another body sunk between its inner faces leaves through it
+  // (held_surface::leave_through_surface).
   bool update(const Tetrahedron& first, const Tetrahedron& second, const std::array<Vector3, 4>& first_velocities,
               const std::array<Vector3, 4>& second_velocities, std::int32_t step, bool keep_seen,
               const tetrahedron_intersection::ExitFaces& exits = tetrahedron_intersection::kAnyExit,

@@ -62,26 +62,40 @@ unsigned surface_faces(const element::Element& element) {
 // The collision surfaces of each body's islands, by the islands' piece, in
 // island order: a held body is cut into many islands, and its surface is
 // theirs together.
-using BodySurfaces = std::map<IslandId, std::vector<const Collider*>>;
+struct BodySurface {
+  std::vector<const Collider*> colliders;
+  double diagonal = 0.0;  // of the box around them all
+};
+using BodySurfaces = std::map<IslandId, BodySurface>;
 
 BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Colliders* surfaces) {
   BodySurfaces bodies;
   if (surfaces == nullptr) return bodies;
+  std::map<IslandId, AxisAlignedBoundingBox> boxes;
   for (const island::Island& island : islands.islands) {
-    if (const Collider* collider = surfaces->find(island.id)) bodies[island.piece].push_back(collider);
+    const Collider* collider = surfaces->find(island.id);
+    if (collider == nullptr) continue;
+    bodies[island.piece].colliders.push_back(collider);
+    if (collider->nodes.empty()) continue;
+    auto [box, inserted] = boxes.try_emplace(island.piece, AxisAlignedBoundingBox::empty());
+    box->second.add_point(collider->bounds.minimum);
+    box->second.add_point(collider->bounds.maximum);
   }
+  for (const auto& [piece, box] : boxes) bodies[piece].diagonal = (box.maximum - box.minimum).length();
   return bodies;
 }
 
-// The collision surfaces of the body that holds `tetrahedron`, if known.
-std::span<const Collider* const> surfaces_of(TetrahedronIndex tetrahedron, const island::Islands& islands,
-                                             const BodySurfaces& bodies) {
+// The collision surface of the body that holds `tetrahedron`, if known.
+const BodySurface* body_of(TetrahedronIndex tetrahedron, const island::Islands& islands, const BodySurfaces& bodies) {
   const auto at = islands.tetrahedron_island(tetrahedron);
-  if (!at) return {};
+  if (!at) return nullptr;
   const auto body = bodies.find(islands.islands[*at].piece);
-  if (body == bodies.end()) return {};
-  return body->second;
+  return body == bodies.end() ? nullptr : &body->second;
 }
+
+// A free body at least this many times the size of another (box diagonals)
+// holds it as a held body would.
+constexpr double kHoldingSize = 2.0;
 
 // Recomputes a contact from the current corners and corner velocities of its
 // two tetrahedra (each tetrahedron's nodes in element order).
@@ -95,16 +109,32 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   for (const element::Element* element : {&first, &second}) {
     for (NodeIndex node : element->nodes) error::ensure(node.as_size() < nodes.size(), "a contact's nodes exist");
   }
-  // The surface of a held or sleeping body matters only to a free tetrahedron.
+  // The surface of a held or sleeping body matters only to a free
+  // tetrahedron. Of two free bodies, a much larger one offers its surface to
+  // the smaller: a small piece sunk into a woken slab between the slab's
+  // inner faces must leave through the slab's surface as it would from a
+  // sleeping one. Bodies of like size (a settling pile) keep their overlaps'
+  // own normals.
   const bool first_passive = nodes.any_passive(first.nodes);
   const bool second_passive = nodes.any_passive(second.nodes);
+  const BodySurface* first_body = body_of(contact.tetrahedrons[0], islands, bodies);
+  const BodySurface* second_body = body_of(contact.tetrahedrons[1], islands, bodies);
+  std::optional<std::size_t> holder;
+  if (first_passive != second_passive) {
+    holder = first_passive ? 0 : 1;
+  } else if (!first_passive && first_body != nullptr && second_body != nullptr) {
+    if (first_body->diagonal >= kHoldingSize * second_body->diagonal) holder = 0;
+    if (second_body->diagonal >= kHoldingSize * first_body->diagonal) holder = 1;
+  }
   std::optional<held_surface::HeldSurface> surface;
   contact::HeldSurfaces held{nullptr, nullptr};
-  const TetrahedronIndex free = contact.tetrahedrons[first_passive ? 1 : 0];
-  if (first_passive != second_passive && glued[free.as_size()] == 0) {
-    const TetrahedronIndex passive = contact.tetrahedrons[first_passive ? 0 : 1];
-    surface = held_surface::of(first_passive ? first : second, surfaces_of(passive, islands, bodies), nodes);
-    held[first_passive ? 0 : 1] = &*surface;
+  if (holder && glued[contact.tetrahedrons[1 - *holder].as_size()] == 0) {
+    const BodySurface* body = *holder == 0 ? first_body : second_body;
+    surface = held_surface::of(*holder == 0 ? first : second,
+                               body != nullptr ? std::span<const Collider* const>(body->colliders)
+                                               : std::span<const Collider* const>(),
+                               nodes);
+    held[*holder] = &*surface;
   }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
                         Tetrahedron{nodes.corner_positions(second.nodes)}, nodes.corner_velocities(first.nodes),

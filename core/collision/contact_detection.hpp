@@ -29,9 +29,9 @@ namespace vossic::collision::contact_detection {
 // asleep, or driven and moving). The driver wakes the islands around them.
 // pool: the threads the contact updates may use; none for the calling thread
 // alone. The results are the same for any thread count.
-// surfaces: the islands' collision surfaces, through which a free
-// tetrahedron sunk into a held or sleeping body is pushed out at any depth
-// (held_surface::leave_through_surface); none: only through the held
+// surfaces: the islands' collision surfaces, through which a tetrahedron
+// sunk into another body (held, sleeping or free) is pushed out at any depth
+// (held_surface::leave_through_surface); none: only through the other
 // elements' own surface faces.
 std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const TetrahedronPair> candidates,
                                              const island::Islands& islands, const node::Nodes& nodes,

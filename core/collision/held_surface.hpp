@@ -34,7 +34,10 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // body's surface point nearest to its centroid, at any depth (a piece buried
 // deep in a held body leaves by the nearest way out), and as its depth how
 // far its deepest point lies behind that face; the allowance follows the new
-// normal. Without the body's surface the overlap is left as it is.
+// normal. Without the body's surface the overlap is left as it is. A free
+// body holds a much smaller free body the same way (a sleeping slab woken by
+// the first of a cloud of pieces stops the rest as it did asleep); `held`
+// then names the larger body's side.
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first);

@@ -46,7 +46,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   clock.lap("domains");
   if (mesh->volume_elements().size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
   clock.lap("spatial order");
-  if (auto r = repair_legality(*mesh, cancel); !r) return std::unexpected(r.error());
+  if (auto r = repair_legality(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   clock.lap("legality repair");
   if (auto r = improve(*mesh, cancel); !r) return std::unexpected(r.error());
   clock.lap("improvement");

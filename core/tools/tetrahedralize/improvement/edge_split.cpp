@@ -40,7 +40,8 @@ smoothing::FacePointFunction::Triangle face_towards(const Mesh& mesh, const Corn
 class EdgeSplitter {
  public:
   EdgeSplitter(Mesh& mesh, ImprovementGoal goal, badness_memo::BadnessMemo* memo)
-      : mesh_(mesh), goal_(goal), memo_(memo), elements_(mesh.points().size()), untouched_(mesh.points().size(), 1) {
+      : mesh_(mesh), goal_(goal), memo_(memo), untouched_(mesh.points().size(), 1) {
+    containers::PointRows elements(mesh.points().size());
     const std::size_t count = mesh.volume_elements().size();
     badness_.resize(count);
     illegal_.resize(count);
@@ -57,21 +58,22 @@ class EdgeSplitter {
           memo != nullptr ? memo->badness(mesh, static_cast<ElementIndex>(e)) : shape_badness(mesh, element.corners);
       badness_[e] = badness;
       if (badness > worst_) worst_ = badness;
-      for (const PointIndex c : element.corners) elements_.count(c);
+      for (const PointIndex c : element.corners) elements.count(c);
       const bool legal = mesh.is_legal(element);
       illegal_[e] = ignore_legality ? 0 : static_cast<std::uint8_t>(!legal);
     }
-    // The rows are read only at untouched points, whose elements stay as
-    // filed here: one flat array, not an allocation per point.
-    elements_.place();
+    // One flat array, not an allocation per point; the splits push their
+    // changes behind it.
+    elements.place();
     for (std::size_t e = 0; e < count; ++e) {
-      for (const PointIndex c : mesh.volume_element(e).corners) elements_.file(c, static_cast<ElementIndex>(e));
+      for (const PointIndex c : mesh.volume_element(e).corners) elements.file(c, static_cast<ElementIndex>(e));
     }
     // A split deletes no element and keeps every corner in use (each half
     // keeps one end of the edge): with no element deleted and every point a
     // corner now, the closing compression would change nothing.
     compressed_ = !any_deleted;
-    for (PointIndex k = 1; compressed_ && k <= mesh.points().size(); ++k) compressed_ = !elements_.row(k).empty();
+    for (PointIndex k = 1; compressed_ && k <= mesh.points().size(); ++k) compressed_ = !elements.row(k).empty();
+    rows_.emplace(std::move(elements), mesh.points().size());
   }
 
   std::size_t start_count() const { return badness_.size(); }
@@ -82,21 +84,25 @@ class EdgeSplitter {
   // mesh was compressed at the start (no deleted element was filed, and no
   // compression renumbers after the sweep).
   swap_values::ElementRows take_rows() {
-    swap_values::ElementRows rows(std::move(elements_), untouched_.size());
-    rows.add_points(mesh_.points().size());
-    for (const auto& [point, element] : changes_) rows.push(point, element);
-    return rows;
+    rows_->add_points(mesh_.points().size());
+    return std::move(*rows_);
   }
 
-  // Tries the element's edges until one is split.
+  // Tries the element's edges until one is split. Other goals leave the
+  // points of a changed shell alone for the rest of the sweep; the legality
+  // repair splits on beside them, with the element as it stands: illegal
+  // elements crowd along sub-degree cage triangles, around shared points, and
+  // one split per neighbourhood and sweep took a sweep per handful of them.
   void visit(ElementIndex i) {
-    if (badness_[i] < 0.5 * worst_ && illegal_[i] == 0) return;
-    if (goal_ == ImprovementGoal::LegalityRepair && illegal_[i] == 0 && current_badness(i) < kGoodEnough) return;
+    const bool repairing = goal_ == ImprovementGoal::LegalityRepair;
+    const bool illegal = repairing ? current_illegality(i) : illegal_[i] != 0;
+    if (badness_[i] < 0.5 * worst_ && !illegal) return;
+    if (repairing && !illegal && current_badness(i) < kGoodEnough) return;
     for (int edge = 0; edge < 6; ++edge) {
       const auto [a, b] = edge_pairs::ordered_edge(mesh_.volume_element(i).corners, edge);
-      if (b > untouched_.size() || untouched_[a - 1] == 0 || untouched_[b - 1] == 0) continue;
+      if (!repairing && (b > untouched_.size() || untouched_[a - 1] == 0 || untouched_[b - 1] == 0)) continue;
       if (mesh_.is_boundary_edge(a, b)) continue;
-      if (tried_.insert({a, b}) && illegal_[i] == 0) continue;
+      if (tried_.insert({a, b}) && !illegal) continue;
       if (try_split(i, a, b)) return;
     }
   }
@@ -113,14 +119,28 @@ class EdgeSplitter {
     return badness_[i];
   }
 
+  // Whether the element is illegal as it stands: the mark taken at the
+  // start while every corner is untouched, else read afresh.
+  bool current_illegality(ElementIndex i) {
+    VolumeElement& element = mesh_.volume_element(i);
+    for (const PointIndex c : element.corners) {
+      if (c > untouched_.size() || untouched_[c - 1] == 0) return !mesh_.is_legal(element);
+    }
+    return illegal_[i] != 0;
+  }
+
   bool try_split(ElementIndex i, PointIndex a, PointIndex b) {
     std::vector<ElementIndex>& shell = shell_;
     shell.clear();
-    for (const ElementIndex e : elements_.row(a)) {
-      if (holds(mesh_.volume_element(e).corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
+    rows_->for_each(a, [&](ElementIndex e) {
+      const Corners& corners = mesh_.volume_element(e).corners;
+      if (holds(corners, a) && holds(corners, b) && std::find(shell.begin(), shell.end(), e) == shell.end()) {
         shell.push_back(e);
       }
-    }
+    });
+    // In element order, as the rows filed at the start give it at an
+    // untouched point: rows pushed to since need not be.
+    std::ranges::sort(shell);
     const bool optimized = badness_[i] > 0.1 * worst_;
     badness_memo::BadnessMemo::SplitKey& key = key_;
     if (memo_ != nullptr) {
@@ -186,16 +206,13 @@ class EdgeSplitter {
     }
     // In element order per row: the kept halves (in row order, ascending)
     // then the added ones, behind every element filed before.
+    rows_->add_points(mesh_.points().size());
     for (const ElementIndex e : shell) {
-      changes_.emplace_back(p, e);
-      // The kept half leaves b: a stale entry would come alive at its old
-      // place if a later swap gave the element b again.
-      for (std::uint32_t& entry : elements_.row_to_edit(b)) {
-        if (entry == e) entry = swap_values::ElementRows::kGone;
-      }
+      rows_->push(p, e);
+      rows_->leave(b, e);  // the kept half left b
     }
     for (ElementIndex e = first_added; e < mesh_.volume_elements().size(); ++e) {
-      for (const PointIndex c : mesh_.volume_element(e).corners) changes_.emplace_back(c, e);
+      for (const PointIndex c : mesh_.volume_element(e).corners) rows_->push(c, e);
     }
     return true;
   }
@@ -205,13 +222,12 @@ class EdgeSplitter {
   badness_memo::BadnessMemo* memo_;
   std::vector<double> badness_;
   double worst_ = 0.0;
-  containers::PointRows elements_;
+  // The elements at each point as they stand.
+  std::optional<swap_values::ElementRows> rows_;
   std::vector<std::uint8_t> illegal_;
   std::vector<std::uint8_t> untouched_;
   bool compressed_ = false;
   IndexTupleMap<2> tried_;
-  // The (point, element) entries the splits add to the element rows.
-  std::vector<std::pair<PointIndex, ElementIndex>> changes_;
   // Per candidate scratch, kept to spare two allocations per edge tried.
   std::vector<ElementIndex> shell_;
   std::vector<smoothing::FacePointFunction::Triangle> faces_;

@@ -15,7 +15,8 @@ namespace vossic::tools::tetrahedralize::improvement::edge_split {
 // other than 1 to 3, illegal) element has an inner edge split at a new inner
 // point when the shell's summed badness, with a large penalty per illegal
 // element, falls. Points of a changed shell are not touched again in the
-// sweep. Ends by compressing the mesh; code 0 when the flag is found set
+// sweep, except in the legality repair (goal 4), which splits on beside
+// them. Ends by compressing the mesh; code 0 when the flag is found set
 // (then without compression). With a memo, the elements' badness at the start
 // comes from it where it still holds, and a try it kept is refused at once. With `rows`, receives the element
 // rows of the mesh as left when no compression renumbered it (for the edge

@@ -137,7 +137,24 @@ class ElementRows {
       }
     }
     if (ends_.empty()) return;
-    for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) visit(pushed_[link].element);
+    for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) {
+      if (pushed_[link].element != kGone) visit(pushed_[link].element);
+    }
+  }
+
+  // Takes the element out of the point's row, which it left: a stale entry
+  // would come alive at its old place if the element held the point again.
+  void leave(PointIndex point, ElementIndex element) {
+    const std::size_t k = row_position(point);
+    if (point <= start_points_) {
+      for (std::uint32_t& entry : start_.row_to_edit(point)) {
+        if (entry == element) entry = kGone;
+      }
+    }
+    if (ends_.empty()) return;
+    for (std::uint32_t link = ends_[k].first; link != kNone; link = pushed_[link].next) {
+      if (pushed_[link].element == element) pushed_[link].element = kGone;
+    }
   }
 
  private:

@@ -64,9 +64,10 @@ std::size_t illegal_count(Mesh& mesh) {
 // or the count stops changing. A cycle that leaves the mesh as it found it
 // ends the repair at once: every further cycle would start from the same mesh
 // and change nothing either, down to the same end.
-Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
+Result repair_legality(Mesh& mesh, const CancelFlag& cancel, profile::Profile* sink) {
   mesh.calculate_surfaces_of_node();
   std::size_t count = illegal_count(mesh);
+  if (sink != nullptr) sink->add("illegal elements", count);
   if (count == 0 || mesh.volume_elements().empty()) return {};
   int stable = kStableRepairCycles;
   // No point moves in the repair, and few elements change between its
@@ -74,6 +75,7 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel) {
   improvement::badness_memo::BadnessMemo memo;
   for (int cycle = 0; cycle < kRepairCycleLimit && stable != 0; ++cycle) {
     if (Result r = cancel_point(cancel); !r) return r;
+    if (sink != nullptr) sink->add("legality repair cycles", 1);
     const RepairState before(mesh);
     // The split hands its element rows to the edge swap, and an edge swap
     // that changed nothing hands them on to the face swap.

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/math/vector3.hpp"
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 #include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 
@@ -37,8 +38,10 @@ double edge_length(double h);
 std::expected<std::uint32_t, VolumeMeshingError> checked_domains(Mesh& mesh, double h);
 
 // Splits, swaps and face swaps aimed at illegal elements until none is left
-// or the count stops changing.
-std::expected<void, VolumeMeshingError> repair_legality(Mesh& mesh, const CancelFlag& cancel);
+// or the count stops changing. A profile sink counts the illegal elements
+// found at the start and the cycles.
+std::expected<void, VolumeMeshingError> repair_legality(Mesh& mesh, const CancelFlag& cancel,
+                                                        profile::Profile* sink = nullptr);
 
 // The closing improvement cycles: collapses, smoothings, splits and swaps.
 std::expected<void, VolumeMeshingError> improve(Mesh& mesh, const CancelFlag& cancel);

@@ -382,6 +382,65 @@ TEST(Tetrahedralize, RefusalsFollowTheCheckOrderAndSayWhere) {
 
 // With a sink, the stages of one call add up to its whole and the domains'
 // counts are kept; the mesh is the one made without a sink, bit for bit.
+// A hex nut (circumradius 1, height 0.8) with a round bore of radius 0.5 and
+// `segments` sides, its ends fanned from the hexagon's corners to the bore
+// as a CSG library writes the difference of a prism and a cylinder: thin
+// triangles that leave many illegal elements along the bore.
+triangle_mesh::TriangleMesh hex_nut(std::uint32_t segments) {
+  triangle_mesh::TriangleMesh cage;
+  for (const double z : {0.0, 0.8}) {
+    for (std::uint32_t j = 0; j < 6; ++j) {
+      cage.positions.push_back({std::cos(std::numbers::pi * j / 3), std::sin(std::numbers::pi * j / 3), z});
+    }
+    for (std::uint32_t k = 0; k < segments; ++k) {
+      const double angle = 2.0 * std::numbers::pi * k / segments;
+      cage.positions.push_back({0.5 * std::cos(angle), 0.5 * std::sin(angle), z});
+    }
+  }
+  const std::uint32_t per_end = 6 + segments;
+  const auto h = [&](std::uint32_t end, std::uint32_t j) { return end * per_end + j % 6; };
+  const auto b = [&](std::uint32_t end, std::uint32_t k) { return end * per_end + 6 + k % segments; };
+  // Each triangle turned so that its normal points along `outward`.
+  const auto add = [&](std::uint32_t p, std::uint32_t q, std::uint32_t r, const Vector3& outward) {
+    const Vector3& a = cage.positions[p];
+    const bool along = (cage.positions[q] - a).cross(cage.positions[r] - a).dot(outward) > 0.0;
+    cage.triangles.push_back(along ? std::array<std::uint32_t, 3>{p, q, r} : std::array<std::uint32_t, 3>{p, r, q});
+  };
+  for (std::uint32_t end = 0; end < 2; ++end) {
+    const Vector3 face{0, 0, end == 0 ? -1.0 : 1.0};
+    for (std::uint32_t k = 0; k < segments; ++k) add(b(end, k), b(end, k + 1), h(end, ((12 * k + 6) / segments + 1) / 2), face);
+    for (std::uint32_t j = 0; j < 6; ++j) add(h(end, j), h(end, j + 1), b(end, (2 * j + 1) * segments / 12), face);
+  }
+  for (std::uint32_t k = 0; k < segments; ++k) {
+    const double angle = 2.0 * std::numbers::pi * (k + 0.5) / segments;
+    const Vector3 inward{-std::cos(angle), -std::sin(angle), 0};
+    add(b(0, k), b(0, k + 1), b(1, k + 1), inward);
+    add(b(0, k), b(1, k + 1), b(1, k), inward);
+  }
+  for (std::uint32_t j = 0; j < 6; ++j) {
+    const double angle = std::numbers::pi * (2 * j + 1) / 6;
+    const Vector3 outward{std::cos(angle), std::sin(angle), 0};
+    add(h(0, j), h(0, j + 1), h(1, j + 1), outward);
+    add(h(0, j), h(1, j + 1), h(1, j), outward);
+  }
+  return cage;
+}
+
+// The illegal elements crowd around the bore's points; the repair splits on
+// beside a changed shell, so one cycle of splits and swaps clears them
+// where a split per neighbourhood and cycle took seven.
+TEST(Tetrahedralize, TheLegalityRepairOfAHexNutTakesOneCycle) {
+  const auto cage = hex_nut(48);
+  profile::Profile profile;
+  const auto result = tetrahedralize(cage, {{}, INFINITY, {}}, kClear, &profile);
+  ASSERT_TRUE(result.has_value()) << message(result.error());
+  EXPECT_EQ(test_fixtures::mesh_fault(cage, result->mesh), "");
+  ASSERT_NE(profile.counter("illegal elements"), nullptr);
+  EXPECT_GT(profile.counter("illegal elements")->value, 100u);
+  ASSERT_NE(profile.counter("legality repair cycles"), nullptr);
+  EXPECT_EQ(profile.counter("legality repair cycles")->value, 1u);
+}
+
 TEST(Tetrahedralize, StageClocksAddUpAndLeaveTheMeshAsItWas) {
   TetrahedralizeParameters parameters;
   parameters.maximum_edge_length = 0.25;

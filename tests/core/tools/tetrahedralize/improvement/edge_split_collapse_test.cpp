@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/improvement/edge_collapse.hpp"
@@ -31,7 +32,8 @@ Mesh needle_shell(int n) {
 }
 
 TEST(SplitEdges, AnInnerNeedleEdgeIsSplitKeepingTheVolume) {
-  for (const ImprovementGoal goal : {ImprovementGoal::FinalImprovement, ImprovementGoal::Repair}) {
+  for (const ImprovementGoal goal :
+       {ImprovementGoal::FinalImprovement, ImprovementGoal::Repair, ImprovementGoal::LegalityRepair}) {
     Mesh mesh = needle_shell(5);
     const double volume = star_fixtures::total_absolute_volume(mesh);
     ASSERT_TRUE(edge_split::split_edges(mesh, goal, kClear).has_value());
@@ -73,7 +75,9 @@ TEST(SplitEdges, BoundaryEdgesAndFlagsStopTheSplit) {
 // element that end back would revive such an entry out of order. A split
 // that must compress renumbers, so it hands none.
 TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
-  for (const bool deleted : {false, true}) {
+  for (const auto& [deleted, goal] : {std::pair{false, ImprovementGoal::FinalImprovement},
+                                      std::pair{true, ImprovementGoal::FinalImprovement},
+                                      std::pair{false, ImprovementGoal::LegalityRepair}}) {
     Mesh mesh = needle_shell(5);
     if (deleted) {
       VolumeElement gone;
@@ -82,7 +86,7 @@ TEST(SplitEdges, HandsOnRowsThatReadLikeAFreshFiling) {
       mesh.add_volume_element(gone);
     }
     std::optional<swap_values::ElementRows> rows;
-    ASSERT_TRUE(edge_split::split_edges(mesh, ImprovementGoal::FinalImprovement, kClear, nullptr, &rows).has_value());
+    ASSERT_TRUE(edge_split::split_edges(mesh, goal, kClear, nullptr, &rows).has_value());
     ASSERT_EQ(mesh.points().size(), 8u);
     ASSERT_EQ(rows.has_value(), !deleted);
     if (!rows) continue;
