@@ -40,7 +40,7 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     if (auto r = cancel_point(cancel); !r) return std::unexpected(r.error());
     mesh->calculate_surfaces_of_node();
     mesh->find_open_elements(d);
-    if (mesh->open_elements.empty()) continue;
+    if (mesh->open_elements().empty()) continue;
     if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel, sink); !r) return std::unexpected(r.error());
   }
   clock.lap("domains");

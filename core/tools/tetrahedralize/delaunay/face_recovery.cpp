@@ -87,8 +87,8 @@ class Recovery {
  public:
   explicit Recovery(Mesh& mesh) : mesh_(mesh) {
     size_point_rows();
-    for (std::uint32_t k = 0; k < mesh.open_elements.size(); ++k) {
-      const Key& c = mesh.open_elements[k].corners;
+    for (std::uint32_t k = 0; k < mesh.open_elements().size(); ++k) {
+      const Key& c = mesh.open_elements()[k].corners;
       open_elements_.insert(sorted(c));
       for (int e = 0; e < 3; ++e) {
         auto [list, fresh] = open_edges_.get_or_insert_with(
@@ -189,14 +189,14 @@ class Recovery {
 
   std::size_t recover_all() {
     std::size_t recovered = 0;
-    failures_.resize(mesh_.open_elements.size());
+    failures_.resize(mesh_.open_elements().size());
     // When each open element was last seen present: it stays so until a
     // kept recovery changes a tetrahedron at one of its corners.
-    std::vector<std::uint64_t> present_at(mesh_.open_elements.size(), kNever);
+    std::vector<std::uint64_t> present_at(mesh_.open_elements().size(), kNever);
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       std::size_t now = 0;
-      for (std::uint32_t i = 0; i < mesh_.open_elements.size(); ++i) {
-        const Key& corners = mesh_.open_elements[i].corners;
+      for (std::uint32_t i = 0; i < mesh_.open_elements().size(); ++i) {
+        const Key& corners = mesh_.open_elements()[i].corners;
         if (present_at[i] != kNever && unchanged_since(corners, present_at[i])) continue;
         if (face_present(sorted(corners))) {
           present_at[i] = version_;
@@ -643,7 +643,7 @@ class Recovery {
         const std::vector<std::uint32_t>* across = open_edges_.get(edge);
         if (across == nullptr) return false;
         for (const std::uint32_t open : *across) {
-          const Key& t = mesh_.open_elements[open].corners;
+          const Key& t = mesh_.open_elements()[open].corners;
           if (std::ranges::find(patch, t) == patch.end()) patch.push_back(t);
         }
       }

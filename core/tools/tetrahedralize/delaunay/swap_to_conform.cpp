@@ -38,7 +38,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
   // room for a quarter more, more than the bench's cages add (Cheese,
   // Triceratops, Pump), spares a copy of the whole row at the first append.
   temporary.reserve_volume_elements(tetrahedra.size() + tetrahedra.size() / 4);
-  temporary.reserve_surface_elements(2 * mesh.open_elements.size() + kStartFaces.size());
+  temporary.reserve_surface_elements(2 * mesh.open_elements().size() + kStartFaces.size());
   for (const MeshPoint& p : mesh.points()) temporary.add_point(p.position);
   for (Tetrahedron t : tetrahedra) {
     // The library's valid orientation has a triple product that is not positive.
@@ -48,7 +48,7 @@ Mesh conforming_mesh(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedr
     element.domain = 1;
   }
   temporary.add_face_descriptor({1, 0});
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     const auto [a, b, c] = open.corners;
     temporary.add_surface_element({{a, b, c}, 1});
     temporary.add_surface_element({{a, c, b}, 1});

@@ -37,8 +37,8 @@ bool same_triangles(std::span<const inner_point::Triangle> a, std::span<const in
 }  // namespace
 
 double capped_mesh_size(const Mesh& mesh, const Vector3& point) {
-  if (!mesh.local_mesh_size) return kLargeSize;
-  const double size = mesh.local_mesh_size->mesh_size(point);
+  if (!mesh.local_mesh_size()) return kLargeSize;
+  const double size = mesh.local_mesh_size()->mesh_size(point);
   return size < kLargeSize ? size : kLargeSize;
 }
 
@@ -135,8 +135,8 @@ bool fits_base_face(const rules::RuleApplication& application, const BaseFace& b
         }
       }
       double smallest = kLargeSize;
-      if (mesh.local_mesh_size) {
-        smallest = mesh.local_mesh_size->minimum_mesh_size(lower, upper);
+      if (mesh.local_mesh_size()) {
+        smallest = mesh.local_mesh_size()->minimum_mesh_size(lower, upper);
         if (!(smallest < kLargeSize)) smallest = kLargeSize;
       }
       if (smallest < base.local_size * kSmallestSizeFraction) return false;

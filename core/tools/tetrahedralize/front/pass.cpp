@@ -428,11 +428,11 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
   std::vector<std::uint32_t> point_map(mesh.points().size() + 1, 0);
-  front.reserve(mesh.points().size(), mesh.open_elements.size());
+  front.reserve(mesh.points().size(), mesh.open_elements().size());
   for (PointIndex p = 1; p <= mesh.points().size(); ++p) {
     if (inside_box(mesh.position(p), lower, upper)) point_map[p] = front.add_point(mesh.position(p), p);
   }
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     std::array<std::uint32_t, 3> corners{};
     for (int k = 0; k < 3; ++k) {
       corners[k] = point_map.at(open.corners[k]);

@@ -59,7 +59,7 @@ std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
     while (parent[p] != p) p = parent[p] = parent[parent[p]];
     return p;
   };
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     for (int k = 1; k < 3; ++k) {
       const PointIndex a = root(open.corners[0]);
       const PointIndex b = root(open.corners[k]);
@@ -68,7 +68,7 @@ std::vector<std::vector<Face>> cavities(const Mesh& mesh) {
   }
   std::vector<std::vector<Face>> groups;
   std::vector<std::size_t> group_of(mesh.points().size() + 1, 0);
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     const PointIndex r = root(open.corners[0]);
     if (group_of[r] == 0) {
       groups.emplace_back();
@@ -393,7 +393,7 @@ bool delete_overlapping(Mesh& mesh, std::uint32_t domain) {
   }
   for (const ElementIndex e : clashing) mesh.volume_element(e).deleted = removed = true;
   if (removed) {
-    mesh.open_elements.clear();
+    mesh.set_open_elements({});
     mesh.compress();
   }
   return removed;
@@ -413,7 +413,7 @@ void refill_cavities(Mesh& mesh, std::uint32_t domain, bool stop_at_open, bool o
     if (!refill(mesh, domain, index, open) && stop_at_open) break;
   }
   // The points inside the grown cavities go with their elements.
-  mesh.open_elements.clear();
+  mesh.set_open_elements({});
   mesh.compress();
   mesh.find_open_elements(domain);
 }

@@ -8,7 +8,7 @@ namespace vossic::tools::tetrahedralize::problem_removal {
 void remove_problem_elements(Mesh& mesh, std::uint32_t domain) {
   mesh.find_open_elements(domain);
   std::vector<std::uint8_t> marked(mesh.points().size() + 1, 0);
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     if (open.domain != domain) continue;
     for (const PointIndex c : open.corners) marked.at(c) = 1;
   }

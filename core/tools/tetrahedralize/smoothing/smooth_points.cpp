@@ -42,10 +42,10 @@ std::vector<inner_point::Triangle> star_faces(const Mesh& mesh, std::span<const 
 template <typename Wanted>
 std::vector<double> sizes_of(const Mesh& mesh, Wanted wanted) {
   std::vector<double> sizes(mesh.points().size(), 0.0);
-  if (mesh.local_mesh_size) {
+  if (mesh.local_mesh_size()) {
     for (std::size_t k = 0; k < sizes.size(); ++k) {
       if (!wanted(k)) continue;
-      const double size = mesh.local_mesh_size->mesh_size(mesh.points()[k].position);
+      const double size = mesh.local_mesh_size()->mesh_size(mesh.points()[k].position);
       sizes[k] = size < kLargeSize ? size : kLargeSize;
     }
     return sizes;

@@ -20,7 +20,7 @@ constexpr std::size_t kMostCornerConeFaces = 20000;
 std::optional<double> corner_cone_shape(const Mesh& mesh, PointIndex p) {
   const Vector3& apex = mesh.position(p);
   double worst = std::numeric_limits<double>::infinity();
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     const auto& c = open.corners;
     if (c[0] == p || c[1] == p || c[2] == p) continue;
     const Vector3& a = mesh.position(c[0]);
@@ -35,9 +35,9 @@ std::optional<double> corner_cone_shape(const Mesh& mesh, PointIndex p) {
 }  // namespace
 
 bool fill_from_a_corner(Mesh& mesh, std::uint32_t domain) {
-  if (mesh.open_elements.empty() || mesh.open_elements.size() > kMostCornerConeFaces) return false;
+  if (mesh.open_elements().empty() || mesh.open_elements().size() > kMostCornerConeFaces) return false;
   std::vector<PointIndex> corners;
-  for (const OpenElement& open : mesh.open_elements) corners.insert(corners.end(), open.corners.begin(), open.corners.end());
+  for (const OpenElement& open : mesh.open_elements()) corners.insert(corners.end(), open.corners.begin(), open.corners.end());
   std::sort(corners.begin(), corners.end());
   corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
   std::optional<PointIndex> best;
@@ -50,7 +50,7 @@ bool fill_from_a_corner(Mesh& mesh, std::uint32_t domain) {
     }
   }
   if (!best) return false;
-  for (const OpenElement& open : mesh.open_elements) {
+  for (const OpenElement& open : mesh.open_elements()) {
     const auto& c = open.corners;
     if (c[0] == *best || c[1] == *best || c[2] == *best) continue;
     VolumeElement element;
@@ -59,7 +59,7 @@ bool fill_from_a_corner(Mesh& mesh, std::uint32_t domain) {
     mesh.add_volume_element(element);
   }
   mesh.find_open_elements(domain);
-  return mesh.open_elements.empty();
+  return mesh.open_elements().empty();
 }
 
 }  // namespace vossic::tools::tetrahedralize::volume_meshing

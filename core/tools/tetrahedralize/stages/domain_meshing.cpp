@@ -79,7 +79,7 @@ void block_fills(Mesh& mesh, AdvancingFrontMesher& mesher, double h, const Cance
   cube = {centre - half, centre + half};
 
   const double s = std::min(h, longest);
-  LocalMeshSize& sizes = *mesh.local_mesh_size;
+  LocalMeshSize& sizes = *mesh.local_mesh_size();
   std::vector<Vector3> inner;
   // After the first round only the boxes that refinement added need their
   // marks: the front stays the same and a box's marks come from above.
@@ -133,9 +133,9 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
-  front.reserve(mesh.points().size(), mesh.open_elements.size());
+  front.reserve(mesh.points().size(), mesh.open_elements().size());
   for (PointIndex p = 1; p <= mesh.points().size(); ++p) front.add_point(mesh.position(p), p);
-  for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
+  for (const OpenElement& open : mesh.open_elements()) front.add_face(open.corners);
   if (!front.points.empty()) front.create_trees();
   const auto first_new_point = static_cast<std::uint32_t>(mesh.points().size());
 
@@ -157,7 +157,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   clock.lap("Delaunay insertion");
   if (recovery == Recovery::BetweenWalls) {
     const std::size_t uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept).size();
-    recovery = thin_walls::swaps_left_walls(uncovered, mesh.open_elements.size()) ? Recovery::Faces : Recovery::Swaps;
+    recovery = thin_walls::swaps_left_walls(uncovered, mesh.open_elements().size()) ? Recovery::Faces : Recovery::Swaps;
   }
   if (recovery == Recovery::Faces) {
     const std::size_t recovered = delaunay::face_recovery::recover_open_elements(mesh, kept);
@@ -233,7 +233,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
                         const CancelFlag& cancel, profile::Profile* sink) {
   Box grown;
   if (Result r = fill_by_insertion(mesh, domain, h, recovery, cancel, grown, sink); !r) return r;
-  if (mesh.open_elements.empty()) return {};
+  if (mesh.open_elements().empty()) return {};
   // Started after the fill, whose stages lap a clock of their own.
   profile::StageClock clock(sink, "");
   if (Result r = cancel_point(cancel); !r) return r;
@@ -241,7 +241,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
   for (std::uint32_t pass = 1;; ++pass) {
     const std::uint32_t last_pass = held ? kStrategy.held_passes : kStrategy.passes;
     if (pass > last_pass) {
-      const Vector3 place = mesh.open_elements.empty() ? Vector3{} : mesh.position(mesh.open_elements.front().corners[0]);
+      const Vector3 place = mesh.open_elements().empty() ? Vector3{} : mesh.position(mesh.open_elements().front().corners[0]);
       return std::unexpected(VolumeMeshingError::open_elements_remain(place));
     }
     // Once a front was held between thin walls, every later pass stops at
@@ -260,8 +260,8 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
       return r;
     }
     clock.lap("front passes");
-    if (sink != nullptr) sink->add(faces_open_after(pass), mesh.open_elements.size());
-    if (mesh.open_elements.empty()) return {};
+    if (sink != nullptr) sink->add(faces_open_after(pass), mesh.open_elements().size());
+    if (mesh.open_elements().empty()) return {};
     // Before the refill's own passes, a held front is refilled on trial
     // (rule 4 of the thin-wall strategy), and the refill kept only when it
     // closes the front: that spares the passes and repairs that close a few
@@ -272,7 +272,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     // smaller and the trial closes the front a later pass leaves: it is
     // tried after every pass from the second once held (after the first the
     // walls' stretches the recovery left are still open). Bench case: Cheese.
-    const bool held_now = thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements().size());
+    const bool held_now = thin_walls::held_between_walls(mesh.open_elements().size(), mesh.volume_elements().size());
     const bool first_held = held_now && !held;
     held = held || held_now;
     refilling = refilling || pass >= kStrategy.first_refill_pass || (early == EarlyRefill::FromHeldPass && held_now);
@@ -284,14 +284,14 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
       refill_cavities(mesh, domain, true, true);
       if (sink != nullptr) sink->add("trial refills", 1);
       clock.lap("refill");
-      if (mesh.open_elements.empty()) return {};
+      if (mesh.open_elements().empty()) return {};
       mesh = std::move(before);
     }
     if (refilling) {
       refill_cavities(mesh, domain, false, true);
       if (sink != nullptr) sink->add("refills", 1);
       clock.lap("refill");
-      if (mesh.open_elements.empty()) return {};
+      if (mesh.open_elements().empty()) return {};
       if (pass == last_pass) continue;
     }
     if (Result r = repair(mesh, held, cancel); !r) return r;
@@ -321,21 +321,21 @@ Result mesh_domain(Mesh& mesh, std::uint32_t domain, double h, const CancelFlag&
   // The local mesh size stays out of the copy kept for another try: a try
   // changes it only where it refines it, and it keeps what it was before
   // the first such change.
-  std::optional<LocalMeshSize> sizes = std::exchange(mesh.local_mesh_size, std::nullopt);
+  std::optional<LocalMeshSize> sizes = mesh.take_local_mesh_size();
   Mesh start = mesh;
-  mesh.local_mesh_size = std::move(sizes);
-  if (mesh.local_mesh_size) mesh.local_mesh_size->mark();
+  mesh.set_local_mesh_size(std::move(sizes));
+  if (mesh.local_mesh_size()) mesh.local_mesh_size()->mark();
   struct DropMark {
     Mesh& mesh;
     ~DropMark() {
-      if (mesh.local_mesh_size) mesh.local_mesh_size->drop_mark();
+      if (mesh.local_mesh_size()) mesh.local_mesh_size()->drop_mark();
     }
   } drop_mark{mesh};
   const auto restart = [&mesh](auto&& from) {
-    std::optional<LocalMeshSize> tried = std::move(mesh.local_mesh_size);
+    std::optional<LocalMeshSize> tried = mesh.take_local_mesh_size();
     mesh = std::forward<decltype(from)>(from);
     if (tried) tried->restore_mark();
-    mesh.local_mesh_size = std::move(tried);
+    mesh.set_local_mesh_size(std::move(tried));
   };
   constexpr std::size_t kTryCount = std::size(thin_walls::kTries);
   std::array<Recovery, kTryCount> ways{};

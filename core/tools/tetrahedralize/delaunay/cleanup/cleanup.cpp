@@ -55,8 +55,8 @@ std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::
   // Most faces have a corner on no open element (a block point): those are
   // not looked up.
   std::vector<std::uint8_t> open_corner(mesh.points().size() + 1, 0);
-  for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
-    const auto& corners = mesh.open_elements[i].corners;
+  for (std::size_t i = 0; i < mesh.open_elements().size(); ++i) {
+    const auto& corners = mesh.open_elements()[i].corners;
     coverage.insert(sorted_face(corners), {static_cast<std::uint32_t>(i), false});
     for (const PointIndex p : corners) open_corner[p] = 1;
   }
@@ -67,8 +67,8 @@ std::vector<std::uint32_t> uncovered_open_elements(const Mesh& mesh, const std::
     }
   }
   std::vector<std::uint32_t> uncovered;
-  for (std::size_t i = 0; i < mesh.open_elements.size(); ++i) {
-    const Coverage* entry = coverage.get(sorted_face(mesh.open_elements[i].corners));
+  for (std::size_t i = 0; i < mesh.open_elements().size(); ++i) {
+    const Coverage* entry = coverage.get(sorted_face(mesh.open_elements()[i].corners));
     if (entry->index == i && !entry->covered) uncovered.push_back(static_cast<std::uint32_t>(i));
   }
   return uncovered;
@@ -80,7 +80,7 @@ void remove_crossed_quadrilaterals(const Mesh& mesh, std::vector<Tetrahedron>& t
   // corner opposite it in the first triangle and in the last one after it.
   IndexTupleMap<2, std::array<PointIndex, 2>> far_corners;
   for (const std::uint32_t i : uncovered) {
-    const auto [a, b, c] = mesh.open_elements[i].corners;
+    const auto [a, b, c] = mesh.open_elements()[i].corners;
     const std::array<std::array<PointIndex, 3>, 3> edges{{{a, b, c}, {b, c, a}, {c, a, b}}};
     for (const auto& [p, q, far] : edges) {
       const auto [entry, created] = far_corners.get_or_insert_with(sorted_pair(p, q), [&] {
@@ -124,7 +124,7 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
                          const std::vector<std::uint32_t>& uncovered) {
   if (uncovered.empty()) return;
   const auto triangle = [&](std::uint32_t i) {
-    const auto& c = mesh.open_elements[i].corners;
+    const auto& c = mesh.open_elements()[i].corners;
     return geometric_tests::Triangle{mesh.position(c[0]), mesh.position(c[1]), mesh.position(c[2])};
   };
   // The uncovered faces' boxes in single precision, as a search tree keeps
@@ -167,7 +167,7 @@ void remove_intersecting(const Mesh& mesh, std::vector<Tetrahedron>& tetrahedra,
     bool crossed = false;
     geometric_tests::TetrahedronTriangleTest test(positions, t);
     grid.visit_overlapping(query, [&](std::uint32_t k) {
-      crossed = test.intersects(triangles[k], mesh.open_elements[uncovered[k]].corners, tolerances[k]);
+      crossed = test.intersects(triangles[k], mesh.open_elements()[uncovered[k]].corners, tolerances[k]);
       return !crossed;
     });
     if (crossed) {

@@ -26,7 +26,7 @@ using Neighbours = std::array<std::uint32_t, 4>;
 // map of first owners in list order links them.
 std::vector<Neighbours> neighbours_off_the_boundary(const Mesh& mesh, const std::vector<Tetrahedron>& tetrahedra) {
   IndexTupleMap<3> boundary;
-  for (const OpenElement& open : mesh.open_elements) boundary.insert(sorted_face(open.corners));
+  for (const OpenElement& open : mesh.open_elements()) boundary.insert(sorted_face(open.corners));
   std::vector<Neighbours> neighbours(tetrahedra.size(), Neighbours{kNone, kNone, kNone, kNone});
   std::uint32_t largest = 0;
   for (const Tetrahedron& t : tetrahedra) largest = std::max({largest, t[0], t[1], t[2], t[3]});

@@ -20,9 +20,9 @@ EdgeSwapper::EdgeSwapper(Mesh& mesh, ImprovementGoal goal, std::optional<swap_va
   on_open_face_.assign(mesh.points().size(), 0);
   std::vector<std::array<PointIndex, 3>> faces;
   std::vector<std::array<PointIndex, 3>> apexes;
-  faces.reserve(mesh.open_elements.size());
-  apexes.reserve(3 * mesh.open_elements.size());
-  for (const OpenElement& open : mesh.open_elements) {
+  faces.reserve(mesh.open_elements().size());
+  apexes.reserve(3 * mesh.open_elements().size());
+  for (const OpenElement& open : mesh.open_elements()) {
     const auto [p, q, r] = mesh::sorted_triangle(open.corners);
     faces.push_back({p, q, r});
     apexes.push_back({p, q, r});

@@ -75,7 +75,7 @@ bool Mesh::boundary_is_consistent() const {
   // corner and −1 the other way: a closed, consistently oriented set of
   // triangles runs every edge once each way.
   IndexTupleMap<2, std::int32_t> balance;
-  for (const OpenElement& element : open_elements) {
+  for (const OpenElement& element : open_elements_) {
     for (int i = 0; i < 3; ++i) {
       const PointIndex from = element.corners[i];
       const PointIndex to = element.corners[(i + 1) % 3];

@@ -38,7 +38,7 @@ void Mesh::compress() {
   for (const SurfaceElement& element : surface_elements_) {
     for (const PointIndex k : element.corners) mark(k);
   }
-  for (const OpenElement& element : open_elements) {
+  for (const OpenElement& element : open_elements_) {
     for (const PointIndex k : element.corners) mark(k);
   }
   for (const PointIndex k : locked_points_) mark(k);
@@ -70,7 +70,7 @@ void Mesh::rewrite_point_numbers(const std::vector<PointIndex>& renumbered) {
   for (SurfaceElement& element : surface_elements_) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
-  for (OpenElement& element : open_elements) {
+  for (OpenElement& element : open_elements_) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
   for (PointIndex& k : locked_points_) rewrite(k);

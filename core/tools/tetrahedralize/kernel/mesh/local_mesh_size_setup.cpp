@@ -11,8 +11,8 @@ constexpr double kSurfaceGrading = 0.3;
 }  // namespace
 
 bool Mesh::calculate_local_mesh_size() {
-  std::optional<LocalMeshSize> sizes = std::move(local_mesh_size);
-  local_mesh_size.reset();
+  std::optional<LocalMeshSize> sizes = std::move(local_mesh_size_);
+  local_mesh_size_.reset();
   if (!sizes) {
     // A cube around the points' box, of side its largest extent.
     const auto [lower, upper] = point_box();
@@ -25,7 +25,7 @@ bool Mesh::calculate_local_mesh_size() {
   // Lowering a size halves boxes from the root down: a root of infinite
   // single-precision side would halve forever.
   if (!surface_elements_.empty() && !sizes->has_finite_root()) {
-    local_mesh_size = std::move(sizes);
+    local_mesh_size_ = std::move(sizes);
     return false;
   }
   for (const SurfaceElement& element : surface_elements_) {
@@ -35,7 +35,7 @@ bool Mesh::calculate_local_mesh_size() {
     const double longest = std::max({(c - a).length(), (b - c).length(), (a - b).length()});
     if (longest > 0.0) sizes->set_mesh_size((a + b + c) * (1.0 / 3.0), longest);
   }
-  local_mesh_size = std::move(sizes);
+  local_mesh_size_ = std::move(sizes);
   return true;
 }
 

@@ -75,13 +75,13 @@ const SmallestCornerRows<2>& Mesh::boundary_edge_set() {
 }
 
 void Mesh::build_boundary_edges() {
-  for (const OpenElement& element : open_elements) {
+  for (const OpenElement& element : open_elements_) {
     for (const PointIndex k : element.corners) point(k).point_type = PointType::Fixed;
   }
   park_boundary_edges();
   // The surface edges were filed from the surface of the last rebuild.
   const bool same_surface = boundary_edges_source_ && same_elements(boundary_edges_source_->surface, surface_elements_);
-  if (same_surface && same_elements(boundary_edges_source_->open, open_elements) && parked_boundary_edges_) {
+  if (same_surface && same_elements(boundary_edges_source_->open, open_elements_) && parked_boundary_edges_) {
     boundary_edges_ = std::move(parked_boundary_edges_);
     parked_boundary_edges_.reset();
     return;
@@ -92,15 +92,15 @@ void Mesh::build_boundary_edges() {
     for (const SurfaceElement& element : surface_elements_) append_edges(edges, element.corners);
     surface_edges_.emplace(edges);
   }
-  if (open_elements.empty()) {
+  if (open_elements_.empty()) {
     boundary_edges_.emplace(*surface_edges_);
   } else {
     // An open element on a surface face brings only surface edges: a
     // domain's first front is its whole surface.
     const bool faces_current = surface_source_ && same_elements(surface_source_->elements, surface_elements_);
     std::vector<std::array<PointIndex, 2>> edges;
-    edges.reserve(3 * open_elements.size());
-    for (const OpenElement& element : open_elements) {
+    edges.reserve(3 * open_elements_.size());
+    for (const OpenElement& element : open_elements_) {
       if (faces_current && surface_faces_.contains(sorted_triangle(element.corners))) continue;
       append_edges(edges, element.corners);
     }
@@ -111,7 +111,7 @@ void Mesh::build_boundary_edges() {
     }
   }
   parked_boundary_edges_.reset();
-  boundary_edges_source_ = CornerSources{surface_elements_, open_elements};
+  boundary_edges_source_ = CornerSources{surface_elements_, open_elements_};
 }
 
 void Mesh::park_boundary_edges() {

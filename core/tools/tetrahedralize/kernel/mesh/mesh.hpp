@@ -19,9 +19,6 @@ namespace vossic::tools::tetrahedralize::mesh {
 // front and the derived sets the passes query. Point numbers are 1-based
 // (`PointIndex`); a number out of range is an internal fault.
 struct Mesh {
-  // Rebuilt by find_open_elements.
-  std::vector<OpenElement> open_elements;
-  std::optional<LocalMeshSize> local_mesh_size;
 
   // The bounding surface, its face descriptors and the points whose type is
   // always reset to fixed: changed only through the calls below, so that the
@@ -127,12 +124,23 @@ struct Mesh {
   bool boundary_overlaps() const { return first_overlapping_element().has_value(); }
   // True when the open elements form a closed, consistently oriented set.
   bool boundary_is_consistent() const;
+  // The wanted element size around each place, once set up; null before.
+  const LocalMeshSize* local_mesh_size() const { return local_mesh_size_ ? &*local_mesh_size_ : nullptr; }
+  LocalMeshSize* local_mesh_size() { return local_mesh_size_ ? &*local_mesh_size_ : nullptr; }
+  // Hands the local mesh size out (the mesh has none after) and back.
+  std::optional<LocalMeshSize> take_local_mesh_size() { return std::exchange(local_mesh_size_, std::nullopt); }
+  void set_local_mesh_size(std::optional<LocalMeshSize> sizes) { local_mesh_size_ = std::move(sizes); }
   // Makes sure the local mesh size exists and lowers it to the longest edge
   // of every surface element at the element's centroid. False, with no size
   // lowered, when there are surface elements but the octree's root (around
   // every point) lies beyond the single-precision range of its boxes.
   bool calculate_local_mesh_size();
 
+  // The faces of the front: the faces of one domain's elements and surface
+  // that no other element of the domain covers, as the last search found
+  // them (find_open_elements, update_open_elements) or a caller set them.
+  const std::vector<OpenElement>& open_elements() const { return open_elements_; }
+  void set_open_elements(std::vector<OpenElement> elements) { open_elements_ = std::move(elements); }
   // Rebuilds the open elements of a domain (0: every domain) and then the
   // boundary edges.
   void find_open_elements(std::uint32_t domain);
@@ -162,6 +170,8 @@ struct Mesh {
  private:
   std::vector<MeshPoint> points_;
   std::vector<VolumeElement> volume_elements_;
+  std::vector<OpenElement> open_elements_;
+  std::optional<LocalMeshSize> local_mesh_size_;
   std::vector<SurfaceElement> surface_elements_;
   std::vector<FaceDescriptor> face_descriptors_;
   std::vector<PointIndex> locked_points_;

@@ -303,7 +303,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
   PointRows surface_rows(points_.size());
   file_rows(*this, domain, [](PointIndex) { return true; }, volume_rows, surface_rows);
 
-  open_elements.clear();
+  open_elements_.clear();
   TableScratch scratch;
   for (PointIndex g = 1; g <= points_.size(); ++g) {
     // The elements of a row lie anywhere in their lists: fetch those of a
@@ -315,7 +315,7 @@ void Mesh::find_open_elements(std::uint32_t domain) {
     const auto surfaces = surface_rows.row(g);
     const auto volumes = volume_rows.row(g);
     if (surfaces.empty() && volumes.empty()) continue;
-    open_faces_at(*this, domain, g, surfaces, volumes, scratch, open_elements);
+    open_faces_at(*this, domain, g, surfaces, volumes, scratch, open_elements_);
   }
   build_boundary_edges();
 }
@@ -339,18 +339,18 @@ void Mesh::update_open_elements(std::uint32_t domain, std::size_t first_new_elem
 
   // The open faces are listed by their first corner, which is their
   // smallest: the kept ones are copied between the points searched again.
-  std::vector<OpenElement> before = std::move(open_elements);
-  open_elements.clear();
-  open_elements.reserve(before.size());
+  std::vector<OpenElement> before = std::move(open_elements_);
+  open_elements_.clear();
+  open_elements_.reserve(before.size());
   std::size_t next = 0;
   TableScratch scratch;
   for (PointIndex g = 1; g <= points_.size(); ++g) {
     if (touched[g] == 0) continue;
-    while (next < before.size() && before[next].corners[0] < g) open_elements.push_back(before[next++]);
+    while (next < before.size() && before[next].corners[0] < g) open_elements_.push_back(before[next++]);
     while (next < before.size() && before[next].corners[0] == g) ++next;
-    open_faces_at(*this, domain, g, surface_rows.row(g), volume_rows.row(g), scratch, open_elements);
+    open_faces_at(*this, domain, g, surface_rows.row(g), volume_rows.row(g), scratch, open_elements_);
   }
-  open_elements.insert(open_elements.end(), before.begin() + static_cast<std::ptrdiff_t>(next), before.end());
+  open_elements_.insert(open_elements_.end(), before.begin() + static_cast<std::ptrdiff_t>(next), before.end());
   build_boundary_edges();
 }
 
@@ -358,7 +358,7 @@ void Mesh::free_open_elements_environment(std::uint32_t sweeps) {
   // Distance from the front counted in elements; 9999 means not reached.
   constexpr std::uint32_t kUnreached = 9999;
   std::vector<std::uint32_t> distance(points_.size(), kUnreached);
-  for (const OpenElement& element : open_elements) {
+  for (const OpenElement& element : open_elements_) {
     for (const PointIndex k : element.corners) {
       point(k);
       distance[k - 1] = 1;

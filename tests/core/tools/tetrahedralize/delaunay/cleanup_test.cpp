@@ -52,11 +52,11 @@ TEST(DelaunayCleanup, RemoveDegenerateTable) {
 
 TEST(DelaunayCleanup, UncoveredOpenElementsSkipCoveredAndEarlierDuplicates) {
   Mesh mesh = square_and_more();
-  mesh.open_elements = {{{1, 5, 6}, 1},   // a face of kAtCorner1
-                        {{1, 6, 5}, 1},   // the same, reversed
-                        {{2, 3, 4}, 1},   // uncovered, repeated below
-                        {{2, 4, 3}, 1},   // the later duplicate is the one listed
-                        {{6, 7, 8}, 1}};  // uncovered
+  mesh.set_open_elements({{{1, 5, 6}, 1},    // a face of kAtCorner1
+                          {{1, 6, 5}, 1},    // the same, reversed
+                          {{2, 3, 4}, 1},    // uncovered, repeated below
+                          {{2, 4, 3}, 1},    // the later duplicate is the one listed
+                          {{6, 7, 8}, 1}});  // uncovered
   EXPECT_EQ(uncovered_open_elements(mesh, {kAtCorner1, kFar}), (std::vector<std::uint32_t>{3, 4}));
   EXPECT_EQ(uncovered_open_elements(mesh, {}), (std::vector<std::uint32_t>{1, 3, 4}));
 }
@@ -80,7 +80,7 @@ TEST(DelaunayCleanup, RemoveCrossedQuadrilateralsTable) {
   };
   for (const Case& c : cases) {
     Mesh mesh = square_and_more();
-    mesh.open_elements = c.open;
+    mesh.set_open_elements(c.open);
     List list = c.list;
     remove_crossed_quadrilaterals(mesh, list, uncovered_open_elements(mesh, list));
     EXPECT_EQ(sorted(list), sorted(c.expected)) << c.name;
@@ -92,7 +92,7 @@ TEST(DelaunayCleanup, RemoveIntersectingTakesTetrahedraATriangleEnters) {
   // (1, 2, 3, 5) but far below kFar.
   Mesh mesh = square_and_more();
   for (const Vector3& p : {Vector3{-1, -1, 0.2}, Vector3{3, -1, 0.2}, Vector3{-1, 3, 0.2}}) mesh.add_point(p);
-  mesh.open_elements = {{{12, 13, 14}, 1}};
+  mesh.set_open_elements({{{12, 13, 14}, 1}});
   List list{{1, 2, 3, 5}, kFar, {1, 2, 3, 5}};
   remove_intersecting(mesh, list, {0});
   EXPECT_EQ(list, List{kFar});
@@ -100,7 +100,7 @@ TEST(DelaunayCleanup, RemoveIntersectingTakesTetrahedraATriangleEnters) {
 
 TEST(DelaunayCleanup, NoUncoveredElementsLeaveTheListAlone) {
   Mesh mesh = square_and_more();
-  mesh.open_elements = {{{1, 5, 6}, 1}};
+  mesh.set_open_elements({{{1, 5, 6}, 1}});
   const List original{kAtCorner1, {2, 3, 1, 5}, {2, 3, 4, 6}, kFar};
   List list = original;
   const auto uncovered = uncovered_open_elements(mesh, list);
@@ -133,7 +133,7 @@ TEST(DelaunayCleanup, RemoveOuterTable) {
          {Vector3{0.1, 0.1, 0.1}, Vector3{0.2, 0.1, 0.1}, Vector3{0.1, 0.2, 0.1}, Vector3{0.1, 0.1, 0.2}, Vector3{3, 3, 3}}) {
       mesh.add_point(p);
     }
-    mesh.open_elements = c.face_is_open ? std::vector<OpenElement>{{{6, 8, 7}, 1}} : std::vector<OpenElement>{};
+    mesh.set_open_elements(c.face_is_open ? std::vector<OpenElement>{{{6, 8, 7}, 1}} : std::vector<OpenElement>{});
     List list = c.list;
     remove_outer(mesh, front, list);
     EXPECT_EQ(list, c.expected) << c.name;

@@ -17,7 +17,7 @@ namespace vossic::tools::tetrahedralize::delaunay_fixtures {
 inline AdvancingFront front_of(const Mesh& mesh) {
   AdvancingFront front;
   for (std::size_t k = 0; k < mesh.points().size(); ++k) front.add_point(mesh.points()[k].position, static_cast<PointIndex>(k + 1));
-  for (const OpenElement& open : mesh.open_elements) front.add_face(open.corners);
+  for (const OpenElement& open : mesh.open_elements()) front.add_face(open.corners);
   return front;
 }
 

@@ -43,7 +43,7 @@ TEST(SwapToConform, OrientsEveryTetrahedronAndKeepsThePointNumbers) {
 TEST(SwapToConform, RecoversAFrontTriangleThatDelaunayMissed) {
   Mesh mesh = test_fixtures::mesh_with_points(
       {{0, 0, -0.2}, {0, 0, 0.2}, {1, 0, 0}, {-0.5, -0.8660254037844386, 0}, {-0.5, 0.8660254037844386, 0}});
-  mesh.open_elements = {{{3, 4, 5}, 1}};
+  mesh.set_open_elements({{{3, 4, 5}, 1}});
   const AdvancingFront front = front_of(mesh);
   const auto insertion = insert_points(mesh, front, 0, kClear);
   ASSERT_TRUE(insertion.has_value());

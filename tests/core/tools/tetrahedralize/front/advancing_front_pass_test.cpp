@@ -95,7 +95,7 @@ TEST(AdvancingFrontPass, ADomainWithoutOpenElementsSucceedsUntouched) {
   mesh.set_face_descriptor(1, {2, 0});
   ASSERT_TRUE(advancing_front_pass(mesh, 1, kLower, kUpper, 1, kClear).has_value());
   EXPECT_TRUE(mesh.volume_elements().empty());
-  EXPECT_TRUE(mesh.open_elements.empty());
+  EXPECT_TRUE(mesh.open_elements().empty());
 }
 
 TEST(AdvancingFrontPass, AnOpenElementOutsideTheBoxIsRefused) {
@@ -121,7 +121,7 @@ TEST(AdvancingFrontPass, TheCubeIsFilledExactly) {
   Mesh mesh = test_fixtures::cube_surface();
   mesh.calculate_surfaces_of_node();
   ASSERT_TRUE(advancing_front_pass(mesh, 1, kLower, kUpper, 1, kClear).has_value());
-  EXPECT_TRUE(mesh.open_elements.empty());
+  EXPECT_TRUE(mesh.open_elements().empty());
   ASSERT_FALSE(mesh.volume_elements().empty());
   for (const VolumeElement& e : mesh.volume_elements()) {
     EXPECT_EQ(e.domain, 1u);
@@ -146,7 +146,7 @@ TEST(AdvancingFrontPass, AnUnclosableFrontEndsAtTheClassLimit) {
     mesh.add_surface_element({{1, 2, 3}, 1});
     mesh.calculate_surfaces_of_node();
     ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {2, 2, 2}, pass, kClear).has_value()) << pass;
-    EXPECT_EQ(mesh.open_elements.size(), 2u) << pass;
+    EXPECT_EQ(mesh.open_elements().size(), 2u) << pass;
     EXPECT_TRUE(mesh.volume_elements().empty()) << pass;
   }
 }
@@ -168,8 +168,8 @@ TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecove
       for (PointIndex k = 0; k < 100; ++k) mesh.add_surface_element({{3 * k + 1, 3 * k + 2, 3 * k + 3}, 1});
       mesh.calculate_surfaces_of_node();
       ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {300, 2, 2}, pass, kClear, false, recovery).has_value());
-      EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements.size(), mesh.volume_elements().size()));
-      EXPECT_EQ(mesh.open_elements.size(), 200u) << pass;
+      EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements().size(), mesh.volume_elements().size()));
+      EXPECT_EQ(mesh.open_elements().size(), 200u) << pass;
       EXPECT_TRUE(mesh.volume_elements().empty()) << pass;
       EXPECT_EQ(mesh.points().size(), 300u) << pass;
     }
@@ -223,7 +223,7 @@ TEST(AdvancingFrontPass, ALargeFrontIsClosedThroughTheGrid) {
     enclosed += mesh.position(s.corners[0]).dot(mesh.position(s.corners[1]).cross(mesh.position(s.corners[2]))) / 6.0;
   }
   ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1.1, -1.1, -1.1}, {1.1, 1.1, 1.1}, 1, kClear).has_value());
-  EXPECT_TRUE(mesh.open_elements.empty());
+  EXPECT_TRUE(mesh.open_elements().empty());
   for (const VolumeElement& e : mesh.volume_elements()) EXPECT_LT(star_fixtures::triple_product(mesh, e.corners), -1e-9);
   EXPECT_NEAR(star_fixtures::total_absolute_volume(mesh), enclosed, 1e-9 * enclosed);
 }

@@ -51,8 +51,8 @@ struct SizedFront {
 
 SizedFront sized_front() {
   SizedFront f;
-  f.mesh.local_mesh_size = LocalMeshSize::create({0, 0, 0}, {16, 16, 16}, 0.3);
-  f.mesh.local_mesh_size->set_mesh_size({1, 1, 1}, 0.01);
+  f.mesh.set_local_mesh_size(LocalMeshSize::create({0, 0, 0}, {16, 16, 16}, 0.3));
+  f.mesh.local_mesh_size()->set_mesh_size({1, 1, 1}, 0.01);
   f.base.points = {{1, 1, 1}, {15, 15, 15}};
   f.base.local_size = 1.0;
   f.base.centroid = {0, 0, 0};
@@ -69,8 +69,8 @@ std::vector<PointPermission> permissions_of(const BaseFace& base, const Mesh& me
 
 TEST(PointPermissions, SmallSizesAreRefusedOnlyUpToLevelThree) {
   const SizedFront f = sized_front();
-  ASSERT_LE(f.mesh.local_mesh_size->mesh_size({1, 1, 1}), 0.08);
-  ASSERT_GT(f.mesh.local_mesh_size->mesh_size({15, 15, 15}), 0.08);
+  ASSERT_LE(f.mesh.local_mesh_size()->mesh_size({1, 1, 1}), 0.08);
+  ASSERT_GT(f.mesh.local_mesh_size()->mesh_size({15, 15, 15}), 0.08);
   EXPECT_EQ(permissions_of(f.base, f.mesh, 3), (std::vector{PointPermission::Refused, PointPermission::Allowed}));
   EXPECT_EQ(permissions_of(f.base, f.mesh, 4), (std::vector{PointPermission::Allowed, PointPermission::Allowed}));
   Mesh without_sizes;

@@ -50,7 +50,7 @@ TEST(EdgeSwap, ThreeRingTable) {
       {"goal 4 leaves good legal elements", 1.5, ImprovementGoal::LegalityRepair, [](Mesh&) {}, long_shell},
       {"a short edge stays", 0.2, ImprovementGoal::FinalImprovement, [](Mesh&) {}, short_shell},
       {"goal 1 recovers an open ring triangle", 0.2, ImprovementGoal::BoundaryRecovery,
-       [](Mesh& m) { m.open_elements.push_back({{3, 4, 5}, 1}); }, swapped},
+       [](Mesh& m) { m.set_open_elements({{{3, 4, 5}, 1}}); }, swapped},
       {"goal 1 without open face", 0.2, ImprovementGoal::BoundaryRecovery, [](Mesh&) {}, short_shell},
   };
   for (const Case& c : cases) {
@@ -67,7 +67,7 @@ TEST(EdgeSwap, ThreeRingTable) {
 TEST(EdgeSwap, RecoveryRaisesBadnessOnlyForTheOpenFace) {
   Mesh mesh = edge_shell(3, 0.2);
   const double before = swap_values::shape_badness(mesh, {1, 2, 3, 4}) * 3;
-  mesh.open_elements.push_back({{3, 4, 5}, 1});
+  mesh.set_open_elements({{{3, 4, 5}, 1}});
   ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::BoundaryRecovery, kClear).has_value());
   double after = 0.0;
   for (const VolumeElement& e : mesh.volume_elements()) after += swap_values::shape_badness(mesh, e.corners);
@@ -138,7 +138,9 @@ TEST(EdgeSwap, RecoveryTakesTheLastFanWithAnOpenFace) {
   for (const Case& c : cases) {
     Mesh mesh = edge_shell(5, 0.2);
     const std::vector<Corners> shell = element_corners(mesh);
-    for (const std::size_t j : c.open_fans) mesh.open_elements.push_back(open_face_of_fan(j));
+    std::vector<OpenElement> open;
+    for (const std::size_t j : c.open_fans) open.push_back(open_face_of_fan(j));
+    mesh.set_open_elements(std::move(open));
     const double volume = swap_fixtures::total_absolute_volume(mesh);
     ASSERT_TRUE(swap_edges(mesh, ImprovementGoal::BoundaryRecovery, kClear).has_value()) << c.name;
     std::vector<Corners> result = element_corners(mesh);

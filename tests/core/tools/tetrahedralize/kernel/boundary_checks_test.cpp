@@ -11,11 +11,15 @@ namespace {
 TEST(BoundaryIsConsistent, ClosedOutwardFacesBalanceEveryEdge) {
   Mesh mesh = test_fixtures::tetrahedron_surface();
   EXPECT_TRUE(mesh.boundary_is_consistent());
-  for (const auto& face : test_fixtures::tetrahedron_outward_faces()) mesh.open_elements.push_back({face, 1});
+  std::vector<OpenElement> open;
+  for (const auto& face : test_fixtures::tetrahedron_outward_faces()) open.push_back({face, 1});
+  mesh.set_open_elements(open);
   EXPECT_TRUE(mesh.boundary_is_consistent());
-  mesh.open_elements[2].corners = {1, 2, 4};
+  open[2].corners = {1, 2, 4};
+  mesh.set_open_elements(open);
   EXPECT_FALSE(mesh.boundary_is_consistent());
-  mesh.open_elements.pop_back();
+  open.pop_back();
+  mesh.set_open_elements(open);
   EXPECT_FALSE(mesh.boundary_is_consistent());
 }
 
@@ -53,11 +57,11 @@ TEST(CalculateLocalMeshSize, FarCubeGetsItsOwnBox) {
   Mesh mesh = test_fixtures::cube_surface({6e9, 0, 0}, 4096.0);
   EXPECT_FALSE(mesh.boundary_overlaps());
   mesh.calculate_local_mesh_size();
-  ASSERT_TRUE(mesh.local_mesh_size.has_value());
-  const GradingBox& root = mesh.local_mesh_size->boxes[0];
+  ASSERT_NE(mesh.local_mesh_size(), nullptr);
+  const GradingBox& root = mesh.local_mesh_size()->boxes[0];
   EXPECT_NEAR(root.half_side, 4096.0 * 1.3637 / 2, 1.0);
   EXPECT_NEAR(root.centre[0], 6e9 + 4096.0 * (1.3637 / 2 - 0.0879), 1024.0);
-  const double size = mesh.local_mesh_size->mesh_size({6e9 + 2048, 2048, 2048});
+  const double size = mesh.local_mesh_size()->mesh_size({6e9 + 2048, 2048, 2048});
   EXPECT_TRUE(std::isfinite(size));
   EXPECT_GT(size, 0.0);
   EXPECT_LE(size, root.side());
@@ -70,7 +74,7 @@ TEST(CalculateLocalMeshSize, SizesFollowTheLongestEdges) {
   for (const Vector3& p : {Vector3{0.5, 0.5, 0.5}, Vector3{0.6, 0.5, 0.5}, Vector3{0.5, 0.55, 0.5}}) mesh.add_point(p);
   mesh.add_surface_element({{9, 10, 11}, 1});
   mesh.calculate_local_mesh_size();
-  const LocalMeshSize& sizes = *mesh.local_mesh_size;
+  const LocalMeshSize& sizes = *mesh.local_mesh_size();
   EXPECT_EQ(sizes.grading, 0.3);
   // The cube [0,1]³ grows to the root anchored 0.2637 below on z.
   EXPECT_NEAR(sizes.boxes[0].centre[2] - sizes.boxes[0].half_side, -0.2637, 1e-6);
@@ -78,16 +82,16 @@ TEST(CalculateLocalMeshSize, SizesFollowTheLongestEdges) {
   EXPECT_EQ(sizes.mesh_size(centroid), (mesh.position(10) - mesh.position(11)).length());
 
   // A second call keeps the octree and its grading and only lowers sizes.
-  mesh.local_mesh_size->grading = 0.5;
-  const std::size_t boxes = mesh.local_mesh_size->boxes.size();
-  const double root_side = mesh.local_mesh_size->boxes[0].side();
+  mesh.local_mesh_size()->grading = 0.5;
+  const std::size_t boxes = mesh.local_mesh_size()->boxes.size();
+  const double root_side = mesh.local_mesh_size()->boxes[0].side();
   mesh.point(10).position = {0.52, 0.5, 0.5};
   mesh.calculate_local_mesh_size();
-  EXPECT_EQ(mesh.local_mesh_size->grading, 0.5);
-  EXPECT_EQ(mesh.local_mesh_size->boxes[0].side(), root_side);
-  EXPECT_GT(mesh.local_mesh_size->boxes.size(), boxes);
+  EXPECT_EQ(mesh.local_mesh_size()->grading, 0.5);
+  EXPECT_EQ(mesh.local_mesh_size()->boxes[0].side(), root_side);
+  EXPECT_GT(mesh.local_mesh_size()->boxes.size(), boxes);
   const Vector3 moved = (mesh.position(9) + mesh.position(10) + mesh.position(11)) * (1.0 / 3.0);
-  EXPECT_EQ(mesh.local_mesh_size->mesh_size(moved), (mesh.position(10) - mesh.position(11)).length());
+  EXPECT_EQ(mesh.local_mesh_size()->mesh_size(moved), (mesh.position(10) - mesh.position(11)).length());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Mesh, BoundaryEdgesComeFromSurfaceAndOpenElements) {
 
   Mesh mesh = seven_points();
   mesh.add_surface_element({{5, 1, 3}, 1});
-  mesh.open_elements.push_back({{2, 6, 7}, 1});
+  mesh.set_open_elements({{{2, 6, 7}, 1}});
   EXPECT_TRUE(mesh.is_boundary_edge(3, 5));
   EXPECT_TRUE(mesh.is_boundary_edge(5, 3));
   EXPECT_TRUE(mesh.is_boundary_edge(7, 2));
@@ -90,11 +90,11 @@ TEST(Mesh, BoundaryEdgesOfOpenElementsOnSurfaceFaces) {
     mesh.add_surface_element({{5, 1, 3}, 1});
     mesh.add_surface_element({{3, 4, 5}, 1});
     if (faces_filed) mesh.calculate_surfaces_of_node();
-    mesh.open_elements = {{{1, 5, 3}, 1}, {{2, 6, 7}, 1}, {{4, 3, 5}, 1}};
+    mesh.set_open_elements({{{1, 5, 3}, 1}, {{2, 6, 7}, 1}, {{4, 3, 5}, 1}});
     mesh.build_boundary_edges();
     ASSERT_TRUE(mesh.has_boundary_edges());
     EXPECT_EQ(mesh.boundary_edge_set().keys(), expected) << faces_filed;
-    mesh.open_elements = {{{1, 5, 3}, 1}};
+    mesh.set_open_elements({{{1, 5, 3}, 1}});
     mesh.calculate_surfaces_of_node();
     EXPECT_TRUE(mesh.is_boundary_edge(1, 3));
     EXPECT_FALSE(mesh.is_boundary_edge(6, 7)) << faces_filed;
@@ -136,14 +136,14 @@ TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
   Mesh mesh = seven_points();
   mesh.add_face_descriptor({1, 0});
   mesh.add_surface_element({{5, 1, 3}, 1});
-  mesh.open_elements.push_back({{2, 6, 7}, 1});
+  mesh.set_open_elements({{{2, 6, 7}, 1}});
   mesh.calculate_surfaces_of_node();
   mesh.build_boundary_edges();
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(2, 7));
   EXPECT_TRUE(mesh.surface_faces().contains({1, 3, 5}));
 
-  mesh.open_elements[0].corners = {2, 4, 7};
+  mesh.set_open_elements({{{2, 4, 7}, 1}});
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(4, 7));
   EXPECT_FALSE(mesh.is_boundary_edge(6, 7));
@@ -157,7 +157,7 @@ TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
   EXPECT_TRUE(mesh.is_boundary_edge(1, 4));
   EXPECT_FALSE(mesh.is_boundary_edge(1, 3));
 
-  mesh.open_elements[0].corners = {7, 2, 4};
+  mesh.set_open_elements({{{7, 2, 4}, 1}});
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(2, 4));
   ASSERT_TRUE(mesh.has_boundary_edges());
@@ -175,7 +175,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   VolumeElement deleted_last{.deleted = true, .corners = {3, 4, 5, 6}, .domain = 1};
   test_fixtures::add_elements(mesh, {deleted_first, a, b, deleted_last});
   mesh.add_surface_element({{4, 5, 6}, 1});
-  mesh.open_elements.push_back({{4, 6, 7}, 1});
+  mesh.set_open_elements({{{4, 6, 7}, 1}});
   mesh.lock_point(7);
   const Vector3 old_fourth = mesh.position(4);
   mesh.build_boundary_edges();  // fixes the open element's corners for now
@@ -188,7 +188,7 @@ TEST(Mesh, CompressRemovesDeletedElementsAndUnusedPoints) {
   EXPECT_EQ(mesh.volume_element(0).domain, 2u);
   EXPECT_EQ(mesh.volume_element(1).corners, (std::array<PointIndex, 4>{1, 2, 3, 4}));
   EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{3, 4, 5}));
-  EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{3, 5, 6}));
+  EXPECT_EQ(mesh.open_elements()[0].corners, (std::array<PointIndex, 3>{3, 5, 6}));
   EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{6}));
   ASSERT_EQ(mesh.points().size(), 6u);
   EXPECT_EQ(mesh.position(3), old_fourth);
@@ -207,7 +207,7 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
   VolumeElement low{.corners = {3, 1, 6, 7}, .domain = 2};
   test_fixtures::add_elements(mesh, {high, low});
   mesh.add_surface_element({{1, 2, 3}, 1});
-  mesh.open_elements.push_back({{2, 5, 7}, 1});
+  mesh.set_open_elements({{{2, 5, 7}, 1}});
   mesh.lock_point(6);
   mesh.calculate_surfaces_of_node();
   mesh.build_boundary_edges();
@@ -234,7 +234,7 @@ TEST(Mesh, SpatialOrderRenumbersOnlyPointsAfterTheKeptOnes) {
   EXPECT_TRUE(mesh.volume_element(1).frozen);
   EXPECT_EQ(mesh.volume_element(0).domain, 2u);
   EXPECT_EQ(mesh.surface_elements()[0].corners, (std::array<PointIndex, 3>{1, 2, 3}));
-  EXPECT_EQ(mesh.open_elements[0].corners, (std::array<PointIndex, 3>{2, 6, 4}));
+  EXPECT_EQ(mesh.open_elements()[0].corners, (std::array<PointIndex, 3>{2, 6, 4}));
   EXPECT_EQ(mesh.locked_points(), (std::vector<PointIndex>{5}));
   EXPECT_TRUE(mesh.surface_faces().contains({1, 2, 3}));
   ASSERT_TRUE(mesh.has_boundary_edges());
@@ -247,7 +247,7 @@ TEST(Mesh, NumbersOutOfRangeAreInternalFaults) {
   Mesh mesh = seven_points();
   EXPECT_THROW(mesh.point(0), error::InternalFault);
   EXPECT_THROW(mesh.point(8), error::InternalFault);
-  mesh.open_elements.push_back({{1, 2, 9}, 1});
+  mesh.set_open_elements({{{1, 2, 9}, 1}});
   EXPECT_THROW(mesh.build_boundary_edges(), error::InternalFault);
   Mesh with_bad_surface = seven_points();
   with_bad_surface.add_surface_element({{1, 2, 8}, 1});

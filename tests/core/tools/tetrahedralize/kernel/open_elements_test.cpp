@@ -12,7 +12,7 @@ using Faces = std::vector<std::pair<std::array<PointIndex, 3>, std::uint32_t>>;
 
 Faces open_faces(const Mesh& mesh) {
   Faces faces;
-  for (const OpenElement& e : mesh.open_elements) faces.emplace_back(e.corners, e.domain);
+  for (const OpenElement& e : mesh.open_elements()) faces.emplace_back(e.corners, e.domain);
   return faces;
 }
 
@@ -52,7 +52,7 @@ TEST(FindOpenElements, TableOfFillings) {
     mesh.find_open_elements(c.asked_domain);
     EXPECT_EQ(open_faces(mesh), c.expected) << c.name;
     ASSERT_TRUE(mesh.has_boundary_edges());
-    for (const OpenElement& e : mesh.open_elements) {
+    for (const OpenElement& e : mesh.open_elements()) {
       for (const PointIndex k : e.corners) EXPECT_EQ(mesh.point(k).point_type, PointType::Fixed) << c.name;
     }
   }
@@ -124,7 +124,7 @@ TEST(UpdateOpenElements, MatchesAWholeSearchAfterElementsAreAdded) {
     updated.update_open_elements(c.asked_domain, first_new);
     searched.calculate_surfaces_of_node();
     searched.find_open_elements(c.asked_domain);
-    EXPECT_FALSE(searched.open_elements.empty()) << c.name;
+    EXPECT_FALSE(searched.open_elements().empty()) << c.name;
     EXPECT_EQ(open_faces(updated), open_faces(searched)) << c.name;
     EXPECT_EQ(point_types(updated), point_types(searched)) << c.name;
   }
@@ -134,7 +134,7 @@ TEST(UpdateOpenElements, MatchesAWholeSearchAfterElementsAreAdded) {
 // the distance is carried along the list order within the sweep.
 TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(9));
-  mesh.open_elements.push_back({{1, 2, 3}, 1});
+  mesh.set_open_elements({{{1, 2, 3}, 1}});
   test_fixtures::add_elements(mesh, {
       {.corners = {1, 2, 3, 4}, .domain = 1},
       {.corners = {4, 5, 6, 7}, .domain = 1},
@@ -156,7 +156,7 @@ TEST(FreeOpenElementsEnvironment, OneSweepFreezesWhatTheFrontDoesNotTouch) {
 // fixed whose distance lies beyond 3, however far beyond.
 TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(10));
-  mesh.open_elements.push_back({{1, 2, 3}, 1});
+  mesh.set_open_elements({{{1, 2, 3}, 1}});
   test_fixtures::add_elements(mesh, {
       {.corners = {1, 2, 3, 4}, .domain = 1},
       {.corners = {4, 5, 6, 7}, .domain = 1},
@@ -175,7 +175,7 @@ TEST(FreeOpenElementsEnvironment, TwoSweepsFixOnlyWhatLiesBeyondTheirReach) {
 // corners all stay beyond three (points 8 to 10 reach 4 after it passed).
 TEST(FreeOpenElementsEnvironment, ThreeSweepsOverAChainListedBackwards) {
   Mesh mesh = test_fixtures::mesh_with_points(std::vector<Vector3>(13));
-  mesh.open_elements.push_back({{1, 2, 3}, 1});
+  mesh.set_open_elements({{{1, 2, 3}, 1}});
   test_fixtures::add_elements(mesh, {
       {.corners = {10, 11, 12, 13}, .domain = 1},
       {.corners = {7, 8, 9, 10}, .domain = 1},

@@ -78,7 +78,7 @@ Outcome refilled(Mesh mesh, bool stop_at_open = false) {
   mesh.calculate_surfaces_of_node();
   refill_cavities(mesh, 1, stop_at_open);
   Outcome o;
-  o.open = mesh.open_elements.size();
+  o.open = mesh.open_elements().size();
   std::map<Face, int> uses;
   for (const VolumeElement& e : mesh.volume_elements()) {
     if (e.deleted) continue;
@@ -174,9 +174,9 @@ TEST(RefillCavities, OpenElementsFoundByTheCallerGiveTheSameRefill) {
     for (std::size_t e = 0; e < again.volume_elements().size(); ++e) {
       EXPECT_EQ(current.volume_element(e).corners, again.volume_element(e).corners);
     }
-    ASSERT_EQ(current.open_elements.size(), again.open_elements.size());
-    for (std::size_t i = 0; i < again.open_elements.size(); ++i) {
-      EXPECT_EQ(current.open_elements[i].corners, again.open_elements[i].corners);
+    ASSERT_EQ(current.open_elements().size(), again.open_elements().size());
+    for (std::size_t i = 0; i < again.open_elements().size(); ++i) {
+      EXPECT_EQ(current.open_elements()[i].corners, again.open_elements()[i].corners);
     }
   }
 }

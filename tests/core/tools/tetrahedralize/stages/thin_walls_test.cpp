@@ -62,7 +62,7 @@ FrontCoverage coverage_after_swaps(const Surface& surface, const std::vector<Vec
   const auto swapped = delaunay::swap_to_conform(mesh, insertion->tetrahedra, insertion->start_corners, kClearFlag);
   EXPECT_TRUE(swapped.has_value());
   if (!swapped) return {};
-  return {delaunay::cleanup::uncovered_open_elements(mesh, *swapped).size(), mesh.open_elements.size()};
+  return {delaunay::cleanup::uncovered_open_elements(mesh, *swapped).size(), mesh.open_elements().size()};
 }
 
 TEST(ThinWalls, TakesThousandsUncoveredThatAreALargeShare) {
