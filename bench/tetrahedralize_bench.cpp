@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
     }
   }
   // One call per benchmark; the tools of one case run next to each other.
-  // The real surfaces are set against TetGen and gmsh's del3d only.
+  // The real surfaces are set against TetGen (with its volume bound and at
+  // its quality bound alone) and gmsh's del3d only.
   for (const std::shared_ptr<Case>& c : cases(large)) {
     case_order.push_back(c->name);
     benchmark::RegisterBenchmark(("BM_" + c->name + "/vossic").c_str(), [c](benchmark::State& s) { run_vossic(s, *c); })
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(1);
     for (const Found& f : found) {
-      if (c->real && f.peer->name != "tetgen" && f.peer->name != "gmsh_del3d") continue;
+      if (c->real && f.peer->name != "tetgen" && f.peer->name != "tetgen_q2" && f.peer->name != "gmsh_del3d") continue;
       benchmark::RegisterBenchmark(("BM_" + c->name + "/" + f.peer->name).c_str(),
                                    [c, f](benchmark::State& s) { run_peer(s, *f.peer, f.program, *c); })
           ->Unit(benchmark::kSecond)

@@ -35,6 +35,14 @@ std::vector<std::string> prepare_tetgen(const Cage& cage, double h, const std::f
           "cage.poly"};
 }
 
+// TetGen at its own default quality bound, radius-edge 2 (the bound our
+// refinement works to), with no volume bound: TetGen's own count for the
+// cage, the fair one for the share above 2.
+std::vector<std::string> prepare_tetgen_q2(const Cage& cage, const std::filesystem::path& folder) {
+  write_poly(cage, folder / "cage.poly");
+  return {"-pYqF", "cage.poly"};
+}
+
 std::expected<TetrahedralMesh, std::string> read_tetgen(const std::filesystem::path& folder) {
   return read_node_ele(folder / "cage.1.node", folder / "cage.1.ele");
 }
@@ -63,6 +71,8 @@ const std::vector<Peer>& peers() {
       {"tetgen", "tetgen", [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_tetgen(c, h, f, 1.0); },
        read_tetgen, {"Total running seconds:"}},
       {"tetgen_2h", "tetgen", [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_tetgen(c, h, f, 2.0); },
+       read_tetgen, {"Total running seconds:"}},
+      {"tetgen_q2", "tetgen", [](const Cage& c, double, const std::filesystem::path& f) { return prepare_tetgen_q2(c, f); },
        read_tetgen, {"Total running seconds:"}},
       {"gmsh_del3d", "gmsh",
        [](const Cage& c, double h, const std::filesystem::path& f) { return prepare_gmsh(c, h, f, "del3d"); }, read_gmsh,

@@ -25,7 +25,8 @@ struct Peer {
   std::vector<std::string> own_time_markers;
 };
 
-// TetGen at two volume bounds, then gmsh's two Delaunay algorithms.
+// TetGen at two volume bounds and at its default quality bound alone, then
+// gmsh's two Delaunay algorithms.
 const std::vector<Peer>& peers();
 
 }  // namespace vossic_bench

@@ -12,6 +12,7 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
+#include "core/tools/tetrahedralize/refinement/radius_edge_refinement.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/flat_tetrahedra.hpp"
 #include "core/tools/tetrahedralize/repairs/short_edges.hpp"
 #include "core/tools/tetrahedralize/stages/cage_stages.hpp"
@@ -48,8 +49,14 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   clock.lap("spatial order");
   if (auto r = repair_legality(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   clock.lap("legality repair");
+  if (auto r = refinement::refine_radius_edge(*mesh, cancel); !r) return std::unexpected(r.error());
+  clock.lap("refinement");
   if (auto r = improve(*mesh, cancel); !r) return std::unexpected(r.error());
   clock.lap("improvement");
+  // The improvement moves and merges points: what it left above the bound
+  // is refined once more, without lowering the smallest angle it reached.
+  if (auto r = refinement::refine_radius_edge(*mesh, cancel); !r) return std::unexpected(r.error());
+  clock.lap("final refinement");
   if (const auto place = lost_boundary(*mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
   clock.lap("boundary check");
   return volume_mesh(*mesh);

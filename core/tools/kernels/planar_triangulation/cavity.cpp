@@ -50,7 +50,9 @@ std::expected<void, PlanarError> ConstrainedTriangulation::cavity(const Seeds& s
       stack_.push_back(n);
     }
   }
-  for (const std::uint32_t t : out.triangles) {
+  for (std::uint32_t k = 0; k < out.triangles.size(); ++k) {
+    if (cancelled_at(k, cancel)) return std::unexpected(PlanarError::Cancelled);
+    const std::uint32_t t = out.triangles[k];
     const Triangle& current = triangles[t];
     for (std::uint32_t e = 0; e < 3; ++e) {
       if (on_subsegment != kAbsent && current.subsegments[e] == on_subsegment) continue;
@@ -71,6 +73,12 @@ void ConstrainedTriangulation::fill_cavity(std::span<const Side> boundary, std::
 }
 
 namespace {
+// Makes room for `count` entries in an empty list, at least doubling its room.
+template <typename T>
+void make_room(std::vector<T>& list, std::size_t count) {
+  if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+}
+
 // The bucket of a directed edge among 2^bits (Fibonacci hashing of the pair).
 std::uint32_t edge_bucket(std::uint32_t start, std::uint32_t end, int bits) {
   return static_cast<std::uint32_t>((index::pair_key(start, end) * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
@@ -97,16 +105,28 @@ const ConstrainedTriangulation::EdgeEntry* ConstrainedTriangulation::EdgeTable::
   return nullptr;
 }
 
-NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> old,
-                                               std::span<const TriangleCorners> fresh) {
+std::expected<NewTriangles, PlanarError> ConstrainedTriangulation::replace(std::span<const std::uint32_t> old,
+                                                                           std::span<const TriangleCorners> fresh,
+                                                                           const CancelFlag& cancel) {
+  // One count of steps over all the loops below, for reading the flag.
+  std::uint32_t step = 0;
+  const auto cancelled = [&] { return cancelled_at(step++, cancel); };
   const std::uint32_t stamp = next_stamp();
   for (const std::uint32_t t : old) {
     triangle(t);  // checks the index
     stamps_[t] = stamp;
   }
+  // Room for the whole replace before its loops: a list growing inside them
+  // would copy itself into fresh memory in one step between two reads of
+  // the flag. The lists are empty here, so making room copies nothing.
   outer_.entries.clear();
   inner_.entries.clear();
+  made_.clear();
+  make_room(outer_.entries, 3 * old.size());
+  make_room(inner_.entries, 3 * fresh.size());
+  make_room(made_, fresh.size());
   for (const std::uint32_t t : old) {
+    if (cancelled()) return std::unexpected(PlanarError::Cancelled);
     kill(t);
     const Triangle& dead = triangles[t];
     for (std::uint32_t e = 0; e < 3; ++e) {
@@ -115,8 +135,8 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
       outer_.add({dead.start(e), dead.end(e), kAbsent, n, dead.subsegments[e]});
     }
   }
-  made_.clear();
   for (const TriangleCorners& corners : fresh) {
+    if (cancelled()) return std::unexpected(PlanarError::Cancelled);
     const std::uint32_t t = add_triangle(corners);
     for (std::uint32_t k = 0; k < 3; ++k) {
       inner_.add({corners[(k + 1) % 3], corners[(k + 2) % 3], kAbsent, t, kAbsent});
@@ -126,6 +146,7 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
   outer_.index();
   inner_.index();
   for (const std::uint32_t t : made_) {
+    if (cancelled()) return std::unexpected(PlanarError::Cancelled);
     for (std::uint32_t k = 0; k < 3; ++k) {
       const std::uint32_t u = triangles[t].start(k);
       const std::uint32_t w = triangles[t].end(k);
@@ -151,7 +172,7 @@ NewTriangles ConstrainedTriangulation::replace(std::span<const std::uint32_t> ol
       vertex_triangles[v] = t;
     }
   }
-  return made_;
+  return NewTriangles(made_);
 }
 
 }  // namespace vossic::tools::planar_triangulation::constrained_triangulation

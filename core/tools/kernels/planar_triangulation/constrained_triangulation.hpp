@@ -153,8 +153,12 @@ class ConstrainedTriangulation {
   // Appends to `out` the fan of new vertex p over the cavity boundary.
   void fill_cavity(std::span<const Side> boundary, std::uint32_t p, std::vector<TriangleCorners>& out) const;
   // Kills the old triangles and makes the new ones with every link and
-  // outer mark repaired; marks between two new triangles are dropped.
-  NewTriangles replace(std::span<const std::uint32_t> old, std::span<const TriangleCorners> fresh);
+  // outer mark repaired; marks between two new triangles are dropped. Fails
+  // with Cancelled when `cancel` is found set on the way (a replace may span
+  // the whole mesh), leaving the store torn: its caller then drops it.
+  std::expected<NewTriangles, PlanarError> replace(std::span<const std::uint32_t> old,
+                                                   std::span<const TriangleCorners> fresh,
+                                                   const CancelFlag& cancel = never_cancelled());
 
   // Appends to `out` the Delaunay triangles of the pseudo-polygon bounded by
   // a->b and the chain (all left of a->b, running from the a side to the b side).

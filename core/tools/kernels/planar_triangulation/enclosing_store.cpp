@@ -3,17 +3,24 @@
 #include "core/tools/kernels/planar_triangulation/planar_stages.hpp"
 
 namespace vossic::tools::planar_triangulation::stages {
+namespace {
+constexpr std::size_t kRoomPerPoint = 4;
+}  // namespace
 using constrained_triangulation::VertexKind;
 
 ConstrainedTriangulation enclosing_store(std::span<const Vector2> points) {
   ConstrainedTriangulation store;
-  store.vertices.reserve(points.size() + 3);
-  store.kinds.reserve(points.size() + 3);
-  store.vertex_triangles.reserve(points.size() + 3);
-  // The points and the three corners make 2n + 1 triangles, and a replaced
-  // triangle's slot is taken again: reserving that up front saves the
-  // repeated moves (and first touches of fresh pages) of a growing list.
-  store.reserve_triangles(2 * points.size() + 1);
+  // Room for what refinement commonly grows to (a few times the input's
+  // points and triangles; the points and the corners alone make 2n + 1
+  // triangles), reserved up front: a list growing past its room copies itself
+  // whole into fresh memory in one step, tens of milliseconds for a large
+  // mesh, where no cancellation flag can be read. Untouched room costs
+  // address space only.
+  const std::size_t vertex_room = kRoomPerPoint * points.size() + 3;
+  store.vertices.reserve(vertex_room);
+  store.kinds.reserve(vertex_room);
+  store.vertex_triangles.reserve(vertex_room);
+  store.reserve_triangles(2 * vertex_room);
   Vector2 low = points.front();
   Vector2 high = points.front();
   for (std::uint32_t i = 0; const Vector2& p : points) {

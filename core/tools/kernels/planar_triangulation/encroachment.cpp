@@ -92,7 +92,8 @@ std::expected<void, PlanarError> Refinement::split_encroached(bool test_new_tria
     const std::uint32_t m = store_.add_vertex(p, {VertexKind::Tag::OnSegment, piece.segment});
     fan_.clear();
     store_.fill_cavity(cavity_.boundary, m, fan_);
-    const auto made = store_.replace(cavity_.triangles, fan_);
+    const auto made = store_.replace(cavity_.triangles, fan_, *cancel_);
+    if (!made) return std::unexpected(made.error());
 
     store_.subsegments[s].edge = {a, m};
     store_.set_subsegment({a, m}, s);
@@ -102,7 +103,9 @@ std::expected<void, PlanarError> Refinement::split_encroached(bool test_new_tria
     for (const std::uint32_t mark : boundary_marks) check_encroachment(mark);
     check_encroachment(s);
     check_encroachment(s2);
-    if (test_new_triangles) test_new(made);
+    if (test_new_triangles) {
+      if (auto tested = test_new(*made); !tested) return tested;
+    }
   }
   return {};
 }

@@ -29,7 +29,9 @@ std::expected<std::vector<std::uint32_t>, PlanarError> insert_points(Constrained
     fan.clear();
     store.fill_cavity(cavity.boundary, k, fan);
     error::ensure(!fan.empty(), "a point insertion made no triangles");
-    start = store.replace(cavity.triangles, fan).front();
+    const auto made = store.replace(cavity.triangles, fan, cancel);
+    if (!made) return std::unexpected(made.error());
+    start = made->front();
     duplicate_of.push_back(k);
   }
   return duplicate_of;

@@ -16,7 +16,8 @@ using geometry::predicates::orientation_value;
 // One segment (or a piece of it between vertices it runs through) at a time.
 class SegmentInsertion {
  public:
-  SegmentInsertion(ConstrainedTriangulation& store, std::uint32_t segment) : store_(store), segment_(segment) {}
+  SegmentInsertion(ConstrainedTriangulation& store, std::uint32_t segment, const CancelFlag& cancel)
+      : store_(store), segment_(segment), cancel_(cancel) {}
 
   std::expected<void, PlanarError> insert(SegmentEnds ends) {
     work_.push_back({ends[0], ends[1]});
@@ -113,13 +114,14 @@ class SegmentInsertion {
     ConstrainedTriangulation::triangulate_pseudo_polygon(store_.vertices, {x, y}, left_, fresh_);
     std::reverse(right_.begin(), right_.end());
     ConstrainedTriangulation::triangulate_pseudo_polygon(store_.vertices, {y, x}, right_, fresh_);
-    store_.replace(crossed_, fresh_);
+    if (auto made = store_.replace(crossed_, fresh_, cancel_); !made) return std::unexpected(made.error());
     mark(x, y);
     return {};
   }
 
   ConstrainedTriangulation& store_;
   std::uint32_t segment_;
+  const CancelFlag& cancel_;  // read while a segment crossing thousands of triangles goes in
   std::vector<std::pair<std::uint32_t, std::uint32_t>> work_;
   std::vector<std::uint32_t> crossed_, left_, right_;
   std::vector<TriangleCorners> fresh_;
@@ -132,7 +134,7 @@ std::expected<void, PlanarError> insert_segments(ConstrainedTriangulation& store
                                                  const CancelFlag& cancel) {
   for (std::uint32_t k = 0; k < mapped_segments.size(); ++k) {
     if (cancelled_at(k, cancel)) return std::unexpected(PlanarError::Cancelled);
-    SegmentInsertion insertion(store, k);
+    SegmentInsertion insertion(store, k, cancel);
     if (auto inserted = insertion.insert(mapped_segments[k]); !inserted) return inserted;
   }
   return {};

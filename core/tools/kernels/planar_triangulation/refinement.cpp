@@ -100,8 +100,9 @@ std::expected<void, PlanarError> Refinement::insert_interior(const Location& loc
   const std::uint32_t v = store_.add_vertex(p, {VertexKind::Tag::Interior, 0});
   fan_.clear();
   store_.fill_cavity(cavity_.boundary, v, fan_);
-  test_new(store_.replace(cavity_.triangles, fan_));
-  return {};
+  const auto made = store_.replace(cavity_.triangles, fan_, *cancel_);
+  if (!made) return std::unexpected(made.error());
+  return test_new(*made);
 }
 
 std::expected<void, PlanarError> Refinement::run(const CancelFlag& cancel) {

@@ -69,7 +69,8 @@ class Refinement {
   // would encroach upon instead. Fails with Cancelled when the flag is found
   // set while the cavity grows.
   std::expected<void, PlanarError> insert_interior(const constrained_triangulation::Location& location, Vector2 p);
-  void test_new(const constrained_triangulation::NewTriangles& made);
+  // Tests the triangles one replace made; Cancelled when the flag is found set.
+  std::expected<void, PlanarError> test_new(constrained_triangulation::NewTriangles made);
   void queue(std::uint32_t s);
   bool exempt_skinny(const constrained_triangulation::Triangle& t, std::uint32_t shortest_edge) const;
   bool over_budget() const { return store_.vertices.size() - first_inserted_ >= kMostInsertedPoints; }

@@ -78,8 +78,12 @@ bool Refinement::exempt_skinny(const Triangle& triangle, std::uint32_t shortest_
   return d1 < kEqualDistanceHigh * d2 && d1 > kEqualDistanceLow * d2;
 }
 
-void Refinement::test_new(const constrained_triangulation::NewTriangles& made) {
-  for (const std::uint32_t t : made) test_triangle(t);
+std::expected<void, PlanarError> Refinement::test_new(constrained_triangulation::NewTriangles made) {
+  for (std::uint32_t k = 0; k < made.size(); ++k) {
+    if (cancelled_at(k, *cancel_)) return std::unexpected(PlanarError::Cancelled);
+    test_triangle(made[k]);
+  }
+  return {};
 }
 
 }  // namespace vossic::tools::planar_triangulation::refinement

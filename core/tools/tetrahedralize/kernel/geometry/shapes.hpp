@@ -69,14 +69,24 @@ inline double smallest_dihedral(const std::array<Vector3, 4>& p) {
   return smallest;
 }
 
-// The circumradius over the shortest edge (0.61 for the regular
-// tetrahedron, unbounded for a flat one); `shortest` receives the corners
-// of the shortest edge, the first in corner order among equals.
-inline double radius_edge(const std::array<Vector3, 4>& p, std::array<int, 2>& shortest) {
+// The circumcentre relative to p[0]; not finite for a flat tetrahedron.
+inline Vector3 circumcentre_offset(const std::array<Vector3, 4>& p) {
   const Vector3 a = p[1] - p[0];
   const Vector3 b = p[2] - p[0];
   const Vector3 c = p[3] - p[0];
   const double denominator = 2.0 * a.dot(b.cross(c));  // twelve times the signed volume
+  if (!(denominator != 0.0)) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    return {kNone, kNone, kNone};
+  }
+  return (b.cross(c) * a.length_squared() + c.cross(a) * b.length_squared() + a.cross(b) * c.length_squared()) *
+         (1.0 / denominator);
+}
+
+// The circumradius over the shortest edge (0.61 for the regular
+// tetrahedron, unbounded for a flat one); `shortest` receives the corners
+// of the shortest edge, the first in corner order among equals.
+inline double radius_edge(const std::array<Vector3, 4>& p, std::array<int, 2>& shortest) {
   double length = std::numeric_limits<double>::infinity();
   for (int i = 0; i < 4; ++i) {
     for (int j = i + 1; j < 4; ++j) {
@@ -87,12 +97,7 @@ inline double radius_edge(const std::array<Vector3, 4>& p, std::array<int, 2>& s
       }
     }
   }
-  if (!(denominator != 0.0)) return std::numeric_limits<double>::infinity();
-  // The circumcentre relative to p[0].
-  const Vector3 centre = (b.cross(c) * a.length_squared() + c.cross(a) * b.length_squared() +
-                          a.cross(b) * c.length_squared()) *
-                         (1.0 / denominator);
-  return centre.length() / length;
+  return circumcentre_offset(p).length() / length;
 }
 
 }  // namespace vossic::tools::tetrahedralize::flat_tetrahedra

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 
 #include "core/error/internal_fault.hpp"
@@ -127,7 +129,7 @@ TEST(ConstrainedTriangulation, ReplaceFlipsAConvexQuadrilateralAndKeepsOuterLink
 
   const std::uint32_t old[] = {a, b};
   const TriangleCorners fresh[] = {{0, 1, 3}, {1, 2, 3}};
-  const NewTriangles replaced = store.replace(old, fresh);
+  const NewTriangles replaced = store.replace(old, fresh).value();
   const std::vector<std::uint32_t> made(replaced.begin(), replaced.end());
   // The new triangles take the killed slots, the last killed first, and
   // come after every older triangle in creation order.
@@ -156,6 +158,32 @@ TEST(ConstrainedTriangulation, ReplaceFlipsAConvexQuadrilateralAndKeepsOuterLink
     EXPECT_EQ(store.triangles[side->triangle].subsegments[side->edge], o.mark);
   }
   for (std::uint32_t v = 0; v < 4; ++v) EXPECT_TRUE(is_new(store.vertex_triangles[v]));
+}
+
+// Points on one circle share one circumcircle: the cavity of a point
+// inside it holds every triangle, thousands of them, and reads the flag.
+TEST(ConstrainedTriangulation, ACavityOfThousandsOfTrianglesReadsTheFlag) {
+  std::vector<Vector2> points;
+  for (int i = 0; i < 3000; ++i) {
+    const double angle = 2.0 * std::numbers::pi * i / 3000.0;
+    points.push_back({std::cos(angle), std::sin(angle)});
+  }
+  ConstrainedTriangulation store = triangulated(points);
+  const Vector2 p{0.5, 0.25};
+  const Seeds seeds = store.seeds(store.locate(store.vertex_triangles[0], false, p));
+  const CancelFlag set{1};
+  Cavity cavity;
+  const auto cancelled = store.cavity(seeds, kAbsent, p, cavity, set);
+  ASSERT_FALSE(cancelled.has_value());
+  EXPECT_EQ(cancelled.error(), PlanarError::Cancelled);
+  EXPECT_EQ(invariant_violation(store), "");
+  ASSERT_TRUE(store.cavity(seeds, kAbsent, p, cavity).has_value());
+  EXPECT_GT(cavity.triangles.size(), 2990u);
+  std::vector<TriangleCorners> fan;
+  store.fill_cavity(cavity.boundary, store.add_vertex(p, {VertexKind::Tag::Interior, 0}), fan);
+  const auto torn = store.replace(cavity.triangles, fan, set);
+  ASSERT_FALSE(torn.has_value());
+  EXPECT_EQ(torn.error(), PlanarError::Cancelled);
 }
 
 TEST(ConstrainedTriangulation, LocateOnACycleOfLinksIsAnInternalFault) {
