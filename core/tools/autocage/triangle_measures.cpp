@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/geometry/circumcentre.hpp"
+
 namespace vossic::tools::autocage {
 
 std::array<UnitPlane, 3> UnitPlane::bounding_edges(const Triangle& t) {
@@ -21,12 +23,7 @@ std::array<UnitPlane, 3> UnitPlane::bounding_edges(const Triangle& t) {
 Circumcircle circumcircle(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
   // Below this weight sum the triangle is too flat for a meaningful circle.
   constexpr double kDegenerateWeight = 1e-11;
-  const double l01 = (p0 - p1).length_squared();
-  const double l12 = (p1 - p2).length_squared();
-  const double l02 = (p0 - p2).length_squared();
-  const double w0 = l12 * (l01 + l02 - l12);
-  const double w1 = l02 * (l01 + l12 - l02);
-  const double w2 = l01 * (l02 + l12 - l01);
+  const auto [w0, w1, w2] = geometry::circumcentre::weights(p0, p1, p2);
   const double s = w0 + w1 + w2;
   if (std::abs(s) < kDegenerateWeight) return {};
   const Vector3 centre = (p0 * w0 + p1 * w1 + p2 * w2) / s;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/geometry/circumcentre.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
 #include "core/tools/tetrahedralize/kernel/mesh/smallest_corner_rows.hpp"
 
@@ -51,16 +52,10 @@ bool CavityInsertion::is_surface_face(const std::array<PointIndex, 3>& corners) 
 }
 
 bool CavityInsertion::encroaches(const std::array<PointIndex, 3>& corners, const Vector3& point) const {
-  // The centre of the face's circumcircle, by barycentric weights.
   const Vector3& a = mesh_.position(corners[0]);
   const Vector3& b = mesh_.position(corners[1]);
   const Vector3& c = mesh_.position(corners[2]);
-  const double ab = (b - a).length_squared();
-  const double bc = (c - b).length_squared();
-  const double ca = (a - c).length_squared();
-  const double wa = bc * (ab + ca - bc);
-  const double wb = ca * (ab + bc - ca);
-  const double wc = ab * (bc + ca - ab);
+  const auto [wa, wb, wc] = vossic::geometry::circumcentre::weights(a, b, c);
   const double sum = wa + wb + wc;
   if (!(sum > 0.0)) return true;  // a flat face: keep away from it
   const Vector3 centre = (a * wa + b * wb + c * wc) * (1.0 / sum);
