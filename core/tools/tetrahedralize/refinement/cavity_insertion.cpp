@@ -27,7 +27,16 @@ std::array<PointIndex, 3> face_corners(const std::array<PointIndex, 4>& corners,
 
 CavityInsertion::CavityInsertion(Mesh& mesh)
     : mesh_(mesh), links_(mesh.volume_elements()), spheres_(mesh.volume_elements().size()),
-      in_cavity_(mesh.volume_elements().size(), 0) {}
+      in_cavity_(mesh.volume_elements().size(), 0), face_notes_(4 * mesh.volume_elements().size(), 0),
+      note_stamps_(mesh.volume_elements().size(), 0) {}
+
+std::uint8_t& CavityInsertion::note(ElementIndex element, int face) {
+  if (note_stamps_[element] != stamp_) {
+    note_stamps_[element] = stamp_;
+    std::fill_n(face_notes_.begin() + 4 * std::size_t{element}, 4, std::uint8_t{0});
+  }
+  return face_notes_[4 * std::size_t{element} + face];
+}
 
 const CavityInsertion::Sphere& CavityInsertion::sphere(ElementIndex element) {
   Sphere& s = spheres_[element];
@@ -65,6 +74,10 @@ bool CavityInsertion::encroaches(const std::array<PointIndex, 3>& corners, const
 bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   for (const ElementIndex e : cavity_) in_cavity_[e] = 0;
   cavity_.clear();
+  if (++stamp_ == 0) {
+    std::ranges::fill(note_stamps_, 0);
+    stamp_ = 1;
+  }
   faces_.clear();
   cones_.clear();
   domain_ = mesh_.volume_element(seed).domain;
@@ -78,9 +91,11 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
       const ElementIndex other = links_.across(e, f);
       if (other == ElementLinks::kNone || in_cavity_[other] != 0) continue;
       if (mesh_.volume_element(other).domain != domain_) continue;
-      if (is_surface_face(face_corners(mesh_.volume_element(e).corners, f))) continue;
+      // The kept circumsphere refuses most neighbours; the surface lookup
+      // is asked only of those it takes.
       const Sphere& s = sphere(other);
       if (!((point - s.centre).length_squared() < s.radius_squared)) continue;
+      if (is_surface_face(face_corners(mesh_.volume_element(e).corners, f))) continue;
       if (cavity_.size() == kLargestCavity) return false;
       cavity_.push_back(other);
       in_cavity_[other] = 1;
@@ -89,37 +104,57 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   // Shrunk until the point sees every boundary face from inside: an element
   // with a face the point does not see (or sees edge on) leaves, and the
   // faces it shared with the rest are boundary faces at the next look. An
-  // element leaves only, so this ends.
-  const auto new_point = static_cast<PointIndex>(mesh_.points().size() + 1);
+  // element leaves only, so this ends. What a look learns of a face holds
+  // for the same point at every later look (a face that passed stays
+  // passed), so each face is judged once per point however many looks it
+  // takes, and the cones are listed once, after the last look.
   for (;;) {
-    faces_.clear();
-    cones_.clear();
     leaving_.clear();
     for (const ElementIndex e : cavity_) {
       for (int f = 0; f < 4; ++f) {
         const ElementIndex other = links_.across(e, f);
-        const auto corners = face_corners(mesh_.volume_element(e).corners, f);
-        const bool surface = is_surface_face(corners);
+        std::uint8_t& known = note(e, f);
         if (other != ElementLinks::kNone && in_cavity_[other] != 0) {
           // A surface face with the cavity on both sides would be lost.
-          if (surface) return false;
+          if ((known & kInnerFaceChecked) == 0) {
+            if (is_surface_face(face_corners(mesh_.volume_element(e).corners, f))) return false;
+            known |= kInnerFaceChecked;
+          }
           continue;
         }
-        const std::array<Vector3, 4> cone{point, mesh_.position(corners[0]), mesh_.position(corners[1]),
-                                          mesh_.position(corners[2])};
-        if (!(flat_tetrahedra::shape(cone) > kFlattestCone)) {
+        if ((known & (kFlatCone | kSoundCone)) == 0) {
+          const auto corners = face_corners(mesh_.volume_element(e).corners, f);
+          const std::array<Vector3, 4> cone{point, mesh_.position(corners[0]), mesh_.position(corners[1]),
+                                            mesh_.position(corners[2])};
+          if (!(flat_tetrahedra::shape(cone) > kFlattestCone)) {
+            known |= kFlatCone;
+          } else {
+            if (is_surface_face(corners) && encroaches(corners, point)) return false;
+            known |= kSoundCone;
+          }
+        }
+        if ((known & kFlatCone) != 0) {
           leaving_.push_back(e);
           break;
         }
-        if (surface && encroaches(corners, point)) return false;
-        faces_.emplace_back(e, f);
-        cones_.push_back({new_point, corners[0], corners[1], corners[2]});
       }
     }
     if (leaving_.empty()) break;
     for (const ElementIndex e : leaving_) in_cavity_[e] = 0;
     std::erase_if(cavity_, [&](ElementIndex e) { return in_cavity_[e] == 0; });
     if (cavity_.empty()) return false;
+  }
+  const auto new_point = static_cast<PointIndex>(mesh_.points().size() + 1);
+  faces_.clear();
+  cones_.clear();
+  for (const ElementIndex e : cavity_) {
+    for (int f = 0; f < 4; ++f) {
+      const ElementIndex other = links_.across(e, f);
+      if (other != ElementLinks::kNone && in_cavity_[other] != 0) continue;
+      const auto corners = face_corners(mesh_.volume_element(e).corners, f);
+      faces_.emplace_back(e, f);
+      cones_.push_back({new_point, corners[0], corners[1], corners[2]});
+    }
   }
   if (!pair_cone_faces()) return false;
   mesh_.add_point(point);
@@ -175,6 +210,8 @@ ElementIndex CavityInsertion::fill(const Vector3& point) {
     links_.add_element();
     spheres_.emplace_back();
     in_cavity_.push_back(0);
+    face_notes_.insert(face_notes_.end(), 4, 0);
+    note_stamps_.push_back(0);
     const auto added = static_cast<ElementIndex>(first + k);
     const auto [e, f] = faces_[k];
     const ElementIndex outer = links_.across(e, f);

@@ -45,6 +45,12 @@ class CavityInsertion {
   // The element's circumsphere, worked out at its first use.
   const Sphere& sphere(ElementIndex element);
   bool is_surface_face(const std::array<PointIndex, 3>& corners) const;
+  // What the present find has learnt of an element's face (bits below),
+  // cleared at the element's first note of each find.
+  static constexpr std::uint8_t kInnerFaceChecked = 1;  // between cavity elements, not a surface face
+  static constexpr std::uint8_t kFlatCone = 2;          // the point sees it edge on or from behind
+  static constexpr std::uint8_t kSoundCone = 4;         // its cone is sound and it is not encroached
+  std::uint8_t& note(ElementIndex element, int face);
   bool encroaches(const std::array<PointIndex, 3>& corners, const Vector3& point) const;
   // Pairs the cones' faces at the point through the cavity boundary's
   // edges; false when an edge is not held by exactly two boundary faces.
@@ -54,6 +60,9 @@ class CavityInsertion {
   ElementLinks links_;
   std::vector<Sphere> spheres_;
   std::vector<std::uint8_t> in_cavity_;
+  std::vector<std::uint8_t> face_notes_;      // four per element
+  std::vector<std::uint32_t> note_stamps_;    // per element: the find that last noted it
+  std::uint32_t stamp_ = 0;
   std::uint32_t domain_ = 0;
   std::vector<ElementIndex> cavity_;
   std::vector<ElementIndex> leaving_;
