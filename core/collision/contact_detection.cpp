@@ -66,7 +66,15 @@ struct BodySurface {
   std::vector<const Collider*> colliders;
   double diagonal = 0.0;  // of the box around them all
 };
-using BodySurfaces = std::map<IslandId, BodySurface>;
+
+// The bodies, and the body of each tetrahedron (none when it has no island or
+// its body no collider), looked up once per pass: every contact asks for the
+// bodies of both its tetrahedra, and a shattered body has as many pieces as
+// a substep has thousands of contacts.
+struct BodySurfaces {
+  std::map<IslandId, BodySurface> by_piece;
+  std::vector<const BodySurface*> by_tetrahedron;
+};
 
 BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Colliders* surfaces) {
   BodySurfaces bodies;
@@ -75,22 +83,29 @@ BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Coll
   for (const island::Island& island : islands.islands) {
     const Collider* collider = surfaces->find(island.id);
     if (collider == nullptr) continue;
-    bodies[island.piece].colliders.push_back(collider);
+    bodies.by_piece[island.piece].colliders.push_back(collider);
     if (collider->nodes.empty()) continue;
     auto [box, inserted] = boxes.try_emplace(island.piece, AxisAlignedBoundingBox::empty());
     box->second.add_point(collider->bounds.minimum);
     box->second.add_point(collider->bounds.maximum);
   }
-  for (const auto& [piece, box] : boxes) bodies[piece].diagonal = (box.maximum - box.minimum).length();
+  for (const auto& [piece, box] : boxes) bodies.by_piece[piece].diagonal = (box.maximum - box.minimum).length();
+  std::vector<const BodySurface*> by_island(islands.islands.size(), nullptr);
+  for (std::size_t k = 0; k < by_island.size(); ++k) {
+    const auto body = bodies.by_piece.find(islands.islands[k].piece);
+    if (body != bodies.by_piece.end()) by_island[k] = &body->second;
+  }
+  bodies.by_tetrahedron.assign(islands.tetrahedron_islands.size(), nullptr);
+  for (std::size_t t = 0; t < bodies.by_tetrahedron.size(); ++t) {
+    const auto at = islands.tetrahedron_island(TetrahedronIndex(static_cast<std::uint32_t>(t)));
+    if (at) bodies.by_tetrahedron[t] = by_island[*at];
+  }
   return bodies;
 }
 
 // The collision surface of the body that holds `tetrahedron`, if known.
-const BodySurface* body_of(TetrahedronIndex tetrahedron, const island::Islands& islands, const BodySurfaces& bodies) {
-  const auto at = islands.tetrahedron_island(tetrahedron);
-  if (!at) return nullptr;
-  const auto body = bodies.find(islands.islands[*at].piece);
-  return body == bodies.end() ? nullptr : &body->second;
+const BodySurface* body_of(TetrahedronIndex tetrahedron, const BodySurfaces& bodies) {
+  return tetrahedron.as_size() < bodies.by_tetrahedron.size() ? bodies.by_tetrahedron[tetrahedron.as_size()] : nullptr;
 }
 
 // A free body at least this many times the size of another (box diagonals)
@@ -103,7 +118,7 @@ constexpr double kHoldingSize = 2.0;
 // into a held body is meant to stay inside it.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
                     std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                    const island::Islands& islands, const BodySurfaces& bodies) {
+                    const BodySurfaces& bodies) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
@@ -117,8 +132,8 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   // own normals.
   const bool first_passive = nodes.any_passive(first.nodes);
   const bool second_passive = nodes.any_passive(second.nodes);
-  const BodySurface* first_body = body_of(contact.tetrahedrons[0], islands, bodies);
-  const BodySurface* second_body = body_of(contact.tetrahedrons[1], islands, bodies);
+  const BodySurface* first_body = body_of(contact.tetrahedrons[0], bodies);
+  const BodySurface* second_body = body_of(contact.tetrahedrons[1], bodies);
   std::optional<std::size_t> holder;
   if (first_passive != second_passive) {
     holder = first_passive ? 0 : 1;
@@ -209,7 +224,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, bodies) ? 1 : 0;
+      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, bodies) ? 1 : 0;
     }
   });
 
