@@ -182,7 +182,6 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // The walk reads only the active pairs, which lie apart from the contacts.
   const std::span<const TetrahedronPair> active_pairs = contacts.active.keys();
   std::vector<std::uint8_t> known(active_pairs.size(), 0);
-  std::vector<Contact> created;
   std::vector<TetrahedronPair> created_pairs;
   std::size_t position = 0;
   for (const TetrahedronPair& pair : candidates) {
@@ -190,10 +189,14 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     if (position < active_pairs.size() && active_pairs[position] == pair) {
       known[position] = 1;
     } else {
-      created.push_back(Contact::create(pair[0], pair[1]));
       created_pairs.push_back(pair);
     }
   }
+  // Contacts are large and a shattered body makes tens of thousands a
+  // substep: the list is sized once instead of copied as it grows.
+  std::vector<Contact> created;
+  created.reserve(created_pairs.size());
+  for (const TetrahedronPair& pair : created_pairs) created.push_back(Contact::create(pair[0], pair[1]));
 
   // Every contact to bring up to date, by list position: the new ones in
   // candidate order, then the active ones in pair order.
