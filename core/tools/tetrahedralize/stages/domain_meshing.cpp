@@ -256,7 +256,7 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
                                                             : advancing_front_mesher::FrontRecovery::Swaps;
     // The first pass reads the open elements the insertion fill found last.
     if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, limit_of_pass,
-                                                                cancel, pass == 1, front_recovery);
+                                                                cancel, pass == 1, front_recovery, sink);
         !r) {
       return r;
     }
