@@ -45,6 +45,10 @@ class CavityInsertion {
   // The element's circumsphere, worked out at its first use.
   const Sphere& sphere(ElementIndex element);
   bool is_surface_face(const std::array<PointIndex, 3>& corners) const;
+  // Whether a walk from the seed towards the point can reach an element
+  // holding it inside a cavity that keeps the seed; false when the cavity
+  // of such a point cannot be filled (see find).
+  bool reachable(ElementIndex seed, const Vector3& point);
   bool encroaches(const std::array<PointIndex, 3>& corners, const Vector3& point) const;
   // Pairs the cones' faces at the point through the cavity boundary's
   // edges; false when an edge is not held by exactly two boundary faces.
