@@ -9,11 +9,13 @@
 // the sizes of about 1M tetrahedra and the 200,000-triangle sphere.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,9 +89,19 @@ void fail(benchmark::State& state, Outcome& o, const std::string& why) {
   state.SkipWithError(why.c_str());
 }
 
-// The process's peak resident memory so far: the largest case run in this
-// process sets it, so run a case alone (--benchmark_filter) for its figure.
+// The process's peak resident memory is kept from its start, so the largest
+// case run before a small one set the small one's figure. Before each call
+// the memory freed by the earlier cases goes back to the system and the
+// kernel's peak is reset to what the process holds then (writing 5 to
+// clear_refs); read after the call it is the call's own peak, the harness
+// and the cage included. Where the reset is refused the peak so far stands.
+void reset_own_peak() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 double own_peak_megabytes() {
+  if (const auto kilobytes = vossic_bench::number_after("/proc/self/status", "VmHWM:")) return *kilobytes / 1024.0;
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;
@@ -112,6 +124,7 @@ void run_vossic(benchmark::State& state, Case& c) {
   vossic_anisotropy_default(&parameters.first_anisotropy);
   vossic_anisotropy_default(&parameters.second_anisotropy);
   VossicTetrahedralization* result = nullptr;
+  reset_own_peak();
   for (auto _ : state) {
     vossic_tetrahedralization_destroy(result);
     result = nullptr;

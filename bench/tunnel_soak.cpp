@@ -373,11 +373,11 @@ Side side_of(const CellBody& box, VossicVector3 p) {
 }
 
 // How deep the deepest free node lies inside the passive body, or infinity
-// when a node passed through it: under a floor within its footprint, or from
-// an open box's hollow to beyond its walls between two steps while below the
-// rim. `sides` keeps each node's side from the last step. `where` names the
-// deepest node (object, node) for a trace.
-double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<Side>>& sides,
+// when a node passed through it: under a floor farther than the bound within
+// its footprint, or from an open box's hollow to beyond its walls between two
+// steps while below the rim. `sides` keeps each node's side from the last
+// step. `where` names the deepest node (object, node) for a trace.
+double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<Side>>& sides,
                       std::pair<std::uint32_t, std::size_t>& where) {
   const CellBody& body = soak.passive_body;
   double deepest = 0.0;
@@ -396,9 +396,18 @@ double deepest_inside(Soak& soak, VossicVector3 offset, std::vector<std::vector<
         deepest = depth;
         where = {soak.free_objects[o], i};
       }
-      const bool over_footprint = p.x > body.low.x + offset.x && p.x < body.low.x + offset.x + body.nx * body.cell.x &&
-                                  p.z > body.low.z + offset.z && p.z < body.low.z + offset.z + body.nz * body.cell.z;
-      if (over_footprint && p.y < body.low.y + offset.y) {
+      // How far the node lies inside the body's footprint, seen from above.
+      const double inset = std::min({p.x - body.low.x - offset.x, body.low.x + offset.x + body.nx * body.cell.x - p.x,
+                                     p.z - body.low.z - offset.z, body.low.z + offset.z + body.nz * body.cell.z - p.z});
+      // A node just inside the footprint's edge below the body is one of a
+      // body tipping over that edge, sliding down the side within its
+      // resting overlap: its depth is how far it lies in from the side.
+      const bool under = inset > 0.0 && p.y < body.low.y + offset.y;
+      if (under && inset <= bound && inset > deepest) {
+        deepest = inset;
+        where = {soak.free_objects[o], i};
+      }
+      if (under && inset > bound) {
         std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) under the body\n", soak.free_objects[o], i, p.x,
                      p.y, p.z);
         where = {soak.free_objects[o], i};
@@ -473,7 +482,7 @@ Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floo
     if (!passive && !trace) continue;
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
     std::pair<std::uint32_t, std::size_t> where{};
-    const double depth = deepest_inside(soak, offset, sides, where);
+    const double depth = deepest_inside(soak, offset, outcome.bound, sides, where);
     if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where, passive);
     if (passive) outcome.deepest = std::max(outcome.deepest, depth);
   }

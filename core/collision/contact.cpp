@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/collision/held_surface.hpp"
 #include "core/collision/tetrahedron_intersection.hpp"
@@ -43,9 +44,30 @@ Vector3 mean(const std::array<Vector3, 4>& values) {
   return sum * 0.25;
 }
 
+// From this approach speed (length units / s) on, a tetrahedron that meets a
+// held body anew is taken to have come in against its motion.
+constexpr double kFastEntrySpeed = 1.0;
+
 // The step before `step` on the wrapping signed 32-bit counter.
 std::int32_t previous_step(std::int32_t step) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(step) - 1u);
+}
+
+// The outward direction of the side of a held body by which the free
+// tetrahedron of `contact` came in, when known: while they touched at the
+// last update, the way that update sent it out; else the way its other
+// contacts with the body sent it out; else against its approach when it
+// comes fast.
+std::optional<Vector3> entry_side(const Contact& contact, bool held_is_first, const held_surface::HeldSurface& surface,
+                                  const std::array<Vector3, 4>& free_velocities,
+                                  const std::array<Vector3, 4>& held_velocities) {
+  if (contact.volume != 0.0 && contact.normal.length_squared() > 0.0)
+    return held_is_first ? contact.normal * -1.0 : contact.normal;
+  if (surface.sent_out) return surface.sent_out;
+  const Vector3 approach = mean(free_velocities) - mean(held_velocities);
+  const double speed = approach.length();
+  if (!(speed >= kFastEntrySpeed)) return std::nullopt;
+  return approach * (-1.0 / speed);
 }
 
 }  // namespace
@@ -74,8 +96,11 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
 
   if ((flags & GLUE) == 0 && (held[0] == nullptr) != (held[1] == nullptr)) {
     const bool held_is_first = held[0] != nullptr;
+    const held_surface::HeldSurface& surface = *held[held_is_first ? 0 : 1];
+    const auto came_from = entry_side(*this, held_is_first, surface, held_is_first ? second_velocities : first_velocities,
+                                      held_is_first ? first_velocities : second_velocities);
     held_surface::leave_through_surface(*overlap, held_is_first ? second : first, held_is_first ? first : second,
-                                        *held[held_is_first ? 0 : 1], held_is_first);
+                                        surface, held_is_first, came_from);
   }
 
   volume = overlap->volume;

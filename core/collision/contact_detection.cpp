@@ -63,6 +63,7 @@ unsigned surface_faces(const element::Element& element) {
 // island order: a held body is cut into many islands, and its surface is
 // theirs together.
 struct BodySurface {
+  IslandId piece = 0;
   std::vector<const Collider*> colliders;
   double diagonal = 0.0;  // of the box around them all
 };
@@ -75,7 +76,9 @@ BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Coll
   for (const island::Island& island : islands.islands) {
     const Collider* collider = surfaces->find(island.id);
     if (collider == nullptr) continue;
-    bodies[island.piece].colliders.push_back(collider);
+    BodySurface& body = bodies[island.piece];
+    body.piece = island.piece;
+    body.colliders.push_back(collider);
     if (collider->nodes.empty()) continue;
     auto [box, inserted] = boxes.try_emplace(island.piece, AxisAlignedBoundingBox::empty());
     box->second.add_point(collider->bounds.minimum);
@@ -97,44 +100,82 @@ const BodySurface* body_of(TetrahedronIndex tetrahedron, const island::Islands& 
 // holds it as a held body would.
 constexpr double kHoldingSize = 2.0;
 
+// Of a contact's two tetrahedra, the one whose body offers its surface to
+// the other (0 or 1), and that body's surface when known.
+struct Holder {
+  std::size_t side = 0;
+  const BodySurface* body = nullptr;
+};
+
+// The surface of a held or sleeping body matters only to a free tetrahedron.
+// Of two free bodies, a much larger one offers its surface to the smaller: a
+// small piece sunk into a woken slab between the slab's inner faces must
+// leave through the slab's surface as it would from a sleeping one. Bodies
+// of like size (a settling pile) keep their overlaps' own normals. A
+// tetrahedron glued into a body is meant to stay inside it.
+std::optional<Holder> holder_of(const Contact& contact, const node::Nodes& nodes,
+                                std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
+                                const island::Islands& islands, const BodySurfaces& bodies) {
+  const bool first_passive = nodes.any_passive(element_of(elements, contact.tetrahedrons[0]).nodes);
+  const bool second_passive = nodes.any_passive(element_of(elements, contact.tetrahedrons[1]).nodes);
+  const BodySurface* first_body = body_of(contact.tetrahedrons[0], islands, bodies);
+  const BodySurface* second_body = body_of(contact.tetrahedrons[1], islands, bodies);
+  std::optional<std::size_t> side;
+  if (first_passive != second_passive) {
+    side = first_passive ? 0 : 1;
+  } else if (!first_passive && first_body != nullptr && second_body != nullptr) {
+    if (first_body->diagonal >= kHoldingSize * second_body->diagonal) side = 0;
+    if (second_body->diagonal >= kHoldingSize * first_body->diagonal) side = 1;
+  }
+  if (!side || glued[contact.tetrahedrons[1 - *side].as_size()] != 0) return std::nullopt;
+  return Holder{*side, *side == 0 ? first_body : second_body};
+}
+
+// Per free tetrahedron and holding body (its piece), the sum of the outward
+// directions by which their contacts that touched at their last update sent
+// the tetrahedron out, in contact order.
+using WaysOut = std::map<std::pair<TetrahedronIndex, IslandId>, Vector3>;
+
+WaysOut ways_out(std::span<const Contact> contacts, const node::Nodes& nodes,
+                 std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
+                 const island::Islands& islands, const BodySurfaces& bodies) {
+  WaysOut ways;
+  for (const Contact& contact : contacts) {
+    if (contact.is_glue() || contact.volume == 0.0) continue;
+    const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, islands, bodies);
+    if (!holder || holder->body == nullptr) continue;
+    // The normal points from the second tetrahedron into the first.
+    const Vector3 outward = holder->side == 0 ? contact.normal * -1.0 : contact.normal;
+    ways[{contact.tetrahedrons[1 - holder->side], holder->body->piece}] += outward;
+  }
+  return ways;
+}
+
 // Recomputes a contact from the current corners and corner velocities of its
 // two tetrahedra (each tetrahedron's nodes in element order).
-// glued: per tetrahedron, whether it holds a glue bond; a tetrahedron glued
-// into a held body is meant to stay inside it.
+// glued: per tetrahedron, whether it holds a glue bond.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
                     std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                    const island::Islands& islands, const BodySurfaces& bodies) {
+                    const island::Islands& islands, const BodySurfaces& bodies, const WaysOut& ways) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
     for (NodeIndex node : element->nodes) error::ensure(node.as_size() < nodes.size(), "a contact's nodes exist");
   }
-  // The surface of a held or sleeping body matters only to a free
-  // tetrahedron. Of two free bodies, a much larger one offers its surface to
-  // the smaller: a small piece sunk into a woken slab between the slab's
-  // inner faces must leave through the slab's surface as it would from a
-  // sleeping one. Bodies of like size (a settling pile) keep their overlaps'
-  // own normals.
-  const bool first_passive = nodes.any_passive(first.nodes);
-  const bool second_passive = nodes.any_passive(second.nodes);
-  const BodySurface* first_body = body_of(contact.tetrahedrons[0], islands, bodies);
-  const BodySurface* second_body = body_of(contact.tetrahedrons[1], islands, bodies);
-  std::optional<std::size_t> holder;
-  if (first_passive != second_passive) {
-    holder = first_passive ? 0 : 1;
-  } else if (!first_passive && first_body != nullptr && second_body != nullptr) {
-    if (first_body->diagonal >= kHoldingSize * second_body->diagonal) holder = 0;
-    if (second_body->diagonal >= kHoldingSize * first_body->diagonal) holder = 1;
-  }
   std::optional<held_surface::HeldSurface> surface;
   contact::HeldSurfaces held{nullptr, nullptr};
-  if (holder && glued[contact.tetrahedrons[1 - *holder].as_size()] == 0) {
-    const BodySurface* body = *holder == 0 ? first_body : second_body;
-    surface = held_surface::of(*holder == 0 ? first : second,
+  if (const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, islands, bodies)) {
+    const BodySurface* body = holder->body;
+    surface = held_surface::of(holder->side == 0 ? first : second,
                                body != nullptr ? std::span<const Collider* const>(body->colliders)
                                                : std::span<const Collider* const>(),
                                nodes);
-    held[*holder] = &*surface;
+    if (body != nullptr) {
+      const auto way = ways.find({contact.tetrahedrons[1 - holder->side], body->piece});
+      const double length = way == ways.end() ? 0.0 : way->second.length();
+      if (length > 0.0) surface->sent_out = way->second / length;
+    }
+    held[holder->side] = &*surface;
   }
   return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
                         Tetrahedron{nodes.corner_positions(second.nodes)}, nodes.corner_velocities(first.nodes),
@@ -200,6 +241,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       glued[t.as_size()] = 1;
     }
   }
+  const WaysOut ways = ways_out(active_contacts, nodes, elements, glued, islands, bodies);
 
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
@@ -209,7 +251,8 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] = update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, bodies) ? 1 : 0;
+      touching[k] =
+          update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, bodies, ways) ? 1 : 0;
     }
   });
 

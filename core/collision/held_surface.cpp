@@ -55,14 +55,15 @@ bool crosses(const std::optional<tetrahedron_intersection::ClippedFaces>& faces,
 }  // namespace
 
 HeldSurface of(const element::Element& element, std::span<const Collider* const> colliders, const Nodes& nodes) {
-  HeldSurface surface{colliders, &nodes, 0u};
+  HeldSurface surface{colliders, &nodes, 0u, std::nullopt};
   for (unsigned f = 0; f < 4; ++f)
     if (!element.face_neighbours[f]) surface.own_faces |= 1u << f;
   return surface;
 }
 
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
-                           const Tetrahedron& held, const HeldSurface& surface, bool held_is_first) {
+                           const Tetrahedron& held, const HeldSurface& surface, bool held_is_first,
+                           const std::optional<Vector3>& came_from) {
   if (surface.colliders.empty() || surface.nodes == nullptr) return;
   const double tolerance = kRelativeTolerance * longest_edge(free, held);
   // The overlap's boundary: the held element's faces inside the free
@@ -70,7 +71,9 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // the former when the free one lies wholly inside).
   const auto held_faces = tetrahedron_intersection::clipped_faces(held, free, tolerance);
   if (crosses(held_faces, surface.own_faces)) return;
-  const auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);
+  auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, came_from);
+  if (!way_out && came_from)
+    way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);
   if (!way_out) return;
   const Vector3 outward = way_out->point.outward;
   double depth = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "core/collision/collider.hpp"
@@ -17,6 +18,10 @@ struct HeldSurface {
   std::span<const Collider* const> colliders;  // of the body's islands; empty when not known
   const Nodes* nodes = nullptr;                // the current positions of the colliders' vertices
   unsigned own_faces = 0;                      // the element's faces on the surface, bit f for face f
+  // The outward direction by which the free tetrahedron's other contacts
+  // with this body sent it out at their last update, when it had any: a
+  // piece creeping across a thin body's elements meets each one anew.
+  std::optional<Vector3> sent_out;
 };
 
 // The surface of the body of `element` (its faces without a neighbour) and
@@ -38,8 +43,13 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // body holds a much smaller free body the same way (a sleeping slab woken by
 // the first of a cloud of pieces stops the rest as it did asleep); `held`
 // then names the larger body's side.
+// A body thinner than two allowances has its far side nearer than the near
+// one once a piece is past its middle; `came_from`, when known, is the
+// outward direction of the side the free tetrahedron entered by, and the way
+// out is then the nearest surface that does not face away from it.
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
-                           const Tetrahedron& held, const HeldSurface& surface, bool held_is_first);
+                           const Tetrahedron& held, const HeldSurface& surface, bool held_is_first,
+                           const std::optional<Vector3>& came_from = std::nullopt);
 
 }  // namespace vossic::collision::held_surface

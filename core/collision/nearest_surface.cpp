@@ -11,6 +11,11 @@ namespace vossic::collision::nearest_surface {
 
 namespace {
 
+// The least cosine between a counted triangle's outward normal and the side
+// asked for: faces at right angles to it (a wall beside a floor) still count,
+// the far side of a slab does not.
+constexpr double kLeastSideCosine = -0.5;
+
 using axis_aligned_bounding_box_tree::NodeKind;
 using axis_aligned_bounding_box_tree::TreeNode;
 
@@ -31,8 +36,8 @@ double box_distance_squared(const TreeNode& node, const Vector3& p) {
 
 // The search in one collider's tree, improving on `best` (squared distance
 // `best_squared`) where it can.
-void search(const Collider& collider, const Nodes& nodes, const Vector3& point, std::optional<Found>& best,
-            double& best_squared) {
+void search(const Collider& collider, const Nodes& nodes, const Vector3& point, const std::optional<Vector3>& side,
+            std::optional<Found>& best, double& best_squared) {
   if (!collider.tree) return;
   const std::span<const TreeNode> tree = collider.tree->nodes();
   // Depth first, the nearer child first, so that far subtrees are pruned. The
@@ -64,21 +69,23 @@ void search(const Collider& collider, const Nodes& nodes, const Vector3& point, 
     const Vector3 inward = (b - a).cross(c - a);
     const double area = inward.length();
     if (!(area > 0.0)) continue;
+    const Vector3 outward = inward * (-1.0 / area);
+    if (side && !(outward.dot(*side) > kLeastSideCosine)) continue;
     const Vector3 on = geometry::closest_point::on_triangle(point, a, b, c);
     const double squared = (on - point).length_squared();
     if (!(squared < best_squared)) continue;
     best_squared = squared;
-    best = Found{&collider, SurfacePoint{triangle, on, inward * (-1.0 / area), std::sqrt(squared)}};
+    best = Found{&collider, SurfacePoint{triangle, on, outward, std::sqrt(squared)}};
   }
 }
 
 }  // namespace
 
 std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
-                                         const Vector3& point) {
+                                         const Vector3& point, const std::optional<Vector3>& side) {
   std::optional<Found> best;
   double best_squared = std::numeric_limits<double>::infinity();
-  for (const Collider* collider : colliders) search(*collider, nodes, point, best, best_squared);
+  for (const Collider* collider : colliders) search(*collider, nodes, point, side, best, best_squared);
   return best;
 }
 

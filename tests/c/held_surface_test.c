@@ -6,8 +6,9 @@
  * diagonals, a pile on a driven floor never sinks deeper than the contact
  * allowance plus one substep's travel at 1, 2 and 4 substeps (with the same
  * bits at 1 and 8 workers), a fast piece that strikes a piece resting on
- * the slab stops on top of it rather than going on through both, and a force
- * far beyond the double range's reach leaves every position finite. */
+ * the slab stops on top of it rather than going on through both, a piece on
+ * a floor thinner than two resting allowances does not creep through it, and
+ * a force far beyond the double range's reach leaves every position finite. */
 #include "contact_fixture.h"
 
 enum { RATE = 60 };
@@ -202,6 +203,59 @@ static void test_struck(void) {
   }
 }
 
+/* A piece dropped onto a held floor 0.05 thick (cells of 0.5 × 0.05 × 0.5):
+ * once its overlap lay past the floor's middle, the floor's nearest surface
+ * was the underside, and the piece was pushed on through it. It must come to
+ * rest on top, no node deeper than the allowance plus one substep's travel
+ * nor below the underside. */
+static void test_thin_floor(void) {
+  static const struct {
+    double x, z, edge;
+    uint32_t substeps;
+  } cases[] = {{0.23832914248760662, -0.02486206908899502, 0.072449907493346719, 1},
+               {0.23832914248760662, -0.02486206908899502, 0.072449907493346719, 2}};
+  const double drop = 1.0312449610988466, impact = sqrt(2.0 * 9.81 * drop);
+  size_t c;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    const double bound = kAllowance + impact / (RATE * cases[c].substeps);
+    VossicScene* scene;
+    Box floor;
+    VossicVector3 corners[4];
+    uint32_t floor_object, piece, piece_material;
+    double deepest = 0.0, lowest = INFINITY;
+    size_t i;
+    int frame;
+    CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+    scene_add_preset(scene, "wood");
+    piece_material = scene_add_preset(scene, "rubber");
+    box_make(&floor, vector3(-0.75, -0.05, -0.75), 0.05, 3, 1, 3);
+    for (i = 0; i < floor.node_count; ++i) { /* x fastest, then y, then z */
+      floor.positions[i].x = -0.75 + 0.5 * (double)(i % 4);
+      floor.positions[i].z = -0.75 + 0.5 * (double)(i / 8);
+    }
+    floor_object = scene_add_solid_box(scene, &floor);
+    hold_box(scene, floor_object, &floor);
+    corners[0] = vector3(cases[c].x, drop, cases[c].z);
+    corners[1] = vector3(cases[c].x + cases[c].edge, drop, cases[c].z);
+    corners[2] = vector3(cases[c].x, drop, cases[c].z + cases[c].edge);
+    corners[3] = vector3(cases[c].x, drop + cases[c].edge, cases[c].z);
+    piece = scene_add_tetrahedron(scene, corners, piece_material);
+    CHECK(vossic_scene_set_self_collision(scene, piece, 0) == VOSSIC_STATUS_OK);
+    for (frame = 0; frame <= 90; ++frame) {
+      step_frame(scene, frame, RATE, cases[c].substeps);
+      deepest = fmax(deepest, deepest_inside(scene, piece, vector3(-0.75, -0.05, -0.75), vector3(1.5, 0.05, 1.5)));
+      lowest = fmin(lowest, lowest_y(scene, piece));
+    }
+    if (!(deepest <= bound) || !(lowest > -0.05)) {
+      fprintf(stderr, "thin floor, piece at (%g, %g) at %u substeps: %g deep (bound %g), lowest node at %g\n",
+              cases[c].x, cases[c].z, cases[c].substeps, deepest, bound, lowest);
+      CHECK(0);
+    }
+    box_free(&floor);
+    vossic_scene_destroy(scene);
+  }
+}
+
 /* Six boxes of the four presets in turn fall onto a driven steel floor and
  * pile up. Returns the hash of the boxes' final positions; `deepest` gets
  * how deep any box's node got inside the floor. */
@@ -316,6 +370,7 @@ int main(void) {
   test_resting();
   test_pile();
   test_struck();
+  test_thin_floor();
   test_huge_force();
   CHECK_DONE();
 }

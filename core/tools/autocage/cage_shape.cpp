@@ -72,10 +72,32 @@ struct Change {
   std::optional<std::uint32_t> gone, added;  // a vertex the change drops or brings in
 };
 
+// The box a cage's grids span: that of its positions, grown by room for
+// the corner moves (the farthest push is three gaps), or a unit box for a
+// cage without positions. Anything beyond it falls in the border cells.
+AxisAlignedBoundingBox grid_box(const triangle_mesh::TriangleMesh& cage, double gap) {
+  if (cage.positions.empty()) return {Vector3{}, Vector3{1.0, 1.0, 1.0}};
+  return grown(box_of(cage.positions), 4.0 * gap);
+}
+
+// About one cell per face along each axis of a cage's grids: a closed
+// surface meets some n² of the n³ cells, a few faces to a cell.
+std::size_t grid_cells(const triangle_mesh::TriangleMesh& cage) {
+  constexpr std::size_t kMaxCells = 64;
+  const double t = std::ceil(std::cbrt(static_cast<double>(cage.triangles.size())));
+  return cells_per_axis_from(t, 0.0, kMaxCells);
+}
+
 class Shaper {
  public:
   Shaper(triangle_mesh::TriangleMesh& cage, const InputSurface& surface, double gap)
-      : cage_(cage), surface_(surface), gap_(gap), live_(cage.positions.size(), true) {
+      : cage_(cage),
+        surface_(surface),
+        gap_(gap),
+        live_(cage.positions.size(), true),
+        face_grid_(grid_box(cage, gap), grid_cells(cage)),
+        vertex_grid_(grid_box(cage, gap), grid_cells(cage)) {
+    for (std::uint32_t v = 0; v < cage_.positions.size(); ++v) index_vertex(v);
     for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) link(f);
   }
 
@@ -190,6 +212,13 @@ class Shaper {
   void link(std::uint32_t f) {
     const Corners& t = cage_.triangles[f];
     for (int i = 0; i < 3; ++i) faces_of_edge_[key_of(t[i], t[(i + 1) % 3])].push_back(f);
+    for (std::uint32_t v : t) {
+      if (v >= faces_of_vertex_.size()) faces_of_vertex_.resize(v + 1);
+      std::vector<std::uint32_t>& faces = faces_of_vertex_[v];
+      const auto place = std::lower_bound(faces.begin(), faces.end(), f);
+      if (place == faces.end() || *place != f) faces.insert(place, f);
+    }
+    index_face(f, true);
   }
 
   void unlink(std::uint32_t f) {
@@ -199,6 +228,63 @@ class Shaper {
       std::erase(edge->second, f);
       if (edge->second.empty()) faces_of_edge_.erase(edge);
     }
+    for (std::uint32_t v : t) std::erase(faces_of_vertex_[v], f);
+    index_face(f, false);
+  }
+
+  // The live faces with corner v, in face order.
+  std::span<const std::uint32_t> faces_of_vertex(std::uint32_t v) const {
+    if (v >= faces_of_vertex_.size()) return {};
+    return faces_of_vertex_[v];
+  }
+
+  // The grids answer "which faces or corners may be near" in place of a
+  // scan of the whole cage, which made every tried change cost as much as
+  // the cage has faces. They hold a superset of the faces whose boxes meet
+  // a query box, so the checks find what the scans found. A box the grids
+  // cannot place (a corner not finite, or beyond the range of a cell
+  // number) turns them off for good and the scans are back.
+  bool placeable(const AxisAlignedBoundingBox& box) const {
+    return face_grid_.addresses(box.minimum) && face_grid_.addresses(box.maximum);
+  }
+
+  void index_face(std::uint32_t f, bool in) {
+    if (!indexed_) return;
+    const Corners& t = cage_.triangles[f];
+    const AxisAlignedBoundingBox box = box_of(Triangle{at(t[0]), at(t[1]), at(t[2])});
+    if (!placeable(box)) {
+      indexed_ = false;
+    } else if (in) {
+      face_grid_.insert(f, box);
+    } else {
+      face_grid_.remove(f, box);
+    }
+  }
+
+  void index_vertex(std::uint32_t v, bool in = true) {
+    if (!indexed_) return;
+    const AxisAlignedBoundingBox box{at(v), at(v)};
+    if (!placeable(box)) {
+      indexed_ = false;
+    } else if (in) {
+      vertex_grid_.insert(v, box);
+    } else {
+      vertex_grid_.remove(v, box);
+    }
+  }
+
+  std::vector<std::size_t> faces_near(const AxisAlignedBoundingBox& box) const {
+    if (indexed_ && placeable(box)) return face_grid_.query(box);
+    std::vector<std::size_t> all(cage_.triangles.size());
+    for (std::size_t f = 0; f < all.size(); ++f) all[f] = f;
+    return all;
+  }
+
+  std::vector<std::size_t> vertices_near(const AxisAlignedBoundingBox& box) const {
+    if (indexed_ && placeable(box)) return vertex_grid_.query(box);
+    std::vector<std::size_t> all(cage_.positions.size());
+    for (std::size_t v = 0; v < all.size(); ++v) all[v] = v;
+    return all;
   }
 
   // Flips the edge from corner i of face f: (a, b, c) and its neighbour
@@ -242,13 +328,8 @@ class Shaper {
   std::optional<Change> collapse(std::uint32_t from, std::uint32_t to, bool fold = false) const {
     const auto on_edge = faces_of_edge_.find(key_of(from, to));
     if (on_edge == faces_of_edge_.end() || on_edge->second.size() != 2) return std::nullopt;
-    std::vector<std::uint32_t> around_from, around_to;
-    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
-      const Corners& t = cage_.triangles[f];
-      if (removed(f)) continue;
-      if (std::find(t.begin(), t.end(), from) != t.end()) around_from.push_back(f);
-      if (std::find(t.begin(), t.end(), to) != t.end()) around_to.push_back(f);
-    }
+    const std::vector<std::uint32_t> around_from = faces_around(from);
+    const std::vector<std::uint32_t> around_to = faces_around(to);
     // The ends may share only the two vertices opposite their edge, or the
     // cage would pinch; and each must keep three faces.
     const auto neighbours = [&](std::uint32_t v, std::span<const std::uint32_t> faces) {
@@ -270,12 +351,7 @@ class Shaper {
     if (shared.size() != 2 || around_from.size() < 4 || around_to.size() < 4) return std::nullopt;
     // the vertices opposite the edge lose a face each and must keep three
     for (std::uint32_t v : shared) {
-      std::size_t faces = 0;
-      for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
-        const Corners& t = cage_.triangles[f];
-        faces += !removed(f) && std::find(t.begin(), t.end(), v) != t.end();
-      }
-      if (faces < 4) return std::nullopt;
+      if (faces_of_vertex(v).size() < 4) return std::nullopt;
     }
     double before = std::numeric_limits<double>::infinity();
     for (std::uint32_t f : around_from) before = std::min(before, angle_of(cage_.triangles[f]));
@@ -317,7 +393,7 @@ class Shaper {
         if (box.apart(surface_.boxes[s], gap_ + kBoxTestMargin)) continue;
         if (gap_violation(n, surface_.triangles[s], gap_)) return false;
       }
-      for (std::uint32_t h = 0; h < cage_.triangles.size(); ++h) {
+      for (std::size_t h : faces_near(grown(box, kBoxTestMargin))) {
         if (removed(h) || std::find(touched.begin(), touched.end(), h) != touched.end()) continue;
         if (crosses(t, cage_.triangles[h])) return false;
       }
@@ -336,7 +412,7 @@ class Shaper {
           if (enclosed(p)) return false;
         }
       }
-      for (std::uint32_t v = 0; v < cage_.positions.size(); ++v) {
+      for (std::size_t v : vertices_near(around)) {
         if (live_[v] && std::find(ids.begin(), ids.end(), v) == ids.end() && enclosed(at(v))) return false;
       }
     }
@@ -370,8 +446,14 @@ class Shaper {
 
   void apply(const Change& change) {
     set_faces(change);
-    if (change.gone) live_[*change.gone] = false;
-    if (change.added) live_[*change.added] = true;
+    if (change.gone) {
+      live_[*change.gone] = false;
+      index_vertex(*change.gone, false);
+    }
+    if (change.added) {
+      live_[*change.added] = true;
+      index_vertex(*change.added);
+    }
   }
 
   // The angle inside the cage between the two faces at edge (a, b), in
@@ -426,12 +508,8 @@ class Shaper {
 
   // The faces around a vertex, in face order.
   std::vector<std::uint32_t> faces_around(std::uint32_t v) const {
-    std::vector<std::uint32_t> faces;
-    for (std::uint32_t f = 0; f < cage_.triangles.size(); ++f) {
-      const Corners& t = cage_.triangles[f];
-      if (!removed(f) && std::find(t.begin(), t.end(), v) != t.end()) faces.push_back(f);
-    }
-    return faces;
+    const std::span<const std::uint32_t> faces = faces_of_vertex(v);
+    return {faces.begin(), faces.end()};
   }
 
   // Where a corner may move: where it is and the mean of its neighbours,
@@ -487,7 +565,11 @@ class Shaper {
   const InputSurface& surface_;
   double gap_;
   std::map<EdgeKey, std::vector<std::uint32_t>> faces_of_edge_;
+  std::vector<std::vector<std::uint32_t>> faces_of_vertex_;  // per position, ascending
   std::vector<bool> live_;  // per position: a corner of some face
+  bool indexed_ = true;     // the grids below are kept and answer queries
+  UniformGrid face_grid_;   // the live faces under their boxes
+  UniformGrid vertex_grid_; // the live positions
 };
 
 }  // namespace

@@ -31,6 +31,11 @@ struct CellBlock {
   std::size_t last[3];
 };
 
+// The number of cells in a block.
+inline std::size_t cells_in(const CellBlock& b) {
+  return (b.last[0] - b.first[0] + 1) * (b.last[1] - b.first[1] + 1) * (b.last[2] - b.first[2] + 1);
+}
+
 // Up to n cells per axis over a box, each holding indices in insertion order.
 // An axis far thinner than the longest gets fewer cells, so its cells are no
 // thinner than an eighth of a cell of the longest axis: otherwise a needle or

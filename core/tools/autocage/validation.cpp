@@ -49,18 +49,33 @@ bool CageGrowth::sphere_holds_facing_vertex(const Vector3& centre, const Vector3
                                         const std::array<std::size_t, 3>& ids, std::span<const UnitPlane> planes,
                                         double radius_squared) const {
   const double r = std::sqrt(radius_squared);
-  for (std::size_t v : front.vertex_grid.query({centre - Vector3{r, r, r}, centre + Vector3{r, r, r}})) {
-    if (v == ids[0] || v == ids[1] || v == ids[2]) continue;
+  const AxisAlignedBoundingBox box{centre - Vector3{r, r, r}, centre + Vector3{r, r, r}};
+  const auto holds = [&](std::size_t v) {
+    if (v == ids[0] || v == ids[1] || v == ids[2]) return false;
     const FrontVertex& vertex = front.vertices[v];
     const bool inside = std::all_of(planes.begin(), planes.end(),
                                     [&](const UnitPlane& plane) { return plane.value(vertex.position) < 0.0; });
-    if (!inside || (vertex.position - centre).length_squared() > radius_squared) continue;
+    if (!inside || (vertex.position - centre).length_squared() > radius_squared) return false;
     const bool face_faces = std::any_of(vertex.faces.begin(), vertex.faces.end(), [&](std::size_t f) {
       return front.faces[f].normal.dot(normal) >= kFacingLimit;
     });
-    if (face_faces || vertex.pseudo_normal.dot(normal) >= kFacingLimit) return true;
+    return face_faces || vertex.pseudo_normal.dot(normal) >= kFacingLimit;
+  };
+  // The circle of a nearly straight corner is huge, and its box would make
+  // the grid walk more cells than the front has vertices: then the live
+  // vertices are read directly. A vertex in the sphere lies in the box the
+  // grid query would scan, so both ways find the same answer; a box the
+  // grid cannot place (not finite, or beyond its cell numbers even when
+  // doubled, which covers the query's own enlargement) keeps the grid's
+  // own answer.
+  const UniformGrid& grid = front.vertex_grid;
+  const Vector3 reach{2.0 * r, 2.0 * r, 2.0 * r};
+  if (grid.addresses(centre - reach) && grid.addresses(centre + reach) &&
+      cells_in(grid.query_block(box)) > front.live_vertices.size()) {
+    return std::any_of(front.live_vertices.begin(), front.live_vertices.end(), holds);
   }
-  return false;
+  const std::vector<std::size_t> near = grid.query(box);
+  return std::any_of(near.begin(), near.end(), holds);
 }
 
 std::optional<FrontSide> CageGrowth::front_side(std::size_t v, std::size_t w, int side) const {

@@ -12,6 +12,7 @@
 
 #include "core/tools/tetrahedralize/density_regions/cavity_mesh.hpp"
 #include "core/tools/tetrahedralize/density_regions/remesh.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/stage_end.hpp"
 #include "core/tools/tetrahedralize/refinement/radius_edge_refinement.hpp"
 #include "core/tools/tetrahedralize/repairs/flat_tetrahedra/flat_tetrahedra.hpp"
 #include "core/tools/tetrahedralize/repairs/short_edges.hpp"
@@ -27,14 +28,14 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   profile::StageClock clock(sink, "volume meshing");
   auto mesh = working_mesh(points, triangles, h);
   if (!mesh) return std::unexpected(mesh.error());
-  clock.lap("working mesh");
+  mesh::end_stage(clock, *mesh, "working mesh");
   if (!mesh->calculate_local_mesh_size()) return std::unexpected(VolumeMeshingErrorCode::BeyondSizeRange);
   mesh->compress();
   const auto cage_points = static_cast<PointIndex>(mesh->points().size());
-  clock.lap("size field");
+  mesh::end_stage(clock, *mesh, "size field");
   const auto domains = checked_domains(*mesh, h);
   if (!domains) return std::unexpected(domains.error());
-  clock.lap("surface checks");
+  mesh::end_stage(clock, *mesh, "surface checks");
   // Each domain's own stages (insertion, recovery, cleanup, front passes,
   // refills, repairs) lap their own clocks within this one.
   for (std::uint32_t d = 1; d <= *domains; ++d) {
@@ -44,21 +45,21 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
     if (mesh->open_elements().empty()) continue;
     if (auto r = mesh_domain(*mesh, d, edge_length(h), cancel, sink); !r) return std::unexpected(r.error());
   }
-  clock.lap("domains");
+  mesh::end_stage(clock, *mesh, "domains");
   if (mesh->volume_elements().size() >= kSpatialOrderElements) mesh->order_spatially(cage_points);
-  clock.lap("spatial order");
+  mesh::end_stage(clock, *mesh, "spatial order");
   if (auto r = repair_legality(*mesh, cancel, sink); !r) return std::unexpected(r.error());
-  clock.lap("legality repair");
+  mesh::end_stage(clock, *mesh, "legality repair");
   if (auto r = refinement::refine_radius_edge(*mesh, cancel); !r) return std::unexpected(r.error());
-  clock.lap("refinement");
+  mesh::end_stage(clock, *mesh, "refinement");
   if (auto r = improve(*mesh, cancel); !r) return std::unexpected(r.error());
-  clock.lap("improvement");
+  mesh::end_stage(clock, *mesh, "improvement");
   // The improvement moves and merges points: what it left above the bound
   // is refined once more, without lowering the smallest angle it reached.
   if (auto r = refinement::refine_radius_edge(*mesh, cancel); !r) return std::unexpected(r.error());
-  clock.lap("final refinement");
+  mesh::end_stage(clock, *mesh, "final refinement");
   if (const auto place = lost_boundary(*mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
-  clock.lap("boundary check");
+  mesh::end_stage(clock, *mesh, "boundary check");
   return volume_mesh(*mesh);
 }
 

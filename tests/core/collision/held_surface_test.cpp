@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -43,6 +44,54 @@ TEST(NearestSurface, FindsTheNearestOuterFaceAtAnyDepth) {
     EXPECT_EQ(found->point.outward, c.outward) << c.where;
     EXPECT_FALSE(slab.collider.tetrahedrons[found->point.triangle][1].has_value()) << c.where;
   }
+}
+
+TEST(NearestSurface, ASideLeavesOutTheFacesTurnedAwayFromIt) {
+  // A point 0.3 above the underside of a slab one cell thick.
+  const Slab slab(3, 1, 3);
+  struct Case {
+    const char* side_name;
+    std::optional<Vector3> side;
+    Vector3 outward;
+    double distance;
+  };
+  const Case cases[] = {
+      {"none", std::nullopt, {0, -1, 0}, 0.3},
+      {"up", Vector3{0, 1, 0}, {0, 1, 0}, 0.7},
+      // At right angles to the underside: it still counts.
+      {"along x", Vector3{1, 0, 0}, {0, -1, 0}, 0.3},
+  };
+  for (const Case& c : cases) {
+    const Collider* const colliders[] = {&slab.collider};
+    const auto found = nearest_surface::nearest_outer_point(colliders, slab.nodes, {1.5, 0.3, 1.4}, c.side);
+    ASSERT_TRUE(found.has_value()) << c.side_name;
+    EXPECT_NEAR(found->point.distance, c.distance, 1e-12) << c.side_name;
+    EXPECT_EQ(found->point.outward, c.outward) << c.side_name;
+  }
+}
+
+TEST(HeldSurface, APiecePastAThinBodysMiddleLeavesBackTheWayItCame) {
+  // A piece wholly inside a slab one cell thick, nearer its underside: it
+  // came in through the top, so it leaves through the top.
+  const Slab slab(3, 1, 3);
+  const Tetrahedron free = piece({1.4, 0.2, 1.45}, 0.1);
+  std::size_t overlapping = 0;
+  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+    const Tetrahedron held = slab.tetrahedron(t);
+    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
+    if (!before || before->volume <= 1e-10) continue;
+    ++overlapping;
+    const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
+    auto nearest = *before;
+    leave_through_surface(nearest, free, held, surface, true);
+    EXPECT_NEAR(nearest.normal.y, 1.0, 1e-12) << t;  // out through the underside
+    auto back = *before;
+    leave_through_surface(back, free, held, surface, true, Vector3{0, 1, 0});
+    EXPECT_NEAR(back.normal.y, -1.0, 1e-12) << t;  // out through the top
+    EXPECT_GE(back.depth, 0.7 - 1e-12) << t;
+    EXPECT_LE(back.depth, 0.8 + 1e-12) << t;
+  }
+  EXPECT_GT(overlapping, 0u);
 }
 
 TEST(HeldSurface, APieceBetweenInnerFacesLeavesThroughTheNearestSurface) {

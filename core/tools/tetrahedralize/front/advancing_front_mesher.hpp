@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/front/advancing_front.hpp"
 #include "core/tools/tetrahedralize/kernel/geometry/inner_point.hpp"
 #include "core/tools/tetrahedralize/kernel/local_mesh_size/local_mesh_size.hpp"
@@ -100,12 +101,15 @@ enum class FrontRecovery : std::uint8_t { Swaps, Faces };
 // found the domain's open elements, with no change to the mesh since, says so
 // and spares the pass finding them again. The thin-wall strategy sets the
 // lower limit of a held front and the class above which, after face
-// recovery, base faces are raised without an attempt.
+// recovery, base faces are raised without an attempt. With a sink the pass
+// counts the base faces it tried and closed and the faces gathered around
+// them: the work of a pass grows with the gathered front.
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
                                                              const CancelFlag& cancel,
                                                              bool open_elements_found = false,
-                                                             FrontRecovery recovery = FrontRecovery::Swaps);
+                                                             FrontRecovery recovery = FrontRecovery::Swaps,
+                                                             profile::Profile* sink = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front_mesher
 

@@ -423,7 +423,7 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
                                                              const CancelFlag& cancel, bool open_elements_found,
-                                                             FrontRecovery recovery) {
+                                                             FrontRecovery recovery, profile::Profile* sink) {
   if (!open_elements_found) mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
@@ -450,6 +450,9 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
 
   std::uint32_t previous_class = 1;
   Gathering gathering;
+  std::uint64_t tried_count = 0;
+  std::uint64_t closed_count = 0;
+  std::uint64_t gathered_count = 0;
   while (front.live_faces != 0) {
     if (front.countdown > 0) {
       --front.countdown;
@@ -465,11 +468,17 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
     if (!tried) keep_grid(front);
     if (front.volume < 0.0) break;
     previous_class = face_class;
+    if (tried) {
+      ++tried_count;
+      gathered_count += base->faces.size();
+    }
     const bool filled =
         tried && face_class >= kStarFillClass && mesher.fill_star_shaped_hole(mesh, base_number, face_class);
+    closed_count += filled ? 1 : 0;
     if (!filled) {
       auto application = tried ? mesher.choose_rule(*base, mesh, face_class) : std::nullopt;
       if (application) {
+        ++closed_count;
         mesher.apply(mesh, *base, *application);
       } else {
         ++front.faces[base_number - 1].face_class;
@@ -486,6 +495,11 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
       }
     }
     if (volume_meshing::is_cancelled(cancel)) return std::unexpected(VolumeMeshingErrorCode::Cancelled);
+  }
+  if (sink != nullptr) {
+    sink->add("base faces tried", tried_count);
+    sink->add("base faces closed", closed_count);
+    sink->add("faces gathered", gathered_count);
   }
   for (std::size_t e = first_new_element; e < mesh.volume_elements().size(); ++e) mesh.volume_element(e).domain = domain;
   mesh.calculate_surfaces_of_node();

@@ -18,6 +18,7 @@
 #include "core/tools/tetrahedralize/refill/cavity_refill.hpp"
 #include "core/tools/tetrahedralize/repairs/problem_removal.hpp"
 #include "core/tools/tetrahedralize/smoothing/smoothing.hpp"
+#include "core/tools/tetrahedralize/kernel/mesh/stage_end.hpp"
 #include "core/tools/tetrahedralize/kernel/thin_walls.hpp"
 #include "core/tools/tetrahedralize/stages/corner_cone.hpp"
 
@@ -146,7 +147,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   block_fills(mesh, mesher, h, cancel, cube, result);
   if (!result) return result;
   const auto block_points = static_cast<std::uint32_t>(mesh.points().size());
-  clock.lap("block fills");
+  mesh::end_stage(clock, mesh, "block fills");
 
   auto insertion = delaunay::insert_points(mesh, front, first_new_point, cancel);
   if (!insertion) return std::unexpected(insertion.error());
@@ -154,7 +155,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   if (!tetrahedra) return std::unexpected(tetrahedra.error());
   std::vector<delaunay::Tetrahedron> kept = std::move(*tetrahedra);
   if (sink != nullptr) sink->add("points inserted", block_points);
-  clock.lap("Delaunay insertion");
+  mesh::end_stage(clock, mesh, "Delaunay insertion");
   if (recovery == Recovery::BetweenWalls) {
     const std::size_t uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept).size();
     recovery = thin_walls::swaps_left_walls(uncovered, mesh.open_elements().size()) ? Recovery::Faces : Recovery::Swaps;
@@ -163,7 +164,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
     const std::size_t recovered = delaunay::face_recovery::recover_open_elements(mesh, kept);
     if (sink != nullptr) sink->add("faces recovered", recovered);
   }
-  clock.lap("face recovery");
+  mesh::end_stage(clock, mesh, "face recovery");
   delaunay::cleanup::remove_degenerate(mesh, kept, block_points);
   const std::vector<std::uint32_t> uncovered = delaunay::cleanup::uncovered_open_elements(mesh, kept);
   delaunay::cleanup::remove_crossed_quadrilaterals(mesh, kept, uncovered);
@@ -179,7 +180,7 @@ Result fill_by_insertion(Mesh& mesh, std::uint32_t domain, double h, Recovery& r
   // reads; where there are none, no pass is needed.
   mesh.compress();
   mesh.find_open_elements(domain);
-  clock.lap("cleanup");
+  mesh::end_stage(clock, mesh, "cleanup");
   return {};
 }
 
@@ -255,11 +256,11 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
                                                             : advancing_front_mesher::FrontRecovery::Swaps;
     // The first pass reads the open elements the insertion fill found last.
     if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, limit_of_pass,
-                                                                cancel, pass == 1, front_recovery);
+                                                                cancel, pass == 1, front_recovery, sink);
         !r) {
       return r;
     }
-    clock.lap("front passes");
+    mesh::end_stage(clock, mesh, "front passes");
     if (sink != nullptr) sink->add(faces_open_after(pass), mesh.open_elements().size());
     if (mesh.open_elements().empty()) return {};
     // Before the refill's own passes, a held front is refilled on trial
@@ -283,21 +284,21 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
       Mesh before = mesh;
       refill_cavities(mesh, domain, true, true);
       if (sink != nullptr) sink->add("trial refills", 1);
-      clock.lap("refill");
+      mesh::end_stage(clock, mesh, "refill");
       if (mesh.open_elements().empty()) return {};
       mesh = std::move(before);
     }
     if (refilling) {
       refill_cavities(mesh, domain, false, true);
       if (sink != nullptr) sink->add("refills", 1);
-      clock.lap("refill");
+      mesh::end_stage(clock, mesh, "refill");
       if (mesh.open_elements().empty()) return {};
       if (pass == last_pass) continue;
     }
     if (Result r = repair(mesh, held, cancel); !r) return r;
     problem_removal::remove_problem_elements(mesh, domain);
     if (sink != nullptr) sink->add("repairs", 1);
-    clock.lap("repair");
+    mesh::end_stage(clock, mesh, "repair");
     // The next pass finds the open elements again before it reads them; the
     // refusal after the last pass names one of them.
     if (pass == kStrategy.passes) mesh.find_open_elements(domain);

@@ -76,6 +76,33 @@ TEST(SelfIntersects, SharedCornersAreNotCrossings) {
   }
 }
 
+TEST(SphereHoldsFacingVertex, WideSpheresAnswerAsNarrowOnes) {
+  // Small faces give the front's grids many cells, so a sphere of radius
+  // 1000 spans far more of them than the front has vertices.
+  const InputSurface surface = square_surface();
+  CageGrowth cage_growth{surface, Triangle{{{0, 0, 0.5}, {0.3, 0, 0.5}, {0, 0.3, 0.5}}}, area_for_edge(0.01), 0.001};
+  ASSERT_GT(cage_growth.front.vertex_grid.cells_per_axis(), 3u);
+  const Vector3 up{0, 0, 1};
+  const Vector3 high{0, 0.3, 1000.5};  // 1000 above the seed's corner s2 = (0, 0.3, 0.5)
+  struct Case {
+    const char* name;
+    Vector3 centre;
+    Vector3 normal;
+    double radius_squared;
+    bool holds;
+  } cases[] = {
+      {"a small sphere at s2", {0.01, 0.3, 0.5}, up, 0.001, true},
+      {"a small sphere beside s2", {0.1, 0.3, 0.5}, up, 0.001, false},
+      {"a wide sphere reaching s2", high, up, 1000.0 * 1000.0, true},
+      {"a wide sphere stopping short of s2", high, up, 999.99 * 999.99, false},
+      {"a wide sphere reaching s2 from the side it does not face", high, -up, 1000.0 * 1000.0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cage_growth.sphere_holds_facing_vertex(c.centre, c.normal, {0, 1, 1}, {}, c.radius_squared), c.holds)
+        << c.name;
+  }
+}
+
 TEST(MoveVertex, CheckedMoveIntoTheGapIsUndone) {
   struct Case {
     const char* name;

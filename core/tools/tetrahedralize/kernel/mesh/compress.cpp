@@ -74,6 +74,7 @@ void Mesh::rewrite_point_numbers(const std::vector<PointIndex>& renumbered) {
     for (PointIndex& k : element.corners) rewrite(k);
   }
   for (PointIndex& k : locked_points_) rewrite(k);
+  if (!surface_elements_.empty()) surface_faces_stale_ = true;
 }
 
 }  // namespace vossic::tools::tetrahedralize::mesh

@@ -28,7 +28,7 @@ bool Mesh::tetrahedron_is_legal(const std::array<PointIndex, 4>& c) {
   // of a surface or open element has a type below inner as long as these
   // sets stand, so a face or edge at an inner point needs no lookup.
   const auto inner = [&](int i) { return types[i] == PointType::Inner; };
-  const SmallestCornerRows<3>& faces = surface_faces_;
+  const SmallestCornerRows<3>& faces = surface_faces();
   const SmallestCornerRows<2>& edges = *boundary_edges_;
   // Without a corner on one surface only the count of surface faces
   // decides, so the faces are looked up only while two can still be found.

@@ -47,11 +47,13 @@ void Mesh::add_surface_element(const SurfaceElement& element) {
     for (const PointIndex k : element.corners) elements::lower_point_type(points_[k - 1].point_type, PointType::OneSurface);
   }
   surface_elements_.push_back(element);
+  surface_faces_stale_ = true;
 }
 
 void Mesh::replace_surface_element(std::size_t s, const SurfaceElement& element) {
   if (s >= surface_elements_.size()) error::fault("the mesh has no surface element " + std::to_string(s));
   surface_elements_[s] = element;
+  surface_faces_stale_ = true;
 }
 
 std::uint32_t Mesh::add_face_descriptor(const FaceDescriptor& descriptor) {
@@ -127,8 +129,7 @@ bool Mesh::is_boundary_edge(PointIndex a, PointIndex b) {
   return boundary_edges_->contains(sorted_edge(a, b));
 }
 
-void Mesh::calculate_surfaces_of_node() {
-  park_boundary_edges();
+void Mesh::file_surface() const {
   // The surface faces and the surface points' types follow from the surface
   // elements alone, which most operators leave as they were.
   if (!surface_source_ || !same_elements(surface_source_->elements, surface_elements_)) {
@@ -165,6 +166,12 @@ void Mesh::calculate_surfaces_of_node() {
     surface_faces_ = SmallestCornerRows<3>(faces);
     surface_source_ = SurfaceSource{surface_elements_, std::move(types)};
   }
+  surface_faces_stale_ = false;
+}
+
+void Mesh::calculate_surfaces_of_node() {
+  park_boundary_edges();
+  file_surface();
   for (MeshPoint& p : points_) p.point_type = PointType::Inner;
   for (const auto& [k, type] : surface_source_->point_types) point(k).point_type = type;
   for (const PointIndex k : locked_points_) point(k).point_type = PointType::Fixed;

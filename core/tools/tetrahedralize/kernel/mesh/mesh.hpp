@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,13 @@ namespace vossic::tools::tetrahedralize::mesh {
 // with their kinds, the bounding surface, the tetrahedra so far, the current
 // front and the derived sets the passes query. Point numbers are 1-based
 // (`PointIndex`); a number out of range is an internal fault.
+//
+// Derived sets: the surface faces are rebuilt on read after any change of
+// the surface; the boundary edges are built on read when absent and dropped
+// by calculate_surfaces_of_node; the point types and the open elements are
+// renewed only on request (calculate_surfaces_of_node, find_open_elements,
+// update_open_elements), since the passes change types on purpose and the
+// front depends on the domain being meshed.
 struct Mesh {
 
   // The bounding surface, its face descriptors and the points whose type is
@@ -27,8 +35,9 @@ struct Mesh {
   const std::vector<FaceDescriptor>& face_descriptors() const { return face_descriptors_; }
   const std::vector<PointIndex>& locked_points() const { return locked_points_; }
   void reserve_surface_elements(std::size_t count) { surface_elements_.reserve(count); }
-  // Replaces the surface element at 0-based position s; the derived sets
-  // follow at the next calculate_surfaces_of_node.
+  // Replaces the surface element at 0-based position s; the surface faces
+  // follow at their next read, the point types at the next
+  // calculate_surfaces_of_node.
   void replace_surface_element(std::size_t s, const SurfaceElement& element);
   // Appends a descriptor and returns its 1-based number.
   std::uint32_t add_face_descriptor(const FaceDescriptor& descriptor);
@@ -37,9 +46,13 @@ struct Mesh {
   // Removes the first lock of k, if any.
   void unlock_point(PointIndex k);
 
-  // The corner triples of the surface elements, sorted ascending; renewed
-  // only by calculate_surfaces_of_node.
-  const SmallestCornerRows<3>& surface_faces() const { return surface_faces_; }
+  // The corner triples of the surface elements, sorted ascending. Every call
+  // that changes a surface element's corners marks them out of date, and
+  // the read files them again.
+  const SmallestCornerRows<3>& surface_faces() const {
+    if (surface_faces_stale_) file_surface();
+    return surface_faces_;
+  }
   // Every edge of the surface and open elements, sorted ascending; built
   // first when absent (which fixes every open-element corner).
   const SmallestCornerRows<2>& boundary_edge_set();
@@ -92,7 +105,8 @@ struct Mesh {
   void reserve_volume_elements(std::size_t count) { volume_elements_.reserve(count); }
 
   // Lowers the corners' types to at most one surface (only when all three
-  // corners name points) and appends the element.
+  // corners name points) and appends the element; the surface faces follow
+  // at their next read.
   void add_surface_element(const SurfaceElement& element);
   // Builds the boundary edges anew and fixes every open-element corner.
   void build_boundary_edges();
@@ -102,8 +116,10 @@ struct Mesh {
   // Whether {a, b} is a boundary edge (either order); builds the set first
   // when it is absent.
   bool is_boundary_edge(PointIndex a, PointIndex b);
-  // Recomputes the surface faces and every point's type from the surface
-  // elements and locked points; drops the boundary edges.
+  // Resets every point's type from the surface elements and locked points
+  // (inner, on one, two or more surfaces, fixed), files the surface faces if
+  // out of date and drops the boundary edges. Point types are not rebuilt on
+  // read: the passes change them on purpose between these resets.
   void calculate_surfaces_of_node();
   // Removes deleted volume elements (the last element fills each gap, so the
   // survivors' order is not kept) and unused points, renumbers, and ends with
@@ -115,7 +131,7 @@ struct Mesh {
   // `kept` points keep their numbers.
   void order_spatially(PointIndex kept);
   // Replaces every point number k in the elements and locked points by
-  // renumbered[k].
+  // renumbered[k]; the surface faces follow at their next read.
   void rewrite_point_numbers(const std::vector<PointIndex>& renumbered);
   // The first surface element, in element order, that crosses another one
   // with which it shares no corner position.
@@ -139,6 +155,8 @@ struct Mesh {
   // The faces of the front: the faces of one domain's elements and surface
   // that no other element of the domain covers, as the last search found
   // them (find_open_elements, update_open_elements) or a caller set them.
+  // They depend on the domain asked for, which the mesh does not know, so
+  // they are searched on request rather than rebuilt on read.
   const std::vector<OpenElement>& open_elements() const { return open_elements_; }
   void set_open_elements(std::vector<OpenElement> elements) { open_elements_ = std::move(elements); }
   // Rebuilds the open elements of a domain (0: every domain) and then the
@@ -163,6 +181,11 @@ struct Mesh {
   // The uncached legality test on four corners.
   bool tetrahedron_is_legal(const std::array<PointIndex, 4>& corners);
 
+  // Compares the surface faces (unless out of date) and the boundary edges
+  // (when present) with sets filed afresh from their sources; a difference
+  // is an internal fault naming the stage that left it.
+  void check_derived_sets(std::string_view stage) const;
+
   // The box of all points, from a start of ±1e10 per axis; all zeros when
   // there are no points.
   std::pair<Vector3, Vector3> point_box() const;
@@ -175,7 +198,10 @@ struct Mesh {
   std::vector<SurfaceElement> surface_elements_;
   std::vector<FaceDescriptor> face_descriptors_;
   std::vector<PointIndex> locked_points_;
-  SmallestCornerRows<3> surface_faces_;
+  // Filed from the surface elements on read once a change marks them stale
+  // (hence mutable: reading them files them).
+  mutable SmallestCornerRows<3> surface_faces_;
+  mutable bool surface_faces_stale_ = false;
   // Absent when not built or out of date.
   std::optional<SmallestCornerRows<2>> boundary_edges_;
 
@@ -192,7 +218,10 @@ struct Mesh {
     std::vector<SurfaceElement> elements;
     std::vector<std::pair<PointIndex, PointType>> point_types;
   };
-  std::optional<SurfaceSource> surface_source_;
+  mutable std::optional<SurfaceSource> surface_source_;
+  // Files the surface faces and the surface points' types from the surface
+  // elements, unless they are filed from these elements already.
+  void file_surface() const;
   // The surface and open corners of the boundary edges, which lie in
   // `boundary_edges_` or, once dropped, in `parked_boundary_edges_`.
   std::optional<CornerSources> boundary_edges_source_;

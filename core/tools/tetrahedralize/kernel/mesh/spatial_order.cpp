@@ -32,7 +32,10 @@ void Mesh::order_spatially(PointIndex kept) {
   }
   points_ = std::move(moved);
 
+  // Faces that followed the surface before follow it renumbered below.
+  const bool faces_stale = surface_faces_stale_;
   rewrite_point_numbers(renumbered);
+  surface_faces_stale_ = faces_stale;
   // Both sets hold sorted corner tuples: renumbered, sorted again and filed anew.
   const auto renumber_set = [&]<std::size_t N>(SmallestCornerRows<N>& set) {
     std::vector<std::array<PointIndex, N>> keys = set.keys();

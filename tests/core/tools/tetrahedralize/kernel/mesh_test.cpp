@@ -129,16 +129,23 @@ TEST(Mesh, UnitedCornerRowsEqualOneFilingOfBothKeyLists) {
   }
 }
 
-// The sets and the point types are taken back when their corners stay and
-// derived anew when a surface or open corner changed, also when only the
-// order of a triangle's corners did.
-TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
+// One surface triangle and one open face, with the faces, the point types
+// and the boundary edges built.
+Mesh triangle_and_front() {
   Mesh mesh = seven_points();
   mesh.add_face_descriptor({1, 0});
   mesh.add_surface_element({{5, 1, 3}, 1});
   mesh.set_open_elements({{{2, 6, 7}, 1}});
   mesh.calculate_surfaces_of_node();
   mesh.build_boundary_edges();
+  return mesh;
+}
+
+// The sets and the point types are taken back when their corners stay and
+// derived anew when a surface or open corner changed, also when only the
+// order of a triangle's corners did.
+TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
+  Mesh mesh = triangle_and_front();
   mesh.calculate_surfaces_of_node();
   EXPECT_TRUE(mesh.is_boundary_edge(2, 7));
   EXPECT_TRUE(mesh.surface_faces().contains({1, 3, 5}));
@@ -162,6 +169,48 @@ TEST(Mesh, DerivedSetsFollowTheirCornersAcrossRebuilds) {
   EXPECT_TRUE(mesh.is_boundary_edge(2, 4));
   ASSERT_TRUE(mesh.has_boundary_edges());
   EXPECT_EQ(mesh.boundary_edge_set().size(), 6u);
+}
+
+// A change of the surface's corners shows in the next read of the surface
+// faces by itself; the point types stay as the passes left them until they
+// are reset on purpose.
+TEST(Mesh, SurfaceFacesFollowTheSurfaceOnRead) {
+  struct Case {
+    const char* name;
+    void (*change)(Mesh&);
+    std::array<PointIndex, 3> now_face;
+  };
+  const Case cases[] = {
+      {"replaced element", [](Mesh& m) { m.replace_surface_element(0, {{5, 1, 4}, 1}); }, {1, 4, 5}},
+      {"renumbered points", [](Mesh& m) { m.rewrite_point_numbers({0, 1, 2, 6, 4, 5, 3, 7}); }, {1, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh mesh = triangle_and_front();
+    ASSERT_TRUE(mesh.surface_faces().contains({1, 3, 5}));
+    const std::vector<PointType> types_before = types(mesh);
+
+    c.change(mesh);
+
+    EXPECT_TRUE(mesh.surface_faces().contains(c.now_face));
+    EXPECT_FALSE(mesh.surface_faces().contains({1, 3, 5}));
+    EXPECT_EQ(mesh.surface_faces().size(), 1u);
+    EXPECT_EQ(types(mesh), types_before);
+  }
+}
+
+// The check passes while the sets stand as their sources give them, lets
+// faces marked out of date be, and names the stage that left a set behind.
+TEST(Mesh, DerivedSetCheckFindsASetLeftBehind) {
+  Mesh mesh = triangle_and_front();
+  EXPECT_NO_THROW(mesh.check_derived_sets("start"));
+
+  mesh.set_open_elements({{{2, 4, 7}, 1}});
+  EXPECT_THROW(mesh.check_derived_sets("front pass"), error::InternalFault);
+  mesh.find_open_elements(1);
+  mesh.calculate_surfaces_of_node();
+  mesh.replace_surface_element(0, {{5, 1, 4}, 1});
+  EXPECT_NO_THROW(mesh.check_derived_sets("swap"));
 }
 
 // Deleted elements first and last: the last live element fills slot 0. The
