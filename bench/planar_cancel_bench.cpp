@@ -1,17 +1,25 @@
 // How soon a large planar call gives up after its cancellation flag is set,
-// and how much memory it holds: a regular n-gon outline (100,000 vertices by
-// default) refined to 20 degrees, once through the planar kernel and once
-// through vossic_triangulate as a host calls it. Each interface runs once
-// uncancelled (time, peak resident size, triangles, a hash of the result),
-// then again with the flag raised at evenly spaced points of that run's
-// wall time; for each point the processor and wall time from the flag to
-// the call's return are printed (the return includes freeing the call's
-// working store). Processor time is the calling thread's, so a busy machine
-// does not stretch it.
+// and how much memory it holds. The inputs are where single steps used to
+// be long: a regular n-gon outline (100,000 vertices by default) refined to
+// 20 degrees, once through the planar kernel and once through
+// vossic_triangulate as a host calls it; a square around an n-gon hole
+// through vossic_triangulate (the hole's seed is found by triangulating the
+// hole first); the unit square refined by area to millions of triangles
+// (the triangle list grows many times); and one segment crossing the
+// n / 5 triangles between two rows of points (their Delaunay fill on each
+// side of the segment is the slowest case, quadratic in the row). Each call runs once uncancelled
+// (time, peak resident size, triangles, a hash of the result), then again
+// with the flag raised at evenly spaced points of that run's wall time; for
+// each point the processor and wall time from the flag to the call's
+// return are printed (the return includes freeing the call's working
+// store). Processor time is the calling thread's, so a busy machine does
+// not stretch it.
 //
-// Usage: vossic_bench_planar_cancel [--vertices N] [--points K]
-//   N  vertices of the outline (default 100000)
-//   K  cancellation points per interface (default 12)
+// Usage: vossic_bench_planar_cancel [--vertices N] [--points K] [--area A] [--only WORD]
+//   N     vertices of the outline and the hole, points of the rows (default 100000)
+//   K     cancellation points per call (default 12)
+//   A     the refined square's area limit (default 1e-6)
+//   WORD  run only the calls whose label holds it (e.g. hole)
 
 #include <pthread.h>
 #include <time.h>
@@ -116,30 +124,39 @@ Interface kernel_interface(const PlanarInput& input) {
   std::vector<vossic::Vector2> points;
   for (const auto& p : input.points) points.push_back({p.x, p.y});
   std::vector<kernel::SegmentEnds> segments(input.segments.begin(), input.segments.end());
+  std::vector<vossic::Vector2> holes;
+  for (const auto& p : input.holes) holes.push_back({p.x, p.y});
   kernel::PlanarOptions options;
   options.minimum_angle = input.minimum_angle_degrees;
+  options.maximum_area = input.maximum_area;
   auto flag = std::make_shared<kernel::CancelFlag>(0);
-  return {[points, segments, options, flag] {
-            const auto result = kernel::triangulate_planar(points, segments, {}, options, *flag);
+  return {[points, segments, holes, options, flag] {
+            const auto result = kernel::triangulate_planar(points, segments, holes, options, *flag);
             if (!result) return Outcome{result.error() == kernel::PlanarError::Cancelled, 0, 0};
             return Outcome{false, result->triangles.size(), vossic_bench::planar_result_hash(*result)};
           },
           [flag](std::uint8_t value) { flag->store(value, std::memory_order_relaxed); }};
 }
 
-// The outline as one polygon of vossic_triangulate: no area limit, open.
-Interface c_interface(const PlanarInput& input) {
+// The points as one polygon of vossic_triangulate, those from `hole_start`
+// on as its hole: no area limit, open.
+Interface c_interface(const PlanarInput& input, std::size_t hole_start) {
   auto positions = std::make_shared<std::vector<VossicVector3>>();
   auto corners = std::make_shared<std::vector<std::uint32_t>>();
   for (const auto& p : input.points) {
     corners->push_back(static_cast<std::uint32_t>(positions->size()));
     positions->push_back({p.x, p.y, 0.0});
   }
+  std::vector<VossicFaceHole> holes;
+  if (hole_start < input.points.size()) {
+    holes.push_back({0, static_cast<std::uint32_t>(hole_start),
+                     static_cast<std::uint32_t>(input.points.size() - hole_start)});
+  }
   VossicCancelFlag* raw = nullptr;
   vossic_cancel_flag_create(&raw);
   std::shared_ptr<VossicCancelFlag> flag(raw, vossic_cancel_flag_destroy);
   const double angle = input.minimum_angle_degrees;
-  return {[positions, corners, angle, flag] {
+  return {[positions, corners, holes, angle, flag] {
             const std::uint32_t size = static_cast<std::uint32_t>(corners->size());
             const VossicPolygonMeshView cage{positions->data(), positions->size(), &size, 1, corners->data(),
                                              corners->size()};
@@ -149,7 +166,7 @@ Interface c_interface(const PlanarInput& input) {
             parameters.minimum_angle = angle;
             parameters.closed = 0;
             VossicTriangulation* triangulation = nullptr;
-            const VossicStatus status = vossic_triangulate(&cage, nullptr, 0, &parameters, flag.get(), &triangulation);
+            const VossicStatus status = vossic_triangulate(&cage, holes.data(), holes.size(), &parameters, flag.get(), &triangulation);
             Outcome outcome{status == 18, 0, 0};
             if (status == 0) {
               VossicTriangulationView view;
@@ -163,7 +180,8 @@ Interface c_interface(const PlanarInput& input) {
           [flag](std::uint8_t value) { vossic_cancel_flag_set(flag.get(), value); }};
 }
 
-void measure(const char* name, const Interface& call, int points) {
+void measure(const std::string& label, const Interface& call, int points) {
+  const char* name = label.c_str();
   const Timed whole = run_call(call, -1.0);
   std::printf("| %s | uncancelled | %.0f | | | %.0f | %zu | %016llx |\n", name, whole.wall_ms, whole.peak_mib,
               whole.outcome.triangles, static_cast<unsigned long long>(whole.outcome.hash));
@@ -195,15 +213,27 @@ void measure(const char* name, const Interface& call, int points) {
 int main(int argc, char** argv) {
   std::uint32_t vertices = 100'000;
   int points = 12;
+  double area = 1e-6;
+  std::string only;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (std::strcmp(argv[a], "--vertices") == 0) vertices = static_cast<std::uint32_t>(std::atol(argv[a + 1]));
     if (std::strcmp(argv[a], "--points") == 0) points = std::atoi(argv[a + 1]);
+    if (std::strcmp(argv[a], "--area") == 0) area = std::atof(argv[a + 1]);
+    if (std::strcmp(argv[a], "--only") == 0) only = argv[a + 1];
   }
-  const PlanarInput input = vossic::bench::planar::circle_outline(vertices);
-  std::printf("| call on %s | run | call ms | cpu ms after flag | wall ms after flag | peak MiB | triangles | hash |\n",
-              input.name.c_str());
+  const PlanarInput circle = vossic::bench::planar::circle_outline(vertices);
+  const PlanarInput hole = vossic::bench::planar::square_around_hole(vertices);
+  const PlanarInput square = vossic::bench::planar::refined_square(area);
+  const PlanarInput crossing = vossic::bench::planar::crossing_segment(vertices / 5);
+  std::printf("| call on input | run | call ms | cpu ms after flag | wall ms after flag | peak MiB | triangles | hash |\n");
   std::printf("|---|---|---:|---:|---:|---:|---:|---|\n");
-  measure("kernel", kernel_interface(input), points);
-  measure("vossic_triangulate", c_interface(input), points);
+  const auto run = [&](const std::string& label, const Interface& call) {
+    if (label.find(only) != std::string::npos) measure(label, call, points);
+  };
+  run("kernel on " + circle.name, kernel_interface(circle));
+  run("vossic_triangulate on " + circle.name, c_interface(circle, circle.points.size()));
+  run("vossic_triangulate on " + hole.name, c_interface(hole, 4));
+  run("kernel on " + square.name, kernel_interface(square));
+  run("kernel on " + crossing.name, kernel_interface(crossing));
   return 0;
 }

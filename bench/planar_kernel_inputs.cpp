@@ -100,6 +100,45 @@ PlanarInput circle_outline(std::uint32_t n) {
   return input;
 }
 
+PlanarInput square_around_hole(std::uint32_t n) {
+  PlanarInput input;
+  input.name = "square_around_hole_" + std::to_string(n / 1000) + "k";
+  for (const Point corner : {Point{-2.0, -2.0}, Point{2.0, -2.0}, Point{2.0, 2.0}, Point{-2.0, 2.0}}) {
+    input.points.push_back(corner);
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) input.segments.push_back({i, (i + 1) % 4});
+  add_loop(input, {0.0, 0.0}, 1.0, n);
+  input.holes.push_back({0.0, 0.0});
+  return input;
+}
+
+PlanarInput refined_square(double maximum_area) {
+  PlanarInput input;
+  input.name = "square_area_" + std::to_string(maximum_area);
+  for (const Point corner : {Point{0.0, 0.0}, Point{1.0, 0.0}, Point{1.0, 1.0}, Point{0.0, 1.0}}) {
+    input.points.push_back(corner);
+  }
+  for (std::uint32_t i = 0; i < 4; ++i) input.segments.push_back({i, (i + 1) % 4});
+  input.maximum_area = maximum_area;
+  input.minimum_angle_degrees = 20.0;
+  return input;
+}
+
+PlanarInput crossing_segment(std::uint32_t n) {
+  PlanarInput input;
+  input.name = "crossing_segment_" + std::to_string(n / 1000) + "k";
+  const std::uint32_t row = n / 2;
+  for (std::uint32_t i = 0; i < row; ++i) {
+    input.points.push_back({static_cast<double>(i), 1.0});
+    input.points.push_back({static_cast<double>(i) + 0.5, -1.0});
+  }
+  const auto left = static_cast<std::uint32_t>(input.points.size());
+  input.points.push_back({-1.0, 0.0});
+  input.points.push_back({static_cast<double>(row) + 1.0, 0.0});
+  input.segments.push_back({left, left + 1});
+  return input;
+}
+
 std::optional<PlanarInput> coastline_outline() {
   // Read straight out of the package's archive; nothing is copied into the tree.
   FILE* pipe = popen(

@@ -37,6 +37,17 @@ PlanarInput hilbert_sorted(PlanarInput input);
 PlanarInput disc_with_holes(std::optional<double> maximum_area);
 // A regular n-gon of radius 1 as an outline, refined to 20 degrees.
 PlanarInput circle_outline(std::uint32_t n);
+// A square of side 4 around a regular n-gon hole of radius 1, both loops
+// with their segments (the square's 4 corners first), a point in the hole,
+// no refinement.
+PlanarInput square_around_hole(std::uint32_t n);
+// The unit square refined to `maximum_area` and 20 degrees: millions of
+// triangles from four points.
+PlanarInput refined_square(double maximum_area);
+// Two staggered rows of n/2 points and one segment from a point left of
+// them to a point right of them along the middle: the segment crosses
+// every triangle between the rows.
+PlanarInput crossing_segment(std::uint32_t n);
 // The largest ring (20,981 vertices, longitude and latitude) of the Norway
 // coastline that CGAL's documentation ships (libcgal-dev's demo data), as
 // an outline refined to 20 degrees; absent when the package is missing.

@@ -9,6 +9,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build="${1:-build}"
 shift || true
-cmake -S . -B "$build" -DVOSSIC_BUILD_TESTS=ON -DVOSSIC_BUILD_EXAMPLES=ON -DVOSSIC_WERROR=ON \
+# A new tree builds with Ninja: make spends most of a minute of processor time
+# checking the dependencies of a hundred targets on every build, Ninja under a
+# second. A tree configured earlier keeps the generator it has.
+generator=()
+if [[ ! -f "$build/CMakeCache.txt" && -z "${CMAKE_GENERATOR:-}" ]] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+cmake -S . -B "$build" "${generator[@]}" -DVOSSIC_BUILD_TESTS=ON -DVOSSIC_BUILD_EXAMPLES=ON -DVOSSIC_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
   "$@" >/dev/null

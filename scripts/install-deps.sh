@@ -9,6 +9,7 @@ command -v nm >/dev/null 2>&1 || missing+=(binutils)
 # The test executables link with lld (gold, the fallback, floods the sanitizer
 # build's log with warnings).
 command -v ld.lld >/dev/null 2>&1 || missing+=(lld)
+command -v ninja >/dev/null 2>&1 || missing+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || missing+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)

@@ -3,6 +3,7 @@
 #include "core/index/pair_key.hpp"
 #include "core/tools/kernels/planar_triangulation/constrained_triangulation.hpp"
 #include "core/geometry/predicates.hpp"
+#include "core/tools/kernels/planar_triangulation/sliced_room.hpp"
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
 
@@ -85,16 +86,18 @@ std::uint32_t edge_bucket(std::uint32_t start, std::uint32_t end, int bits) {
 }
 }  // namespace
 
-void ConstrainedTriangulation::EdgeTable::index() {
+bool ConstrainedTriangulation::EdgeTable::index(const CancelFlag& cancel) {
   // At least twice as many buckets as entries keeps the chains short.
   bucket_bits = 1;
   while ((std::size_t{1} << bucket_bits) < 2 * entries.size()) ++bucket_bits;
-  heads.assign(std::size_t{1} << bucket_bits, kAbsent);
+  if (!assign_sliced(heads, std::size_t{1} << bucket_bits, kAbsent, cancel)) return false;
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    if (cancelled_at(i, cancel)) return false;
     const std::uint32_t bucket = edge_bucket(entries[i].start, entries[i].end, bucket_bits);
     entries[i].next = heads[bucket];
     heads[bucket] = i;
   }
+  return true;
 }
 
 const ConstrainedTriangulation::EdgeEntry* ConstrainedTriangulation::EdgeTable::find(std::uint32_t start,
@@ -111,6 +114,15 @@ std::expected<NewTriangles, PlanarError> ConstrainedTriangulation::replace(std::
   // One count of steps over all the loops below, for reading the flag.
   std::uint32_t step = 0;
   const auto cancelled = [&] { return cancelled_at(step++, cancel); };
+  // New triangles take the old ones' slots and the free ones first; the
+  // rest go at the end of the store.
+  const std::size_t reused = free_.size() + old.size();
+  const std::size_t appended = fresh.size() > reused ? fresh.size() - reused : 0;
+  if (!make_room_sliced(triangles, triangles.size() + appended, cancel) ||
+      !make_room_sliced(stamps_, stamps_.size() + appended, cancel) ||
+      !make_room_sliced(free_, free_.size() + old.size(), cancel)) {
+    return std::unexpected(PlanarError::Cancelled);
+  }
   const std::uint32_t stamp = next_stamp();
   for (const std::uint32_t t : old) {
     triangle(t);  // checks the index
@@ -143,8 +155,7 @@ std::expected<NewTriangles, PlanarError> ConstrainedTriangulation::replace(std::
     }
     made_.push_back(t);
   }
-  outer_.index();
-  inner_.index();
+  if (!outer_.index(cancel) || !inner_.index(cancel)) return std::unexpected(PlanarError::Cancelled);
   for (const std::uint32_t t : made_) {
     if (cancelled()) return std::unexpected(PlanarError::Cancelled);
     for (std::uint32_t k = 0; k < 3; ++k) {

@@ -5,6 +5,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/predicates.hpp"
+#include "core/tools/kernels/planar_triangulation/sliced_room.hpp"
 #include "core/tools/common/shuffled_generator.hpp"
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
@@ -35,6 +36,12 @@ std::uint32_t ConstrainedTriangulation::add_triangle(const TriangleCorners& corn
   triangles.push_back(fresh);
   stamps_.push_back(0);
   return index;
+}
+
+bool ConstrainedTriangulation::make_vertex_room(const CancelFlag& cancel) {
+  const std::size_t count = vertices.size() + 1;
+  return make_room_sliced(vertices, count, cancel) && make_room_sliced(kinds, count, cancel) &&
+         make_room_sliced(vertex_triangles, count, cancel);
 }
 
 std::uint32_t ConstrainedTriangulation::add_subsegment(const Subsegment& subsegment) {

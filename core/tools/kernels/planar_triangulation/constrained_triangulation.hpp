@@ -115,6 +115,9 @@ class ConstrainedTriangulation {
   // Makes a live triangle without links or marks, in the slot of the last
   // triangle killed or else at the end; returns its index.
   std::uint32_t add_triangle(const TriangleCorners& corners);
+  // Room for one more vertex in the vertex lists, grown slice by slice;
+  // false, the store unchanged, when `cancel` is found set.
+  bool make_vertex_room(const CancelFlag& cancel);
   // Appends a subsegment record; returns its index.
   std::uint32_t add_subsegment(const Subsegment& subsegment);
   // Makes room for `count` triangles in all, so that growing to it moves
@@ -162,9 +165,11 @@ class ConstrainedTriangulation {
 
   // Appends to `out` the Delaunay triangles of the pseudo-polygon bounded by
   // a->b and the chain (all left of a->b, running from the a side to the b side).
-  static void triangulate_pseudo_polygon(std::span<const Vector2> positions, SegmentEnds base,
-                                         std::span<const std::uint32_t> chain,
-                                         std::vector<TriangleCorners>& out);
+  // False when `cancel` is found set on the way (a segment may cross tens
+  // of thousands of triangles).
+  static bool triangulate_pseudo_polygon(std::span<const Vector2> positions, SegmentEnds base,
+                                         std::span<const std::uint32_t> chain, std::vector<TriangleCorners>& out,
+                                         const CancelFlag& cancel = never_cancelled());
 
   const Triangle& triangle(std::uint32_t t) const;
   Triangle& triangle(std::uint32_t t);
@@ -205,7 +210,9 @@ class ConstrainedTriangulation {
     int bucket_bits = 0;
     // Collects an entry; index() makes the collected entries findable.
     void add(const EdgeEntry& entry) { entries.push_back(entry); }
-    void index();
+    // False when `cancel` is found set on the way (a table for a replace
+    // of the whole mesh is megabytes).
+    bool index(const CancelFlag& cancel);
     const EdgeEntry* find(std::uint32_t start, std::uint32_t end) const;
   };
   EdgeTable outer_;

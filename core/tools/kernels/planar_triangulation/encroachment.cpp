@@ -89,6 +89,7 @@ std::expected<void, PlanarError> Refinement::split_encroached(bool test_new_tria
       const std::uint32_t mark = store_.triangle(bound.triangle).subsegments[bound.edge];
       if (mark != kAbsent) boundary_marks.push_back(mark);
     }
+    if (!store_.make_vertex_room(*cancel_)) return std::unexpected(PlanarError::Cancelled);
     const std::uint32_t m = store_.add_vertex(p, {VertexKind::Tag::OnSegment, piece.segment});
     fan_.clear();
     store_.fill_cavity(cavity_.boundary, m, fan_);

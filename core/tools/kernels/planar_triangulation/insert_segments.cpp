@@ -84,7 +84,8 @@ class SegmentInsertion {
     Side current{first, edge};
     std::uint32_t right_end = right_.front();
     std::uint32_t left_end = left_.front();
-    while (true) {
+    for (std::uint32_t step = 0;; ++step) {
+      if (cancelled_at(step, cancel_)) return std::unexpected(PlanarError::Cancelled);
       const Triangle& here = store_.triangle(current.triangle);
       if (here.subsegments[current.edge] != kAbsent) return std::unexpected(PlanarError::CrossingSegments);
       const std::uint32_t n = here.neighbours[current.edge];
@@ -111,9 +112,11 @@ class SegmentInsertion {
       }
     }
     fresh_.clear();
-    ConstrainedTriangulation::triangulate_pseudo_polygon(store_.vertices, {x, y}, left_, fresh_);
     std::reverse(right_.begin(), right_.end());
-    ConstrainedTriangulation::triangulate_pseudo_polygon(store_.vertices, {y, x}, right_, fresh_);
+    if (!ConstrainedTriangulation::triangulate_pseudo_polygon(store_.vertices, {x, y}, left_, fresh_, cancel_) ||
+        !ConstrainedTriangulation::triangulate_pseudo_polygon(store_.vertices, {y, x}, right_, fresh_, cancel_)) {
+      return std::unexpected(PlanarError::Cancelled);
+    }
     if (auto made = store_.replace(crossed_, fresh_, cancel_); !made) return std::unexpected(made.error());
     mark(x, y);
     return {};

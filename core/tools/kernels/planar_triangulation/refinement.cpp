@@ -97,6 +97,7 @@ std::expected<void, PlanarError> Refinement::insert_interior(const Location& loc
     }
   }
   if (encroaching) return {};
+  if (!store_.make_vertex_room(*cancel_)) return std::unexpected(PlanarError::Cancelled);
   const std::uint32_t v = store_.add_vertex(p, {VertexKind::Tag::Interior, 0});
   fan_.clear();
   store_.fill_cavity(cavity_.boundary, v, fan_);

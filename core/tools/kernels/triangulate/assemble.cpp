@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory_resource>
 #include <unordered_map>
 
 #include "core/error/internal_fault.hpp"
@@ -87,7 +88,11 @@ class WeldGrid {
   int exponent_ = 0;
   double tolerance_squared_ = 0.0;
   double cell_size_ = 0.0;
-  std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> cells_;
+  // About two small blocks per vertex, taken from large ones and given back
+  // all at once: freeing hundreds of thousands of blocks one by one took
+  // tens of milliseconds whenever a call ended, also a cancelled one.
+  std::pmr::monotonic_buffer_resource blocks_;
+  std::pmr::unordered_map<Cell, std::pmr::vector<std::uint32_t>, CellHash> cells_{&blocks_};
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/tools/kernels/planar_triangulation/planar_types.hpp"
 #include "core/tools/kernels/triangulate/polygon_frame.hpp"
 #include "core/tools/kernels/triangulate/triangulate_error.hpp"
+#include "core/tools/tetrahedralize/kernel/containers/index_tuple_map.hpp"
 
 namespace vossic::tools::triangulate::conforming {
 
@@ -47,8 +48,11 @@ struct ConformingPolygon {
   std::vector<Vector3> flat_positions;
   // One seed point per hole, in frame coordinates.
   std::vector<Vector2> holes;
-  // vertex_ids inverted; lookups only.
-  std::unordered_map<std::uint32_t, std::uint32_t> local_index;
+  // vertex_ids inverted; lookups only. Two flat lists, not a node per
+  // vertex: a polygon of a hundred thousand vertices is copied for every
+  // attempt and freed when a call is cancelled, and freeing that many nodes
+  // took tens of milliseconds.
+  tetrahedralize::containers::IndexTupleMap<1, std::uint32_t> local_index;
   polygon_frame::PolygonFrame frame;
   // Reference normal in working space; assembly turns triangles by it.
   Vector3 normal;

@@ -58,16 +58,16 @@ ConformingPolygon ConformingPolygon::make(std::vector<std::vector<std::uint32_t>
 }
 
 void ConformingPolygon::register_vertex(std::uint32_t vertex, const Vector3& position) {
-  if (local_index.contains(vertex)) return;
-  local_index.emplace(vertex, static_cast<std::uint32_t>(vertex_ids.size()));
+  const auto local = static_cast<std::uint32_t>(vertex_ids.size());
+  if (!local_index.get_or_insert_with({vertex}, [&] { return local; }).second) return;
   vertex_ids.push_back(vertex);
   flat_positions.push_back(frame.to_frame(position));
 }
 
 std::uint32_t ConformingPolygon::local(std::uint32_t vertex) const {
-  const auto found = local_index.find(vertex);
-  error::ensure(found != local_index.end(), kNoEntry);
-  return found->second;
+  const std::uint32_t* found = local_index.get({vertex});
+  error::ensure(found != nullptr, kNoEntry);
+  return *found;
 }
 
 double ConformingPolygon::flat_area() const {

@@ -8,7 +8,8 @@ namespace vossic::tools::triangulate::preparation {
 
 // A hole's seed must lie inside the hole whatever its shape: the mean of its
 // vertices lies outside an L or a crescent and would carve away material.
-std::optional<Vector3> interior_point(std::span<const std::uint32_t> loop, std::span<const Vector3> vertices) {
+std::optional<Vector3> interior_point(std::span<const std::uint32_t> loop, std::span<const Vector3> vertices,
+                                      const planar_triangulation::CancelFlag& cancel) {
   namespace planar = planar_triangulation;
   std::vector<Vector3> positions;
   positions.reserve(loop.size());
@@ -22,7 +23,7 @@ std::optional<Vector3> interior_point(std::span<const std::uint32_t> loop, std::
     points.push_back({flat.x, flat.y});
     segments.push_back({i, static_cast<std::uint32_t>((i + 1) % positions.size())});
   }
-  const auto triangulation = planar::triangulate_planar(points, segments, {}, {}, planar::never_cancelled());
+  const auto triangulation = planar::triangulate_planar(points, segments, {}, {}, cancel);
   if (!triangulation) return std::nullopt;
   // The largest triangle (the first of equal ones) keeps its centroid
   // farthest from the loop's edges among the candidates.

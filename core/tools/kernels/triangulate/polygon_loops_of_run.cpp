@@ -34,7 +34,8 @@ Vector3 newell(std::span<const std::uint32_t> run, std::span<const Vector3> vert
 // passed more than once, or a seed cannot be placed.
 std::optional<PolygonLoops> touching_loops_of(std::span<const std::uint32_t> outer,
                                               std::span<const std::span<const std::uint32_t>> hole_runs,
-                                              std::span<const Vector3> vertices, const Vector3& normal) {
+                                              std::span<const Vector3> vertices, const Vector3& normal,
+                                              const planar_triangulation::CancelFlag& cancel) {
   PolygonLoops result;
   result.normal = normal;
   result.loops.push_back(touching_loops::walk_of_run(outer));
@@ -49,7 +50,7 @@ std::optional<PolygonLoops> touching_loops_of(std::span<const std::uint32_t> out
       const double along = newell(cycle, vertices).dot(*turn);
       if (along == 0.0) return std::nullopt;
       if ((along > 0.0) == (l == 0)) continue;
-      const auto point = interior_point(cycle, vertices);
+      const auto point = interior_point(cycle, vertices, cancel);
       if (!point) return std::nullopt;
       result.hole_points.push_back(*point);
     }
@@ -71,8 +72,17 @@ void loop_edges(std::span<const std::uint32_t> run, std::vector<polygon_loops::E
 
 std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon, std::span<const std::uint32_t> run,
                                                             std::span<const HoleRange> holes,
-                                                            std::span<const Vector3> vertices) {
+                                                            std::span<const Vector3> vertices,
+                                                            const planar_triangulation::CancelFlag& cancel) {
   const auto degenerate = std::unexpected(TriangulateError::degenerate_polygon(polygon));
+  // A seed that could not be placed because the flag was found set says
+  // nothing about the polygon.
+  const auto refused = [&]() -> std::unexpected<TriangulateError> {
+    if (cancel.load(std::memory_order_relaxed) != 0) {
+      return std::unexpected(TriangulateError(TriangulateErrorKind::Cancelled));
+    }
+    return degenerate;
+  };
   if (run.empty() && holes.empty()) return degenerate;
   std::vector<bool> used(run.size(), false);
   std::vector<polygon_loops::EdgeKey> keys;
@@ -94,8 +104,8 @@ std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygo
   const auto normal = unit_normal(newell(outer, vertices));
   if (!normal) return degenerate;
   if (touching_loops::some_vertex_is_shared(keys)) {
-    auto touching = touching_loops_of(outer, hole_runs, vertices, *normal);
-    if (!touching) return degenerate;
+    auto touching = touching_loops_of(outer, hole_runs, vertices, *normal, cancel);
+    if (!touching) return refused();
     return std::move(*touching);
   }
   auto loops = polygon_loops::find_loops(keys, outer.front());
@@ -107,8 +117,8 @@ std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygo
     result.loops.push_back(std::move(loop.vertices));
   }
   for (std::size_t l = 1; l < result.loops.size(); ++l) {
-    const auto point = interior_point(result.loops[l], vertices);
-    if (!point) return degenerate;
+    const auto point = interior_point(result.loops[l], vertices, cancel);
+    if (!point) return refused();
     result.hole_points.push_back(*point);
   }
   return result;

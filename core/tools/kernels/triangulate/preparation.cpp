@@ -82,7 +82,7 @@ std::expected<Prepared, TriangulateError> prepare(std::span<const Vector3> verti
   polygons.reserve(runs.size());
   for (std::uint32_t p = 0; p < runs.size(); ++p) {
     if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
-    auto loops = polygon_loops(p, runs[p], holes[p], vertices);
+    auto loops = polygon_loops(p, runs[p], holes[p], vertices, cancel);
     if (!loops) return std::unexpected(loops.error());
     polygons.push_back(std::move(*loops));
   }

@@ -51,14 +51,19 @@ void loop_edges(std::span<const std::uint32_t> run, std::vector<polygon_loops::E
 // cross themselves or each other, or an edge between two vertices where
 // loops touch. Loops that touch at a vertex (a run visiting a vertex twice,
 // a hole meeting the outer run at a corner) bound the region they enclose.
-std::expected<PolygonLoops, TriangulateError> polygon_loops(std::uint32_t polygon, std::span<const std::uint32_t> run,
-                                                            std::span<const HoleRange> holes,
-                                                            std::span<const Vector3> vertices);
+// "cancelled" when `cancel` is found set while a hole's seed is placed.
+std::expected<PolygonLoops, TriangulateError> polygon_loops(
+    std::uint32_t polygon, std::span<const std::uint32_t> run, std::span<const HoleRange> holes,
+    std::span<const Vector3> vertices,
+    const planar_triangulation::CancelFlag& cancel = planar_triangulation::never_cancelled());
 
 // A point strictly inside a closed loop: the centroid of the largest
 // triangle of the loop's own triangulation. None when the loop bounds no
-// area or crosses itself.
-std::optional<Vector3> interior_point(std::span<const std::uint32_t> loop, std::span<const Vector3> vertices);
+// area or crosses itself, or when `cancel` is found set while the loop is
+// triangulated (a loop of a hundred thousand vertices takes a while).
+std::optional<Vector3> interior_point(
+    std::span<const std::uint32_t> loop, std::span<const Vector3> vertices,
+    const planar_triangulation::CancelFlag& cancel = planar_triangulation::never_cancelled());
 
 // Per axis, the exact centre of that coordinate of every input vertex
 // followed by every polygon's hole points.

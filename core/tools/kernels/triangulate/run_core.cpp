@@ -122,6 +122,7 @@ std::expected<Converged, TriangulateError> retry_quality(const conforming::Confo
                                                          std::optional<double> area_limit, const CancelFlag& cancel) {
   if (!(quality >= kLowestQuality)) return std::unexpected(TriangulateErrorKind::NotConverged);
   for (;;) {
+    if (cancel.load(std::memory_order_relaxed) != 0) return std::unexpected(TriangulateErrorKind::Cancelled);
     conforming::ConformingState attempt = prepared;
     auto outcome = attempt.conform({area_limit, quality}, cancel);
     if (!outcome) return std::unexpected(outcome.error());
@@ -147,6 +148,10 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
   auto prepared = preparation::prepare(exponent != 0 ? std::span<const Vector3>(scaled) : mesh.positions, runs->runs,
                                        runs->holes, parameters.anisotropy, parameters.closed, cancel);
   if (!prepared) return std::unexpected(prepared.error());
+  // The checks below and the first attempt's copy of the state each walk
+  // every vertex: the flag is read between them.
+  const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed) != 0; };
+  if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
   std::optional<double> area_limit;
   if (parameters.max_area && *parameters.max_area > 0.0) {
     area_limit = exponent != 0 ? working_area_limit(*parameters.max_area, exponent) : parameters.max_area;
@@ -154,11 +159,14 @@ std::expected<CoreResult, TriangulateError> run_core(const PolygonMesh& mesh, st
       return std::unexpected(TriangulateErrorKind::AreaLimitTooSmall);
     }
   }
+  if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
   if (const auto refusal = unmeshable_polygon(prepared->state)) return std::unexpected(*refusal);
+  if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
   // Next to a corner sharper than the lowest angle a retry asks for, every
   // pass splits the edges again: no attempt can settle, so none is made.
   for (const auto& polygon : prepared->state.polygons) {
     if (corner_sharper_than(polygon, kLowestQuality)) return std::unexpected(TriangulateErrorKind::NotConverged);
+    if (cancelled()) return std::unexpected(TriangulateErrorKind::Cancelled);
   }
   auto converged = retry_quality(prepared->state, starting_quality(parameters.min_angle), area_limit, cancel);
   if (!converged) return std::unexpected(converged.error());

@@ -9,6 +9,7 @@
 
 #include "core/error/internal_fault.hpp"
 #include "core/tools/kernels/planar_triangulation/planar_stages.hpp"
+#include "core/tools/kernels/planar_triangulation/sliced_room.hpp"
 #include "tests/core/tools/kernels/planar_triangulation/store_invariants.hpp"
 
 namespace vossic::tools::planar_triangulation::constrained_triangulation {
@@ -229,6 +230,53 @@ TEST(ConstrainedTriangulation, PseudoPolygonTable) {
   for (const auto& t : out) {
     EXPECT_GT(geometry::predicates::orientation_value(positions[t[0]], positions[t[1]], positions[t[2]]), 0.0);
   }
+}
+
+// Two staggered rows and one segment along the middle: the segment crosses
+// every triangle between them, and the fill of each side is the slow
+// (quadratic) case of the pseudo-polygon.
+TEST(ConstrainedTriangulation, ASegmentCrossingThousandsOfTrianglesReadsTheFlag) {
+  std::vector<Vector2> points;
+  for (int i = 0; i < 1500; ++i) {
+    points.push_back({static_cast<double>(i), 1.0});
+    points.push_back({i + 0.5, -1.0});
+  }
+  points.push_back({-1.0, 0.0});
+  points.push_back({1501.0, 0.0});
+  const SegmentEnds along{3000, 3001};
+  const CancelFlag set{1};
+  ConstrainedTriangulation store = triangulated(points);
+  const auto cancelled = stages::insert_segments(store, std::span(&along, 1), set);
+  ASSERT_FALSE(cancelled.has_value());
+  EXPECT_EQ(cancelled.error(), PlanarError::Cancelled);
+  EXPECT_EQ(invariant_violation(store), "");  // given up before the replace
+  ASSERT_TRUE(stages::insert_segments(store, std::span(&along, 1)).has_value());
+  EXPECT_TRUE(store.find_edge(3000, 3001).has_value());
+  EXPECT_EQ(invariant_violation(store), "");
+  std::vector<std::uint32_t> row;
+  for (std::uint32_t i = 0; i < 1500; ++i) row.push_back(2 * i);
+  std::vector<TriangleCorners> out;
+  EXPECT_FALSE(ConstrainedTriangulation::triangulate_pseudo_polygon(store.vertices, {3000, 3001}, row, out, set));
+}
+
+// Lists grown slice by slice keep their entries and their order; a set
+// flag leaves them as they were.
+TEST(SlicedRoom, GrowingAndFillingKeepEntriesOrGiveUpUnchanged) {
+  std::vector<std::uint64_t> list(100'000);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i] = i * i;
+  const std::vector<std::uint64_t> before = list;
+  const CancelFlag set{1};
+  EXPECT_FALSE(make_room_sliced(list, 2 * list.capacity() + 1, set));
+  EXPECT_EQ(list, before);
+  ASSERT_TRUE(make_room_sliced(list, list.capacity() + 1, never_cancelled()));
+  EXPECT_GE(list.capacity(), 2 * before.size());
+  EXPECT_EQ(list, before);
+  const std::size_t room = list.capacity();
+  ASSERT_TRUE(make_room_sliced(list, 10, set));  // room enough: nothing to do
+  EXPECT_EQ(list.capacity(), room);
+  ASSERT_TRUE(assign_sliced(list, 250'000, std::uint64_t{7}, never_cancelled()));
+  EXPECT_EQ(list, std::vector<std::uint64_t>(250'000, 7));
+  EXPECT_FALSE(assign_sliced(list, 250'000, std::uint64_t{7}, set));
 }
 
 TEST(CheckedIndex, ListsStopShortOfTheAbsentMarker) {

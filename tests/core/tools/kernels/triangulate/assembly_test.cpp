@@ -109,7 +109,7 @@ TEST(Assemble, TrianglesFollowTheNormalAndSharedVerticesWeld) {
   // conform put on it) appear twice among the nodes.
   std::size_t known_to_both = 0;
   for (const std::uint32_t v : prepared.state.polygons[0].vertex_ids) {
-    known_to_both += prepared.state.polygons[1].local_index.contains(v);
+    known_to_both += prepared.state.polygons[1].local_index.contains_key({v});
   }
   EXPECT_GT(known_to_both, 2u);
   EXPECT_EQ(nodes - assembly.vertices.size(), known_to_both);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "core/tools/kernels/triangulate/preparation.hpp"
@@ -59,6 +60,28 @@ TEST(PolygonLoops, OuterRunStaysFirstAndTheHolePointLiesInsideTheHole) {
   EXPECT_LT(seed.x, 3.0);
   EXPECT_GT(seed.y, 1.0);
   EXPECT_LT(seed.y, 3.0);
+}
+
+// A hole's seed comes from triangulating the hole, which reads the flag: a
+// hole of thousands of vertices is given up as cancelled, not refused as
+// degenerate.
+TEST(PolygonLoops, ALargeHoleIsCancelledWhileItsSeedIsPlaced) {
+  std::vector<Vector3> p = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+  std::vector<std::uint32_t> run = {0, 1, 2, 3};
+  for (std::uint32_t i = 0; i < 3000; ++i) {
+    const double angle = 2.0 * std::numbers::pi * i / 3000.0;
+    p.push_back({std::cos(angle), std::sin(angle), 0});
+    run.push_back(4 + i);
+  }
+  const HoleRange hole{4, 3004};
+  const planar_triangulation::CancelFlag set{1};
+  const auto cancelled = preparation::polygon_loops(0, run, std::span(&hole, 1), p, set);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().kind(), TriangulateErrorKind::Cancelled);
+  const auto loops = preparation::polygon_loops(0, run, std::span(&hole, 1), p);
+  ASSERT_TRUE(loops);
+  ASSERT_EQ(loops->hole_points.size(), 1u);
+  EXPECT_LT(loops->hole_points[0].length_squared(), 1.0);
 }
 
 // The mean of an L's corners lies on its boundary; its seed must not.
