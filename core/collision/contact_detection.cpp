@@ -67,7 +67,15 @@ struct BodySurface {
   std::vector<const Collider*> colliders;
   double diagonal = 0.0;  // of the box around them all
 };
-using BodySurfaces = std::map<IslandId, BodySurface>;
+
+// The bodies, and the body of each tetrahedron (none when it has no island or
+// its body no collider), looked up once per pass: every contact asks for the
+// bodies of both its tetrahedra, and a shattered body has as many pieces as
+// a substep has thousands of contacts.
+struct BodySurfaces {
+  std::map<IslandId, BodySurface> by_piece;
+  std::vector<const BodySurface*> by_tetrahedron;
+};
 
 BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Colliders* surfaces) {
   BodySurfaces bodies;
@@ -76,7 +84,7 @@ BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Coll
   for (const island::Island& island : islands.islands) {
     const Collider* collider = surfaces->find(island.id);
     if (collider == nullptr) continue;
-    BodySurface& body = bodies[island.piece];
+    BodySurface& body = bodies.by_piece[island.piece];
     body.piece = island.piece;
     body.colliders.push_back(collider);
     if (collider->nodes.empty()) continue;
@@ -84,16 +92,23 @@ BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Coll
     box->second.add_point(collider->bounds.minimum);
     box->second.add_point(collider->bounds.maximum);
   }
-  for (const auto& [piece, box] : boxes) bodies[piece].diagonal = (box.maximum - box.minimum).length();
+  for (const auto& [piece, box] : boxes) bodies.by_piece[piece].diagonal = (box.maximum - box.minimum).length();
+  std::vector<const BodySurface*> by_island(islands.islands.size(), nullptr);
+  for (std::size_t k = 0; k < by_island.size(); ++k) {
+    const auto body = bodies.by_piece.find(islands.islands[k].piece);
+    if (body != bodies.by_piece.end()) by_island[k] = &body->second;
+  }
+  bodies.by_tetrahedron.assign(islands.tetrahedron_islands.size(), nullptr);
+  for (std::size_t t = 0; t < bodies.by_tetrahedron.size(); ++t) {
+    const auto at = islands.tetrahedron_island(TetrahedronIndex(static_cast<std::uint32_t>(t)));
+    if (at) bodies.by_tetrahedron[t] = by_island[*at];
+  }
   return bodies;
 }
 
 // The collision surface of the body that holds `tetrahedron`, if known.
-const BodySurface* body_of(TetrahedronIndex tetrahedron, const island::Islands& islands, const BodySurfaces& bodies) {
-  const auto at = islands.tetrahedron_island(tetrahedron);
-  if (!at) return nullptr;
-  const auto body = bodies.find(islands.islands[*at].piece);
-  return body == bodies.end() ? nullptr : &body->second;
+const BodySurface* body_of(TetrahedronIndex tetrahedron, const BodySurfaces& bodies) {
+  return tetrahedron.as_size() < bodies.by_tetrahedron.size() ? bodies.by_tetrahedron[tetrahedron.as_size()] : nullptr;
 }
 
 // A free body at least this many times the size of another (box diagonals)
@@ -115,11 +130,11 @@ struct Holder {
 // tetrahedron glued into a body is meant to stay inside it.
 std::optional<Holder> holder_of(const Contact& contact, const node::Nodes& nodes,
                                 std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                                const island::Islands& islands, const BodySurfaces& bodies) {
+                                const BodySurfaces& bodies) {
   const bool first_passive = nodes.any_passive(element_of(elements, contact.tetrahedrons[0]).nodes);
   const bool second_passive = nodes.any_passive(element_of(elements, contact.tetrahedrons[1]).nodes);
-  const BodySurface* first_body = body_of(contact.tetrahedrons[0], islands, bodies);
-  const BodySurface* second_body = body_of(contact.tetrahedrons[1], islands, bodies);
+  const BodySurface* first_body = body_of(contact.tetrahedrons[0], bodies);
+  const BodySurface* second_body = body_of(contact.tetrahedrons[1], bodies);
   std::optional<std::size_t> side;
   if (first_passive != second_passive) {
     side = first_passive ? 0 : 1;
@@ -138,11 +153,11 @@ using WaysOut = std::map<std::pair<TetrahedronIndex, IslandId>, Vector3>;
 
 WaysOut ways_out(std::span<const Contact> contacts, const node::Nodes& nodes,
                  std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                 const island::Islands& islands, const BodySurfaces& bodies) {
+                 const BodySurfaces& bodies) {
   WaysOut ways;
   for (const Contact& contact : contacts) {
     if (contact.is_glue() || contact.volume == 0.0) continue;
-    const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, islands, bodies);
+    const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
     if (!holder || holder->body == nullptr) continue;
     // The normal points from the second tetrahedron into the first.
     const Vector3 outward = holder->side == 0 ? contact.normal * -1.0 : contact.normal;
@@ -156,7 +171,7 @@ WaysOut ways_out(std::span<const Contact> contacts, const node::Nodes& nodes,
 // glued: per tetrahedron, whether it holds a glue bond.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
                     std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                    const island::Islands& islands, const BodySurfaces& bodies, const WaysOut& ways) {
+                    const BodySurfaces& bodies, const WaysOut& ways) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   for (const element::Element* element : {&first, &second}) {
@@ -164,7 +179,7 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
   }
   std::optional<held_surface::HeldSurface> surface;
   contact::HeldSurfaces held{nullptr, nullptr};
-  if (const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, islands, bodies)) {
+  if (const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies)) {
     const BodySurface* body = holder->body;
     surface = held_surface::of(holder->side == 0 ? first : second,
                                body != nullptr ? std::span<const Collider* const>(body->colliders)
@@ -208,7 +223,6 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // The walk reads only the active pairs, which lie apart from the contacts.
   const std::span<const TetrahedronPair> active_pairs = contacts.active.keys();
   std::vector<std::uint8_t> known(active_pairs.size(), 0);
-  std::vector<Contact> created;
   std::vector<TetrahedronPair> created_pairs;
   std::size_t position = 0;
   for (const TetrahedronPair& pair : candidates) {
@@ -216,10 +230,14 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     if (position < active_pairs.size() && active_pairs[position] == pair) {
       known[position] = 1;
     } else {
-      created.push_back(Contact::create(pair[0], pair[1]));
       created_pairs.push_back(pair);
     }
   }
+  // Contacts are large and a shattered body makes tens of thousands a
+  // substep: the list is sized once instead of copied as it grows.
+  std::vector<Contact> created;
+  created.reserve(created_pairs.size());
+  for (const TetrahedronPair& pair : created_pairs) created.push_back(Contact::create(pair[0], pair[1]));
 
   // Every contact to bring up to date, by list position: the new ones in
   // candidate order, then the active ones in pair order.
@@ -241,7 +259,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       glued[t.as_size()] = 1;
     }
   }
-  const WaysOut ways = ways_out(active_contacts, nodes, elements, glued, islands, bodies);
+  const WaysOut ways = ways_out(active_contacts, nodes, elements, glued, bodies);
 
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
@@ -252,7 +270,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
       touching[k] =
-          update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, islands, bodies, ways) ? 1 : 0;
+          update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, bodies, ways) ? 1 : 0;
     }
   });
 

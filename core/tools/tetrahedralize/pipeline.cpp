@@ -40,6 +40,8 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   // refills, repairs) lap their own clocks within this one.
   for (std::uint32_t d = 1; d <= *domains; ++d) {
     if (auto r = cancel_point(cancel); !r) return std::unexpected(r.error());
+    // The points the last domain's front fixed are surface or inner points
+    // again before this domain's front fixes its own.
     mesh->calculate_surfaces_of_node();
     mesh->find_open_elements(d);
     if (mesh->open_elements().empty()) continue;

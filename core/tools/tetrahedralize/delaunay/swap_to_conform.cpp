@@ -76,6 +76,7 @@ std::expected<std::vector<Tetrahedron>, VolumeMeshingError> swap_to_conform(cons
     // Only a sweep that another follows needs its start kept.
     if (sweep + 1 < kRecoverySweeps) before = temporary.volume_elements();
     temporary.find_open_elements(0);
+    // Every point is locked, and so fixed, whatever the search marked.
     temporary.calculate_surfaces_of_node();
     temporary.free_open_elements_environment(1);
     if (auto swapped = improvement::edge_swap::swap_edges(temporary, ImprovementGoal::BoundaryRecovery, cancel);

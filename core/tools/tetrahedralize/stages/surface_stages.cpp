@@ -65,6 +65,8 @@ std::size_t illegal_count(Mesh& mesh) {
 // ends the repair at once: every further cycle would start from the same mesh
 // and change nothing either, down to the same end.
 Result repair_legality(Mesh& mesh, const CancelFlag& cancel, profile::Profile* sink) {
+  // Legality is judged by the point types the surface gives: the points
+  // the domains' fronts fixed are surface or inner points again.
   mesh.calculate_surfaces_of_node();
   std::size_t count = illegal_count(mesh);
   if (sink != nullptr) sink->add("illegal elements", count);
@@ -105,6 +107,7 @@ Result repair_legality(Mesh& mesh, const CancelFlag& cancel, profile::Profile* s
 }
 
 Result improve(Mesh& mesh, const CancelFlag& cancel) {
+  // The passes move and merge points by the types the surface gives them.
   mesh.calculate_surfaces_of_node();
   for (int cycle = 0; cycle < kFinalCycles; ++cycle) {
     using Step = Result (*)(Mesh&, const CancelFlag&);

@@ -99,11 +99,11 @@ void Mesh::build_boundary_edges() {
   } else {
     // An open element on a surface face brings only surface edges: a
     // domain's first front is its whole surface.
-    const bool faces_current = surface_source_ && same_elements(surface_source_->elements, surface_elements_);
+    const SmallestCornerRows<3>& faces = surface_faces();
     std::vector<std::array<PointIndex, 2>> edges;
     edges.reserve(3 * open_elements_.size());
     for (const OpenElement& element : open_elements_) {
-      if (faces_current && surface_faces_.contains(sorted_triangle(element.corners))) continue;
+      if (faces.contains(sorted_triangle(element.corners))) continue;
       append_edges(edges, element.corners);
     }
     if (edges.empty()) {
