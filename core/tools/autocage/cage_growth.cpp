@@ -82,7 +82,7 @@ double CageGrowth::distance(const Vector3& p) const {
         [&](std::size_t t) {
           const double beyond = d + kBoxTestMargin;
           if (surface->boxes[t].squared_distance(p) > beyond * beyond) return;
-          const double to_triangle = point_triangle_distance(surface->triangles[t], p).distance;
+          const double to_triangle = point_triangle_distance(surface->triangles[t], surface->frames[t], p).distance;
           if (to_triangle < d) d = to_triangle;  // a NaN distance (degenerate triangle) is skipped
         });
   }
@@ -95,10 +95,11 @@ double CageGrowth::distance(const Vector3& p) const {
 
 void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->near(box); }
 
-std::optional<GapViolation> gap_violation(const Triangle& c, const Triangle& t, double gap) {
-  if (const auto x = triangles_intersect(c, t)) return GapViolation{*x, *x};
+std::optional<GapViolation> gap_violation(const Triangle& c, const Triangle& t, const TriangleFrame& frame,
+                                          double gap) {
+  if (const auto x = triangles_intersect(c, t, frame)) return GapViolation{*x, *x};
   if (const auto hover = corner_over_triangle(t, c, gap)) return GapViolation{hover->second, hover->first};
-  if (const auto under = corner_over_triangle(c, t, gap)) return GapViolation{under->first, under->second};
+  if (const auto under = corner_over_triangle(c, t, frame, gap)) return GapViolation{under->first, under->second};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       const SegmentDistance s = segment_distance(c[i], c[(i + 1) % 3], t[j], t[(j + 1) % 3]);
@@ -116,7 +117,8 @@ std::optional<GapViolation> CageGrowth::violates_gap(const Triangle& c) {
   const double reach = gap + kBoxTestMargin;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     if (tested.apart(surface->boxes[candidates[k]], reach)) continue;
-    const std::optional<GapViolation> found = gap_violation(c, surface->triangles[candidates[k]], gap);
+    const std::size_t t = candidates[k];
+    const std::optional<GapViolation> found = gap_violation(c, surface->triangles[t], surface->frames[t], gap);
     if (found) {
       // The triangle that blocked last is tested first next time: the
       // hinge's swing and bisection test nearby triangles over and over.

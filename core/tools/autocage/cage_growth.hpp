@@ -35,8 +35,9 @@ struct GapViolation {
 };
 
 // Whether two triangles come within `gap` of each other (crossing, a corner
-// of one over the other, or two edges), and where.
-std::optional<GapViolation> gap_violation(const Triangle& triangle, const Triangle& obstacle, double gap);
+// of one over the other, or two edges), and where. frame: the obstacle's.
+std::optional<GapViolation> gap_violation(const Triangle& triangle, const Triangle& obstacle,
+                                          const TriangleFrame& frame, double gap);
 
 // The copy of a triangle that a crossing test against a neighbour uses:
 // the triangle itself when they share no corner (shared = 0), else pulled

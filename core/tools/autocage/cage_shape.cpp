@@ -391,7 +391,7 @@ class Shaper {
       const AxisAlignedBoundingBox box = box_of(n);
       for (std::size_t s : surface_.near(grown(box, gap_))) {
         if (box.apart(surface_.boxes[s], gap_ + kBoxTestMargin)) continue;
-        if (gap_violation(n, surface_.triangles[s], gap_)) return false;
+        if (gap_violation(n, surface_.triangles[s], surface_.frames[s], gap_)) return false;
       }
       for (std::size_t h : faces_near(grown(box, kBoxTestMargin))) {
         if (removed(h) || std::find(touched.begin(), touched.end(), h) != touched.end()) continue;

@@ -67,13 +67,18 @@ SegmentDistance segment_distance(const Vector3& p0, const Vector3& p1, const Vec
   return result;
 }
 
-PointTriangleDistance point_triangle_distance(const Triangle& t, const Vector3& p) {
-  const std::array<UnitPlane, 3> planes = UnitPlane::bounding_edges(t);
+namespace {
+
+// The distance of p from triangle t with edge planes `planes`; normal()
+// gives t's plane_normal, asked only when p lies over t.
+template <typename Normal>
+PointTriangleDistance distance_over_planes(const Triangle& t, const std::array<UnitPlane, 3>& planes,
+                                           Normal&& normal, const Vector3& p) {
   // Asked as "outside no plane", so a degenerate triangle (NaN planes) takes
   // this branch and answers a NaN distance, which minimum-keeping callers skip.
   const bool outside = planes[0].value(p) > 0.0 || planes[1].value(p) > 0.0 || planes[2].value(p) > 0.0;
   if (!outside) {
-    const Vector3 n = unit((t[1] - t[0]).cross(t[2] - t[0]));
+    const Vector3 n = normal();
     const double sigma = n.dot(p) - n.dot(t[0]);
     const Vector3 foot = p - n * sigma;
     return {std::abs(sigma), foot, foot};
@@ -86,16 +91,37 @@ PointTriangleDistance point_triangle_distance(const Triangle& t, const Vector3& 
   return best;
 }
 
-std::optional<std::pair<Vector3, Vector3>> corner_over_triangle(const Triangle& corners, const Triangle& over,
-                                                                double limit) {
-  const std::array<UnitPlane, 3> planes = UnitPlane::bounding_edges(over);
-  const Vector3 n = unit((over[1] - over[0]).cross(over[2] - over[0]));
-  const double beta = n.dot(over[0]);
+// The first corner over the triangle with edge planes `planes`, normal n
+// and first corner `first`, closer than limit to its plane.
+std::optional<std::pair<Vector3, Vector3>> corner_over_planes(const Triangle& corners,
+                                                              const std::array<UnitPlane, 3>& planes,
+                                                              const Vector3& n, const Vector3& first, double limit) {
+  const double beta = n.dot(first);
   for (const Vector3& a : corners) {
     const double height = n.dot(a) - beta;
     if (inside_all(planes, a, 0.0) && std::abs(height) < limit) return std::pair{a, a - n * height};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+PointTriangleDistance point_triangle_distance(const Triangle& t, const Vector3& p) {
+  return distance_over_planes(t, UnitPlane::bounding_edges(t), [&] { return plane_normal(t); }, p);
+}
+
+PointTriangleDistance point_triangle_distance(const Triangle& t, const TriangleFrame& frame, const Vector3& p) {
+  return distance_over_planes(t, frame.edges, [&] { return frame.normal; }, p);
+}
+
+std::optional<std::pair<Vector3, Vector3>> corner_over_triangle(const Triangle& corners, const Triangle& over,
+                                                                double limit) {
+  return corner_over_planes(corners, UnitPlane::bounding_edges(over), plane_normal(over), over[0], limit);
+}
+
+std::optional<std::pair<Vector3, Vector3>> corner_over_triangle(const Triangle& corners, const Triangle& over,
+                                                                const TriangleFrame& frame, double limit) {
+  return corner_over_planes(corners, frame.edges, frame.normal, over[0], limit);
 }
 
 }  // namespace vossic::tools::autocage

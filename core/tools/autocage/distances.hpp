@@ -28,10 +28,16 @@ struct PointTriangleDistance {
   Vector3 on_triangle;
 };
 PointTriangleDistance point_triangle_distance(const Triangle& triangle, const Vector3& point);
+// The same, reading the triangle's measures from its frame.
+PointTriangleDistance point_triangle_distance(const Triangle& triangle, const TriangleFrame& frame,
+                                              const Vector3& point);
 
 // The first corner of `corners` (in corner order) that lies over `over` and
 // closer than `limit` to its plane, with its foot on that plane.
 std::optional<std::pair<Vector3, Vector3>> corner_over_triangle(const Triangle& corners, const Triangle& over,
                                                                 double limit);
+// The same, reading the measures of `over` from its frame.
+std::optional<std::pair<Vector3, Vector3>> corner_over_triangle(const Triangle& corners, const Triangle& over,
+                                                                const TriangleFrame& frame, double limit);
 
 }  // namespace vossic::tools::autocage

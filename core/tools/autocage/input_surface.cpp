@@ -82,9 +82,11 @@ InputSurface InputSurface::create(InputMesh mesh, double provisional_area) {
   const double largest = std::max({d.x, d.y, d.z});
   const double edge = edge_length_for_area(provisional_area);
   const std::size_t n = cells_per_axis_from(std::trunc(kCellsPerEdge * largest / edge + 0.5), 1.0, kMaxInputCells);
-  InputSurface surface{std::move(mesh.triangles), UniformGrid(box, n), box, {}, {}};
+  InputSurface surface{std::move(mesh.triangles), UniformGrid(box, n), box, {}, {}, {}};
   surface.boxes.reserve(surface.triangles.size());
+  surface.frames.reserve(surface.triangles.size());
   for (std::size_t i = 0; i < surface.triangles.size(); ++i) {
+    surface.frames.push_back(TriangleFrame::of(surface.triangles[i]));
     surface.boxes.push_back(box_of(surface.triangles[i]));
     surface.grid.insert(i, surface.boxes.back());
   }

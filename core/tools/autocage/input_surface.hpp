@@ -41,6 +41,7 @@ struct InputSurface {
   AxisAlignedBoundingBox box;       // the box of all triangle corners
   std::vector<AxisAlignedBoundingBox> boxes;  // per triangle, the box of its corners
   CoarseIndex coarse;               // the grid's contents in coarse buckets, for its queries
+  std::vector<TriangleFrame> frames;  // per triangle, the measures every distance and gap test reads
 
   // The triangles the grid's query of the box returns, in the same order;
   // found through the coarse buckets, which a query of a box many cells

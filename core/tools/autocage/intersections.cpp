@@ -48,10 +48,11 @@ std::optional<Vector3> coplanar_hit(const Vector3& s0, const Vector3& s1, const 
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s1, const Triangle& t) {
-  const Vector3 n = unit(t[0].cross(t[1]) + t[1].cross(t[2]) + t[2].cross(t[0]));
+// Where [s0, s1] meets triangle t of crossing normal n; planes() gives t's
+// edge planes, asked only when the segment reaches t's plane.
+template <typename Planes>
+std::optional<Vector3> hit_given(const Vector3& s0, const Vector3& s1, const Triangle& t, const Vector3& n,
+                                 Planes&& planes) {
   const double c = n.dot(t[1]);
   const double sigma0 = n.dot(s0) - c;
   const double sigma1 = n.dot(s1) - c;
@@ -64,29 +65,51 @@ std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s
   if (off0 && off1) {
     if ((sigma0 >= 0.0 && sigma1 > 0.0) || (sigma0 < 0.0 && sigma1 < 0.0)) return std::nullopt;
     const Vector3 x = split_point(s0, s1, sigma0, sigma1);
-    if (inside_all(UnitPlane::bounding_edges(t), x, eps)) return x;
+    if (inside_all(planes(), x, eps)) return x;
     return std::nullopt;
   }
   if (in1 && !in0) {
-    if (inside_all(UnitPlane::bounding_edges(t), s1, eps)) return s1;
+    if (inside_all(planes(), s1, eps)) return s1;
     return std::nullopt;
   }
   if (in0 && !in1) {
-    if (inside_all(UnitPlane::bounding_edges(t), s0, eps)) return s0;
+    if (inside_all(planes(), s0, eps)) return s0;
     return std::nullopt;
   }
   if (!(in0 && in1)) return std::nullopt;
   return coplanar_hit(s0, s1, t);
 }
 
-std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b) {
+// The two triangles' crossing, the edges of a tested by hits_b.
+template <typename HitsB>
+std::optional<Vector3> intersect_given(const Triangle& a, const Triangle& b, HitsB&& hits_b) {
   for (int k = 0; k < 3; ++k) {
-    if (auto x = segment_hits_triangle(a[k], a[(k + 1) % 3], b)) return x;
+    if (auto x = hits_b(a[k], a[(k + 1) % 3])) return x;
   }
   for (int k = 0; k < 2; ++k) {
     if (auto x = segment_hits_triangle(b[k], b[(k + 1) % 3], a)) return x;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s1, const Triangle& t) {
+  return hit_given(s0, s1, t, crossing_normal(t), [&] { return UnitPlane::bounding_edges(t); });
+}
+
+std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s1, const Triangle& t,
+                                             const TriangleFrame& frame) {
+  return hit_given(s0, s1, t, frame.crossing, [&]() -> const std::array<UnitPlane, 3>& { return frame.edges; });
+}
+
+std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b) {
+  return intersect_given(a, b, [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b); });
+}
+
+std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b, const TriangleFrame& frame) {
+  return intersect_given(a, b,
+                         [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b, frame); });
 }
 
 }  // namespace vossic::tools::autocage

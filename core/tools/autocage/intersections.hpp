@@ -11,10 +11,15 @@ namespace vossic::tools::autocage {
 // of the triangle; one lying wholly inside without touching an edge gives
 // nothing.
 std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s1, const Triangle& triangle);
+// The same, reading the triangle's measures from its frame.
+std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s1, const Triangle& triangle,
+                                             const TriangleFrame& frame);
 
 // A point where two triangles meet, or nothing: the edges of the first
 // against the second, then the first two edges of the second against the
 // first (in general position two edges always cross, so five tests suffice).
 std::optional<Vector3> triangles_intersect(const Triangle& first, const Triangle& second);
+// The same, reading the second triangle's measures from its frame.
+std::optional<Vector3> triangles_intersect(const Triangle& first, const Triangle& second, const TriangleFrame& frame);
 
 }  // namespace vossic::tools::autocage

@@ -66,7 +66,7 @@ bool triangle_is_crossed(const InputSurface& surface, std::span<const std::size_
   for (std::size_t c : candidates) {
     // triangles whose boxes do not meet cannot cross
     if (box.apart(surface.boxes[c], kBoxTestMargin)) continue;
-    if (triangles_intersect(triangle, surface.triangles[c])) return true;
+    if (triangles_intersect(triangle, surface.triangles[c], surface.frames[c])) return true;
   }
   return false;
 }

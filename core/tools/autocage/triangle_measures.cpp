@@ -20,6 +20,10 @@ std::array<UnitPlane, 3> UnitPlane::bounding_edges(const Triangle& t) {
   return planes;
 }
 
+TriangleFrame TriangleFrame::of(const Triangle& t) {
+  return {UnitPlane::bounding_edges(t), plane_normal(t), crossing_normal(t)};
+}
+
 Circumcircle circumcircle(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
   // Below this weight sum the triangle is too flat for a meaningful circle.
   constexpr double kDegenerateWeight = 1e-11;

@@ -34,6 +34,24 @@ struct UnitPlane {
   static std::array<UnitPlane, 3> bounding_edges(const Triangle& t);
 };
 
+// The unit normal (t1 − t0) × (t2 − t0) of a triangle.
+inline Vector3 plane_normal(const Triangle& t) { return unit((t[1] - t[0]).cross(t[2] - t[0])); }
+
+// The unit normal t0 × t1 + t1 × t2 + t2 × t0 of a triangle: the crossing
+// test's, which rounds differently from plane_normal.
+inline Vector3 crossing_normal(const Triangle& t) { return unit(t[0].cross(t[1]) + t[1].cross(t[2]) + t[2].cross(t[0])); }
+
+// What the distance and crossing tests read of a triangle, worked out once
+// for a triangle they meet over and over (the input's): the same values they
+// would compute themselves.
+struct TriangleFrame {
+  std::array<UnitPlane, 3> edges;  // UnitPlane::bounding_edges
+  Vector3 normal;                  // plane_normal
+  Vector3 crossing;                // crossing_normal
+
+  static TriangleFrame of(const Triangle& t);
+};
+
 // True when the point's value is ≤ limit for all three planes.
 inline bool inside_all(const std::array<UnitPlane, 3>& planes, const Vector3& x, double limit) {
   return planes[0].value(x) <= limit && planes[1].value(x) <= limit && planes[2].value(x) <= limit;

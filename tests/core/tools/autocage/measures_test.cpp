@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "core/tools/autocage/distances.hpp"
 #include "core/tools/autocage/intersections.hpp"
@@ -120,6 +123,47 @@ TEST(Intersections, TrianglesIntersectCases) {
       {"a fin standing on the triangle", {{{0.2, 0.2, 1}, {5, 5, 1}, {0.2, 0.2, -1}}}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(triangles_intersect(kRight, c.other).has_value(), c.meets) << c.name;
+}
+
+// The tests read an input triangle's measures from its frame: every answer
+// must be the one the triangle itself gives, bit for bit, also for needles
+// and flat triangles. Points and segments come from a fixed generator.
+TEST(TriangleFrame, FramedMeasuresEqualDirectOnes) {
+  const Triangle triangles[] = {
+      kRight,
+      {{{0.1, -0.3, 0.7}, {0.9, 0.2, -0.4}, {-0.5, 0.8, 0.3}}},
+      {{{0, 0, 0}, {1, 1e-7, 0}, {2, 0, 1e-7}}},  // a needle
+      {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},        // flat: no plane
+  };
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 * 3.0 - 1.5;
+  };
+  const auto same = [](const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof(Vector3)) == 0;
+  };
+  const auto same_hit = [&](const std::optional<Vector3>& a, const std::optional<Vector3>& b) {
+    return a.has_value() == b.has_value() && (!a || same(*a, *b));
+  };
+  for (const Triangle& t : triangles) {
+    const TriangleFrame frame = TriangleFrame::of(t);
+    for (int i = 0; i < 400; ++i) {
+      const Vector3 p{next(), next(), next()};
+      const Vector3 q = i % 4 == 0 ? p : Vector3{next(), next(), next()};
+      const Triangle c{p, q, Vector3{next(), next(), next()}};
+      const PointTriangleDistance d = point_triangle_distance(t, p);
+      const PointTriangleDistance framed = point_triangle_distance(t, frame, p);
+      EXPECT_TRUE(std::memcmp(&d.distance, &framed.distance, sizeof(double)) == 0 && same(d.near, framed.near) &&
+                  same(d.on_triangle, framed.on_triangle));
+      EXPECT_TRUE(same_hit(segment_hits_triangle(p, q, t), segment_hits_triangle(p, q, t, frame)));
+      EXPECT_TRUE(same_hit(triangles_intersect(c, t), triangles_intersect(c, t, frame)));
+      const auto over = corner_over_triangle(c, t, 0.5);
+      const auto over_framed = corner_over_triangle(c, t, frame, 0.5);
+      EXPECT_TRUE(over.has_value() == over_framed.has_value() &&
+                  (!over || (same(over->first, over_framed->first) && same(over->second, over_framed->second))));
+    }
+  }
 }
 
 }  // namespace
