@@ -27,15 +27,18 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   const response::SystemRows rows{context.nodes, system.nodes};
   const std::vector<response::contact_blocks::Block> extra_blocks =
       response::contact_blocks::extra_blocks(own, rows, context.elements, pool);
-  const solver::assembly::AssemblyInputs inputs{
-      system.nodes,     system.tetrahedra, context.nodes, context.elements, context.materials, extra_blocks,
-      context.dt32,     context.gravity,
-      response::support::resting_damping(all, context.nodes, system.nodes, kRestingSpeed / 2)};
-  solver::assembly::assemble(inputs, scratch, pool);
-  clock.lap("solve work: assembly");
   const response::ResponseContext response{context.nodes, context.elements, context.materials,
                                            context.islands, system.mass,      context.dt32,
                                            context.gravity, system.nodes};
+  const double resting_damping =
+      response::support::resting_damping(all, context.nodes, system.nodes, kRestingSpeed / 2);
+  const std::vector<std::uint8_t> floored_rows =
+      resting_damping > 0.0 ? response::support::loaded_rows(all, response) : std::vector<std::uint8_t>{};
+  const solver::assembly::AssemblyInputs inputs{
+      system.nodes, system.tetrahedra, context.nodes,   context.elements, context.materials, extra_blocks,
+      context.dt32, context.gravity,   resting_damping, floored_rows};
+  solver::assembly::assemble(inputs, scratch, pool);
+  clock.lap("solve work: assembly");
   response::contact_blocks::add_contact_terms(all, response, scratch, pool, spread_buffers);
   clock.lap("solve work: contact terms");
 

@@ -83,6 +83,19 @@ double resting_damping(std::span<const collision::Contact* const> contacts, cons
   return resting ? resting_damping_time : 0.0;
 }
 
+std::vector<std::uint8_t> loaded_rows(std::span<const collision::Contact* const> contacts,
+                                      const ResponseContext& context) {
+  const SystemRows rows = context.rows();
+  std::vector<std::uint8_t> loaded(context.system_nodes.size(), 0);
+  for (const collision::Contact* contact : contacts) {
+    if (!carries_load(*contact)) continue;
+    for (const WeightedNode& corner : weighted_nodes(*contact, context.elements)) {
+      if (const auto row = rows.row(corner.node)) loaded[*row] = 1;
+    }
+  }
+  return loaded;
+}
+
 void update_supports(std::span<collision::Contact* const> contacts, const ResponseContext& context,
                      std::span<const Vector3> velocities, parallel::WorkerPool* pool) {
   const double limit = support_limit(context);

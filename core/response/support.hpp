@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/collision/contact.hpp"
 #include "core/index/index.hpp"
@@ -39,14 +41,25 @@ double support_limit(const ResponseContext& context);
 std::optional<Vector3> support_push(const collision::Contact& contact, double limit);
 
 // The least stiffness-proportional damping (s) of the elements of a system
-// that settles: one of its contacts carries a load into the solve, none of
-// its nodes `system_nodes` moves as fast as a landing and one still moves at
-// `calm_speed` (length units / s, the sleep test's) or faster. 0 for a system
-// in flight or taking an impact, whose elements ring as their materials say,
-// and for one already calm, which the damping would only make dearer to
-// solve (a body kept awake at rest pays it every substep).
+// that settles around its loaded contacts (see `loaded_rows`): one of its
+// contacts carries a load into the solve, none of its nodes `system_nodes`
+// moves as fast as a landing and one still moves at `calm_speed` (length
+// units / s, the sleep test's) or faster. 0 for a system in flight or taking
+// an impact, whose elements ring as their materials say, and for one already
+// calm, which the damping would only make dearer to solve (a body kept awake
+// at rest pays it every substep).
 double resting_damping(std::span<const collision::Contact* const> contacts, const node::Nodes& nodes,
                        std::span<const NodeIndex> system_nodes, double calm_speed);
+
+// Per system row, 1 where the row's node is a corner of a contact that
+// carries a load, else 0: the elements around these nodes take the resting
+// damping. A resting body's ringing lives where it bears on what holds it
+// (it rocks and bounces on the elements next to its loaded contacts); the
+// damping of those alone settles it, and leaves the matrix of the body's
+// inside as stiff as its material makes it, which the conjugate gradient
+// solves in fewer iterations than a matrix stiffened everywhere.
+std::vector<std::uint8_t> loaded_rows(std::span<const collision::Contact* const> contacts,
+                                      const ResponseContext& context);
 
 // After the solve: every non-glue contact adds to the impulse it carries a
 // share of the impulse its damper delivered at the solved velocities,

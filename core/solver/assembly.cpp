@@ -156,6 +156,15 @@ void prefetch_element_rows(std::size_t position, RowRange rows, const scratch_me
   }
 }
 
+// Whether an element has a corner on a floored row.
+bool takes_floor(const AssemblyInputs& inputs, const element::Element& element) {
+  if (inputs.floored_rows.empty()) return false;
+  return std::ranges::any_of(element.nodes, [&](NodeIndex node) {
+    const auto row = row_of(inputs.nodes, node);
+    return row && inputs.floored_rows[*row] != 0;
+  });
+}
+
 }  // namespace
 
 bool build_element_blocks(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,
@@ -217,7 +226,8 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   const double mu = E / (2.0 * nu + 2.0);
   const double lambda = -nu * E / ((2.0 * nu + 1.0) * nu - 1.0);
   const double dt = inputs.dt;
-  const double kappa = std::max(material.damping_factor, inputs.damping_floor) * dt + dt * dt;
+  const double floor = takes_floor(inputs, element) ? inputs.damping_floor : 0.0;
+  const double kappa = std::max(material.damping_factor, floor) * dt + dt * dt;
 
   const Matrix3& R = element.rotation;
   const Matrix3 Rt = R.transpose();

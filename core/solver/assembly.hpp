@@ -30,15 +30,17 @@ struct AssemblyInputs {
   std::span<const ExtraBlock> extra_blocks;  // sorted by row then column, no duplicates
   double dt = 0.0;                           // substep length as the solve uses it (s)
   Vector3 gravity{};                         // length units / s²
-  double damping_floor = 0.0;                // least β of every element (s); 0: each material's own
+  double damping_floor = 0.0;                // least β (s) of the elements with a corner on a floored row
+  std::span<const std::uint8_t> floored_rows{};  // per row: 1 where its elements take the floor; empty: none
 };
 
 // Clears and refills the scratch set's matrix, element blocks and right-hand
 // side with the implicit corotated system
 //   (M + Σ κ R K Rᵀ) v_new = M v + dt (f + M g) − Σ dt R K u + plastic terms
 //                            − κ R K Rᵀ v_known,
-// κ = β·dt + dt², β the larger of the material's damping factor and
-// `damping_floor`, where nodes without a row enter with their known velocity.
+// κ = β·dt + dt², β the material's damping factor or, for an element with a
+// corner on a floored row, the larger of it and `damping_floor`; nodes
+// without a row enter with their known velocity.
 // pool: the threads a large system's element terms may be spread over; none
 // for the calling thread alone. The result is the same for any thread count.
 void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch,

@@ -52,13 +52,13 @@ std::expected<VolumeMesh, VolumeMeshingError> tetrahedralize_surface(
   mesh::end_stage(clock, *mesh, "spatial order");
   if (auto r = repair_legality(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   mesh::end_stage(clock, *mesh, "legality repair");
-  if (auto r = refinement::refine_radius_edge(*mesh, cancel); !r) return std::unexpected(r.error());
+  if (auto r = refinement::refine_radius_edge(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   mesh::end_stage(clock, *mesh, "refinement");
   if (auto r = improve(*mesh, cancel); !r) return std::unexpected(r.error());
   mesh::end_stage(clock, *mesh, "improvement");
   // The improvement moves and merges points: what it left above the bound
   // is refined once more, without lowering the smallest angle it reached.
-  if (auto r = refinement::refine_radius_edge(*mesh, cancel); !r) return std::unexpected(r.error());
+  if (auto r = refinement::refine_radius_edge(*mesh, cancel, sink); !r) return std::unexpected(r.error());
   mesh::end_stage(clock, *mesh, "final refinement");
   if (const auto place = lost_boundary(*mesh)) return std::unexpected(VolumeMeshingError::boundary_lost(*place));
   mesh::end_stage(clock, *mesh, "boundary check");

@@ -153,6 +153,31 @@ TEST(RestingDamping, OnlyASettlingSystemWithALoadedContactIsDamped) {
   }
 }
 
+TEST(LoadedRows, TheCornersOfALoadedContactWithARowAreMarked) {
+  struct Case {
+    const char* name;
+    double carried;
+    bool glue;
+    bool second_solved;  // whether the second tetrahedron's nodes have rows
+    std::vector<std::uint8_t> expected;
+  };
+  const std::vector<std::uint8_t> first(4, 1);
+  const Case cases[] = {
+      {"loaded, against a body solved elsewhere", 0.1, false, false, first},
+      {"loaded, both sides solved", 0.1, false, true, std::vector<std::uint8_t>(8, 1)},
+      {"carries nothing", 0.0, false, true, std::vector<std::uint8_t>(8, 0)},
+      {"a glue bond", 0.1, true, true, std::vector<std::uint8_t>(8, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Support s;
+    if (!c.second_solved) s.world.rows_for({0});
+    collision::Contact& contact = s.add(c.carried);
+    if (c.glue) contact.flags |= GLUE;
+    EXPECT_EQ(loaded_rows(s.held(), s.world.context()), c.expected);
+  }
+}
+
 TEST(ContactTerms, TheCarriedLoadPushesBothSidesApart) {
   struct Case {
     const char* name;

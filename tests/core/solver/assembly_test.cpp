@@ -55,21 +55,29 @@ TEST(Assembly, ANodeAtRestGetsOnlyGravityOnTheRightHandSide) {
 }
 
 TEST(Assembly, CouplingBlocksAreKappaTimesTheStiffness) {
-  // The larger of the material's damping factor and the system's floor.
+  // The larger of the material's damping factor and the system's floor,
+  // where a corner's row is floored; the material's own elsewhere.
   struct Case {
     double damping;
     double floor;
+    std::vector<std::uint8_t> floored_rows;
   };
-  for (const Case c : {Case{0.0, 0.0}, Case{4000.0, 0.0}, Case{0.0, 0.06}, Case{4000.0, 1e-9}}) {
+  const std::vector<std::uint8_t> one_corner{0, 0, 1, 0};
+  const std::vector<std::uint8_t> none(4, 0);
+  const Case cases[] = {{0.0, 0.0, one_corner}, {4000.0, 0.0, one_corner}, {0.0, 0.06, one_corner},
+                        {4000.0, 1e-9, one_corner}, {0.0, 0.06, none}, {0.0, 0.06, {}}};
+  for (const Case& c : cases) {
     MaterialParameters parameters;
     parameters.damping = c.damping;
     OneTetrahedron fixture(parameters);
     ScratchMemory scratch;
     AssemblyInputs inputs = fixture.inputs();
     inputs.damping_floor = c.floor;
+    inputs.floored_rows = c.floored_rows;
     assemble(inputs, scratch);
     const Material& material = fixture.engine.materials[0];
-    const double beta = c.floor > material.damping_factor ? c.floor : material.damping_factor;
+    const bool floored = c.floored_rows == one_corner;
+    const double beta = floored && c.floor > material.damping_factor ? c.floor : material.damping_factor;
     const double kappa = beta == 0.0 ? kDt * kDt : beta * kDt + kDt * kDt;
     const double E = material.youngs_modulus;
     const double nu = material.poisson_ratio;

@@ -17,6 +17,9 @@ constexpr std::size_t kLargestCavity = 256;
 // The least orientation value of a cone over the cube of its longest edge
 // (the regular tetrahedron has 0.118): flatter cones are refused.
 constexpr double kFlattestCone = 1e-3;
+// A walk towards the point that takes more steps than this (it may circle
+// in a mesh that is not Delaunay) decides nothing.
+constexpr std::size_t kLongestWalk = 64;
 
 std::array<PointIndex, 3> face_corners(const std::array<PointIndex, 4>& corners, int face) {
   const auto& f = mesh::elements::kFaces[face];
@@ -71,6 +74,41 @@ bool CavityInsertion::encroaches(const std::array<PointIndex, 3>& corners, const
   return (point - centre).length_squared() < (a - centre).length_squared();
 }
 
+bool CavityInsertion::reachable(ElementIndex seed, const Vector3& point) {
+  // A cavity that can be filled is star-shaped from the point (its cones
+  // tile it), so from any of its elements a face with the point beyond it
+  // leads to another of its elements: the walk across such faces from the
+  // seed stays inside it until it reaches the element holding the point.
+  // Every element on the way then holds the point in its circumsphere and
+  // lies in the seed's domain, no face crossed is a surface face, and each
+  // of their surface faces bounds the cavity, so the point must not
+  // encroach upon it. A walk that breaks one of these shows that no such
+  // cavity keeps the seed, in a few steps where growing the cavity took
+  // dozens of elements (most candidates on thin walls fail this way).
+  ElementIndex current = seed;
+  for (std::size_t step = 0; step < kLongestWalk; ++step) {
+    const auto& corners = mesh_.volume_element(current).corners;
+    int beyond = -1;
+    for (int f = 0; f < 4; ++f) {
+      const auto face = face_corners(corners, f);
+      const std::array<Vector3, 4> cone{point, mesh_.position(face[0]), mesh_.position(face[1]),
+                                        mesh_.position(face[2])};
+      if (is_surface_face(face)) {
+        if (!(flat_tetrahedra::shape(cone) > kFlattestCone) || encroaches(face, point)) return false;
+      } else if (beyond < 0 && flat_tetrahedra::value(cone) > 0.0) {
+        beyond = f;
+      }
+    }
+    if (beyond < 0) return true;  // the element holds the point
+    const ElementIndex next = links_.across(current, beyond);
+    if (next == ElementLinks::kNone || mesh_.volume_element(next).domain != domain_) return false;
+    const Sphere& s = sphere(next);
+    if (!((point - s.centre).length_squared() < s.radius_squared)) return false;
+    current = next;
+  }
+  return true;
+}
+
 bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   for (const ElementIndex e : cavity_) in_cavity_[e] = 0;
   cavity_.clear();
@@ -81,6 +119,7 @@ bool CavityInsertion::find(ElementIndex seed, const Vector3& point) {
   faces_.clear();
   cones_.clear();
   domain_ = mesh_.volume_element(seed).domain;
+  if (!reachable(seed, point)) return false;
   cavity_.push_back(seed);
   in_cavity_[seed] = 1;
   // Grown breadth first, in face order: the cavity follows from the seed and

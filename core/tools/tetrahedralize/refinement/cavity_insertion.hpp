@@ -51,6 +51,10 @@ class CavityInsertion {
   static constexpr std::uint8_t kFlatCone = 2;          // the point sees it edge on or from behind
   static constexpr std::uint8_t kSoundCone = 4;         // its cone is sound and it is not encroached
   std::uint8_t& note(ElementIndex element, int face);
+  // Whether a walk from the seed towards the point can reach an element
+  // holding it inside a cavity that keeps the seed; false when the cavity
+  // of such a point cannot be filled (see find).
+  bool reachable(ElementIndex seed, const Vector3& point);
   bool encroaches(const std::array<PointIndex, 3>& corners, const Vector3& point) const;
   // Pairs the cones' faces at the point through the cavity boundary's
   // edges; false when an edge is not held by exactly two boundary faces.

@@ -52,6 +52,7 @@ class Refinement {
   // behind, until the queue or the budget of points runs out.
   std::expected<void, VolumeMeshingError> run(const CancelFlag& cancel) {
     for (std::size_t k = 0; k < queue_.size() && inserted_ < budget_; ++k) {
+      ++tries_;
       if (k % kTriesPerCancelCheck == 0) {
         if (auto r = volume_meshing::cancel_point(cancel); !r) return r;
       }
@@ -65,6 +66,9 @@ class Refinement {
     }
     return {};
   }
+
+  std::size_t tries() const { return tries_; }
+  std::size_t inserted() const { return inserted_; }
 
  private:
   // Inserts the point when its cavity can be filled, leaves fewer elements
@@ -104,14 +108,21 @@ class Refinement {
   double floor_ = 0.0;
   std::size_t budget_;
   std::size_t inserted_ = 0;
+  std::size_t tries_ = 0;
 };
 
 }  // namespace
 
-std::expected<void, VolumeMeshingError> refine_radius_edge(Mesh& mesh, const CancelFlag& cancel) {
+std::expected<void, VolumeMeshingError> refine_radius_edge(Mesh& mesh, const CancelFlag& cancel,
+                                                           profile::Profile* sink) {
   if (mesh.volume_elements().empty()) return {};
   Refinement refinement(mesh);
-  if (auto r = refinement.run(cancel); !r) return r;
+  const auto r = refinement.run(cancel);
+  if (sink != nullptr) {
+    sink->add("radius-edge tries", refinement.tries());
+    sink->add("radius-edge points", refinement.inserted());
+  }
+  if (!r) return r;
   mesh.compress();
   return {};
 }

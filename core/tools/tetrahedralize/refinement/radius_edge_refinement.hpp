@@ -2,6 +2,7 @@
 
 #include <expected>
 
+#include "core/profile/profile.hpp"
 #include "core/tools/tetrahedralize/kernel/mesh/mesh.hpp"
 #include "core/tools/tetrahedralize/kernel/meshing_error.hpp"
 
@@ -19,7 +20,9 @@ inline constexpr double kRadiusEdgeBound = 2.0;
 // of those it replaces and the larger of 10° and the mesh's smallest angle;
 // new elements above the bound are tried in turn. At most as many points
 // are added as the mesh had. The surface and every surface point stay; ends
-// by compressing the mesh. Code 0 when the flag is found set.
-std::expected<void, VolumeMeshingError> refine_radius_edge(Mesh& mesh, const CancelFlag& cancel);
+// by compressing the mesh. Code 0 when the flag is found set. With a sink,
+// counts the elements tried and the points inserted.
+std::expected<void, VolumeMeshingError> refine_radius_edge(Mesh& mesh, const CancelFlag& cancel,
+                                                           profile::Profile* sink = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::refinement

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/tools/tetrahedralize/kernel/geometry/shapes.hpp"
+#include "core/tools/tetrahedralize/refinement/cavity_insertion.hpp"
 #include "core/tools/tetrahedralize/stages/domain_meshing.hpp"
 #include "core/tools/tetrahedralize/stages/surface_stages.hpp"
 #include "tests/core/tools/tetrahedralize/fixtures.hpp"
@@ -105,6 +108,69 @@ TEST(RadiusEdgeRefinement, GivesTheSameMeshAtEveryPowerOfTwoScale) {
       EXPECT_EQ(mesh.volume_element(e).corners, unit.volume_element(e).corners);
     }
   }
+}
+
+// A point outside the domain, or inside it but within a surface face's
+// diametral sphere, gets no cavity; a point well inside gets one.
+TEST(CavityInsertion, RefusesPointsBeyondOrNearTheSurface) {
+  Mesh mesh = meshed_cube();
+  const std::size_t elements = mesh.volume_elements().size();
+  // An element with a face on the cube's side z = 0 (the face its fourth
+  // corner is off).
+  ElementIndex seed = 0;
+  int off = -1;
+  for (; seed < elements && off < 0; ++seed) {
+    const auto& c = mesh.volume_element(seed).corners;
+    for (int k = 0; k < 4 && off < 0; ++k) {
+      bool flat = true;
+      for (int j = 0; j < 4; ++j) flat = flat && (j == k || mesh.position(c[j]).z == 0.0);
+      if (flat) off = k;
+    }
+  }
+  ASSERT_GE(off, 0);
+  --seed;
+  const auto& c = mesh.volume_element(seed).corners;
+  Vector3 face_centre;
+  for (int j = 0; j < 4; ++j) face_centre = face_centre + (j == off ? Vector3{} : mesh.position(c[j]) * (1.0 / 3.0));
+  // And an element with no corner on the surface.
+  ElementIndex inner = 0;
+  const auto on_surface = [&](PointIndex k) { return mesh.point(k).point_type != PointType::Inner; };
+  while (inner < elements && std::ranges::any_of(mesh.volume_element(inner).corners, on_surface)) ++inner;
+  ASSERT_LT(inner, elements);
+  const auto& d = mesh.volume_element(inner).corners;
+  const Vector3 centroid =
+      (mesh.position(d[0]) + mesh.position(d[1]) + mesh.position(d[2]) + mesh.position(d[3])) * 0.25;
+  const struct {
+    const char* name;
+    ElementIndex seed;
+    Vector3 point;
+    bool found;
+  } cases[] = {
+      {"below the cube", seed, face_centre + Vector3{0.0, 0.0, -0.05}, false},
+      {"just above a surface face", seed, face_centre + Vector3{0.0, 0.0, 1e-3}, false},
+      {"an inner element's centroid", inner, centroid, true},
+  };
+  CavityInsertion insertion(mesh);
+  for (const auto& test : cases) {
+    EXPECT_EQ(insertion.find(test.seed, test.point), test.found) << test.name;
+    EXPECT_EQ(mesh.volume_elements().size(), elements) << test.name;
+  }
+}
+
+// The profile counts the elements tried and the points inserted.
+TEST(RadiusEdgeRefinement, CountsTriesAndPointsIntoTheProfile) {
+  Mesh mesh = meshed_cube();
+  const std::size_t points = mesh.points().size();
+  profile::Profile profile;
+  ASSERT_TRUE(refine_radius_edge(mesh, kClear, &profile));
+  const auto counter = [&](std::string_view name) {
+    for (const profile::Counter& c : profile.counters) {
+      if (c.name == name) return c.value;
+    }
+    return std::uint64_t{0};
+  };
+  EXPECT_EQ(counter("radius-edge points"), mesh.points().size() - points);
+  EXPECT_GT(counter("radius-edge tries"), counter("radius-edge points"));
 }
 
 TEST(RadiusEdgeRefinement, StopsWhenCancelled) {
