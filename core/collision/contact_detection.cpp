@@ -131,8 +131,13 @@ struct Holder {
 std::optional<Holder> holder_of(const Contact& contact, const node::Nodes& nodes,
                                 std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
                                 const BodySurfaces& bodies) {
-  const bool first_passive = nodes.any_passive(element_of(elements, contact.tetrahedrons[0]).nodes);
-  const bool second_passive = nodes.any_passive(element_of(elements, contact.tetrahedrons[1]).nodes);
+  const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
+  const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
+  for (const element::Element* element : {&first, &second}) {
+    for (NodeIndex node : element->nodes) error::ensure(node.as_size() < nodes.size(), "a contact's nodes exist");
+  }
+  const bool first_passive = nodes.any_passive(first.nodes);
+  const bool second_passive = nodes.any_passive(second.nodes);
   const BodySurface* first_body = body_of(contact.tetrahedrons[0], bodies);
   const BodySurface* second_body = body_of(contact.tetrahedrons[1], bodies);
   std::optional<std::size_t> side;
@@ -151,13 +156,12 @@ std::optional<Holder> holder_of(const Contact& contact, const node::Nodes& nodes
 // the tetrahedron out, in contact order.
 using WaysOut = std::map<std::pair<TetrahedronIndex, IslandId>, Vector3>;
 
-WaysOut ways_out(std::span<const Contact> contacts, const node::Nodes& nodes,
-                 std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                 const BodySurfaces& bodies) {
+WaysOut ways_out(std::span<const Contact> contacts, std::span<const std::optional<Holder>> holders) {
   WaysOut ways;
-  for (const Contact& contact : contacts) {
+  for (std::size_t k = 0; k < contacts.size(); ++k) {
+    const Contact& contact = contacts[k];
+    const std::optional<Holder>& holder = holders[k];
     if (contact.is_glue() || contact.volume == 0.0) continue;
-    const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
     if (!holder || holder->body == nullptr) continue;
     // The normal points from the second tetrahedron into the first.
     const Vector3 outward = holder->side == 0 ? contact.normal * -1.0 : contact.normal;
@@ -168,18 +172,15 @@ WaysOut ways_out(std::span<const Contact> contacts, const node::Nodes& nodes,
 
 // Recomputes a contact from the current corners and corner velocities of its
 // two tetrahedra (each tetrahedron's nodes in element order).
-// glued: per tetrahedron, whether it holds a glue bond.
+// holder: the body that offers its surface to the other tetrahedron, if any.
 bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
-                    std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
-                    const BodySurfaces& bodies, const WaysOut& ways) {
+                    std::span<const element::Element> elements, const std::optional<Holder>& holder,
+                    const WaysOut& ways) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
-  for (const element::Element* element : {&first, &second}) {
-    for (NodeIndex node : element->nodes) error::ensure(node.as_size() < nodes.size(), "a contact's nodes exist");
-  }
   std::optional<held_surface::HeldSurface> surface;
   contact::HeldSurfaces held{nullptr, nullptr};
-  if (const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies)) {
+  if (holder) {
     const BodySurface* body = holder->body;
     surface = held_surface::of(holder->side == 0 ? first : second,
                                body != nullptr ? std::span<const Collider* const>(body->colliders)
@@ -259,18 +260,25 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       glued[t.as_size()] = 1;
     }
   }
-  const WaysOut ways = ways_out(active_contacts, nodes, elements, glued, bodies);
+  if (pending < kParallelContacts) pool = nullptr;
+
+  // The holding body of each contact, found once: the ways out and the
+  // updates both read it.
+  std::vector<std::optional<Holder>> holders(pending);
+  parallel::for_each_chunk(pool, pending, kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) holders[k] = holder_of(contact_at(k), nodes, elements, glued, bodies);
+  });
+  const WaysOut ways = ways_out(active_contacts, std::span(holders).subspan(created.size()));
 
   // Each update changes only its own contact, so a long list is spread over
   // the workers; the impacts are gathered afterwards in list order.
   std::vector<std::uint8_t> touching(pending, 0);
-  if (pending < kParallelContacts) pool = nullptr;
   parallel::for_each_chunk(pool, pending, kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
       // A new contact counts as seen (a candidate of this pass).
       const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
       touching[k] =
-          update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, glued, bodies, ways) ? 1 : 0;
+          update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, holders[k], ways) ? 1 : 0;
     }
   });
 

@@ -251,39 +251,39 @@ class Shaper {
   void index_face(std::uint32_t f, bool in) {
     if (!indexed_) return;
     const Corners& t = cage_.triangles[f];
-    const AxisAlignedBoundingBox box = box_of(Triangle{at(t[0]), at(t[1]), at(t[2])});
-    if (!placeable(box)) {
-      indexed_ = false;
-    } else if (in) {
-      face_grid_.insert(f, box);
-    } else {
-      face_grid_.remove(f, box);
-    }
+    file(face_grid_, f, box_of(Triangle{at(t[0]), at(t[1]), at(t[2])}), in);
   }
 
   void index_vertex(std::uint32_t v, bool in = true) {
-    if (!indexed_) return;
-    const AxisAlignedBoundingBox box{at(v), at(v)};
+    if (indexed_) file(vertex_grid_, v, AxisAlignedBoundingBox{at(v), at(v)}, in);
+  }
+
+  // Enters (or takes out) an item of one grid under its box.
+  void file(UniformGrid& grid, std::uint32_t item, const AxisAlignedBoundingBox& box, bool in) {
     if (!placeable(box)) {
       indexed_ = false;
     } else if (in) {
-      vertex_grid_.insert(v, box);
+      grid.insert(item, box);
     } else {
-      vertex_grid_.remove(v, box);
+      grid.remove(item, box);
     }
   }
 
   std::vector<std::size_t> faces_near(const AxisAlignedBoundingBox& box) const {
-    if (indexed_ && placeable(box)) return face_grid_.query(box);
-    std::vector<std::size_t> all(cage_.triangles.size());
-    for (std::size_t f = 0; f < all.size(); ++f) all[f] = f;
-    return all;
+    return near(face_grid_, box, cage_.triangles.size());
   }
 
   std::vector<std::size_t> vertices_near(const AxisAlignedBoundingBox& box) const {
-    if (indexed_ && placeable(box)) return vertex_grid_.query(box);
-    std::vector<std::size_t> all(cage_.positions.size());
-    for (std::size_t v = 0; v < all.size(); ++v) all[v] = v;
+    return near(vertex_grid_, box, cage_.positions.size());
+  }
+
+  // The items of a grid whose boxes may meet `box`, or all `count` of them
+  // when the grids are off.
+  std::vector<std::size_t> near(const UniformGrid& grid, const AxisAlignedBoundingBox& box,
+                                std::size_t count) const {
+    if (indexed_ && placeable(box)) return grid.query(box);
+    std::vector<std::size_t> all(count);
+    for (std::size_t i = 0; i < count; ++i) all[i] = i;
     return all;
   }
 
