@@ -70,7 +70,12 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // tetrahedron and the free one's faces inside the held element (none of
   // the former when the free one lies wholly inside).
   const auto held_faces = tetrahedron_intersection::clipped_faces(held, free, tolerance);
-  if (crosses(held_faces, surface.own_faces)) return;
+  // An overlap across the element's own surface faces keeps its normal,
+  // unless that would send the piece out through the side facing away from
+  // the one it came in by (an element of a thin floor has faces on both).
+  const Vector3 own_way_out = held_is_first ? overlap.normal * -1.0 : overlap.normal;
+  const bool turned_back = came_from && !(own_way_out.dot(*came_from) > -0.5);
+  if (!turned_back && crosses(held_faces, surface.own_faces)) return;
   auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, came_from);
   if (!way_out && came_from)
     way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);

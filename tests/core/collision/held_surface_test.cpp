@@ -94,6 +94,33 @@ TEST(HeldSurface, APiecePastAThinBodysMiddleLeavesBackTheWayItCame) {
   EXPECT_GT(overlapping, 0u);
 }
 
+TEST(HeldSurface, APieceThroughTheFarSideLeavesBackTheWayItCame) {
+  // A piece that came in through the top of a slab one cell thick and now
+  // sticks out of the underside: where it crosses an element's own bottom
+  // face, that overlap's own normal sends it on down; it leaves through the
+  // top instead.
+  const Slab slab(3, 1, 3);
+  const Tetrahedron free = piece({1.4, -0.05, 1.45}, 0.1);
+  std::size_t sent_down = 0, overlapping = 0;
+  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+    const Tetrahedron held = slab.tetrahedron(t);
+    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
+    if (!before || before->volume <= 1e-10) continue;
+    ++overlapping;
+    const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
+    auto nearest = *before;
+    leave_through_surface(nearest, free, held, surface, true);
+    if (nearest.normal.y > 0.5) ++sent_down;
+    auto back = *before;
+    leave_through_surface(back, free, held, surface, true, Vector3{0, 1, 0});
+    EXPECT_NEAR(back.normal.y, -1.0, 1e-12) << t;
+    EXPECT_GT(back.depth, 0.9) << t;
+    EXPECT_LE(back.depth, 1.0 + 1e-12) << t;
+  }
+  EXPECT_GT(overlapping, 0u);
+  EXPECT_GT(sent_down, 0u);
+}
+
 TEST(HeldSurface, APieceBetweenInnerFacesLeavesThroughTheNearestSurface) {
   // Pieces of edge 0.3 in a slab one cell thick, each wholly below the top,
   // at points where the cells' diagonal faces cut them: whichever element
