@@ -1,6 +1,7 @@
 #include "core/tools/autocage/cage_growth.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/error/internal_fault.hpp"
@@ -91,6 +92,17 @@ double CageGrowth::distance(const Vector3& p) const {
     d = std::min(d, std::max(0.0, (p - s.centre).length() - s.radius));
   }
   return d;
+}
+
+double CageGrowth::vertex_distance(std::size_t v) {
+  if (v >= distance_memo_.size()) distance_memo_.resize(front.vertices.size());
+  DistanceMemo& memo = distance_memo_[v];
+  const Vector3& p = position(v);
+  const auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+  const std::size_t spheres = blocker_spheres.size() + 1;
+  if (memo.spheres == spheres && same(memo.at.x, p.x) && same(memo.at.y, p.y) && same(memo.at.z, p.z)) return memo.value;
+  memo = {p, spheres, distance(p)};
+  return memo.value;
 }
 
 void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->near(box); }
