@@ -47,6 +47,15 @@ Triangle default_seed(const InputSurface& surface, double edge_length, double ga
           Vector3{x0, corner.y - 0.5 * r, corner.z + 0.866 * r}};
 }
 
+// True when every corner lies farther than reach from the plane through
+// `origin` with unit normal n, all on the same side. (A NaN normal, of a
+// degenerate triangle, is beyond nothing.)
+bool beyond_plane(const Triangle& corners, const Vector3& n, const Vector3& origin, double reach) {
+  const double offset = n.dot(origin);
+  const double h0 = n.dot(corners[0]) - offset, h1 = n.dot(corners[1]) - offset, h2 = n.dot(corners[2]) - offset;
+  return (h0 > reach && h1 > reach && h2 > reach) || (h0 < -reach && h1 < -reach && h2 < -reach);
+}
+
 }  // namespace
 
 CageGrowth::CageGrowth(const InputSurface& input, const std::optional<Triangle>& seed, double area, double gap_)
@@ -109,12 +118,15 @@ void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { cand
 
 std::optional<GapViolation> gap_violation(const Triangle& c, const TriangleFrame& c_frame, const Triangle& t,
                                           const TriangleFrame& t_frame, double gap) {
+  // A triangle wholly on one side of the other's plane, farther than the gap,
+  // keeps the gap from all of it: no test below could find a point.
+  const double reach = gap + kBoxTestMargin;
+  if (beyond_plane(c, t_frame.normal, t[0], reach) || beyond_plane(t, c_frame.normal, c[0], reach)) return std::nullopt;
   if (const auto x = triangles_intersect(c, c_frame, t, t_frame)) return GapViolation{*x, *x};
   if (const auto hover = corner_over_triangle(t, c, c_frame, gap)) return GapViolation{hover->second, hover->first};
   if (const auto under = corner_over_triangle(c, t, t_frame, gap)) return GapViolation{under->first, under->second};
   // Two edges whose boxes lie farther apart than the gap cannot come within
   // it: their measured distance is never asked for.
-  const double reach = gap + kBoxTestMargin;
   const std::array<AxisAlignedBoundingBox, 3> t_edges{segment_box(t[0], t[1]), segment_box(t[1], t[2]),
                                                       segment_box(t[2], t[0])};
   for (int i = 0; i < 3; ++i) {
