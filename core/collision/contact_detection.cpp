@@ -301,7 +301,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // Merged only now, so the active contacts stay where the update found them
   // and a new contact is updated exactly once. The candidates are ascending
   // and none of the new pairs is active, so this is one merge.
-  contacts.active.merge(created_keys, created, SortedContacts::OnRepeat::Replace);
+  contacts.active.merge(created_keys, created, SortedContacts::OnRepeat::Replace, pool);
 
   return impacts;
 }
