@@ -48,11 +48,16 @@ Collider Collider::build(const island::Island& island, bool moving, bool self_co
     const auto entry = vertex_of_node.find(n);
     return entry != vertex_of_node.end() && entry->second < surface_vertices;
   };
+  // A face between two tetrahedra of the island is added once, from the
+  // lower-numbered one: it still names both, and a second copy would only
+  // double the triangle tests of every descent that reaches it (the pieces
+  // of a shattered body are small, so most of their faces are such faces).
+  const auto in_island = [&](TetrahedronIndex n) { return std::ranges::binary_search(island.tetrahedra, n); };
   for (TetrahedronIndex t : island.tetrahedra) {
     const element::Element& element = element_of(elements, t);
     for (std::size_t f = 0; f < 4; ++f) {
       const std::optional<TetrahedronIndex> across = element.face_neighbours[f];
-      if (!across) continue;
+      if (!across || (*across < t && in_island(*across))) continue;
       const std::array<NodeIndex, 3> corners = face_corners(element, f);
       if (std::ranges::any_of(corners, on_surface)) collider.add_triangle(corners, {t, across}, vertex_of_node);
     }

@@ -234,23 +234,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       created_pairs.push_back(pair);
     }
   }
-  // Contacts are large and a shattered body makes tens of thousands a
-  // substep: the list is sized once instead of copied as it grows.
-  std::vector<Contact> created;
-  created.reserve(created_pairs.size());
-  for (const TetrahedronPair& pair : created_pairs) created.push_back(Contact::create(pair[0], pair[1]));
-
-  // Every contact to bring up to date, by list position: the new ones in
-  // candidate order, then the active ones in pair order.
   const std::span<Contact> active_contacts = contacts.active.contacts();
-  const std::size_t pending = created.size() + active_contacts.size();
-  const auto contact_at = [&](std::size_t k) -> Contact& {
-    return k < created.size() ? created[k] : active_contacts[k - created.size()];
-  };
-  const auto pair_at = [&](std::size_t k) -> const TetrahedronPair& {
-    return k < created.size() ? created_pairs[k] : active_pairs[k - created.size()];
-  };
-
   const BodySurfaces bodies = body_surfaces(islands, surfaces);
   std::vector<std::uint8_t> glued(elements.size(), 0);
   for (const Contact& contact : active_contacts) {
@@ -260,31 +244,56 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       glued[t.as_size()] = 1;
     }
   }
-  if (pending < kParallelContacts) pool = nullptr;
+  if (created_pairs.size() + active_contacts.size() < kParallelContacts) pool = nullptr;
 
-  // The holding body of each contact, found once: the ways out and the
-  // updates both read it.
-  std::vector<std::optional<Holder>> holders(pending);
-  parallel::for_each_chunk(pool, pending, kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t k = begin; k < end; ++k) holders[k] = holder_of(contact_at(k), nodes, elements, glued, bodies);
+  // The holding body of each active contact, found once: the ways out and
+  // the updates both read it.
+  std::vector<std::optional<Holder>> holders(active_contacts.size());
+  parallel::for_each_chunk(pool, active_contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) holders[k] = holder_of(active_contacts[k], nodes, elements, glued, bodies);
   });
-  const WaysOut ways = ways_out(active_contacts, std::span(holders).subspan(created.size()));
+  const WaysOut ways = ways_out(active_contacts, holders);
 
-  // Each update changes only its own contact, so a long list is spread over
-  // the workers; the impacts are gathered afterwards in list order.
-  std::vector<std::uint8_t> touching(pending, 0);
-  parallel::for_each_chunk(pool, pending, kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+  // A new pair whose tetrahedra do not overlap leaves no contact: kept, it
+  // would carry nothing to a later touch (a contact that does not touch
+  // holds neither friction nor a load) and would be recomputed for 8 more
+  // substeps after the pass stops naming it. Where pieces of a shattered
+  // body lie face on face, most candidates are such pairs, so a new contact
+  // is made on the stack and kept only when it touches; each range of pairs
+  // keeps its own in pair order, and the ranges are joined in order. Should
+  // a pair come to overlap while still named, a later pass makes its
+  // contact. Every update changes only its own contact.
+  std::vector<std::vector<Contact>> touching_new((created_pairs.size() + kContactsPerChunk - 1) / kContactsPerChunk);
+  parallel::for_each_chunk(pool, created_pairs.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    std::vector<Contact>& kept = touching_new[begin / kContactsPerChunk];
     for (std::size_t k = begin; k < end; ++k) {
+      Contact contact = Contact::create(created_pairs[k][0], created_pairs[k][1]);
+      const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
       // A new contact counts as seen (a candidate of this pass).
-      const bool keep_seen = k < created.size() || known[k - created.size()] != 0;
-      touching[k] =
-          update_contact(contact_at(k), seen_step, keep_seen, nodes, elements, holders[k], ways) ? 1 : 0;
+      if (update_contact(contact, seen_step, true, nodes, elements, holder, ways)) kept.push_back(contact);
+    }
+  });
+  std::vector<std::uint8_t> touching(active_contacts.size(), 0);
+  parallel::for_each_chunk(pool, active_contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      touching[k] = update_contact(active_contacts[k], seen_step, known[k] != 0, nodes, elements, holders[k], ways) ? 1 : 0;
     }
   });
 
+  std::vector<TetrahedronPair> created_keys;
+  std::vector<Contact> created;
+  for (std::vector<Contact>& range : touching_new) {
+    for (Contact& contact : range) {
+      created_keys.push_back(contact.tetrahedrons);
+      created.push_back(std::move(contact));
+    }
+  }
   std::vector<TetrahedronPair> impacts;
-  for (std::size_t k = 0; k < pending; ++k) {
-    if (is_impact(contact_at(k), touching[k] != 0, islands, eligible)) impacts.push_back(pair_at(k));
+  for (const Contact& contact : created) {
+    if (is_impact(contact, true, islands, eligible)) impacts.push_back(contact.tetrahedrons);
+  }
+  for (std::size_t k = 0; k < active_contacts.size(); ++k) {
+    if (is_impact(active_contacts[k], touching[k] != 0, islands, eligible)) impacts.push_back(active_pairs[k]);
   }
   std::ranges::sort(impacts);
   impacts.erase(std::unique(impacts.begin(), impacts.end()), impacts.end());
@@ -292,7 +301,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // Merged only now, so the active contacts stay where the update found them
   // and a new contact is updated exactly once. The candidates are ascending
   // and none of the new pairs is active, so this is one merge.
-  contacts.active.merge(created_pairs, created, SortedContacts::OnRepeat::Replace);
+  contacts.active.merge(created_keys, created, SortedContacts::OnRepeat::Replace, pool);
 
   return impacts;
 }

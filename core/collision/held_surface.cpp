@@ -38,16 +38,24 @@ double extent_along(const Tetrahedron& t, const Vector3& direction) {
   return highest - lowest;
 }
 
+// Whether a direction turns more than 120° away from `side`.
+bool faces_away(const Vector3& direction, const Vector3& side) {
+  return !(direction.dot(side) > -0.5 * direction.length());
+}
+
 // Whether any of the faces named by `mask` (the held element's surface
-// faces, clipped to the free tetrahedron) keeps an area.
-bool crosses(const std::optional<tetrahedron_intersection::ClippedFaces>& faces, unsigned mask) {
+// faces, clipped to the free tetrahedron) keeps an area, and, when `side` is
+// given, does not face away from it.
+bool crosses(const std::optional<tetrahedron_intersection::ClippedFaces>& faces, unsigned mask,
+             const std::optional<Vector3>& side = std::nullopt) {
   if (!faces) return false;
   for (std::size_t f = 0; f < 4; ++f) {
     if ((mask >> f & 1u) == 0) continue;
     const auto v = (*faces)[f].points();
+    // Out of the held element.
     Vector3 area;
     for (std::size_t k = 1; k + 1 < v.size(); ++k) area += (v[k + 1] - v[0]).cross(v[k] - v[0]);
-    if (area.length_squared() > 0.0) return true;
+    if (area.length_squared() > 0.0 && !(side && faces_away(area, *side))) return true;
   }
   return false;
 }
@@ -70,7 +78,16 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // tetrahedron and the free one's faces inside the held element (none of
   // the former when the free one lies wholly inside).
   const auto held_faces = tetrahedron_intersection::clipped_faces(held, free, tolerance);
-  if (crosses(held_faces, surface.own_faces)) return;
+  // An overlap across the element's own surface faces keeps its normal,
+  // unless that would send the piece out through the side facing away from
+  // the one it came in by while it crosses only faces on that far side (an
+  // element of a thin floor has faces on both). One that also crosses a face
+  // on the near side keeps it: a box resting on the top of another, whose
+  // overlap's normal swings about at an edge, is not on its way through.
+  const Vector3 own_way_out = held_is_first ? overlap.normal * -1.0 : overlap.normal;
+  const bool turned_back = came_from && faces_away(own_way_out, *came_from);
+  if (crosses(held_faces, surface.own_faces) && (!turned_back || crosses(held_faces, surface.own_faces, came_from)))
+    return;
   auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, came_from);
   if (!way_out && came_from)
     way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);

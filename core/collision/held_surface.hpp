@@ -46,7 +46,9 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // A body thinner than two allowances has its far side nearer than the near
 // one once a piece is past its middle; `came_from`, when known, is the
 // outward direction of the side the free tetrahedron entered by, and the way
-// out is then the nearest surface that does not face away from it.
+// out is then the nearest surface that does not face away from it. That
+// also holds for an overlap across the element's own surface faces whose
+// normal would send the piece out through the far side.
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first,

@@ -7,6 +7,7 @@
 
 #include "core/collision/contact.hpp"
 #include "core/index/tetrahedron_pair.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::sorted_contacts {
 
@@ -44,9 +45,13 @@ class SortedContacts {
   };
 
   // Adds `incoming[k]` under `keys[k]` for every k; `keys` ascending without
-  // repeats (an internal fault otherwise). One pass from the back, so only the
-  // contacts after the first new pair move.
-  void merge(std::span<const TetrahedronPair> keys, std::span<const Contact> incoming, OnRepeat on_repeat);
+  // repeats (an internal fault otherwise). Alone, one pass from the back, so
+  // only the contacts after the first new pair move; with the threads of
+  // `pool` each takes a range of the merged list and copies its contacts
+  // into a second list, which then takes the first one's place. The result
+  // is the same either way.
+  void merge(std::span<const TetrahedronPair> keys, std::span<const Contact> incoming, OnRepeat on_repeat,
+             parallel::WorkerPool* pool = nullptr);
 
   // Calls `remove(pair, contact)` for every contact in ascending pair order and
   // drops those it returns true for (it may move the contact elsewhere first),
@@ -78,11 +83,29 @@ class SortedContacts {
     return dropped;
   }
 
-  bool operator==(const SortedContacts&) const = default;
+  // Equal when the held pairs and contacts are; the spare lists are memory.
+  bool operator==(const SortedContacts& other) const {
+    return keys_ == other.keys_ && contacts_ == other.contacts_;
+  }
 
  private:
+  // A new pair of a merge: its position in the merged list and among the
+  // incoming ones.
+  struct Insertion {
+    std::size_t merged = 0;
+    std::size_t incoming = 0;
+  };
+  void merge_in_place(std::span<const TetrahedronPair> keys, std::span<const Contact> incoming,
+                      std::size_t fresh);
+  void merge_in_ranges(std::span<const TetrahedronPair> keys, std::span<const Contact> incoming,
+                       std::span<const Insertion> insertions, parallel::WorkerPool& pool);
+
   std::vector<TetrahedronPair> keys_;
   std::vector<Contact> contacts_;
+  // The lists a merge on several threads fills, swapped with the held ones
+  // afterwards; kept so that the next such merge does not allocate them.
+  std::vector<TetrahedronPair> spare_keys_;
+  std::vector<Contact> spare_contacts_;
 };
 
 }  // namespace vossic::collision::sorted_contacts

@@ -188,8 +188,10 @@ struct Engine {
 
   // Builds the system of one solve item: its islands' nodes and elements in
   // item order, each node's system row, the elements' PLASTIC flag from
-  // their materials, the islands' mass and the item's contacts.
-  System prepare_system(const island::contact_island::ContactIsland& item);
+  // their materials, the islands' mass and the item's contacts. A large
+  // system's rows and elements are spread over the threads of `pool` (none:
+  // the calling thread alone).
+  System prepare_system(const island::contact_island::ContactIsland& item, parallel::WorkerPool* pool);
 
   // Solves every awake island for the new velocities after contact
   // selection: `items` are the contact islands it formed; awake islands

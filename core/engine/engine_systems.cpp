@@ -20,6 +20,8 @@ constexpr std::size_t kParallelTetrahedra = 4096;
 // Items one worker takes at a time.
 constexpr std::size_t kTetrahedraPerChunk = 512;
 constexpr std::size_t kNodesPerChunk = 512;
+// Systems one worker prepares or finishes at a time: most are a few islands.
+constexpr std::size_t kSystemsPerChunk = 16;
 
 bool is_finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -40,7 +42,7 @@ bool moves_finitely(const System& system, const Solution& solution, const node::
 
 }  // namespace
 
-System Engine::prepare_system(const island::contact_island::ContactIsland& item) {
+System Engine::prepare_system(const island::contact_island::ContactIsland& item, parallel::WorkerPool* pool) {
   System system;
   system.islands = item.islands;
   system.contacts = item.contacts;
@@ -55,7 +57,7 @@ System Engine::prepare_system(const island::contact_island::ContactIsland& item)
   }
   // Each row and each element is set on its own: a large system spreads them
   // over the workers.
-  parallel::WorkerPool* pool = system.tetrahedra.size() < kParallelTetrahedra ? nullptr : &worker_pool();
+  if (system.tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
   parallel::for_each_chunk(pool, system.nodes.size(), kNodesPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t row = begin; row < end; ++row) {
       nodes.system_rows[system.nodes[row].as_size()] = static_cast<std::uint32_t>(row);
@@ -78,13 +80,22 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   profile::StageClock clock(profile, {});
   items = island::contact_island::solve_queue(std::move(items), islands);
 
-  std::vector<System> systems;
-  systems.reserve(items.size());
+  parallel::WorkerPool& pool = worker_pool();
+  // A system is built from its own islands and sets only its own nodes' rows
+  // and elements' flags, so many small systems are prepared side by side; a
+  // few systems are prepared one after another, each spreading its own rows
+  // and elements over the workers.
+  std::vector<System> systems(items.size());
+  const bool side_by_side = items.size() > kSystemsPerChunk;
+  parallel::for_each_chunk(side_by_side ? &pool : nullptr, items.size(), kSystemsPerChunk,
+                           [&](std::size_t begin, std::size_t end) {
+                             for (std::size_t k = begin; k < end; ++k) {
+                               systems[k] = prepare_system(items[k], side_by_side ? nullptr : &pool);
+                             }
+                           });
   std::vector<ItemSize> sizes;
   sizes.reserve(items.size());
-  for (const auto& item : items) {
-    systems.push_back(prepare_system(item));
-    const System& system = systems.back();
+  for (const System& system : systems) {
     std::uint32_t iterations = 0;
     for (std::size_t position : system.islands) {
       iterations = std::max(iterations, islands.islands[position].solver_iterations);
@@ -94,7 +105,6 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
                      system.nodes.size() * iterations});
   }
   clock.lap("solve: systems prepared");
-  parallel::WorkerPool& pool = worker_pool();
   const std::vector<bool> cooperative = cooperative_items(sizes, worker_count);
   // A system's new positions and elements are written right after its solve,
   // on the thread that solved it, when no other system reads them; otherwise
@@ -143,11 +153,24 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
   clock.lap("solve: systems solved");
 
   const std::vector<surface_entries::PassiveSurface> passive = surface_entries::passive_surfaces(colliders, islands);
-  for (std::size_t i = 0; i < systems.size(); ++i) {
-    error::ensure(solutions[i].has_value(), "every item is solved once");
-    if (!applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
-    surface_entries::stop_surface_entries(*this, systems[i], passive);
-    finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
+  for (std::size_t i = 0; i < systems.size(); ++i) error::ensure(solutions[i].has_value(), "every item is solved once");
+  if (apply_early) {
+    // No system reads what another's motion and stops write: the systems
+    // left are moved first, each spreading its update over the workers, then
+    // the surface entries of all are stopped side by side.
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+      if (!applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
+    }
+    parallel::for_each_chunk(&pool, systems.size(), kSystemsPerChunk, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) surface_entries::stop_surface_entries(*this, systems[i], passive);
+    });
+    for (std::size_t i = 0; i < systems.size(); ++i) finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
+  } else {
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+      apply_motion(systems[i], *solutions[i], dt32, &pool);
+      surface_entries::stop_surface_entries(*this, systems[i], passive);
+      finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
+    }
   }
   clock.lap("solve: solutions applied");
   refit_solved_colliders(systems);

@@ -9,19 +9,40 @@
 
 namespace vossic::fracture {
 
+namespace {
+
+// Clears the flags of a solved node; false when the node is unbreakable and
+// untracked, and so is left alone.
+bool start_refresh(NodeIndex node, node::Nodes& nodes) {
+  const std::size_t n = node.as_size();
+  error::ensure(n < nodes.size(), "a node index lies inside the node arrays");
+  const bool unbreakable = nodes.toughness[n] == material::UNBREAKABLE_TOUGHNESS;
+  if (unbreakable && (nodes.flags[n] & node::FRACTURE_TRACKED) == 0) return false;
+  nodes.flags[n] &= ~(node::SPLIT_THIS_STEP | node::CARRIES_TENSOR);
+  return true;
+}
+
+}  // namespace
+
 void Fracture::evaluate_solved_node(NodeIndex node, node::Nodes& nodes,
                                     std::span<const element::Element> elements) {
-  refresh_solved_node(node, nodes, elements);
+  if (start_refresh(node, nodes)) separation_tensor::evaluate(node, nodes, elements);
   queue_solved_node(node, nodes);
 }
 
 void Fracture::refresh_solved_node(NodeIndex node, node::Nodes& nodes,
                                    std::span<const element::Element> elements) {
+  if (!start_refresh(node, nodes)) return;
   const std::size_t n = node.as_size();
-  error::ensure(n < nodes.size(), "a node index lies inside the node arrays");
-  const bool unbreakable = nodes.toughness[n] == material::UNBREAKABLE_TOUGHNESS;
-  if (unbreakable && (nodes.flags[n] & node::FRACTURE_TRACKED) == 0) return;
-  nodes.flags[n] &= ~(node::SPLIT_THIS_STEP | node::CARRIES_TENSOR);
+  // Below the toughness a node's separation is only ever compared with it
+  // (queueing; a queued node's split gives up unless it is above), and its
+  // crack normal is read only once it is above: a bound under the toughness
+  // decides the same as the exact value and spares the decomposition.
+  const double bound = separation_tensor::separation_bound(node, nodes, elements);
+  if (bound < nodes.toughness[n]) {
+    nodes.separations[n] = bound;
+    return;
+  }
   separation_tensor::evaluate(node, nodes, elements);
 }
 

@@ -36,8 +36,12 @@ struct Fracture {
   void evaluate_solved_node(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements);
 
   // The first half of evaluate_solved_node: clears the flags and recomputes the
-  // node's separation and crack normal. Writes only the node's own entries and
-  // reads the elements, so distinct nodes may be refreshed at the same time.
+  // node's separation and crack normal. When a bound shows the separation is
+  // below the toughness, the bound is stored as the separation instead and the
+  // crack normal is left as it was: either way the node is queued, and a queued
+  // node split, exactly when the exact evaluation would have it. Writes only
+  // the node's own entries and reads the elements, so distinct nodes may be
+  // refreshed at the same time.
   static void refresh_solved_node(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements);
   // The second half: queues the refreshed node when it is breakable and its
   // separation is above its toughness. Called in node order, so the queue sees

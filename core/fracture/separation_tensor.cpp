@@ -172,4 +172,29 @@ void evaluate(NodeIndex node, node::Nodes& nodes, std::span<const element::Eleme
   nodes.crack_normals[n] = result.crack_direction;
 }
 
+double separation_bound(NodeIndex node, const node::Nodes& nodes, std::span<const element::Element> elements) {
+  const std::size_t n = node.as_size();
+  error::ensure(n < nodes.size(), "a node index lies inside the node arrays");
+  // Every force tensor m(a) is positive semi-definite with largest eigenvalue
+  // |a|, so the largest eigenvalue of Σ(m(f⁺) − m(f⁻)) − m(F⁺) + m(F⁻) is at
+  // most Σ|f⁺| + |F⁻| ≤ Σ(|f⁺| + |f⁻|). A part's force on a corner is
+  // −V·R·(σ·g) with R a rotation, so |f| ≤ V·|σ|·|g| (Frobenius norm), and
+  // |σ⁺| + |σ⁻| ≤ √(2·(|σ⁺|² + |σ⁻|²)). Half of the sum bounds the
+  // separation; the whole sum is returned.
+  const auto norm_squared = [](const SymmetricMatrix3& s) {
+    return (s.xx * s.xx + s.yy * s.yy + s.zz * s.zz) + 2.0 * (s.yz * s.yz + s.xz * s.xz + s.xy * s.xy);
+  };
+  double bound = 0.0;
+  for (TetrahedronIndex t : nodes.incident_tetrahedra[n]) {
+    error::ensure(t.as_size() < elements.size(), "an incident element exists");
+    const element::Element& element = elements[t.as_size()];
+    std::size_t corner = 0;
+    while (corner < 4 && element.nodes[corner] != node) ++corner;
+    error::ensure(corner < 4, "an incident tetrahedron holds the node");
+    const double parts = norm_squared(element.tensile_stress) + norm_squared(element.compressive_stress);
+    bound += element.rest_volume * std::sqrt(2.0 * parts * element.shape_gradients[corner].length_squared());
+  }
+  return bound;
+}
+
 }  // namespace vossic::fracture::separation_tensor

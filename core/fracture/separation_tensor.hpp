@@ -61,4 +61,10 @@ void update_stress_parts(element::Element& element, const element::Corners& rest
 // A node listed as incident to an element that lacks it is an internal fault.
 void evaluate(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements);
 
+// An upper bound on the separation that evaluate would find for the node
+// without its carried tensor, at a small fraction of evaluate's cost (no
+// force tensors, no eigen decomposition). It is twice a bound that holds
+// exactly, so rounding cannot make it fall below the separation.
+double separation_bound(NodeIndex node, const node::Nodes& nodes, std::span<const element::Element> elements);
+
 }  // namespace vossic::fracture::separation_tensor

@@ -16,8 +16,10 @@ std::size_t far_end(const FrontEdge& edge, std::size_t a, std::size_t b) {
 }  // namespace
 
 bool CageGrowth::is_too_far(std::size_t a, std::size_t b, const Vector3& x) const {
-  return distance(x) - (distance(position(a)) + distance(position(b))) / 2.0 > edge_length / 10.0;
+  return too_far(distance(x), distance(position(a)), distance(position(b)));
 }
+
+bool CageGrowth::too_far(double dx, double da, double db) const { return dx - (da + db) / 2.0 > edge_length / 10.0; }
 
 std::optional<NearbyEdges> CageGrowth::nearby_front_edges(std::size_t a, std::size_t b) const {
   std::vector<std::size_t> examined;

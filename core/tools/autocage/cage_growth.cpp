@@ -95,13 +95,20 @@ double CageGrowth::distance(const Vector3& p) const {
 
 void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->near(box); }
 
-std::optional<GapViolation> gap_violation(const Triangle& c, const Triangle& t, const TriangleFrame& frame,
-                                          double gap) {
-  if (const auto x = triangles_intersect(c, t, frame)) return GapViolation{*x, *x};
-  if (const auto hover = corner_over_triangle(t, c, gap)) return GapViolation{hover->second, hover->first};
-  if (const auto under = corner_over_triangle(c, t, frame, gap)) return GapViolation{under->first, under->second};
+std::optional<GapViolation> gap_violation(const Triangle& c, const TriangleFrame& c_frame, const Triangle& t,
+                                          const TriangleFrame& t_frame, double gap) {
+  if (const auto x = triangles_intersect(c, c_frame, t, t_frame)) return GapViolation{*x, *x};
+  if (const auto hover = corner_over_triangle(t, c, c_frame, gap)) return GapViolation{hover->second, hover->first};
+  if (const auto under = corner_over_triangle(c, t, t_frame, gap)) return GapViolation{under->first, under->second};
+  // Two edges whose boxes lie farther apart than the gap cannot come within
+  // it: their measured distance is never asked for.
+  const double reach = gap + kBoxTestMargin;
+  const std::array<AxisAlignedBoundingBox, 3> t_edges{segment_box(t[0], t[1]), segment_box(t[1], t[2]),
+                                                      segment_box(t[2], t[0])};
   for (int i = 0; i < 3; ++i) {
+    const AxisAlignedBoundingBox c_edge = segment_box(c[i], c[(i + 1) % 3]);
     for (int j = 0; j < 3; ++j) {
+      if (c_edge.apart(t_edges[j], reach)) continue;
       const SegmentDistance s = segment_distance(c[i], c[(i + 1) % 3], t[j], t[(j + 1) % 3]);
       if (s.distance < gap) return GapViolation{s.on_first, s.on_second};
     }
@@ -115,10 +122,13 @@ std::optional<GapViolation> CageGrowth::violates_gap(const Triangle& c) {
   // of each other: triangles whose boxes are farther apart are passed over.
   const AxisAlignedBoundingBox tested = box_of(c);
   const double reach = gap + kBoxTestMargin;
+  // The tested triangle's measures, worked out once for all candidates.
+  std::optional<TriangleFrame> frame;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     if (tested.apart(surface->boxes[candidates[k]], reach)) continue;
     const std::size_t t = candidates[k];
-    const std::optional<GapViolation> found = gap_violation(c, surface->triangles[t], surface->frames[t], gap);
+    if (!frame) frame = TriangleFrame::of(c);
+    const std::optional<GapViolation> found = gap_violation(c, *frame, surface->triangles[t], surface->frames[t], gap);
     if (found) {
       // The triangle that blocked last is tested first next time: the
       // hinge's swing and bisection test nearby triangles over and over.

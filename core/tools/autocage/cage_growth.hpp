@@ -35,9 +35,10 @@ struct GapViolation {
 };
 
 // Whether two triangles come within `gap` of each other (crossing, a corner
-// of one over the other, or two edges), and where. frame: the obstacle's.
-std::optional<GapViolation> gap_violation(const Triangle& triangle, const Triangle& obstacle,
-                                          const TriangleFrame& frame, double gap);
+// of one over the other, or two edges), and where; each triangle comes with
+// its frame.
+std::optional<GapViolation> gap_violation(const Triangle& triangle, const TriangleFrame& triangle_frame,
+                                          const Triangle& obstacle, const TriangleFrame& obstacle_frame, double gap);
 
 // The copy of a triangle that a crossing test against a neighbour uses:
 // the triangle itself when they share no corner (shared = 0), else pulled
@@ -110,6 +111,8 @@ class CageGrowth {
   // True when X is more than L/10 farther from the input than the mean of
   // the edge ends' distances.
   bool is_too_far(std::size_t a, std::size_t b, const Vector3& x) const;
+  // The same test on distances already measured: x's and the two ends'.
+  bool too_far(double dx, double da, double db) const;
   std::optional<NearbyEdges> nearby_front_edges(std::size_t a, std::size_t b) const;
   // Closes the open edge a → b with an existing neighbour vertex; true when
   // a face was added. n: the normal of the refused candidate, or zero.
@@ -208,7 +211,14 @@ class CageGrowth {
  private:
   std::optional<std::size_t> choose_edge();
   StepOutcome grow_from(std::size_t edge);
-  Vector3 pull_in(std::size_t a, std::size_t b, const Vector3& apex);
+  // A candidate apex with its distance from the input.
+  struct PulledApex {
+    Vector3 position;
+    double distance = 0.0;
+  };
+  // Pulls a hinged apex that lies too far out towards the edge a → b, whose
+  // ends lie da and db from the input.
+  PulledApex pull_in(std::size_t a, std::size_t b, const PulledApex& apex, double da, double db);
   // Slides the end of a → b nearer the obstacle off it; the moved vertex.
   std::optional<std::size_t> move_end_off_obstacle(std::size_t a, std::size_t b, const GapViolation& violation);
   // The far end of a facing neighbour edge within L/3 of the apex, else the

@@ -61,9 +61,14 @@ StepOutcome CageGrowth::grow_from(std::size_t e) {
       return neighbour_close(a, b, Vector3{}) ? StepOutcome::Progress : StepOutcome::NoProgress;
     }
     apex = h.apex;
-    if (!is_too_far(a, b, apex)) break;
-    apex = pull_in(a, b, apex);
-    if (attempts == kMaxAttempts || !is_too_far(a, b, apex)) break;
+    // The ends' distances hold until an end moves; each distance is asked
+    // once per round.
+    const double da = distance(pa), db = distance(pb);
+    const PulledApex hinged{apex, distance(apex)};
+    if (!too_far(hinged.distance, da, db)) break;
+    const PulledApex pulled = pull_in(a, b, hinged, da, db);
+    apex = pulled.position;
+    if (attempts == kMaxAttempts || !too_far(pulled.distance, da, db)) break;
     // The apex stays too far out: slide the end nearer the obstacle away
     // from it and swing again.
     if (!violation) break;
@@ -90,21 +95,21 @@ StepOutcome CageGrowth::grow_from(std::size_t e) {
   return StepOutcome::NoProgress;
 }
 
-Vector3 CageGrowth::pull_in(std::size_t a, std::size_t b, const Vector3& apex) {
+CageGrowth::PulledApex CageGrowth::pull_in(std::size_t a, std::size_t b, const PulledApex& apex, double da,
+                                           double db) {
   const Vector3 pa = position(a), pb = position(b);
   const Vector3 middle = (pa + pb) * 0.5;
-  const double da = distance(pa), db = distance(pb);
   const bool on_gap = (da / gap > kOnGapLow && da / gap < kOnGapHigh) || (db / gap > kOnGapLow && db / gap < kOnGapHigh);
   const double target = on_gap ? gap * kSqrt2 : (da + db) / 2.0;
 
   // Sample from the apex towards the edge's middle in tenths, keeping the
   // nearest; stop where a sample enters a facing circumsphere.
-  const double d_apex = distance(apex);
-  const Vector3 n = unit((pa - pb).cross(apex - pb));
-  Vector3 best = apex;
+  const double d_apex = apex.distance;
+  const Vector3 n = unit((pa - pb).cross(apex.position - pb));
+  Vector3 best = apex.position;
   double d_best = d_apex;
   for (int k = 1; k <= kPullSamples; ++k) {
-    const Vector3 sample = (middle * k + apex * (10 - k)) / 10.0;
+    const Vector3 sample = (middle * k + apex.position * (10 - k)) / 10.0;
     const double d = distance(sample);
     const bool in_sphere = front.any_circumsphere_holds(
         sample, [&](std::size_t g) { return front.faces[g].normal.dot(n) >= kFacingLimit; });
@@ -117,12 +122,14 @@ Vector3 CageGrowth::pull_in(std::size_t a, std::size_t b, const Vector3& apex) {
   if (!(d_apex > d_best)) return apex;
   // Bisect for the point nearest the edge that keeps the target distance.
   const double threshold = std::max(d_best, target);
-  Vector3 lo = best, hi = apex, result = apex;
+  Vector3 lo = best, hi = apex.position;
+  PulledApex result = apex;
   for (int i = 0; i < kApexBisections; ++i) {
     const Vector3 mid = (lo + hi) * 0.5;
-    if (distance(mid) >= threshold) {
+    const double d = distance(mid);
+    if (d >= threshold) {
       hi = mid;
-      result = mid;
+      result = {mid, d};
     } else {
       lo = mid;
     }

@@ -389,9 +389,11 @@ class Shaper {
       if (t[0] == kRemoved) continue;
       const Triangle n{at(t[0]), at(t[1]), at(t[2])};
       const AxisAlignedBoundingBox box = box_of(n);
+      std::optional<TriangleFrame> frame;
       for (std::size_t s : surface_.near(grown(box, gap_))) {
         if (box.apart(surface_.boxes[s], gap_ + kBoxTestMargin)) continue;
-        if (gap_violation(n, surface_.triangles[s], surface_.frames[s], gap_)) return false;
+        if (!frame) frame = TriangleFrame::of(n);
+        if (gap_violation(n, *frame, surface_.triangles[s], surface_.frames[s], gap_)) return false;
       }
       for (std::size_t h : faces_near(grown(box, kBoxTestMargin))) {
         if (removed(h) || std::find(touched.begin(), touched.end(), h) != touched.end()) continue;

@@ -69,6 +69,31 @@ SegmentDistance segment_distance(const Vector3& p0, const Vector3& p1, const Vec
 
 namespace {
 
+// segment_distance(p, p, q0, q1) for finite points (in the cage's units,
+// far from overflow), without the terms that a first segment of no length
+// makes zero: the same values bit for bit (the zero offsets are still added,
+// as they turn a -0 coordinate into +0).
+SegmentDistance point_segment_distance(const Vector3& p, const Vector3& q0, const Vector3& q1) {
+  constexpr double eps = 1e-12;
+  const Vector3 zero{};
+  const Vector3 v = q1 - q0;
+  const Vector3 w = p - q0;
+  const double c = v.dot(v);
+  double t_n = v.dot(w);
+  if (t_n < 0.0) {
+    t_n = 0.0;
+  } else if (t_n > c) {
+    t_n = c;
+  }
+  const double t = std::abs(t_n) < eps ? 0.0 : t_n / c;
+  SegmentDistance result;
+  result.on_first = p + zero;
+  const Vector3 between = w + zero - v * t;
+  result.on_second = result.on_first - between;
+  result.distance = between.length();
+  return result;
+}
+
 // The distance of p from triangle t with edge planes `planes`; normal()
 // gives t's plane_normal, asked only when p lies over t.
 template <typename Normal>
@@ -84,8 +109,10 @@ PointTriangleDistance distance_over_planes(const Triangle& t, const std::array<U
     return {std::abs(sigma), foot, foot};
   }
   PointTriangleDistance best;
+  const bool finite = p.is_finite() && t[0].is_finite() && t[1].is_finite() && t[2].is_finite();
   for (int k = 0; k < 3; ++k) {
-    const SegmentDistance s = segment_distance(p, p, t[k], t[(k + 1) % 3]);
+    const SegmentDistance s =
+        finite ? point_segment_distance(p, t[k], t[(k + 1) % 3]) : segment_distance(p, p, t[k], t[(k + 1) % 3]);
     if (k == 0 || s.distance < best.distance) best = {s.distance, p, s.on_second};
   }
   return best;

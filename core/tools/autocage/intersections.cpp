@@ -80,14 +80,15 @@ std::optional<Vector3> hit_given(const Vector3& s0, const Vector3& s1, const Tri
   return coplanar_hit(s0, s1, t);
 }
 
-// The two triangles' crossing, the edges of a tested by hits_b.
-template <typename HitsB>
-std::optional<Vector3> intersect_given(const Triangle& a, const Triangle& b, HitsB&& hits_b) {
+// The two triangles' crossing, the edges of a tested by hits_b and the
+// first two edges of b by hits_a.
+template <typename HitsB, typename HitsA>
+std::optional<Vector3> intersect_given(const Triangle& a, const Triangle& b, HitsB&& hits_b, HitsA&& hits_a) {
   for (int k = 0; k < 3; ++k) {
     if (auto x = hits_b(a[k], a[(k + 1) % 3])) return x;
   }
   for (int k = 0; k < 2; ++k) {
-    if (auto x = segment_hits_triangle(b[k], b[(k + 1) % 3], a)) return x;
+    if (auto x = hits_a(b[k], b[(k + 1) % 3])) return x;
   }
   return std::nullopt;
 }
@@ -104,12 +105,22 @@ std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s
 }
 
 std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b) {
-  return intersect_given(a, b, [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b); });
+  return intersect_given(
+      a, b, [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b); },
+      [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, a); });
 }
 
 std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b, const TriangleFrame& frame) {
-  return intersect_given(a, b,
-                         [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b, frame); });
+  return intersect_given(
+      a, b, [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b, frame); },
+      [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, a); });
+}
+
+std::optional<Vector3> triangles_intersect(const Triangle& a, const TriangleFrame& a_frame, const Triangle& b,
+                                           const TriangleFrame& b_frame) {
+  return intersect_given(
+      a, b, [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b, b_frame); },
+      [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, a, a_frame); });
 }
 
 }  // namespace vossic::tools::autocage

@@ -21,5 +21,8 @@ std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s
 std::optional<Vector3> triangles_intersect(const Triangle& first, const Triangle& second);
 // The same, reading the second triangle's measures from its frame.
 std::optional<Vector3> triangles_intersect(const Triangle& first, const Triangle& second, const TriangleFrame& frame);
+// The same, reading both triangles' measures from their frames.
+std::optional<Vector3> triangles_intersect(const Triangle& first, const TriangleFrame& first_frame,
+                                           const Triangle& second, const TriangleFrame& second_frame);
 
 }  // namespace vossic::tools::autocage

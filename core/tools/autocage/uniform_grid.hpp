@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,13 @@ namespace vossic::tools::autocage {
 // coordinate keeps its own sign of zero. The cage's grids are laid out by
 // this rule.
 AxisAlignedBoundingBox box_of(std::span<const Vector3> points);
+
+// The box of the segment [p, q]. (A segment with a NaN coordinate measures
+// NaN distances, which come within no gap, whatever its box says.)
+inline AxisAlignedBoundingBox segment_box(const Vector3& p, const Vector3& q) {
+  return {Vector3{std::min(p.x, q.x), std::min(p.y, q.y), std::min(p.z, q.z)},
+          Vector3{std::max(p.x, q.x), std::max(p.y, q.y), std::max(p.z, q.z)}};
+}
 
 // The exact measures round within about 1e-15 in the normalised units, and
 // their tolerances are 1e-12: a box test that skips work only beyond this

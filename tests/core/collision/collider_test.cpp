@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace vossic::collision::collider {
@@ -58,21 +60,37 @@ TEST(Collider, SingleTetrahedron) {
   EXPECT_EQ(c.bounds.maximum, (Vector3{1, 1, 1}));
 }
 
-TEST(Collider, SharedFaceIsAddedFromBothSides) {
+TEST(Collider, SharedFaceIsAddedOnceNamingBothSides) {
   // Tetrahedron 1 mirrors tetrahedron 0 across its face 0 (nodes 1, 2, 3).
+  // Listed in either order, the lower-numbered tetrahedron brings the face.
   Scene scene({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}});
   scene.add_element({0, 1, 2, 3}, {tet(1), std::nullopt, std::nullopt, std::nullopt});
   scene.add_element({4, 1, 3, 2}, {tet(0), std::nullopt, std::nullopt, std::nullopt});
   const Collider c = Collider::build(scene.island_of({tet(0), tet(1)}), false, true, 0, 0, scene.nodes, scene.elements);
-  ASSERT_EQ(c.triangles.size(), 8u);
+  ASSERT_EQ(c.triangles.size(), 7u);
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(c.tetrahedrons[i][1].has_value()) << i;
   EXPECT_EQ(c.tetrahedrons[6], (TriangleTetrahedrons{tet(0), tet(1)}));
-  EXPECT_EQ(c.tetrahedrons[7], (TriangleTetrahedrons{tet(1), tet(0)}));
-  // The same three vertices in opposite orders.
-  const auto& a = c.triangles[6];
-  const auto& b = c.triangles[7];
-  EXPECT_EQ(a, (TriangleVertexIndices{b[0], b[2], b[1]}));
-  EXPECT_EQ(c.nodes[a[0]], node(1));
+  // Face 0 of tetrahedron 0 in its corner order: nodes 1, 2, 3.
+  const auto& shared = c.triangles[6];
+  EXPECT_EQ((std::array{c.nodes[shared[0]], c.nodes[shared[1]], c.nodes[shared[2]]}),
+            (std::array{node(1), node(2), node(3)}));
+}
+
+TEST(Collider, FaceToATetrahedronOfAnotherIslandIsKeptOnEitherSide) {
+  // The same two tetrahedra, each its own island: each collider has the
+  // shared face, as seen from its own tetrahedron.
+  Scene scene({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}});
+  scene.add_element({0, 1, 2, 3}, {tet(1), std::nullopt, std::nullopt, std::nullopt});
+  scene.add_element({4, 1, 3, 2}, {tet(0), std::nullopt, std::nullopt, std::nullopt});
+  const struct {
+    TetrahedronIndex own;
+    TetrahedronIndex across;
+  } cases[] = {{tet(0), tet(1)}, {tet(1), tet(0)}};
+  for (const auto& c : cases) {
+    const Collider collider = Collider::build(scene.island_of({c.own}), false, false, 0, 0, scene.nodes, scene.elements);
+    ASSERT_EQ(collider.triangles.size(), 4u);
+    EXPECT_EQ(std::ranges::count(collider.tetrahedrons, TriangleTetrahedrons{c.own, c.across}), 1);
+  }
 }
 
 TEST(Collider, InnerFacesAwayFromTheSurfaceAreLeftOut) {

@@ -59,15 +59,24 @@ TEST(ContactDetection, ACandidateBecomesAnUpdatedContact) {
   EXPECT_EQ(contact.tetrahedrons, kPair);
 }
 
-TEST(ContactDetection, ACandidateWithoutVolumeStillLeavesAContact) {
+TEST(ContactDetection, OnlyNewCandidatesThatOverlapLeaveAContact) {
   TwoTouching world;
   const TetrahedronPair apart{TetrahedronIndex{0}, TetrahedronIndex{2}};
   world.approach(3.0);
-  EXPECT_TRUE(world.detect({apart}).empty());
-  const Contact& contact = world.engine.contacts.active.at(apart);
-  EXPECT_EQ(contact.volume, 0.0);
-  EXPECT_EQ(contact.last_seen, 5);
-  EXPECT_EQ(contact.updated, -99);
+  EXPECT_EQ(world.detect({kPair, apart}), std::vector<TetrahedronPair>{kPair});
+  EXPECT_EQ(world.engine.contacts.active.size(), 1u);
+  EXPECT_EQ(world.engine.contacts.active.find(apart), nullptr);
+  EXPECT_NE(world.engine.contacts.active.find(kPair), nullptr);
+
+  // Named again once they overlap, the pair gets its contact then.
+  for (NodeIndex node : world.engine.elements[2].nodes) world.engine.nodes.positions[node.as_size()] -= {9.9, 0, 0};
+  world.engine.substep_count = 6;
+  world.detect({apart});
+  const Contact* contact = world.engine.contacts.active.find(apart);
+  ASSERT_NE(contact, nullptr);
+  EXPECT_GT(contact->volume, 0.0);
+  EXPECT_EQ(contact->last_seen, 6);
+  EXPECT_EQ(contact->updated, 6);
 }
 
 TEST(ContactDetection, ImpactsNeedSpeedAndIslandsThatCanWake) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -92,6 +93,80 @@ TEST(HeldSurface, APiecePastAThinBodysMiddleLeavesBackTheWayItCame) {
     EXPECT_LE(back.depth, 0.8 + 1e-12) << t;
   }
   EXPECT_GT(overlapping, 0u);
+}
+
+TEST(HeldSurface, APieceThroughTheFarSideLeavesBackTheWayItCame) {
+  // A piece that came in through the top of a slab one cell thick and now
+  // sticks out of the underside: where it crosses an element's own bottom
+  // face, that overlap's own normal sends it on down; it leaves through the
+  // top instead.
+  const Slab slab(3, 1, 3);
+  const Tetrahedron free = piece({1.4, -0.05, 1.45}, 0.1);
+  std::size_t sent_down = 0, overlapping = 0;
+  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+    const Tetrahedron held = slab.tetrahedron(t);
+    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
+    if (!before || before->volume <= 1e-10) continue;
+    ++overlapping;
+    const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
+    auto nearest = *before;
+    leave_through_surface(nearest, free, held, surface, true);
+    if (nearest.normal.y > 0.5) ++sent_down;
+    auto back = *before;
+    leave_through_surface(back, free, held, surface, true, Vector3{0, 1, 0});
+    EXPECT_NEAR(back.normal.y, -1.0, 1e-12) << t;
+    EXPECT_GT(back.depth, 0.9) << t;
+    EXPECT_LE(back.depth, 1.0 + 1e-12) << t;
+  }
+  EXPECT_GT(overlapping, 0u);
+  EXPECT_GT(sent_down, 0u);
+}
+
+TEST(HeldSurface, ABoxRestingOnTheTopKeepsItsSliversThereWhereverTheyPoint) {
+  // Tetrahedra of a box of cells of 0.25 resting on a floor of cells of 4
+  // (top at y = 0), their bottoms 0.001–0.004 below the top near where the
+  // floor's cells meet: each overlaps a floor element in a sliver along the
+  // edge where the element's top face meets its sloping face, and the
+  // sliver's own normal turns more than 120° away from the top the box came
+  // down onto. It crosses the top face, so it keeps that normal: the box
+  // rests, it is not on its way through the floor.
+  const Slab slab(4, 1, 4);
+  const auto to_slab = [](const Vector3& p) { return p * 0.25 + Vector3{2, 1, 2}; };
+  struct Case {
+    std::array<Vector3, 4> free;  // in the floor's frame
+    std::array<Vector3, 4> held;
+  };
+  const Case cases[] = {
+      {{{{0.2507, -0.0033, -0.0020}, {0.5039, -0.0023, -0.0027}, {0.5032, -0.0009, 0.2496}, {0.5014, 0.2402, 0.2498}}},
+       {{{0, -4, -4}, {0, 0, -4}, {4, 0, 0}, {0, 0, 0}}}},
+      {{{{-0.0026, -0.0019, -0.0026}, {0.2515, -0.0041, -0.0046}, {0.2503, -0.0026, 0.2502}, {0.2500, 0.2330, 0.2500}}},
+       {{{-4, -4, -4}, {-4, 0, -4}, {0, 0, -4}, {0, 0, 0}}}},
+      {{{{-0.0026, -0.0019, -0.0026}, {-0.0046, -0.0041, 0.2515}, {0.2500, 0.2330, 0.2500}, {0.2503, -0.0026, 0.2502}}},
+       {{{-4, -4, -4}, {-4, 0, -4}, {0, 0, 0}, {-4, 0, 0}}}},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    Tetrahedron free;
+    for (std::size_t c = 0; c < 4; ++c) free.corners[c] = to_slab(cases[k].free[c]);
+    std::size_t t = 0;
+    for (; t < slab.elements.size(); ++t) {
+      std::size_t matched = 0;
+      for (const Vector3& corner : slab.tetrahedron(t).corners)
+        matched += std::ranges::count_if(cases[k].held, [&](const Vector3& p) { return to_slab(p) == corner; });
+      if (matched == 4) break;
+    }
+    ASSERT_LT(t, slab.elements.size()) << k;
+    const Tetrahedron held = slab.tetrahedron(t);
+    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
+    ASSERT_TRUE(before.has_value()) << k;
+    // From the free tetrahedron into the held one: the way out is its
+    // opposite, more than 120° away from up.
+    EXPECT_GE(before->normal.y, 0.5) << k;
+    auto after = *before;
+    leave_through_surface(after, free, held, of(slab.elements[t], slab.colliders(), slab.nodes), true,
+                          Vector3{0, 1, 0});
+    EXPECT_EQ(after.normal, before->normal) << k;
+    EXPECT_EQ(after.depth, before->depth) << k;
+  }
 }
 
 TEST(HeldSurface, APieceBetweenInnerFacesLeavesThroughTheNearestSurface) {

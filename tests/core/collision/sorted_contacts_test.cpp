@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::sorted_contacts {
 namespace {
@@ -20,11 +21,15 @@ Contact contact(std::uint32_t a, std::uint32_t b, double volume) {
   return c;
 }
 
+std::vector<TetrahedronPair> keys_of(const std::vector<Contact>& contacts) {
+  std::vector<TetrahedronPair> keys;
+  for (const Contact& c : contacts) keys.push_back(c.tetrahedrons);
+  return keys;
+}
+
 // Merges the contacts under their own pairs.
 void merge(SortedContacts& contacts, const std::vector<Contact>& incoming, SortedContacts::OnRepeat on_repeat) {
-  std::vector<TetrahedronPair> keys;
-  for (const Contact& c : incoming) keys.push_back(c.tetrahedrons);
-  contacts.merge(keys, incoming, on_repeat);
+  contacts.merge(keys_of(incoming), incoming, on_repeat);
 }
 
 // Pairs and volumes in held order.
@@ -76,6 +81,65 @@ TEST(SortedContacts, MergeKeepsPairOrderAndSettlesRepeats) {
     for (std::size_t k = 0; k < contacts.size(); ++k) {
       EXPECT_EQ(contacts.contacts()[k].tetrahedrons, contacts.keys()[k]) << c.name;
     }
+  }
+}
+
+// Held pairs (1, 3k) for k below `held`, each contact's volume its own
+// number.
+SortedContacts every_third(std::uint32_t held) {
+  std::vector<Contact> contacts;
+  contacts.reserve(held);
+  for (std::uint32_t k = 0; k < held; ++k) contacts.push_back(contact(1, 3 * k, k));
+  SortedContacts sorted;
+  merge(sorted, contacts, SortedContacts::OnRepeat::Replace);
+  return sorted;
+}
+
+// Pairs (a, first + step·j) for j below count, told apart by negative volumes.
+std::vector<Contact> run_of(std::uint32_t a, std::uint32_t first, std::uint32_t step, std::uint32_t count) {
+  std::vector<Contact> contacts;
+  contacts.reserve(count);
+  for (std::uint32_t j = 0; j < count; ++j) contacts.push_back(contact(a, first + step * j, -1.0 - j));
+  return contacts;
+}
+
+TEST(SortedContacts, AMergeOnSeveralThreadsEqualsTheMergeInPlace) {
+  // Large enough to be merged in ranges: new pairs scattered among the held
+  // ones (held repeats among them), before all of them, alone, or in one
+  // dense run. A second merge of pairs after all the others follows, into the
+  // lists the first one left spare.
+  constexpr std::uint32_t kHeld = 9000;
+  struct Case {
+    const char* name;
+    std::vector<Contact> incoming;
+    SortedContacts::OnRepeat on_repeat;
+  };
+  using enum SortedContacts::OnRepeat;
+  const Case cases[] = {
+      {"scattered, every third a repeat replaced", run_of(1, 1, 7, 3600), Replace},
+      {"scattered, repeats kept", run_of(1, 2, 7, 3600), Keep},
+      {"one new pair in the middle", run_of(1, 3 * kHeld / 2 + 1, 1, 1), Replace},
+      {"all before the held", run_of(0, 0, 1, 1500), Replace},
+      {"a dense run in the middle", run_of(1, 12000, 1, 3000), Keep},
+  };
+  const std::vector<Contact> after_all = run_of(3, 5, 2, 2500);
+  const std::vector<TetrahedronPair> after_all_keys = keys_of(after_all);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TetrahedronPair> keys = keys_of(c.incoming);
+    SortedContacts alone = every_third(kHeld);
+    alone.merge(keys, c.incoming, c.on_repeat);
+    alone.merge(after_all_keys, after_all, c.on_repeat);
+    for (std::size_t workers : {2, 8}) {
+      parallel::WorkerPool pool(workers);
+      SortedContacts shared = every_third(kHeld);
+      shared.merge(keys, c.incoming, c.on_repeat, &pool);
+      shared.merge(after_all_keys, after_all, c.on_repeat, &pool);
+      EXPECT_TRUE(shared == alone) << workers << " workers";
+    }
+    ASSERT_TRUE(std::ranges::is_sorted(alone.keys()));
+    ASSERT_EQ(std::ranges::adjacent_find(alone.keys()), alone.keys().end());
+    for (std::size_t k = 0; k < alone.size(); ++k) ASSERT_EQ(alone.contacts()[k].tetrahedrons, alone.keys()[k]);
   }
 }
 

@@ -85,6 +85,52 @@ TEST(EvaluateSolvedNode, AQueuedNodeKeepsItsSeparationUntilItExceedsAgain) {
   EXPECT_EQ(b.fracture.queue.size(), 1u);
 }
 
+TEST(RefreshSolvedNode, DecidesAsTheExactEvaluationDoes) {
+  // Tension along x of `scale` in every element around kLeft, against a
+  // toughness of 4 times the exact separation under unit tension.
+  struct Case {
+    const char* name;
+    double scale;
+    bool queued;
+  };
+  const Case cases[] = {
+      {"far below the toughness", 0.01, false},
+      {"just below the toughness", 3.9, false},
+      {"above the toughness", 5.0, true},
+      {"no stress", 0.0, false},
+  };
+  BarWorld unit;
+  for (element::Element& e : unit.world.elements) e.tensile_stress = SymmetricMatrix3{1.0, 0, 0, 0, 0, 0};
+  unit.fracture.evaluate_solved_node(kLeft, unit.world.nodes, unit.world.elements);
+  const double toughness = 4.0 * unit.world.nodes.separations[kLeft.as_size()];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarWorld exact;
+    BarWorld bounded;
+    for (BarWorld* b : {&exact, &bounded}) {
+      for (element::Element& e : b->world.elements) e.tensile_stress = SymmetricMatrix3{c.scale, 0, 0, 0, 0, 0};
+      b->world.nodes.toughness[kLeft.as_size()] = toughness;
+    }
+    exact.fracture.evaluate_solved_node(kLeft, exact.world.nodes, exact.world.elements);
+    Fracture::refresh_solved_node(kLeft, bounded.world.nodes, bounded.world.elements);
+    bounded.fracture.queue_solved_node(kLeft, bounded.world.nodes);
+
+    const double separation = exact.world.nodes.separations[kLeft.as_size()];
+    const double stored = bounded.world.nodes.separations[kLeft.as_size()];
+    EXPECT_EQ(exact.fracture.queue.size(), c.queued ? 1u : 0u);
+    EXPECT_EQ(bounded.fracture.queue.size(), exact.fracture.queue.size());
+    if (c.queued) {
+      EXPECT_EQ(stored, separation);
+      EXPECT_EQ(bounded.world.nodes.crack_normals[kLeft.as_size()], exact.world.nodes.crack_normals[kLeft.as_size()]);
+    } else {
+      // Never under the exact separation, never over the toughness: a split
+      // of a node queued earlier gives up as it would with the exact value.
+      EXPECT_GE(stored, separation);
+      EXPECT_LT(stored, toughness);
+    }
+  }
+}
+
 TEST(SplitCandidates, ANodeWithoutGoverningMaterialIsDropped) {
   BarWorld b;
   b.prime(kLeft, 2.0 * kToughness);

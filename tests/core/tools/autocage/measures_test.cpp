@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
+#include "core/tools/autocage/cage_growth.hpp"
 #include "core/tools/autocage/distances.hpp"
 #include "core/tools/autocage/intersections.hpp"
 #include "core/tools/autocage/triangle_measures.hpp"
@@ -162,6 +164,100 @@ TEST(TriangleFrame, FramedMeasuresEqualDirectOnes) {
       const auto over_framed = corner_over_triangle(c, t, frame, 0.5);
       EXPECT_TRUE(over.has_value() == over_framed.has_value() &&
                   (!over || (same(over->first, over_framed->first) && same(over->second, over_framed->second))));
+    }
+  }
+}
+
+// The gap test reads both triangles' frames and passes over edge pairs whose
+// boxes lie beyond the gap: it must report what the measures of the
+// triangles themselves report, in the same order and bit for bit. Random
+// small triangles around the fixed ones meet them, hover over them or pass
+// them at about the gap, for gaps from wide to narrow.
+TEST(TriangleFrame, GapTestOnFramesEqualsTheDirectOne) {
+  const Triangle obstacles[] = {
+      kRight,
+      {{{0.1, -0.3, 0.7}, {0.9, 0.2, -0.4}, {-0.5, 0.8, 0.3}}},
+      {{{0, 0, 0}, {1, 1e-7, 0}, {2, 0, 1e-7}}},  // a needle
+      {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},        // flat: no plane
+  };
+  const auto direct = [](const Triangle& c, const Triangle& t, double gap) -> std::optional<GapViolation> {
+    if (const auto x = triangles_intersect(c, t)) return GapViolation{*x, *x};
+    if (const auto hover = corner_over_triangle(t, c, gap)) return GapViolation{hover->second, hover->first};
+    if (const auto under = corner_over_triangle(c, t, gap)) return GapViolation{under->first, under->second};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const SegmentDistance s = segment_distance(c[i], c[(i + 1) % 3], t[j], t[(j + 1) % 3]);
+        if (s.distance < gap) return GapViolation{s.on_first, s.on_second};
+      }
+    }
+    return std::nullopt;
+  };
+  const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; };
+  std::uint64_t state = 777;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+  };
+  int reported = 0, clear = 0;
+  for (const Triangle& t : obstacles) {
+    const TriangleFrame t_frame = TriangleFrame::of(t);
+    for (const double gap : {0.3, 0.05, 0.001}) {
+      for (int i = 0; i < 500; ++i) {
+        const Vector3 centre = t[i % 3] * 0.7 + t[(i + 1) % 3] * 0.3 + Vector3{next(), next(), next()} * 0.3;
+        const double size = i % 5 == 0 ? 1.0 : 0.1;
+        const Triangle c{centre + Vector3{next(), next(), next()} * size,
+                         centre + Vector3{next(), next(), next()} * size,
+                         i % 7 == 0 ? centre : centre + Vector3{next(), next(), next()} * size};
+        const std::optional<GapViolation> expected = direct(c, t, gap);
+        const std::optional<GapViolation> got = gap_violation(c, TriangleFrame::of(c), t, t_frame, gap);
+        ASSERT_EQ(expected.has_value(), got.has_value()) << i;
+        if (!got) {
+          ++clear;
+          continue;
+        }
+        ++reported;
+        EXPECT_TRUE(same(expected->on_candidate, got->on_candidate) && same(expected->on_obstacle, got->on_obstacle))
+            << i;
+      }
+    }
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(reported, 500);
+  EXPECT_GT(clear, 500);
+}
+
+// A point's distance from a triangle's edges is worked out without the terms
+// of a segment of no length: it must equal the distance between the point,
+// as a segment, and each edge, bit for bit, including the sign of zero of
+// the closest point (points and corners with -0 coordinates are among them).
+TEST(TriangleMeasures, PointDistanceEqualsTheZeroLengthSegmentForm) {
+  const Triangle triangles[] = {
+      kRight,
+      {{{-0.0, 0.5, -0.0}, {0.9, -0.0, -0.4}, {-0.5, 0.8, 0.3}}},
+      {{{0, 0, 0}, {1, 1e-7, 0}, {2, 0, 1e-7}}},  // a needle
+  };
+  const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; };
+  std::uint64_t state = 99;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 * 4.0 - 2.0;
+  };
+  for (const Triangle& t : triangles) {
+    const std::array<UnitPlane, 3> planes = UnitPlane::bounding_edges(t);
+    for (int i = 0; i < 300; ++i) {
+      Vector3 p{next(), next(), next()};
+      if (i % 10 == 0) p.x = -0.0;
+      if (i % 15 == 0) p = t[i % 3];
+      if (inside_all(planes, p, 0.0)) continue;  // over the triangle: no edge is asked
+      PointTriangleDistance expected;
+      for (int k = 0; k < 3; ++k) {
+        const SegmentDistance s = segment_distance(p, p, t[k], t[(k + 1) % 3]);
+        if (k == 0 || s.distance < expected.distance) expected = {s.distance, p, s.on_second};
+      }
+      const PointTriangleDistance got = point_triangle_distance(t, p);
+      EXPECT_TRUE(std::memcmp(&expected.distance, &got.distance, sizeof(double)) == 0 &&
+                  same(expected.on_triangle, got.on_triangle))
+          << i;
     }
   }
 }
