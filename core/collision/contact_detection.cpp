@@ -280,8 +280,12 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     }
   });
 
+  std::size_t touching_count = 0;
+  for (const std::vector<Contact>& range : touching_new) touching_count += range.size();
   std::vector<TetrahedronPair> created_keys;
   std::vector<Contact> created;
+  created_keys.reserve(touching_count);
+  created.reserve(touching_count);
   for (std::vector<Contact>& range : touching_new) {
     for (Contact& contact : range) {
       created_keys.push_back(contact.tetrahedrons);
@@ -297,6 +301,15 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   }
   std::ranges::sort(impacts);
   impacts.erase(std::unique(impacts.begin(), impacts.end()), impacts.end());
+
+  // A contact whose tetrahedra stopped overlapping goes too, for the same
+  // reason: kept, it would be recomputed until contact selection drops it 8
+  // substeps after the pass stops naming its pair, or for as long as the
+  // pass names it. A glue bond stays until contact selection judges it.
+  std::size_t at = 0;
+  contacts.active.erase_if([&](const TetrahedronPair&, const Contact& contact) {
+    return touching[at++] == 0 && !contact.is_glue();
+  });
 
   // Merged only now, so the active contacts stay where the update found them
   // and a new contact is updated exactly once. The candidates are ascending

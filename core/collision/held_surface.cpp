@@ -38,26 +38,28 @@ double extent_along(const Tetrahedron& t, const Vector3& direction) {
   return highest - lowest;
 }
 
-// Whether a direction turns more than 120° away from `side`.
+// Whether a direction turns more than 120° away from `side` (neither needs
+// to be of unit length).
 bool faces_away(const Vector3& direction, const Vector3& side) {
-  return !(direction.dot(side) > -0.5 * direction.length());
+  return !(direction.dot(side) > -0.5 * std::sqrt(direction.length_squared() * side.length_squared()));
 }
 
-// Whether any of the faces named by `mask` (the held element's surface
-// faces, clipped to the free tetrahedron) keeps an area, and, when `side` is
-// given, does not face away from it.
-bool crosses(const std::optional<tetrahedron_intersection::ClippedFaces>& faces, unsigned mask,
-             const std::optional<Vector3>& side = std::nullopt) {
-  if (!faces) return false;
+// The summed outward area of the faces named by `mask` (the held element's
+// surface faces, clipped to the free tetrahedron), leaving out, when `side`
+// is given, those that face away from it; zero when none keeps an area.
+Vector3 crossed_area(const std::optional<tetrahedron_intersection::ClippedFaces>& faces, unsigned mask,
+                     const std::optional<Vector3>& side = std::nullopt) {
+  Vector3 sum;
+  if (!faces) return sum;
   for (std::size_t f = 0; f < 4; ++f) {
     if ((mask >> f & 1u) == 0) continue;
     const auto v = (*faces)[f].points();
     // Out of the held element.
     Vector3 area;
     for (std::size_t k = 1; k + 1 < v.size(); ++k) area += (v[k + 1] - v[0]).cross(v[k] - v[0]);
-    if (area.length_squared() > 0.0 && !(side && faces_away(area, *side))) return true;
+    if (area.length_squared() > 0.0 && !(side && faces_away(area, *side))) sum += area;
   }
-  return false;
+  return sum;
 }
 
 }  // namespace
@@ -79,17 +81,26 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // the former when the free one lies wholly inside).
   const auto held_faces = tetrahedron_intersection::clipped_faces(held, free, tolerance);
   // An overlap across the element's own surface faces keeps its normal,
-  // unless that would send the piece out through the side facing away from
-  // the one it came in by while it crosses only faces on that far side (an
-  // element of a thin floor has faces on both). One that also crosses a face
-  // on the near side keeps it: a box resting on the top of another, whose
-  // overlap's normal swings about at an edge, is not on its way through.
+  // unless that normal leads into the body (more than 120° away from the
+  // faces it crosses: the overlap runs more along the element's sloping
+  // inner faces than along its surface), or would send the piece out
+  // through the side facing away from the one it came in by while it crosses
+  // only faces on that far side (an element of a thin floor has faces on
+  // both). Such an overlap leaves through the nearest surface that does not
+  // face away from the side it came in by, or from the faces it crosses.
   const Vector3 own_way_out = held_is_first ? overlap.normal * -1.0 : overlap.normal;
-  const bool turned_back = came_from && faces_away(own_way_out, *came_from);
-  if (crosses(held_faces, surface.own_faces) && (!turned_back || crosses(held_faces, surface.own_faces, came_from)))
-    return;
-  auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, came_from);
-  if (!way_out && came_from)
+  const Vector3 crossed = crossed_area(held_faces, surface.own_faces);
+  std::optional<Vector3> side = came_from;
+  if (crossed.length_squared() > 0.0) {
+    const bool into_body = faces_away(own_way_out, crossed);
+    const bool turned_back = came_from && faces_away(own_way_out, *came_from);
+    const bool crosses_near_side =
+        came_from && crossed_area(held_faces, surface.own_faces, came_from).length_squared() > 0.0;
+    if (!into_body && (!turned_back || crosses_near_side)) return;
+    if (!side) side = crossed / crossed.length();
+  }
+  auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, side);
+  if (!way_out && side)
     way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);
   if (!way_out) return;
   const Vector3 outward = way_out->point.outward;

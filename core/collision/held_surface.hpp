@@ -48,7 +48,10 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // outward direction of the side the free tetrahedron entered by, and the way
 // out is then the nearest surface that does not face away from it. That
 // also holds for an overlap across the element's own surface faces whose
-// normal would send the piece out through the far side.
+// normal would send the piece out through the far side, and for one whose
+// normal leads into the body (a piece overlapping a top element more along
+// its sloping inner faces than along the top was pushed down, and that push
+// then read as the side it came in by).
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first,

@@ -20,6 +20,9 @@ inline constexpr std::uint32_t BREAKABLE = 0x80u;
 inline constexpr std::uint32_t FRACTURE_CHANGED = 0x40000u;
 // The material has a non-zero plastic creep; assembly and the plastic update act only on these.
 inline constexpr std::uint32_t PLASTIC = 0x80000u;
+// The stress parts are not split yet: readers split them from `stress` (see
+// fracture::separation_tensor::stress_parts).
+inline constexpr std::uint32_t STRESS_PARTS_PENDING = 0x100000u;
 
 // The four corner values of one element, in corner order.
 using Corners = std::array<Vector3, 4>;
@@ -42,6 +45,7 @@ struct Element {
   SymmetricMatrix3 plastic_strain{};             // accumulated plastic strain (engineering shear)
   SymmetricMatrix3 tensile_stress{};             // tensile stress part computed by fracture
   SymmetricMatrix3 compressive_stress{};         // compressive stress part computed by fracture
+  SymmetricMatrix3 stress{};                     // stress the parts are split from while STRESS_PARTS_PENDING
   std::int64_t split_key = -1;                   // key of the element's split group; -1 - index at creation
   MaterialIndex material{};                      // the element's material
   std::uint32_t flags = 0;                       // bit set of the flags above

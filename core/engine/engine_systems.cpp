@@ -203,7 +203,7 @@ void Engine::update_element(TetrahedronIndex tetrahedron) {
   const element::Corners rest = nodes.corner_rest_positions(element.nodes);
   element.update_rotation(current);
   if (element.has(element::PLASTIC)) element.update_plastic_strain(element.strain(rest, current), material);
-  if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress_parts(element, rest, current, material);
+  if (element.has(element::BREAKABLE)) fracture::separation_tensor::update_stress(element, rest, current, material);
 }
 
 void Engine::apply_motion(const System& system, const Solution& solution, double dt32, parallel::WorkerPool* pool) {

@@ -33,8 +33,9 @@ struct PartForces {
 // Element::node_force of the tensile and the compressive stress at once:
 // −V·R·(σ·g), each product a row-by-vector dot product.
 PartForces part_forces(const element::Element& element, std::size_t corner) {
-  const SymmetricMatrix3& t = element.tensile_stress;
-  const SymmetricMatrix3& c = element.compressive_stress;
+  const StressParts parts = stress_parts(element);
+  const SymmetricMatrix3& t = parts.tensile;
+  const SymmetricMatrix3& c = parts.compressive;
   const PartPair xx{t.xx, c.xx};
   const PartPair yy{t.yy, c.yy};
   const PartPair zz{t.zz, c.zz};
@@ -137,10 +138,23 @@ Separation separation_of(const SymmetricMatrix3& tensor) {
 
 void update_stress_parts(element::Element& element, const element::Corners& rest_positions,
                          const element::Corners& positions, const Material& material) {
-  const SymmetricMatrix3 strain = element.strain(rest_positions, positions) - element.plastic_strain;
-  const StressParts parts = split_stress(stress_of_strain(strain, lame_parameters(material)));
+  update_stress(element, rest_positions, positions, material);
+  const StressParts parts = split_stress(element.stress);
   element.tensile_stress = parts.tensile;
   element.compressive_stress = parts.compressive;
+  element.flags &= ~element::STRESS_PARTS_PENDING;
+}
+
+void update_stress(element::Element& element, const element::Corners& rest_positions,
+                   const element::Corners& positions, const Material& material) {
+  const SymmetricMatrix3 strain = element.strain(rest_positions, positions) - element.plastic_strain;
+  element.stress = stress_of_strain(strain, lame_parameters(material));
+  element.flags |= element::STRESS_PARTS_PENDING;
+}
+
+StressParts stress_parts(const element::Element& element) {
+  if (element.has(element::STRESS_PARTS_PENDING)) return split_stress(element.stress);
+  return {element.tensile_stress, element.compressive_stress};
 }
 
 void evaluate(NodeIndex node, node::Nodes& nodes, std::span<const element::Element> elements) {
@@ -191,7 +205,11 @@ double separation_bound(NodeIndex node, const node::Nodes& nodes, std::span<cons
     std::size_t corner = 0;
     while (corner < 4 && element.nodes[corner] != node) ++corner;
     error::ensure(corner < 4, "an incident tetrahedron holds the node");
-    const double parts = norm_squared(element.tensile_stress) + norm_squared(element.compressive_stress);
+    // The parts' squared norms add up to the stress's: they are its
+    // projections on complementary principal directions.
+    const double parts = element.has(element::STRESS_PARTS_PENDING)
+                             ? norm_squared(element.stress)
+                             : norm_squared(element.tensile_stress) + norm_squared(element.compressive_stress);
     bound += element.rest_volume * std::sqrt(2.0 * parts * element.shape_gradients[corner].length_squared());
   }
   return bound;

@@ -54,6 +54,16 @@ Separation separation_of(const SymmetricMatrix3& tensor);
 void update_stress_parts(element::Element& element, const element::Corners& rest_positions,
                          const element::Corners& positions, const Material& material);
 
+// The same stress as update_stress_parts, kept whole with STRESS_PARTS_PENDING
+// set: the eigen decomposition that splits it is left to the readers of the
+// parts, which most solved elements never get (see separation_bound).
+void update_stress(element::Element& element, const element::Corners& rest_positions,
+                   const element::Corners& positions, const Material& material);
+
+// An element's tensile and compressive parts: split from its stress while
+// STRESS_PARTS_PENDING, else as stored. The same bits either way.
+StressParts stress_parts(const element::Element& element);
+
 // Recomputes a node's separation and crack direction from the tensile and
 // compressive forces its incident elements exert on it: the sum of the force
 // tensors of the parts minus the force tensors of the summed parts, plus the

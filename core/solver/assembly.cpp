@@ -9,7 +9,6 @@
 #include "core/math/matrix3.hpp"
 #include "core/math/symmetric_matrix3.hpp"
 #include "core/parallel/for_each_chunk.hpp"
-#include "core/solver/rotated_stiffness.hpp"
 
 namespace vossic::solver::assembly {
 
@@ -240,41 +239,57 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   std::array<Vector3, 4> u{};
   for (std::size_t b = 1; b < 4; ++b) u[b] = Rt * x[b] - X[b] - origin;
 
-  const auto& blocks = scratch.element_blocks[position];
-  const bool plastic = element.has(element::PLASTIC);
-  const SymmetricMatrix3 sigma = plastic ? plastic_stress(element.plastic_strain, mu, lambda) : SymmetricMatrix3{};
+  // Σ_b K_ab·u_b over b = 1..3 is V·σ·g_a, σ the linear stress of the
+  // symmetric part of the displacement gradient H = Σ_b u_b·g_bᵀ: the elastic
+  // force of every corner is one stress's node force, like the plastic one.
+  const auto& g = element.shape_gradients;
+  double h[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) h[i][j] = u[1][i] * g[1][j] + u[2][i] * g[2][j] + u[3][i] * g[3][j];
+  }
+  const double volumetric = lambda * ((h[0][0] + h[1][1]) + h[2][2]);
+  const double two_mu = 2.0 * mu;
+  SymmetricMatrix3 stress{volumetric + two_mu * h[0][0], volumetric + two_mu * h[1][1], volumetric + two_mu * h[2][2],
+                          mu * (h[1][2] + h[2][1]),      mu * (h[0][2] + h[2][0]),      mu * (h[0][1] + h[1][0])};
+  // The elastic stress pulls towards the rest shape; the plastic one undoes
+  // the plastic strain's share of it.
+  if (element.has(element::PLASTIC)) stress = stress + plastic_stress(element.plastic_strain, mu, lambda);
 
-  rotated_stiffness::RowBlocks K;
+  // R·K_ab·Rᵀ = V·(λ·G_a·G_bᵀ + μ·G_b·G_aᵀ + μ·(g_a·g_b)·I) with G = R·g, R a
+  // rotation: a few products per entry instead of two matrix products per
+  // block. Entry (i, j) of (a, b) uses the same two products as entry (j, i)
+  // of (b, a), so the matrix stays exactly symmetric.
+  std::array<Vector3, 4> G{};
+  for (std::size_t b = 0; b < 4; ++b) G[b] = R * g[b];
+  const double lambda_kappa = lambda * element.rest_volume * kappa;
+  const double mu_kappa = mu * element.rest_volume * kappa;
+
+  const auto& blocks = scratch.element_blocks[position];
   for (std::size_t a = 0; a < 4; ++a) {
     const auto row = row_of(inputs.nodes, element.nodes[a]);
     if (!in_range(row)) continue;
-    rotated_stiffness::row_blocks(element, a, mu, lambda, K);
-
     Vector3& rhs = scratch.right_hand_side[*row];
-    // Σ over b = 1..3 of K_ab·u_b, each product a row-by-vector dot product.
-    Vector3 force;
-    for (std::size_t b = 1; b < 4; ++b) {
-      const Vector3 product{K.stiffness[0][0][b] * u[b].x + K.stiffness[0][1][b] * u[b].y + K.stiffness[0][2][b] * u[b].z,
-                            K.stiffness[1][0][b] * u[b].x + K.stiffness[1][1][b] * u[b].y + K.stiffness[1][2][b] * u[b].z,
-                            K.stiffness[2][0][b] * u[b].x + K.stiffness[2][1][b] * u[b].y + K.stiffness[2][2][b] * u[b].z};
-      force = b == 1 ? product : force + product;
-    }
-    rhs -= (R * force) * dt;
-    if (plastic) rhs += element.node_force(a, sigma) * dt;
+    rhs += element.node_force(a, stress) * dt;
 
     for (std::size_t b = 0; b < 4; ++b) {
-      if (blocks[a][b]) {
-        Matrix3& target = scratch.matrix.blocks[*blocks[a][b]];
-        for (int i = 0; i < 3; ++i) {
-          target[i] += Vector3{K.rotated[i][0][b] * kappa, K.rotated[i][1][b] * kappa, K.rotated[i][2][b] * kappa};
+      double outer[3][3];
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) outer[i][j] = G[a][i] * G[b][j];
+      }
+      const double shear = mu_kappa * g[a].dot(g[b]);
+      Matrix3 coupling;
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          const double diagonal = i == j ? shear : 0.0;
+          coupling[i][j] = (lambda_kappa * outer[i][j] + mu_kappa * outer[j][i]) + diagonal;
         }
+      }
+      if (blocks[a][b]) {
+        scratch.matrix.blocks[*blocks[a][b]] += coupling;
       } else {
         const Vector3& v = inputs.nodes.velocities[element.nodes[b].as_size()];
         if (v == Vector3{}) continue;
-        const Vector3 product{K.rotated[0][0][b] * v.x + K.rotated[0][1][b] * v.y + K.rotated[0][2][b] * v.z,
-                              K.rotated[1][0][b] * v.x + K.rotated[1][1][b] * v.y + K.rotated[1][2][b] * v.z,
-                              K.rotated[2][0][b] * v.x + K.rotated[2][1][b] * v.y + K.rotated[2][2][b] * v.z};
-        rhs -= product * kappa;
+        rhs -= coupling * v;
       }
     }
   }

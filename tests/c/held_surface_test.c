@@ -7,7 +7,8 @@
  * allowance plus one substep's travel at 1, 2 and 4 substeps (with the same
  * bits at 1 and 8 workers), a fast piece that strikes a piece resting on
  * the slab stops on top of it rather than going on through both, a piece on
- * a floor thinner than two resting allowances does not creep through it, and
+ * a floor thinner than two resting allowances does not creep through it, a
+ * cloud of small pieces dropped together onto a thin floor stays on it, and
  * a force far beyond the double range's reach leaves every position finite. */
 #include "contact_fixture.h"
 
@@ -256,6 +257,74 @@ static void test_thin_floor(void) {
   }
 }
 
+/* Forty small pieces (edges 0.01–0.04) dropped together from up to 1.5 onto
+ * a held floor 0.1 thick (two layers of cells of 0.5 × 0.05 × 0.5): a piece
+ * knocked into a top element more along its sloping inner faces than along
+ * the top was pushed down into the floor, that push then read as the side it
+ * came in by, and it went on out through the underside. No node may end a
+ * frame deeper than the allowance plus one substep's travel, nor below the
+ * underside. The scenes come from a small generator of their own. */
+static double cloud_random(uint64_t* state, double low, double high) {
+  *state = *state * 6364136223846793005ull + 1442695040888963407ull;
+  return low + (high - low) * (double)(*state >> 11) * 0x1p-53;
+}
+
+static void test_cloud(void) {
+  enum { PIECES = 40 };
+  static const struct {
+    const char* preset;
+    uint32_t substeps;
+    uint64_t seed;
+  } cases[] = {{"rubber", 1, 7}, {"rubber", 2, 5}, {"rubber", 4, 3}, {"glass", 4, 8}};
+  const double impact = sqrt(2.0 * 9.81 * 1.54);
+  size_t c;
+  for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+    const double bound = kAllowance + impact / (RATE * cases[c].substeps);
+    uint64_t state = cases[c].seed * 7919u;
+    VossicScene* scene;
+    Box floor;
+    uint32_t pieces[PIECES], material;
+    double deepest = 0.0, lowest = INFINITY;
+    size_t i;
+    int frame, p;
+    CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+    scene_add_preset(scene, "wood");
+    material = scene_add_preset(scene, cases[c].preset);
+    box_make(&floor, vector3(-0.75, -0.1, -0.75), 0.05, 3, 2, 3);
+    for (i = 0; i < floor.node_count; ++i) { /* x fastest, then y, then z */
+      floor.positions[i].x = -0.75 + 0.5 * (double)(i % 4);
+      floor.positions[i].z = -0.75 + 0.5 * (double)(i / 12);
+    }
+    hold_box(scene, scene_add_solid_box(scene, &floor), &floor);
+    for (p = 0; p < PIECES; ++p) {
+      const double x = cloud_random(&state, -0.15, 0.15), z = cloud_random(&state, -0.15, 0.15);
+      const double y = cloud_random(&state, 0.3, 1.5), edge = cloud_random(&state, 0.01, 0.04);
+      VossicVector3 corners[4];
+      corners[0] = vector3(x, y, z);
+      corners[1] = vector3(x + edge, y, z);
+      corners[2] = vector3(x, y, z + edge);
+      corners[3] = vector3(x, y + edge, z);
+      pieces[p] = scene_add_tetrahedron(scene, corners, material);
+      CHECK(vossic_scene_set_self_collision(scene, pieces[p], 0) == VOSSIC_STATUS_OK);
+    }
+    for (frame = 0; frame <= 75; ++frame) {
+      step_frame(scene, frame, RATE, cases[c].substeps);
+      for (p = 0; p < PIECES; ++p) {
+        deepest =
+            fmax(deepest, deepest_inside(scene, pieces[p], vector3(-0.75, -0.1, -0.75), vector3(1.5, 0.1, 1.5)));
+        lowest = fmin(lowest, lowest_y(scene, pieces[p]));
+      }
+    }
+    if (!(deepest <= bound) || !(lowest > -0.1)) {
+      fprintf(stderr, "cloud of %s at %u substeps (seed %u): %g deep (bound %g), lowest node at %g\n",
+              cases[c].preset, cases[c].substeps, (unsigned)cases[c].seed, deepest, bound, lowest);
+      CHECK(0);
+    }
+    box_free(&floor);
+    vossic_scene_destroy(scene);
+  }
+}
+
 /* Six boxes of the four presets in turn fall onto a driven steel floor and
  * pile up. Returns the hash of the boxes' final positions; `deepest` gets
  * how deep any box's node got inside the floor. */
@@ -371,6 +440,7 @@ int main(void) {
   test_pile();
   test_struck();
   test_thin_floor();
+  test_cloud();
   test_huge_force();
   CHECK_DONE();
 }

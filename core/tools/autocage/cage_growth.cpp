@@ -1,6 +1,7 @@
 #include "core/tools/autocage/cage_growth.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/error/internal_fault.hpp"
@@ -44,6 +45,15 @@ Triangle default_seed(const InputSurface& surface, double edge_length, double ga
   const double r = edge_length / 1.5;
   return {Vector3{x0, corner.y + r, corner.z}, Vector3{x0, corner.y - 0.5 * r, corner.z - 0.866 * r},
           Vector3{x0, corner.y - 0.5 * r, corner.z + 0.866 * r}};
+}
+
+// True when every corner lies farther than reach from the plane through
+// `origin` with unit normal n, all on the same side. (A NaN normal, of a
+// degenerate triangle, is beyond nothing.)
+bool beyond_plane(const Triangle& corners, const Vector3& n, const Vector3& origin, double reach) {
+  const double offset = n.dot(origin);
+  const double h0 = n.dot(corners[0]) - offset, h1 = n.dot(corners[1]) - offset, h2 = n.dot(corners[2]) - offset;
+  return (h0 > reach && h1 > reach && h2 > reach) || (h0 < -reach && h1 < -reach && h2 < -reach);
 }
 
 }  // namespace
@@ -93,16 +103,30 @@ double CageGrowth::distance(const Vector3& p) const {
   return d;
 }
 
+double CageGrowth::vertex_distance(std::size_t v) {
+  if (v >= distance_memo_.size()) distance_memo_.resize(front.vertices.size());
+  DistanceMemo& memo = distance_memo_[v];
+  const Vector3& p = position(v);
+  const auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+  const std::size_t spheres = blocker_spheres.size() + 1;
+  if (memo.spheres == spheres && same(memo.at.x, p.x) && same(memo.at.y, p.y) && same(memo.at.z, p.z)) return memo.value;
+  memo = {p, spheres, distance(p)};
+  return memo.value;
+}
+
 void CageGrowth::gather_gap_candidates(const AxisAlignedBoundingBox& box) { candidates = surface->near(box); }
 
 std::optional<GapViolation> gap_violation(const Triangle& c, const TriangleFrame& c_frame, const Triangle& t,
                                           const TriangleFrame& t_frame, double gap) {
+  // A triangle wholly on one side of the other's plane, farther than the gap,
+  // keeps the gap from all of it: no test below could find a point.
+  const double reach = gap + kBoxTestMargin;
+  if (beyond_plane(c, t_frame.normal, t[0], reach) || beyond_plane(t, c_frame.normal, c[0], reach)) return std::nullopt;
   if (const auto x = triangles_intersect(c, c_frame, t, t_frame)) return GapViolation{*x, *x};
   if (const auto hover = corner_over_triangle(t, c, c_frame, gap)) return GapViolation{hover->second, hover->first};
   if (const auto under = corner_over_triangle(c, t, t_frame, gap)) return GapViolation{under->first, under->second};
   // Two edges whose boxes lie farther apart than the gap cannot come within
   // it: their measured distance is never asked for.
-  const double reach = gap + kBoxTestMargin;
   const std::array<AxisAlignedBoundingBox, 3> t_edges{segment_box(t[0], t[1]), segment_box(t[1], t[2]),
                                                       segment_box(t[2], t[0])};
   for (int i = 0; i < 3; ++i) {

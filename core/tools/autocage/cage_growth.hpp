@@ -104,6 +104,10 @@ class CageGrowth {
   // The distance to the input and the blocker spheres, capped at the edge
   // length L.
   double distance(const Vector3& p) const;
+  // distance() of a front vertex's position, remembered until the vertex
+  // moves or a blocker sphere is added: the growth asks it for every edge
+  // the vertex ends, over and over.
+  double vertex_distance(std::size_t v);
   // Swings the triangle (Q, P, X) about the axis PQ from R until it just
   // keeps the gap. The last gap violation met is stored in `violation`.
   HingeResult hinge(const Vector3& p, const Vector3& q, const Vector3& r, bool start_flat,
@@ -226,6 +230,15 @@ class CageGrowth {
   Vector3 snap_to_neighbour(std::size_t a, std::size_t b, const Vector3& apex, const Vector3& n) const;
   StepOutcome hand_over();
   Vector3 position(std::size_t v) const { return front.vertices[v].position; }
+
+  // A vertex's distance, measured at position `at` with spheres − 1 blocker
+  // spheres; spheres 0 means not measured.
+  struct DistanceMemo {
+    Vector3 at;
+    std::size_t spheres = 0;
+    double value = 0.0;
+  };
+  std::vector<DistanceMemo> distance_memo_;
 };
 
 }  // namespace vossic::tools::autocage

@@ -61,9 +61,8 @@ StepOutcome CageGrowth::grow_from(std::size_t e) {
       return neighbour_close(a, b, Vector3{}) ? StepOutcome::Progress : StepOutcome::NoProgress;
     }
     apex = h.apex;
-    // The ends' distances hold until an end moves; each distance is asked
-    // once per round.
-    const double da = distance(pa), db = distance(pb);
+    // Each distance is measured once per round.
+    const double da = vertex_distance(a), db = vertex_distance(b);
     const PulledApex hinged{apex, distance(apex)};
     if (!too_far(hinged.distance, da, db)) break;
     const PulledApex pulled = pull_in(a, b, hinged, da, db);
@@ -110,10 +109,10 @@ CageGrowth::PulledApex CageGrowth::pull_in(std::size_t a, std::size_t b, const P
   double d_best = d_apex;
   for (int k = 1; k <= kPullSamples; ++k) {
     const Vector3 sample = (middle * k + apex.position * (10 - k)) / 10.0;
-    const double d = distance(sample);
     const bool in_sphere = front.any_circumsphere_holds(
         sample, [&](std::size_t g) { return front.faces[g].normal.dot(n) >= kFacingLimit; });
     if (in_sphere) break;
+    const double d = distance(sample);
     if (d < d_best) {
       best = sample;
       d_best = d;

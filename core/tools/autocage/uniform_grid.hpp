@@ -84,7 +84,8 @@ class UniformGrid {
   // skipped when its box lies farther than reach() as asked just before it,
   // so that a nearest-first search may narrow its reach as it goes. Border
   // cells reach out to everything beyond the grid that they hold. An index
-  // stored in several such cells is visited once per cell.
+  // stored in several such cells is visited once, where first met: a large
+  // triangle filed in many cells near the point is measured once.
   template <typename Reach, typename Visit>
   void visit_near(const Vector3& point, Reach&& reach, Visit&& visit) const;
 
@@ -131,7 +132,15 @@ template <typename Reach, typename Visit>
 void UniformGrid::visit_near(const Vector3& point, Reach&& reach, Visit&& visit) const {
   std::size_t own[3];
   for (int a = 0; a < 3; ++a) own[a] = coordinate(point[a], a);
-  for (std::size_t index : cell(own[0], own[1], own[2])) visit(index);
+  const std::uint64_t visit_number = ++queries_;
+  const auto visit_cell = [&](std::size_t i, std::size_t j, std::size_t k) {
+    for (std::size_t index : cell(i, j, k)) {
+      if (met_[index] == visit_number) continue;
+      met_[index] = visit_number;
+      visit(index);
+    }
+  };
+  visit_cell(own[0], own[1], own[2]);
   // The squared distance from the point to a cell's box along one axis;
   // a border cell runs on beyond the grid.
   const auto gap_along = [&](std::size_t c, int a) {
@@ -152,7 +161,7 @@ void UniformGrid::visit_near(const Vector3& point, Reach&& reach, Visit&& visit)
         if (i == own[0] && j == own[1] && k == own[2]) continue;
         const double r = reach();
         if (dj + gap_along(k, 2) > r * r) continue;
-        for (std::size_t index : cell(i, j, k)) visit(index);
+        visit_cell(i, j, k);
       }
     }
   }

@@ -132,20 +132,36 @@ TEST(ContactDetection, AKnownContactIsUpdatedOnceAndCountsAsSeen) {
   EXPECT_EQ(after.flags & (contact::STICK | contact::STICK_KEPT), 0u);
 }
 
-TEST(ContactDetection, SeenMarksOfContactsThatStoppedTouching) {
-  TwoTouching world;
-  world.detect({kPair});
-  // Pull the second tetrahedron away: no overlap any more.
-  for (NodeIndex node : world.engine.elements[1].nodes) world.engine.nodes.positions[node.as_size()] += {5, 0, 0};
-  world.engine.substep_count = 6;
-
-  TwoTouching candidate = world;
-  candidate.detect({kPair});
-  EXPECT_EQ(candidate.engine.contacts.active.at(kPair).last_seen, 6);  // still named by the pass
-  EXPECT_EQ(candidate.engine.contacts.active.at(kPair).volume, 0.0);
-
-  world.detect({});
-  EXPECT_EQ(world.engine.contacts.active.at(kPair).last_seen, 5);  // ages until selection drops it
+TEST(ContactDetection, AContactThatStoppedTouchingGoesUnlessItIsAGlueBond) {
+  struct Case {
+    const char* name;
+    bool named;  // still a candidate of the pass
+    bool glue;
+    bool kept;
+    std::int32_t last_seen;
+  };
+  const Case cases[] = {
+      {"named by the pass", true, false, false, 0},
+      {"no longer named", false, false, false, 0},
+      {"glue bond named by the pass", true, true, true, 6},
+      {"glue bond no longer named", false, true, true, 5},  // ages until selection judges it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoTouching world;
+    if (c.glue) world.engine.contacts.insert(Contact::create(kPair[0], kPair[1], true));
+    world.detect({kPair});
+    ASSERT_NE(world.engine.contacts.active.find(kPair), nullptr);
+    // Pull the second tetrahedron away: no overlap any more.
+    for (NodeIndex node : world.engine.elements[1].nodes) world.engine.nodes.positions[node.as_size()] += {5, 0, 0};
+    world.engine.substep_count = 6;
+    EXPECT_TRUE(world.detect(c.named ? std::vector{kPair} : std::vector<TetrahedronPair>{}).empty());
+    const Contact* contact = world.engine.contacts.active.find(kPair);
+    ASSERT_EQ(contact != nullptr, c.kept);
+    if (contact == nullptr) continue;
+    EXPECT_EQ(contact->volume, 0.0);
+    EXPECT_EQ(contact->last_seen, c.last_seen);
+  }
 }
 
 TEST(ContactDetection, AnActiveContactThatIsNoCandidateKeepsBeingUpdated) {

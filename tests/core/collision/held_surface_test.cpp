@@ -122,14 +122,13 @@ TEST(HeldSurface, APieceThroughTheFarSideLeavesBackTheWayItCame) {
   EXPECT_GT(sent_down, 0u);
 }
 
-TEST(HeldSurface, ABoxRestingOnTheTopKeepsItsSliversThereWhereverTheyPoint) {
+TEST(HeldSurface, ABoxRestingOnTheTopLeavesItsSliversUpWhereverTheirOwnNormalsPoint) {
   // Tetrahedra of a box of cells of 0.25 resting on a floor of cells of 4
   // (top at y = 0), their bottoms 0.001–0.004 below the top near where the
   // floor's cells meet: each overlaps a floor element in a sliver along the
-  // edge where the element's top face meets its sloping face, and the
-  // sliver's own normal turns more than 120° away from the top the box came
-  // down onto. It crosses the top face, so it keeps that normal: the box
-  // rests, it is not on its way through the floor.
+  // edge where the element's top face meets its sloping one, and the
+  // sliver's own normal, set by the sloping face, leads more than 120° away
+  // from the top it crosses, into the floor. The way out is the top.
   const Slab slab(4, 1, 4);
   const auto to_slab = [](const Vector3& p) { return p * 0.25 + Vector3{2, 1, 2}; };
   struct Case {
@@ -161,11 +160,12 @@ TEST(HeldSurface, ABoxRestingOnTheTopKeepsItsSliversThereWhereverTheyPoint) {
     // From the free tetrahedron into the held one: the way out is its
     // opposite, more than 120° away from up.
     EXPECT_GE(before->normal.y, 0.5) << k;
-    auto after = *before;
-    leave_through_surface(after, free, held, of(slab.elements[t], slab.colliders(), slab.nodes), true,
-                          Vector3{0, 1, 0});
-    EXPECT_EQ(after.normal, before->normal) << k;
-    EXPECT_EQ(after.depth, before->depth) << k;
+    for (const std::optional<Vector3>& came_from : {std::optional<Vector3>{}, std::optional<Vector3>{{0, 1, 0}}}) {
+      auto after = *before;
+      leave_through_surface(after, free, held, of(slab.elements[t], slab.colliders(), slab.nodes), true, came_from);
+      EXPECT_NEAR(after.normal.y, -1.0, 1e-12) << k;
+      EXPECT_LE(after.depth, 0.0042 * 0.25) << k;  // in the slab's cells of 1
+    }
   }
 }
 

@@ -145,6 +145,53 @@ TEST(UpdateStressParts, PlasticStrainIsTakenOff) {
   }
 }
 
+TEST(UpdateStress, PendingPartsAreSplitWithTheBitsOfUpdateStressParts) {
+  // A stretch, a squeeze, a shear and rest: every stress split either way
+  // gives the same parts, separations, crack normals and bounds.
+  struct Case {
+    const char* name;
+    double stretch;
+    double shear;  // x moves by shear × y
+  };
+  const Case cases[] = {{"stretch", 0.01, 0.0}, {"squeeze", -0.01, 0.0}, {"shear", 0.0, 0.02}, {"rest", 0.0, 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StretchedBar split(c.stretch);
+    StretchedBar pending(c.stretch);
+    for (StretchedBar* b : {&split, &pending}) {
+      for (Vector3& p : b->world.nodes.positions) p.x += c.shear * p.y;
+    }
+    for (std::size_t t = 0; t < split.world.elements.size(); ++t) {
+      element::Element& e = split.world.elements[t];
+      const element::Corners current = split.world.nodes.corner_positions(e.nodes);
+      const element::Corners rest = split.world.nodes.corner_rest_positions(e.nodes);
+      e.update_rotation(current);
+      update_stress_parts(e, rest, current, split.world.materials[0]);
+      element::Element& lazy = pending.world.elements[t];
+      lazy.update_rotation(current);
+      update_stress(lazy, rest, current, pending.world.materials[0]);
+      ASSERT_TRUE(lazy.has(element::STRESS_PARTS_PENDING));
+      ASSERT_FALSE(e.has(element::STRESS_PARTS_PENDING));
+      const StressParts parts = stress_parts(lazy);
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(parts.tensile[i], e.tensile_stress[i]);
+        EXPECT_EQ(parts.compressive[i], e.compressive_stress[i]);
+      }
+    }
+    for (std::size_t n = 0; n < split.world.nodes.size(); ++n) {
+      const NodeIndex node{static_cast<std::uint32_t>(n)};
+      evaluate(node, split.world.nodes, split.world.elements);
+      evaluate(node, pending.world.nodes, pending.world.elements);
+      const double separation = split.world.nodes.separations[n];
+      EXPECT_EQ(pending.world.nodes.separations[n], separation) << n;
+      EXPECT_EQ(pending.world.nodes.crack_normals[n], split.world.nodes.crack_normals[n]) << n;
+      const double bound = separation_bound(node, pending.world.nodes, pending.world.elements);
+      EXPECT_GE(bound, 2.0 * separation) << n;
+      EXPECT_NEAR(bound, separation_bound(node, split.world.nodes, split.world.elements), 1e-9 * bound) << n;
+    }
+  }
+}
+
 TEST(Evaluate, AnInnerNodeOfAStretchedBarOpensAcrossTheStretch) {
   StretchedBar b(0.01);
   const NodeIndex middle{(2 * 3 + 1) * 3 + 1};

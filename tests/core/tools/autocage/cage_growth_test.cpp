@@ -58,6 +58,21 @@ TEST(CageGrowth, DistanceIsCappedAtTheEdgeLengthAndZeroInsideABlocker) {
   EXPECT_EQ(cage_growth.distance({0, 0, 3.75}), 0.25);
 }
 
+// A vertex's remembered distance follows its moves and new blocker spheres.
+TEST(CageGrowth, AVertexDistanceFollowsMovesAndBlockers) {
+  const InputSurface surface = square_surface();
+  CageGrowth cage_growth(surface, std::nullopt, area_for_edge(0.5), 0.1);
+  const std::size_t v = cage_growth.front.add_vertex({0.25, 0.5, 0.2});
+  EXPECT_EQ(cage_growth.vertex_distance(v), 0.2);
+  cage_growth.front.relocate(v, {0.25, 0.5, 0.3});
+  EXPECT_EQ(cage_growth.vertex_distance(v), cage_growth.distance({0.25, 0.5, 0.3}));
+  cage_growth.blocker_spheres.push_back({{0.25, 0.5, 0.4}, 0.05});
+  EXPECT_NEAR(cage_growth.vertex_distance(v), 0.05, 1e-12);
+  EXPECT_EQ(cage_growth.vertex_distance(v), cage_growth.distance({0.25, 0.5, 0.3}));
+  cage_growth.front.relocate(v, {0.25, 0.5, 0.2});
+  EXPECT_NEAR(cage_growth.vertex_distance(v), 0.15, 1e-12);
+}
+
 TEST(CageGrowth, ViolatesGapReportsTheFirstObstacle) {
   const double gap = 0.1;
   struct Case {

@@ -95,6 +95,31 @@ TEST(UniformGrid, QueryReturnsEachIndexOnceInFirstVisitOrder) {
   EXPECT_EQ(grid.query(AxisAlignedBoundingBox::point({0.6, 0.1, 0.1})), (std::vector<std::size_t>{4, 9}));
 }
 
+// The nearest-first visit meets an index filed in many cells once, in its
+// own cell first and then in block order, and skips cells beyond the reach.
+TEST(UniformGrid, VisitNearMeetsEachIndexOnceOwnCellFirst) {
+  UniformGrid grid(kUnitBox, 4);
+  grid.insert(9, kUnitBox);                          // every cell
+  grid.insert(4, {{0.9, 1.9, 3.9}, {0.9, 1.9, 3.9}});  // the far corner cell
+  grid.insert(2, {{0.3, 0.6, 1.1}, {0.3, 0.6, 1.1}});  // the point's cell
+  grid.insert(7, {{0.1, 0.1, 0.1}, {0.1, 0.1, 0.1}});  // a neighbour cell
+  const Vector3 point{0.3, 0.6, 1.1};
+  struct Case {
+    double reach;
+    std::vector<std::size_t> visited;
+  };
+  const Case cases[] = {
+      {0.5, {9, 2, 7}},
+      {10.0, {9, 2, 7, 4}},
+      {0.01, {9, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> visited;
+    grid.visit_near(point, [&] { return c.reach; }, [&](std::size_t i) { visited.push_back(i); });
+    EXPECT_EQ(visited, c.visited) << c.reach;
+  }
+}
+
 // A query may stop once it has met every index the grid holds: removals
 // must keep that count right, or a later index would be missed.
 TEST(UniformGrid, QueryAfterRemovalsStillFindsWhatIsLeft) {
