@@ -1,6 +1,9 @@
 #include "core/solver/preconditioned_conjugate_gradient.hpp"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -397,11 +400,56 @@ ConjugateGradientReport iterate(double bb, Steps& steps) {
   }
 }
 
+#if defined(__x86_64__)
+// chunk_product for rows [begin, end) with the three components of a row's
+// sum side by side in one AVX2 register: each lane takes exactly the scalar
+// operations of row_product, in its order ((B_i0·x + B_i1·y) + B_i2·z added
+// block after block), so the bits are the same; the block's columns are
+// gathered from its rows by lane shuffles. The products and sums are kept
+// apart (no fused multiply-add), as everywhere in the library.
+__attribute__((target("avx2"))) double wide_chunk_product(const BlockSparseRowMatrix& matrix, std::size_t begin,
+                                                          std::size_t end, const Vector3* p, Vector3* q) {
+  static_assert(sizeof(Matrix3) == 9 * sizeof(double) && sizeof(Vector3) == 3 * sizeof(double));
+  double total = 0.0;
+  for (std::size_t i = begin; i < end; ++i) {
+    __m256d sum = _mm256_setzero_pd();
+    const std::uint32_t last = matrix.row_offsets[i + 1];
+    for (std::uint32_t k = matrix.row_offsets[i]; k < last; ++k) {
+      const double* b = &matrix.blocks[k].rows[0].x;
+      const double* v = &p[matrix.columns[k]].x;
+      const __m256d head = _mm256_loadu_pd(b);      // B00 B01 B02 B10
+      const __m256d middle = _mm256_loadu_pd(b + 4);  // B11 B12 B20 B21
+      const __m256d tail = _mm256_broadcast_sd(b + 8);  // B22
+      // Columns (B0j, B1j, B2j, ·).
+      const __m256d column0 = _mm256_blend_pd(_mm256_permute4x64_pd(head, 0x0C), _mm256_permute4x64_pd(middle, 0x20), 0x4);
+      const __m256d column1 = _mm256_blend_pd(_mm256_permute4x64_pd(head, 0x01), _mm256_permute4x64_pd(middle, 0x30), 0x6);
+      const __m256d column2 = _mm256_blend_pd(
+          _mm256_blend_pd(_mm256_permute4x64_pd(head, 0x02), _mm256_permute4x64_pd(middle, 0x04), 0x2), tail, 0x4);
+      const __m256d product =
+          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(column0, _mm256_broadcast_sd(v)),
+                                      _mm256_mul_pd(column1, _mm256_broadcast_sd(v + 1))),
+                        _mm256_mul_pd(column2, _mm256_broadcast_sd(v + 2)));
+      sum = _mm256_add_pd(sum, product);
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, sum);
+    const Vector3 row{lanes[0], lanes[1], lanes[2]};
+    q[i] = row;
+    total += p[i].dot(row);
+  }
+  return total;
+}
+#endif
+
 }  // namespace
 
 double chunk_product(const BlockSparseRowMatrix& matrix, std::size_t chunk, const Vector3* p, Vector3* q) {
   const std::size_t begin = chunk * rows_per_chunk;
   const std::size_t end = std::min(matrix.row_count(), begin + rows_per_chunk);
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return wide_chunk_product(matrix, begin, end, p, q);
+#endif
   double total = 0.0;
   for (std::size_t i = begin; i < end; ++i) {
     const Vector3 row = matrix.row_product(static_cast<std::uint32_t>(i), p);

@@ -185,6 +185,8 @@ class CageGrowth {
   // Labels the faces reachable from start through shared corners; the count
   // of pops, which can exceed the faces labelled.
   std::size_t flood_component(std::size_t start, std::uint32_t label);
+  // The same labels, each face pushed once: for when the count is not read.
+  void label_component(std::size_t start, std::uint32_t label);
 
   // The front as a triangle mesh: the live vertices in list order through
   // map, the live faces in list order. at_mark: the front as it stood at its

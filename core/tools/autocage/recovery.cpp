@@ -148,8 +148,10 @@ void CageGrowth::remove_stray_components() {
   const std::size_t start = seed_alive ? seed_face : front.live_faces[0];
   for (std::size_t f : front.live_faces) front.faces[f].component = 0;
   std::uint32_t kept = 1;
-  const std::size_t k1 = flood_component(start, 1);
-  if (!seed_alive && 2 * k1 < front.live_faces.size()) {
+  if (seed_alive) {
+    // Only the seed's part is kept: its labels are all that is needed.
+    label_component(start, 1);
+  } else if (const std::size_t k1 = flood_component(start, 1); 2 * k1 < front.live_faces.size()) {
     // The seed is gone and its stand-in holds the smaller part: keep the
     // largest part instead.
     std::size_t best = k1;
@@ -175,6 +177,22 @@ void CageGrowth::remove_stray_components() {
     if (front.faces[f].component != kept) stray.push_back(f);
   }
   for (std::size_t f : stray) front.delete_face(f, next_generation);
+}
+
+void CageGrowth::label_component(std::size_t start, std::uint32_t label) {
+  std::vector<std::size_t> stack{start};
+  front.faces[start].component = label;
+  while (!stack.empty()) {
+    const std::size_t f = stack.back();
+    stack.pop_back();
+    for (std::size_t corner : front.faces[f].corners) {
+      for (std::size_t g : front.vertices[corner].faces) {
+        if (front.faces[g].component != 0) continue;
+        front.faces[g].component = label;
+        stack.push_back(g);
+      }
+    }
+  }
 }
 
 std::size_t CageGrowth::flood_component(std::size_t start, std::uint32_t label) {

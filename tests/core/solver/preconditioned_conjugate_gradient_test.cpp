@@ -66,6 +66,41 @@ void expect_team_solve_like_alone(const BlockSparseRowMatrix& matrix, const std:
   EXPECT_TRUE(same_bits(team.x, alone.x));
 }
 
+TEST(SerialProduct, EveryRowHasTheBitsOfItsRowProduct) {
+  // Whichever way the machine forms the rows, each is row_product's sum, block
+  // by block, and the returned sum is p·q over the rows in order. Rows of one
+  // to many blocks, negative zeros, and a last row that ends the block array;
+  // the sum is p·q over the rows of each chunk, the chunks' totals in order.
+  struct Case {
+    const char* name;
+    BlockSparseRowMatrix matrix;
+  };
+  BlockSparseRowMatrix diagonal;
+  for (std::uint32_t row = 0; row < 5; ++row) diagonal.push_row({});
+  for (Matrix3& block : diagonal.blocks) block = Matrix3::from_rows({-0.0, 1, 2}, {3, -0.0, 5}, {6, 7, -0.0});
+  Case cases[] = {{"coupled", coupled_system(37, 7)}, {"chain", chain_system(40)}, {"diagonal", diagonal}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t rows = c.matrix.row_count();
+    std::vector<Vector3> p = random_vectors(rows, 11);
+    p[0] = Vector3{-0.0, 0.0, -0.0};
+    std::vector<Vector3> q(rows);
+    const double sum = preconditioned_conjugate_gradient::serial_product(c.matrix, p, q);
+    double expected = 0.0;
+    double chunk_total = 0.0;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      const Vector3 reference = c.matrix.row_product(row, p);
+      EXPECT_EQ(std::memcmp(&q[row], &reference, sizeof(Vector3)), 0) << row;
+      chunk_total += p[row].dot(reference);
+      if ((row + 1) % preconditioned_conjugate_gradient::rows_per_chunk == 0 || row + 1 == rows) {
+        expected += chunk_total;
+        chunk_total = 0.0;
+      }
+    }
+    EXPECT_EQ(std::memcmp(&sum, &expected, sizeof(double)), 0);
+  }
+}
+
 TEST(PreconditionedConjugateGradient, SolvesASymmetricPositiveDefiniteSystemToItsTolerance) {
   for (std::uint32_t rows : {1u, 30u, 600u}) {
     SCOPED_TRACE("rows " + std::to_string(rows));

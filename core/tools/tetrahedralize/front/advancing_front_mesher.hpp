@@ -89,10 +89,6 @@ bool fits_base_face(const rules::RuleApplication& application, const BaseFace& b
 // from `first` on.
 void cut_along_front(LocalMeshSize& size, const AdvancingFront& front, std::uint32_t first = 0);
 
-// Whether the domain's front triangles were recovered among the Delaunay
-// tetrahedra before the passes (see advancing_front_pass).
-enum class FrontRecovery : std::uint8_t { Swaps, Faces };
-
 // Fills the domain's open region from its open elements by advancing a
 // front until the front closes, encloses a negative volume or a base face
 // reaches the pass's class limit (a lower one while the front is held
@@ -100,15 +96,14 @@ enum class FrontRecovery : std::uint8_t { Swaps, Faces };
 // when an open element has a corner outside the box. A caller that has just
 // found the domain's open elements, with no change to the mesh since, says so
 // and spares the pass finding them again. The thin-wall strategy sets the
-// lower limit of a held front and the class above which, after face
-// recovery, base faces are raised without an attempt. With a sink the pass
+// lower limit of a held front and the class above which base faces are
+// raised without an attempt. With a sink the pass
 // counts the base faces it tried and closed and the faces gathered around
 // them: the work of a pass grows with the gathered front.
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
                                                              const CancelFlag& cancel,
                                                              bool open_elements_found = false,
-                                                             FrontRecovery recovery = FrontRecovery::Swaps,
                                                              profile::Profile* sink = nullptr);
 
 }  // namespace vossic::tools::tetrahedralize::advancing_front_mesher

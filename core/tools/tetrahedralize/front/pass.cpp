@@ -423,7 +423,7 @@ const BaseFace& gather(AdvancingFront& front, const Mesh& mesh, std::uint32_t ba
 std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::uint32_t domain, const Vector3& lower,
                                                              const Vector3& upper, std::uint32_t pass,
                                                              const CancelFlag& cancel, bool open_elements_found,
-                                                             FrontRecovery recovery, profile::Profile* sink) {
+                                                             profile::Profile* sink) {
   if (!open_elements_found) mesh.find_open_elements(domain);
   AdvancingFrontMesher mesher;
   AdvancingFront& front = mesher.front;
@@ -463,7 +463,7 @@ std::expected<void, VolumeMeshingError> advancing_front_pass(Mesh& mesh, std::ui
     const std::uint32_t face_class = front.faces[base_number - 1].face_class;
     // A face that is not tried needs no front around it; the grid is kept
     // as the gathering would keep it.
-    const bool tried = recovery == FrontRecovery::Swaps || face_class <= thin_walls::kStrategy.recovered_attempt_class;
+    const bool tried = face_class <= thin_walls::kStrategy.last_attempted_class;
     const BaseFace* const base = tried ? &gather(front, mesh, base_number, previous_class, gathering) : nullptr;
     if (!tried) keep_grid(front);
     if (front.volume < 0.0) break;

@@ -24,9 +24,13 @@
 //    the domain gets held_passes passes instead of passes: each such pass
 //    closes fewer faces and costs a fraction of a full one, and the refills
 //    and repairs between them open up what no rule closes.
-// 3. After face recovery, base faces above recovered_attempt_class are raised
-//    a class without an attempt: what is left open above it is the small
-//    closed pockets between the walls, which no attempt closes.
+// 3. Base faces above last_attempted_class are raised a class without an
+//    attempt: what is left open above it is the small closed pockets between
+//    the walls after face recovery, and faces stuck where the front does not
+//    change after the swaps alone, which attempts almost never close (one in
+//    two hundred tries above it on Blade/612, none on Lever) at a cost that
+//    grows with the class; the repairs and refills between passes open them
+//    up instead.
 // 4. From pass first_refill_pass on, the cavities a pass leaves are refilled
 //    from inner points before the repair. The first held front (after face
 //    recovery: every held front from the second pass) is refilled on trial
@@ -53,7 +57,7 @@ struct Strategy {
   std::size_t elements_per_held_open = 200;
   std::uint32_t held_class_limit = 15;
   // Rule 3.
-  std::uint32_t recovered_attempt_class = 7;
+  std::uint32_t last_attempted_class = 7;
   // Passes of a domain, and from which one the cavities are refilled.
   std::uint32_t passes = 10;
   std::uint32_t held_passes = 16;

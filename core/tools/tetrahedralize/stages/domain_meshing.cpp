@@ -252,11 +252,9 @@ Result mesh_domain_with(Mesh& mesh, std::uint32_t domain, double h, Recovery& re
     // sizes wide. The repair, the removal around the open faces and the
     // refill open those up sooner.
     const std::uint32_t limit_of_pass = held ? 1 : pass;
-    const auto front_recovery = recovery == Recovery::Faces ? advancing_front_mesher::FrontRecovery::Faces
-                                                            : advancing_front_mesher::FrontRecovery::Swaps;
     // The first pass reads the open elements the insertion fill found last.
     if (Result r = advancing_front_mesher::advancing_front_pass(mesh, domain, grown.lower, grown.upper, limit_of_pass,
-                                                                cancel, pass == 1, front_recovery, sink);
+                                                                cancel, pass == 1, sink);
         !r) {
       return r;
     }

@@ -152,27 +152,25 @@ TEST(AdvancingFrontPass, AnUnclosableFrontEndsAtTheClassLimit) {
 }
 
 // A hundred such triangles far apart: 200 open faces and no element, so the
-// front is held between thin walls from the start. After face recovery its
-// faces above the attempted classes are only raised, and the pass still
-// ends at its limits with every face open, as with the swaps alone.
-TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimitAfterFaceRecovery) {
-  for (const FrontRecovery recovery : {FrontRecovery::Swaps, FrontRecovery::Faces}) {
-    for (const std::uint32_t pass : {1u, 10u}) {
-      std::vector<Vector3> points;
-      for (int k = 0; k < 100; ++k) {
-        const double x = 3.0 * k;
-        points.insert(points.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}});
-      }
-      Mesh mesh = test_fixtures::mesh_with_points(points);
-      mesh.add_face_descriptor({1, 1});
-      for (PointIndex k = 0; k < 100; ++k) mesh.add_surface_element({{3 * k + 1, 3 * k + 2, 3 * k + 3}, 1});
-      mesh.calculate_surfaces_of_node();
-      ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {300, 2, 2}, pass, kClear, false, recovery).has_value());
-      EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements().size(), mesh.volume_elements().size()));
-      EXPECT_EQ(mesh.open_elements().size(), 200u) << pass;
-      EXPECT_TRUE(mesh.volume_elements().empty()) << pass;
-      EXPECT_EQ(mesh.points().size(), 300u) << pass;
+// front is held between thin walls from the start. Its faces above the
+// attempted classes are only raised, and the pass still ends at its limits
+// with every face open.
+TEST(AdvancingFrontPass, AnUnclosableHeldFrontEndsAtTheClassLimit) {
+  for (const std::uint32_t pass : {1u, 10u}) {
+    std::vector<Vector3> points;
+    for (int k = 0; k < 100; ++k) {
+      const double x = 3.0 * k;
+      points.insert(points.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}});
     }
+    Mesh mesh = test_fixtures::mesh_with_points(points);
+    mesh.add_face_descriptor({1, 1});
+    for (PointIndex k = 0; k < 100; ++k) mesh.add_surface_element({{3 * k + 1, 3 * k + 2, 3 * k + 3}, 1});
+    mesh.calculate_surfaces_of_node();
+    ASSERT_TRUE(advancing_front_pass(mesh, 1, {-1, -1, -1}, {300, 2, 2}, pass, kClear).has_value());
+    EXPECT_TRUE(thin_walls::held_between_walls(mesh.open_elements().size(), mesh.volume_elements().size()));
+    EXPECT_EQ(mesh.open_elements().size(), 200u) << pass;
+    EXPECT_TRUE(mesh.volume_elements().empty()) << pass;
+    EXPECT_EQ(mesh.points().size(), 300u) << pass;
   }
 }
 
