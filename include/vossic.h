@@ -759,7 +759,9 @@ VOSSIC_API VossicStatus vossic_scene_skip_to(VossicScene* scene, double time) VO
  * step on, and releases the object's other driven nodes (an empty list
  * releases them all); a released node leaves with its last driven velocity
  * (checks: "vertices"). Refusals: 6; per record in order 4 (a vertex past
- * the object's nodes) or 8 (a non-finite target). */
+ * the object's nodes) or 8 (a non-finite target). A finite target too far
+ * to reach in one step within the double range (1e307 away at 60 steps a
+ * second) leaves its node where it is, at rest, for that step. */
 VOSSIC_API VossicStatus vossic_scene_drive(VossicScene* scene, uint32_t object,
                                            const VossicDrivenVertex* vertices,
                                            size_t vertex_count) VOSSIC_NOEXCEPT;

@@ -84,6 +84,10 @@ std::vector<KinematicRecord> take_driven_records(engine::Engine& engine, std::ma
         change.became_driven = true;
       }
       record.velocity = (record.target - position) / interval;
+      // A target too far to reach in one step within the double range (a
+      // finite one near its end) would carry the node to inf or NaN: it
+      // stays where it is, as a body whose solve would do so stays at rest.
+      if (!record.velocity.is_finite()) record.velocity = {};
       records.push_back({position, record.velocity, index, false});
     } else if ((flags & node::DRIVEN) != 0) {
       flags &= ~node::DRIVEN;

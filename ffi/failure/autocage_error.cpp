@@ -3,8 +3,8 @@
 namespace vossic::ffi::failure {
 namespace {
 
-VossicStatus status_of(tools::autocage::AutocageErrorKind kind) {
-  using tools::autocage::AutocageErrorKind;
+VossicStatus status_of(vossic::tools::autocage::AutocageErrorKind kind) {
+  using vossic::tools::autocage::AutocageErrorKind;
   switch (kind) {
     case AutocageErrorKind::NothingToEnclose: return VOSSIC_STATUS_NOTHING_TO_ENCLOSE;
     case AutocageErrorKind::IndexOutOfRange: return VOSSIC_STATUS_INDEX_OUT_OF_RANGE;
@@ -18,8 +18,8 @@ VossicStatus status_of(tools::autocage::AutocageErrorKind kind) {
 
 }  // namespace
 
-Failure from(const tools::autocage::AutocageError& error) {
-  return {status_of(error.kind()), tools::autocage::to_string(error), error.polygon(), 0u};
+Failure from(const vossic::tools::autocage::AutocageError& error) {
+  return {status_of(error.kind()), vossic::tools::autocage::to_string(error), error.polygon(), 0u};
 }
 
 }  // namespace vossic::ffi::failure

@@ -4,8 +4,8 @@ namespace vossic::ffi::failure {
 
 namespace {
 
-VossicStatus status_of(tools::LayerErrorKind kind) {
-  using tools::LayerErrorKind;
+VossicStatus status_of(vossic::tools::LayerErrorKind kind) {
+  using vossic::tools::LayerErrorKind;
   switch (kind) {
     case LayerErrorKind::NonPositiveThickness: return VOSSIC_STATUS_NON_POSITIVE_THICKNESS;
     case LayerErrorKind::MeshesNotIsomorphic: return VOSSIC_STATUS_MESHES_NOT_ISOMORPHIC;
@@ -21,8 +21,8 @@ VossicStatus status_of(tools::LayerErrorKind kind) {
 
 }  // namespace
 
-Failure from(const tools::LayerError& error) {
-  return {status_of(error.kind()), tools::layer_error::to_string(error), error.index(), 0u};
+Failure from(const vossic::tools::LayerError& error) {
+  return {status_of(error.kind()), vossic::tools::layer_error::to_string(error), error.index(), 0u};
 }
 
 }  // namespace vossic::ffi::failure

@@ -6,8 +6,8 @@ namespace vossic::ffi::failure {
 
 namespace {
 
-VossicStatus status_of(tools::PreparationError error) {
-  using tools::PreparationError;
+VossicStatus status_of(vossic::tools::PreparationError error) {
+  using vossic::tools::PreparationError;
   switch (error) {
     case PreparationError::IndexOutOfRange: return VOSSIC_STATUS_INDEX_OUT_OF_RANGE;
     case PreparationError::ListLengthMismatch: return VOSSIC_STATUS_LENGTH_MISMATCH;
@@ -22,8 +22,8 @@ VossicStatus status_of(tools::PreparationError error) {
 
 }  // namespace
 
-Failure from(tools::PreparationError error) {
-  return {status_of(error), std::string(tools::preparation_error::display(error))};
+Failure from(vossic::tools::PreparationError error) {
+  return {status_of(error), std::string(vossic::tools::preparation_error::display(error))};
 }
 
 }  // namespace vossic::ffi::failure

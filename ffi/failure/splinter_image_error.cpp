@@ -6,8 +6,8 @@ namespace vossic::ffi::failure {
 
 namespace {
 
-VossicStatus status_of(tools::SplinterImageError error) {
-  using tools::SplinterImageError;
+VossicStatus status_of(vossic::tools::SplinterImageError error) {
+  using vossic::tools::SplinterImageError;
   switch (error) {
     case SplinterImageError::NoPixels: return VOSSIC_STATUS_NO_PIXELS;
     case SplinterImageError::PixelCountMismatch: return VOSSIC_STATUS_LENGTH_MISMATCH;
@@ -22,8 +22,8 @@ VossicStatus status_of(tools::SplinterImageError error) {
 
 }  // namespace
 
-Failure from(tools::SplinterImageError error) {
-  return {status_of(error), std::string(tools::splinter_image::error::display(error))};
+Failure from(vossic::tools::SplinterImageError error) {
+  return {status_of(error), std::string(vossic::tools::splinter_image::error::display(error))};
 }
 
 }  // namespace vossic::ffi::failure

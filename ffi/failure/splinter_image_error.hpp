@@ -9,6 +9,6 @@ namespace vossic::ffi::failure {
 // its meaning (38 no pixels, 7 pixel count mismatch, 8 non-finite value, 39
 // empty layer, 40 no closed cell, 41 endless cycle, 42 edge face already
 // set), details 0.
-Failure from(tools::SplinterImageError error);
+Failure from(vossic::tools::SplinterImageError error);
 
 }  // namespace vossic::ffi::failure

@@ -6,8 +6,8 @@ namespace vossic::ffi::failure {
 
 namespace {
 
-VossicStatus status_of(tools::tetrahedralize::cage_meshing::TetrahedralizeError error) {
-  using tools::tetrahedralize::cage_meshing::TetrahedralizeError;
+VossicStatus status_of(vossic::tools::tetrahedralize::cage_meshing::TetrahedralizeError error) {
+  using vossic::tools::tetrahedralize::cage_meshing::TetrahedralizeError;
   switch (error) {
     case TetrahedralizeError::BadScales: return VOSSIC_STATUS_BAD_SCALES;
     case TetrahedralizeError::Cancelled: return VOSSIC_STATUS_CANCELLED;
@@ -21,8 +21,8 @@ VossicStatus status_of(tools::tetrahedralize::cage_meshing::TetrahedralizeError 
 
 }  // namespace
 
-Failure from(const tools::tetrahedralize::cage_meshing::TetrahedralizeFailure& failure) {
-  return {status_of(failure.error), std::string(tools::tetrahedralize::cage_meshing::message(failure.error)),
+Failure from(const vossic::tools::tetrahedralize::cage_meshing::TetrahedralizeFailure& failure) {
+  return {status_of(failure.error), std::string(vossic::tools::tetrahedralize::cage_meshing::message(failure.error)),
           failure.first_detail, failure.second_detail};
 }
 

@@ -4,8 +4,8 @@ namespace vossic::ffi::failure {
 
 namespace {
 
-VossicStatus status_of(tools::triangulate::TriangulateErrorKind kind) {
-  using tools::triangulate::TriangulateErrorKind;
+VossicStatus status_of(vossic::tools::triangulate::TriangulateErrorKind kind) {
+  using vossic::tools::triangulate::TriangulateErrorKind;
   switch (kind) {
     case TriangulateErrorKind::EmptyMesh: return VOSSIC_STATUS_EMPTY_MESH;
     case TriangulateErrorKind::IndexOutOfRange: return VOSSIC_STATUS_INDEX_OUT_OF_RANGE;
@@ -22,8 +22,8 @@ VossicStatus status_of(tools::triangulate::TriangulateErrorKind kind) {
 
 }  // namespace
 
-Failure from(const tools::triangulate::TriangulateError& error) {
-  return {status_of(error.kind()), tools::triangulate::to_string(error), error.first(), error.second()};
+Failure from(const vossic::tools::triangulate::TriangulateError& error) {
+  return {status_of(error.kind()), vossic::tools::triangulate::to_string(error), error.first(), error.second()};
 }
 
 }  // namespace vossic::ffi::failure

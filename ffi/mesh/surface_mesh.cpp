@@ -24,7 +24,7 @@ static_assert(offsetof(VossicSurfaceMeshView, colour_count) == 88);
 
 namespace vossic::ffi::mesh {
 
-failure::Checked<tools::SurfaceMesh> read_surface(const VossicSurfaceMeshView& view) {
+failure::Checked<vossic::tools::SurfaceMesh> read_surface(const VossicSurfaceMeshView& view) {
   const std::size_t corners = view.polygon_vertex_count;
   std::size_t uv_count = 0;
   if (__builtin_mul_overflow(view.uv_set_count, corners, &uv_count)) {
@@ -43,7 +43,7 @@ failure::Checked<tools::SurfaceMesh> read_surface(const VossicSurfaceMeshView& v
   auto colours = read_records<double, 4>(view.colours, view.colour_count, "colours");
   if (!colours) return std::unexpected(colours.error());
 
-  tools::SurfaceMesh surface;
+  vossic::tools::SurfaceMesh surface;
   surface.positions = std::move(polygons->positions);
   surface.polygon_sizes = std::move(polygons->polygon_sizes);
   surface.polygon_vertices = std::move(polygons->polygon_vertices);

@@ -14,6 +14,6 @@ namespace vossic::ffi::mesh {
 // corner count pairs) and "colours" are checked as input arrays. The UV
 // array is cut into uv_set_count channels of corner count pairs each (empty
 // channels when there are no corners).
-failure::Checked<tools::SurfaceMesh> read_surface(const VossicSurfaceMeshView& view);
+failure::Checked<vossic::tools::SurfaceMesh> read_surface(const VossicSurfaceMeshView& view);
 
 }  // namespace vossic::ffi::mesh

@@ -22,7 +22,7 @@ namespace vossic::ffi::mesh {
 
 // Copies a host's triangle mesh, checking "positions" then "triangles"
 // (pointers, alignment and sizes only).
-failure::Checked<tools::triangle_mesh::TriangleMesh> read_triangle_mesh(
+failure::Checked<vossic::tools::triangle_mesh::TriangleMesh> read_triangle_mesh(
     const VossicTriangleMeshView& view);
 
 }  // namespace vossic::ffi::mesh

@@ -28,9 +28,9 @@ struct VossicMaterialRegionIndices {
 
 namespace {
 
-failure::Checked<std::vector<scene::materials::MaterialRegion>> read_regions(
+failure::Checked<std::vector<vossic::scene::materials::MaterialRegion>> read_regions(
     std::span<const VossicMaterialRegion> regions) {
-  std::vector<scene::materials::MaterialRegion> core_regions;
+  std::vector<vossic::scene::materials::MaterialRegion> core_regions;
   core_regions.reserve(regions.size());
   for (const VossicMaterialRegion& region : regions) {
     auto polygons = ffi::mesh::read_polygon_mesh(region.mesh);
@@ -55,7 +55,7 @@ extern "C" VOSSIC_API VossicStatus vossic_material_region_indices(const VossicTe
     if (auto failure = boundary::check_handle(indices, "indices")) return *failure;
     auto core_regions = read_regions(*region_records);
     if (!core_regions) return core_regions.error();
-    auto values = scene::materials::material_region_indices(*core_mesh, *core_regions);
+    auto values = vossic::scene::materials::material_region_indices(*core_mesh, *core_regions);
     if (!values) return failure::from(values.error());
     *indices = boundary::into_handle<VossicMaterialRegionIndices>(std::move(*values));
     return boundary::success();

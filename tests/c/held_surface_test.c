@@ -9,7 +9,8 @@
  * the slab stops on top of it rather than going on through both, a piece on
  * a floor thinner than two resting allowances does not creep through it, a
  * cloud of small pieces dropped together onto a thin floor stays on it, and
- * a force far beyond the double range's reach leaves every position finite. */
+ * a force far beyond the double range's reach, or a driven target near its
+ * end, leaves every position finite. */
 #include "contact_fixture.h"
 
 enum { RATE = 60 };
@@ -433,6 +434,46 @@ static void test_huge_force(void) {
   }
 }
 
+/* A node driven towards a finite target so far away that the step's motion
+ * would leave the double range (1e307 at 60 steps a second) stays where it
+ * is; a nearer one gets there. Every position and velocity stays finite,
+ * also after the node is released. */
+static void test_far_target(void) {
+  static const double targets[] = {1e300, 1e307, 1.7e308};
+  size_t c;
+  for (c = 0; c < sizeof targets / sizeof targets[0]; ++c) {
+    VossicScene* scene;
+    VossicVector3 corners[4];
+    VossicDrivenVertex vertex;
+    VossicStepReport report;
+    const VossicVector3* p = NULL;
+    const VossicVector3* v = NULL;
+    size_t count = 0, n;
+    uint32_t object;
+    int i;
+    CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+    corners[0] = vector3(0, 0, 0);
+    corners[1] = vector3(1, 0, 0);
+    corners[2] = vector3(0, 0, 1);
+    corners[3] = vector3(0, 1, 0);
+    object = scene_add_tetrahedron(scene, corners, scene_add_preset(scene, "rubber"));
+    CHECK(vossic_scene_step(scene, 0, 1, NULL, &report) == VOSSIC_STATUS_OK);
+    vertex.vertex = 0;
+    vertex.target = vector3(targets[c], 0, 0);
+    CHECK(vossic_scene_drive(scene, object, &vertex, 1) == VOSSIC_STATUS_OK);
+    for (i = 1; i <= 3; ++i) CHECK(vossic_scene_step(scene, (double)i / RATE, 2, NULL, &report) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_node_positions(scene, object, &p, &count) == VOSSIC_STATUS_OK);
+    CHECK(count == 4 && (p[0].x == targets[c]) == (targets[c] < 1e307));
+    CHECK(vossic_scene_drive(scene, object, NULL, 0) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_step(scene, 4.0 / RATE, 2, NULL, &report) == VOSSIC_STATUS_OK);
+    CHECK(vossic_scene_node_positions(scene, object, &p, &count) == VOSSIC_STATUS_OK);
+    for (n = 0; n < count; ++n) CHECK(isfinite(p[n].x) && isfinite(p[n].y) && isfinite(p[n].z));
+    CHECK(vossic_scene_node_velocities(scene, object, &v, &count) == VOSSIC_STATUS_OK);
+    for (n = 0; n < count; ++n) CHECK(isfinite(v[n].x) && isfinite(v[n].y) && isfinite(v[n].z));
+    vossic_scene_destroy(scene);
+  }
+}
+
 int main(void) {
   test_drops();
   test_buried();
@@ -442,5 +483,6 @@ int main(void) {
   test_thin_floor();
   test_cloud();
   test_huge_force();
+  test_far_target();
   CHECK_DONE();
 }

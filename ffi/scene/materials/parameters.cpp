@@ -37,7 +37,7 @@ using namespace vossic::ffi;
 extern "C" VOSSIC_API VossicStatus vossic_material_parameters_default(VossicMaterialParameters* parameters) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
-    *parameters = scene::materials::to_c(vossic::MaterialParameters{});
+    *parameters = vossic::ffi::scene::materials::to_c(vossic::MaterialParameters{});
     return boundary::success();
   });
 }

@@ -30,7 +30,7 @@ using namespace vossic::ffi;
 extern "C" VOSSIC_API VossicStatus vossic_anisotropy_default(VossicAnisotropy* anisotropy) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
     if (auto failure = boundary::check_pointer(anisotropy, "anisotropy")) return *failure;
-    *anisotropy = tools::default_anisotropy();
+    *anisotropy = vossic::ffi::tools::default_anisotropy();
     return boundary::success();
   });
 }

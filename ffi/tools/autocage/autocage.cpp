@@ -32,9 +32,9 @@ extern "C" VOSSIC_API VossicStatus vossic_autocage(const VossicPolygonMeshView* 
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
     const std::atomic<std::uint8_t>& flag = cancel_flag::resolve(cancel);
     if (auto failure = boundary::check_handle(cage, "cage")) return *failure;
-    const tools::autocage::AutocageParameters core_parameters{parameters->gap_multiplier,
+    const vossic::tools::autocage::AutocageParameters core_parameters{parameters->gap_multiplier,
                                                               parameters->target_face_count, parameters->volume_count};
-    auto made = tools::autocage::autocage(*surface, core_parameters, flag);
+    auto made = vossic::tools::autocage::autocage(*surface, core_parameters, flag);
     if (!made) return failure::from(made.error());
     *cage = boundary::into_handle<VossicTriangleMesh>(std::move(*made));
     return boundary::success();
@@ -44,7 +44,7 @@ extern "C" VOSSIC_API VossicStatus vossic_autocage(const VossicPolygonMeshView* 
 extern "C" VOSSIC_API VossicStatus vossic_autocage_parameters_default(VossicAutocageParameters* parameters) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
-    const tools::autocage::AutocageParameters defaults;
+    const vossic::tools::autocage::AutocageParameters defaults;
     *parameters = {defaults.gap_multiplier, defaults.target_face_count, defaults.volume_count};
     return boundary::success();
   });

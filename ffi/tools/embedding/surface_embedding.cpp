@@ -54,9 +54,9 @@ static_assert(offsetof(VossicSurfaceEmbeddingView, vertex_cell_tetrahedron_count
 
 using namespace vossic;
 using namespace vossic::ffi;
-using tools::embedding::ClipMode;
+using vossic::tools::embedding::ClipMode;
 
-VossicSurfaceEmbedding::VossicSurfaceEmbedding(tools::embedding::SurfaceEmbedding made)
+VossicSurfaceEmbedding::VossicSurfaceEmbedding(vossic::tools::embedding::SurfaceEmbedding made)
     : embedding(std::move(made)),
       buffers(embedding.vertex_positions, embedding.normals, embedding.uv_channels) {}
 
@@ -102,7 +102,7 @@ failure::Checked<std::optional<PolygonMesh>> read_cage(const VossicPolygonMeshVi
   return std::optional<PolygonMesh>(std::move(*mesh));
 }
 
-failure::Failure failure_of(const tools::embedding::EmbeddingError& error) {
+failure::Failure failure_of(const vossic::tools::embedding::EmbeddingError& error) {
   return std::visit([](const auto& variant) { return failure::from(variant); }, error);
 }
 
@@ -124,7 +124,7 @@ extern "C" VOSSIC_API VossicStatus vossic_embed_surface(const VossicTetrahedralM
     const std::optional<ClipMode> mode = clip_mode_of(parameters->clip_mode);
     if (!mode) return failure::Failure::undefined_code("clip mode", static_cast<std::int32_t>(parameters->clip_mode));
 
-    auto made = tools::embedding::embed_surface(
+    auto made = vossic::tools::embedding::embed_surface(
         *rest_mesh, *surface_mesh, {parameters->uv_scale, std::move(*cage), *mode});
     if (!made) return failure_of(made.error());
     *embedding = boundary::into_handle<VossicSurfaceEmbedding>(std::move(*made));

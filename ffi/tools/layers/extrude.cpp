@@ -14,10 +14,11 @@
 using namespace vossic;
 using namespace vossic::ffi;
 
-static_assert(VOSSIC_EXTRUSION_ALONG_NORMALS == static_cast<int>(tools::extrude::ExtrusionDirection::AlongNormals));
+static_assert(VOSSIC_EXTRUSION_ALONG_NORMALS ==
+              static_cast<int>(vossic::tools::extrude::ExtrusionDirection::AlongNormals));
 static_assert(VOSSIC_EXTRUSION_AGAINST_NORMALS ==
-              static_cast<int>(tools::extrude::ExtrusionDirection::AgainstNormals));
-static_assert(VOSSIC_EXTRUSION_CENTRED == static_cast<int>(tools::extrude::ExtrusionDirection::Centred));
+              static_cast<int>(vossic::tools::extrude::ExtrusionDirection::AgainstNormals));
+static_assert(VOSSIC_EXTRUSION_CENTRED == static_cast<int>(vossic::tools::extrude::ExtrusionDirection::Centred));
 
 extern "C" VOSSIC_API VossicStatus vossic_extrude(const VossicTriangleMeshView* triangle_mesh,
                                                   VossicExtrusionDirection direction, double thickness,
@@ -30,8 +31,8 @@ extern "C" VOSSIC_API VossicStatus vossic_extrude(const VossicTriangleMeshView* 
     if (direction > VOSSIC_EXTRUSION_CENTRED) {
       return failure::Failure::undefined_code("extrusion direction", static_cast<std::int32_t>(direction));
     }
-    const auto core_direction = static_cast<tools::extrude::ExtrusionDirection>(direction);
-    auto extruded = tools::extrude::extrude(*surface, core_direction, thickness);
+    const auto core_direction = static_cast<vossic::tools::extrude::ExtrusionDirection>(direction);
+    auto extruded = vossic::tools::extrude::extrude(*surface, core_direction, thickness);
     if (!extruded) return failure::from(extruded.error());
     *mesh = boundary::into_handle<VossicTetrahedralMesh>(std::move(*extruded));
     return boundary::success();

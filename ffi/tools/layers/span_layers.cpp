@@ -22,7 +22,7 @@ extern "C" VOSSIC_API VossicStatus vossic_span_layers(const VossicTriangleMeshVi
     auto second = ffi::mesh::read_view(second_layer, "second_layer", ffi::mesh::read_triangle_mesh);
     if (!second) return second.error();
     if (auto failure = boundary::check_handle(mesh, "mesh")) return *failure;
-    auto spanned = tools::layer_span::span_layers(*first, *second);
+    auto spanned = vossic::tools::layer_span::span_layers(*first, *second);
     if (!spanned) return failure::from(spanned.error());
     *mesh = boundary::into_handle<VossicTetrahedralMesh>(std::move(*spanned));
     return boundary::success();

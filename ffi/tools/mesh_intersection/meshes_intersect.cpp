@@ -19,7 +19,7 @@ extern "C" VOSSIC_API VossicStatus vossic_meshes_intersect(const VossicTetrahedr
     auto second_mesh = ffi::mesh::read_view(second, "second", ffi::mesh::read_tetrahedral_mesh);
     if (!second_mesh) return second_mesh.error();
     if (auto failure = boundary::check_not_null(intersect, "intersect")) return *failure;
-    auto overlapping = tools::mesh_intersection::meshes_intersect(*first_mesh, *second_mesh);
+    auto overlapping = vossic::tools::mesh_intersection::meshes_intersect(*first_mesh, *second_mesh);
     if (!overlapping) return failure::from(overlapping.error());
     *intersect = *overlapping ? 1 : 0;
     return boundary::success();

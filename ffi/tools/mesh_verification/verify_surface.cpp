@@ -19,12 +19,12 @@ using namespace vossic::ffi;
 // Owns the issues and the flat records made from them; the records' lists
 // point into the issues, which never change after the list is made.
 struct VossicMeshIssueList {
-  explicit VossicMeshIssueList(tools::mesh_verification::MeshIssues found) : issues(std::move(found)) {
+  explicit VossicMeshIssueList(vossic::tools::mesh_verification::MeshIssues found) : issues(std::move(found)) {
     records.reserve(issues.size());
     for (const auto& issue : issues) records.push_back(ffi::mesh_verification::to_record(issue));
   }
 
-  tools::mesh_verification::MeshIssues issues;
+  vossic::tools::mesh_verification::MeshIssues issues;
   std::vector<VossicMeshIssue> records;
 };
 
@@ -41,7 +41,7 @@ extern "C" VOSSIC_API VossicStatus vossic_verify_surface(const VossicSurfaceMesh
     auto core_checks = ffi::mesh_verification::to_core(*checks);
     if (!core_checks) return core_checks.error();
     if (auto failure = boundary::check_handle(issues, "issues")) return *failure;
-    auto found = tools::mesh_verification::verify_surface(*surface, *hole_triples, *core_checks);
+    auto found = vossic::tools::mesh_verification::verify_surface(*surface, *hole_triples, *core_checks);
     if (!found) return failure::from(found.error());
     *issues = boundary::into_handle<VossicMeshIssueList>(std::move(*found));
     return boundary::success();

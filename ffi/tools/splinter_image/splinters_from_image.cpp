@@ -29,7 +29,7 @@ using namespace vossic::ffi;
 
 namespace {
 
-tools::splinter_image::SplinterImageParameters to_core(const VossicSplinterImageParameters& parameters) {
+vossic::tools::splinter_image::SplinterImageParameters to_core(const VossicSplinterImageParameters& parameters) {
   return {ffi::math::to_core(parameters.size), ffi::math::to_core(parameters.origin), parameters.skip_straightening != 0};
 }
 
@@ -46,8 +46,8 @@ extern "C" VOSSIC_API VossicStatus vossic_splinters_from_image(const VossicSplin
     // tool whatever the pointer, which then names what is wrong with the size.
     auto pixels = ffi::mesh::read_records<std::uint8_t, 3>(image->pixels, image->pixel_count, "pixels");
     if (!pixels) return pixels.error();
-    const tools::splinter_image::SplinterImage core_image{image->width, image->height, std::move(*pixels)};
-    auto made = tools::splinter_image::splinters_from_image(core_image, to_core(*parameters));
+    const vossic::tools::splinter_image::SplinterImage core_image{image->width, image->height, std::move(*pixels)};
+    auto made = vossic::tools::splinter_image::splinters_from_image(core_image, to_core(*parameters));
     if (!made) return failure::from(made.error());
     *cage = boundary::into_handle<VossicPolygonMesh>(std::move(*made));
     return boundary::success();
@@ -58,7 +58,7 @@ extern "C" VOSSIC_API VossicStatus vossic_splinter_image_parameters_default(
     VossicSplinterImageParameters* parameters) noexcept {
   return boundary::run([&]() -> boundary::Outcome {
     if (auto failure = boundary::check_pointer(parameters, "parameters")) return *failure;
-    const tools::splinter_image::SplinterImageParameters defaults;
+    const vossic::tools::splinter_image::SplinterImageParameters defaults;
     *parameters = {ffi::math::to_c(defaults.size), ffi::math::to_c(defaults.origin),
                    static_cast<std::uint8_t>(defaults.skip_straightening ? 1 : 0)};
     return boundary::success();

@@ -20,7 +20,8 @@ static_assert(offsetof(VossicTetrahedralizationView, ignored_density_region_coun
 using namespace vossic;
 using namespace vossic::ffi;
 
-VossicTetrahedralization::VossicTetrahedralization(tools::tetrahedralize::cage_meshing::Tetrahedralization core_result)
+VossicTetrahedralization::VossicTetrahedralization(
+    vossic::tools::tetrahedralize::cage_meshing::Tetrahedralization core_result)
     : result(std::move(core_result)), positions(ffi::math::to_c(result.mesh.positions)) {}
 
 VossicTetrahedralizationView VossicTetrahedralization::view() const {

@@ -20,7 +20,7 @@ static_assert(offsetof(VossicTriangulationView, triangle_polygon_count) == 40);
 using namespace vossic;
 using namespace vossic::ffi;
 
-VossicTriangulation::VossicTriangulation(tools::triangulate::Triangulation core_triangulation)
+VossicTriangulation::VossicTriangulation(vossic::tools::triangulate::Triangulation core_triangulation)
     : triangulation(std::move(core_triangulation)), vertices(ffi::math::to_c(triangulation.vertices)) {}
 
 VossicTriangulationView VossicTriangulation::view() const {
