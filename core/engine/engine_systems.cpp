@@ -154,15 +154,20 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
 
   const std::vector<surface_entries::PassiveSurface> passive = surface_entries::passive_surfaces(colliders, islands);
   for (std::size_t i = 0; i < systems.size(); ++i) error::ensure(solutions[i].has_value(), "every item is solved once");
-  if (apply_early) {
-    // No system reads what another's motion and stops write: the systems
-    // left are moved first, each spreading its update over the workers, then
-    // the surface entries of all are stopped side by side.
+  // Once all are solved, systems whose motions touch only their own nodes
+  // (pieces solved apart share contacts, not elements) are applied in any
+  // order: the large ones first, each spreading its update over the
+  // workers, then the rest and the stops of all side by side.
+  if (apply_early || (worker_count >= 2 && motions_are_independent(systems, nodes, elements))) {
+    const auto large = [&](std::size_t i) { return systems[i].tetrahedra.size() >= kParallelTetrahedra; };
     for (std::size_t i = 0; i < systems.size(); ++i) {
-      if (!applied_early(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
+      if (!applied_early(i) && large(i)) apply_motion(systems[i], *solutions[i], dt32, &pool);
     }
     parallel::for_each_chunk(&pool, systems.size(), kSystemsPerChunk, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) surface_entries::stop_surface_entries(*this, systems[i], passive);
+      for (std::size_t i = begin; i < end; ++i) {
+        if (!applied_early(i) && !large(i)) apply_motion(systems[i], *solutions[i], dt32, nullptr);
+        surface_entries::stop_surface_entries(*this, systems[i], passive);
+      }
     });
     for (std::size_t i = 0; i < systems.size(); ++i) finish_solution(systems[i], std::move(*solutions[i]), sleep_threshold);
   } else {

@@ -12,10 +12,10 @@ namespace {
 
 constexpr std::uint32_t kNoSystem = std::numeric_limits<std::uint32_t>::max();
 
-}  // namespace
-
-bool systems_are_independent(std::span<const System> systems, const node::Nodes& nodes,
-                             std::span<const element::Element> elements) {
+// Whether no system's elements (and, with `through_contacts`, its contacts'
+// elements) or nodes' neighbours reach a node of another system.
+bool systems_apart(std::span<const System> systems, const node::Nodes& nodes,
+                   std::span<const element::Element> elements, bool through_contacts) {
   if (systems.size() < 2) return true;
   error::ensure(systems.size() < kNoSystem, "systems are counted in 32 bits");
   std::vector<std::uint32_t> system_of(nodes.size(), kNoSystem);
@@ -43,11 +43,24 @@ bool systems_are_independent(std::span<const System> systems, const node::Nodes&
     for (TetrahedronIndex tetrahedron : system.tetrahedra) {
       if (touches_foreign(tetrahedron, own)) return false;
     }
+    if (!through_contacts) continue;
     for (const TetrahedronPair& pair : system.contacts) {
       if (touches_foreign(pair[0], own) || touches_foreign(pair[1], own)) return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool systems_are_independent(std::span<const System> systems, const node::Nodes& nodes,
+                             std::span<const element::Element> elements) {
+  return systems_apart(systems, nodes, elements, true);
+}
+
+bool motions_are_independent(std::span<const System> systems, const node::Nodes& nodes,
+                             std::span<const element::Element> elements) {
+  return systems_apart(systems, nodes, elements, false);
 }
 
 }  // namespace vossic::engine

@@ -17,4 +17,11 @@ namespace vossic::engine {
 bool systems_are_independent(std::span<const System> systems, const node::Nodes& nodes,
                              std::span<const element::Element> elements);
 
+// Whether every system's motion touches only nodes of its own or of no
+// system: as above, but contacts may join elements of two systems (pieces
+// solved apart). Once every system is solved, their solutions can then be
+// applied side by side.
+bool motions_are_independent(std::span<const System> systems, const node::Nodes& nodes,
+                             std::span<const element::Element> elements);
+
 }  // namespace vossic::engine
