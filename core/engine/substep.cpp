@@ -54,8 +54,9 @@ void Engine::substep(const SubstepInput& input) {
     profile->add("substeps", 1);
     profile->add("islands", islands.islands.size());
     profile->add("active contacts", contacts.active.size());
-    // Contacts kept for a few substeps after their tetrahedra part still get
-    // their overlap computed each substep; these counts show how many do.
+    // Every candidate pair and active contact gets its overlap computed each
+    // substep, and only glue bonds stay active without touching; these
+    // counts show how many tests find nothing.
     profile->add("candidate pairs", collision_report.pairs.size());
     profile->add("touching contacts", static_cast<std::uint64_t>(std::ranges::count_if(
                                           contacts.active.contacts(), [](const auto& c) { return c.volume > 0.0; })));
