@@ -79,6 +79,18 @@ PartTensors part_tensors(const PartForces& f) {
   return m;
 }
 
+const element::Element& incident_element(TetrahedronIndex t, std::span<const element::Element> elements) {
+  error::ensure(t.as_size() < elements.size(), "an incident element exists");
+  return elements[t.as_size()];
+}
+
+std::size_t corner_of(const element::Element& element, NodeIndex node) {
+  std::size_t corner = 0;
+  while (corner < 4 && element.nodes[corner] != node) ++corner;
+  error::ensure(corner < 4, "an incident tetrahedron holds the node");
+  return corner;
+}
+
 }  // namespace
 
 LameParameters lame_parameters(const Material& material) {
@@ -164,11 +176,8 @@ void evaluate(NodeIndex node, node::Nodes& nodes, std::span<const element::Eleme
   PartForces totals{};
   SymmetricMatrix3 tensor;
   for (TetrahedronIndex t : nodes.incident_tetrahedra[n]) {
-    error::ensure(t.as_size() < elements.size(), "an incident element exists");
-    const element::Element& element = elements[t.as_size()];
-    std::size_t corner = 0;
-    while (corner < 4 && element.nodes[corner] != node) ++corner;
-    error::ensure(corner < 4, "an incident tetrahedron holds the node");
+    const element::Element& element = incident_element(t, elements);
+    const std::size_t corner = corner_of(element, node);
     const PartForces forces = part_forces(element, corner);
     totals.x += forces.x;
     totals.y += forces.y;
@@ -200,11 +209,8 @@ double separation_bound(NodeIndex node, const node::Nodes& nodes, std::span<cons
   };
   double bound = 0.0;
   for (TetrahedronIndex t : nodes.incident_tetrahedra[n]) {
-    error::ensure(t.as_size() < elements.size(), "an incident element exists");
-    const element::Element& element = elements[t.as_size()];
-    std::size_t corner = 0;
-    while (corner < 4 && element.nodes[corner] != node) ++corner;
-    error::ensure(corner < 4, "an incident tetrahedron holds the node");
+    const element::Element& element = incident_element(t, elements);
+    const std::size_t corner = corner_of(element, node);
     // The parts' squared norms add up to the stress's: they are its
     // projections on complementary principal directions.
     const double parts = element.has(element::STRESS_PARTS_PENDING)
