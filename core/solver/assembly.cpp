@@ -272,6 +272,10 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
     rhs += element.node_force(a, stress) * dt;
 
     for (std::size_t b = 0; b < 4; ++b) {
+      // A corner outside the system adds only its motion to the right-hand
+      // side, so a resting one adds nothing.
+      const Vector3* outside = blocks[a][b] ? nullptr : &inputs.nodes.velocities[element.nodes[b].as_size()];
+      if (outside != nullptr && *outside == Vector3{}) continue;
       double outer[3][3];
       for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) outer[i][j] = G[a][i] * G[b][j];
@@ -284,12 +288,10 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
           coupling[i][j] = (lambda_kappa * outer[i][j] + mu_kappa * outer[j][i]) + diagonal;
         }
       }
-      if (blocks[a][b]) {
+      if (outside == nullptr) {
         scratch.matrix.blocks[*blocks[a][b]] += coupling;
       } else {
-        const Vector3& v = inputs.nodes.velocities[element.nodes[b].as_size()];
-        if (v == Vector3{}) continue;
-        rhs -= coupling * v;
+        rhs -= coupling * *outside;
       }
     }
   }
