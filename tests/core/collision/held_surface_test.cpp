@@ -22,6 +22,22 @@ Tetrahedron piece(const Vector3& low, double edge) {
   return Tetrahedron{{low, low + Vector3{edge, 0, 0}, low + Vector3{0, 0, edge}, low + Vector3{0, edge, 0}}};
 }
 
+// Calls visit(t, held, overlap, surface) for every element t of the slab
+// that the free tetrahedron overlaps (held first, the overlap with a volume),
+// and returns how many there were.
+template <typename Visit>
+std::size_t for_each_overlap(const Slab& slab, const Tetrahedron& free, Visit&& visit) {
+  std::size_t overlapping = 0;
+  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+    const Tetrahedron held = slab.tetrahedron(t);
+    const auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
+    if (!overlap || overlap->volume <= 1e-10) continue;
+    ++overlapping;
+    visit(t, held, *overlap, of(slab.elements[t], slab.colliders(), slab.nodes));
+  }
+  return overlapping;
+}
+
 TEST(NearestSurface, FindsTheNearestOuterFaceAtAnyDepth) {
   const Slab slab(3, 5, 3);  // top at y = 5
   struct Case {
@@ -76,22 +92,17 @@ TEST(HeldSurface, APiecePastAThinBodysMiddleLeavesBackTheWayItCame) {
   // came in through the top, so it leaves through the top.
   const Slab slab(3, 1, 3);
   const Tetrahedron free = piece({1.4, 0.2, 1.45}, 0.1);
-  std::size_t overlapping = 0;
-  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
-    const Tetrahedron held = slab.tetrahedron(t);
-    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
-    if (!before || before->volume <= 1e-10) continue;
-    ++overlapping;
-    const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
-    auto nearest = *before;
+  const std::size_t overlapping = for_each_overlap(slab, free, [&](std::size_t t, const Tetrahedron& held,
+                                                                   const auto& before, const HeldSurface& surface) {
+    auto nearest = before;
     leave_through_surface(nearest, free, held, surface, true);
     EXPECT_NEAR(nearest.normal.y, 1.0, 1e-12) << t;  // out through the underside
-    auto back = *before;
+    auto back = before;
     leave_through_surface(back, free, held, surface, true, Vector3{0, 1, 0});
     EXPECT_NEAR(back.normal.y, -1.0, 1e-12) << t;  // out through the top
     EXPECT_GE(back.depth, 0.7 - 1e-12) << t;
     EXPECT_LE(back.depth, 0.8 + 1e-12) << t;
-  }
+  });
   EXPECT_GT(overlapping, 0u);
 }
 
@@ -102,22 +113,18 @@ TEST(HeldSurface, APieceThroughTheFarSideLeavesBackTheWayItCame) {
   // top instead.
   const Slab slab(3, 1, 3);
   const Tetrahedron free = piece({1.4, -0.05, 1.45}, 0.1);
-  std::size_t sent_down = 0, overlapping = 0;
-  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
-    const Tetrahedron held = slab.tetrahedron(t);
-    const auto before = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
-    if (!before || before->volume <= 1e-10) continue;
-    ++overlapping;
-    const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
-    auto nearest = *before;
+  std::size_t sent_down = 0;
+  const std::size_t overlapping = for_each_overlap(slab, free, [&](std::size_t t, const Tetrahedron& held,
+                                                                   const auto& before, const HeldSurface& surface) {
+    auto nearest = before;
     leave_through_surface(nearest, free, held, surface, true);
     if (nearest.normal.y > 0.5) ++sent_down;
-    auto back = *before;
+    auto back = before;
     leave_through_surface(back, free, held, surface, true, Vector3{0, 1, 0});
     EXPECT_NEAR(back.normal.y, -1.0, 1e-12) << t;
     EXPECT_GT(back.depth, 0.9) << t;
     EXPECT_LE(back.depth, 1.0 + 1e-12) << t;
-  }
+  });
   EXPECT_GT(overlapping, 0u);
   EXPECT_GT(sent_down, 0u);
 }
@@ -177,17 +184,15 @@ TEST(HeldSurface, APieceBetweenInnerFacesLeavesThroughTheNearestSurface) {
   const Vector3 lows[] = {{1.8, 0.62, 1.8}, {1.5, 0.65, 1.55}, {1.1, 0.6, 1.2}};
   for (const Vector3& low : lows) {
     const Tetrahedron free = piece(low, 0.3);
-    for (std::size_t t = 0; t < slab.elements.size(); ++t) {
-      const Tetrahedron held = slab.tetrahedron(t);
-      auto overlap = tetrahedron_intersection::TetrahedronIntersection::between(held, free);
-      if (!overlap || overlap->volume <= 1e-10) continue;
-      const HeldSurface surface = of(slab.elements[t], slab.colliders(), slab.nodes);
-      leave_through_surface(*overlap, free, held, surface, true);
+    for_each_overlap(slab, free, [&](std::size_t t, const Tetrahedron& held, const auto& before,
+                                     const HeldSurface& surface) {
+      auto overlap = before;
+      leave_through_surface(overlap, free, held, surface, true);
       // From the free tetrahedron (second) into the held one: down.
-      EXPECT_NEAR(overlap->normal.y, -1.0, 1e-12) << t;
-      EXPECT_LE(overlap->depth, 1.0 - low.y + 1e-12) << t;
-      EXPECT_GT(overlap->depth, 0.0) << t;
-    }
+      EXPECT_NEAR(overlap.normal.y, -1.0, 1e-12) << t;
+      EXPECT_LE(overlap.depth, 1.0 - low.y + 1e-12) << t;
+      EXPECT_GT(overlap.depth, 0.0) << t;
+    });
   }
 }
 
