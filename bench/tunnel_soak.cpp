@@ -192,18 +192,22 @@ struct Soak {
   BodyKind body = BodyKind::pile;
   double fastest = 0.0;  // m/s: the fastest a free body may hit
   std::vector<std::uint32_t> free_objects;
-  std::vector<std::pair<std::uint32_t, VossicVector3>> thrown;  // released after the first step
+  std::vector<std::uint32_t> thrown;  // released after the first step
   BoxMesh floor_mesh;
 
   Soak(std::uint32_t substeps) : scene(kStep, substeps) {}
 };
 
+// A thrown body starts one step's travel back along its throw, so that the
+// step that drives it up to speed ends where the seed put it.
 void add_free(Soak& soak, const BoxMesh& mesh, std::uint32_t material, VossicVector3 velocity, bool self_collision) {
-  const std::uint32_t object = soak.scene.add_object(mesh, material, self_collision, true);
+  const bool thrown = velocity.x != 0.0 || velocity.y != 0.0 || velocity.z != 0.0;
+  const BoxMesh start = thrown ? shifted(mesh, {-velocity.x * kStep, -velocity.y * kStep, -velocity.z * kStep}) : mesh;
+  const std::uint32_t object = soak.scene.add_object(start, material, self_collision, true);
   soak.free_objects.push_back(object);
-  if (velocity.x != 0.0 || velocity.y != 0.0 || velocity.z != 0.0) {
-    soak.scene.throw_object(object, mesh, velocity);
-    soak.thrown.emplace_back(object, velocity);
+  if (thrown) {
+    soak.scene.throw_object(object, start, velocity);
+    soak.thrown.push_back(object);
   }
 }
 
@@ -363,6 +367,22 @@ bool at_rest(VossicScene* scene, std::uint32_t object) {
 // beyond its walls below the rim, or elsewhere.
 enum class Side { hollow, beyond_walls, elsewhere };
 
+// Where a node lies with respect to the body's footprint seen from above and
+// its underside: over the footprint (above the underside), beneath it, or
+// beside it above or below the underside.
+enum class Place { over, beneath, beside_above, beside_below };
+
+// What the measure remembers of a node from the last step: its side, its
+// place, and whether it got beneath the body from beside it below its
+// underside (a piece falling over the edge and swinging in under it, which
+// passes through nothing).
+struct NodeTrack {
+  Side side = Side::elsewhere;
+  Place place = Place::over;
+  bool came_around = false;
+  bool seen = false;
+};
+
 Side side_of(const CellBody& box, VossicVector3 p) {
   const double rim = box.low.y + box.ny * box.cell.y;
   if (!(p.y < rim)) return Side::elsewhere;
@@ -374,57 +394,68 @@ Side side_of(const CellBody& box, VossicVector3 p) {
 
 // How deep the deepest free node lies inside the passive body, or infinity
 // when a node passed through it: under a floor farther than the bound within
-// its footprint, or from an open box's hollow to beyond its walls between two
-// steps while below the rim. `sides` keeps each node's side from the last
-// step. `where` names the deepest node (object, node) for a trace.
-double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<Side>>& sides,
+// its footprint (unless it swung in under it from beside it), or from an open
+// box's hollow to beyond its walls between two steps while below the rim.
+// `tracks` keeps each node's side and place from the last step. `where` names
+// the deepest node (object, node) for a trace.
+double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<NodeTrack>>& tracks,
                       std::pair<std::uint32_t, std::size_t>& where) {
   const CellBody& body = soak.passive_body;
   double deepest = 0.0;
-  sides.resize(soak.free_objects.size());
+  bool passed = false;  // every node's track is kept up to date even so
+  // Names the first node found passing through.
+  const auto pass = [&](std::uint32_t object, std::size_t node, VossicVector3 p, const char* how) {
+    if (passed) return;
+    std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) %s\n", object, node, p.x, p.y, p.z, how);
+    where = {object, node};
+    passed = true;
+  };
+  tracks.resize(soak.free_objects.size());
   for (std::size_t o = 0; o < soak.free_objects.size(); ++o) {
     const VossicVector3* positions = nullptr;
     std::size_t count = 0;
     check(vossic_scene_node_positions(soak.scene.handle(), soak.free_objects[o], &positions, &count),
           "vossic_scene_node_positions");
-    sides[o].resize(count, Side::elsewhere);
+    tracks[o].resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const VossicVector3 p = positions[i];
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return INFINITY;
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        pass(soak.free_objects[o], i, p, "is not finite");
+        continue;
+      }
       const double depth = depth_inside(body, offset, p);
-      if (depth > deepest) {
+      if (depth > deepest && !passed) {
         deepest = depth;
         where = {soak.free_objects[o], i};
       }
       // How far the node lies inside the body's footprint, seen from above.
       const double inset = std::min({p.x - body.low.x - offset.x, body.low.x + offset.x + body.nx * body.cell.x - p.x,
                                      p.z - body.low.z - offset.z, body.low.z + offset.z + body.nz * body.cell.z - p.z});
-      // A node just inside the footprint's edge below the body is one of a
-      // body tipping over that edge, sliding down the side within its
-      // resting overlap: its depth is how far it lies in from the side.
-      const bool under = inset > 0.0 && p.y < body.low.y + offset.y;
-      if (under && inset <= bound && inset > deepest) {
+      // A node just inside the footprint's edge below the body, which did
+      // not swing in under it from beside it, is one of a body tipping over
+      // that edge, sliding down the side within its resting overlap: its
+      // depth is how far it lies in from the side.
+      const bool below = p.y < body.low.y + offset.y;
+      const bool under = inset > 0.0 && below;
+      NodeTrack& track = tracks[o][i];
+      const Place place = inset > 0.0 ? (below ? Place::beneath : Place::over)
+                                      : (below ? Place::beside_below : Place::beside_above);
+      track.came_around = place == Place::beneath && track.seen &&
+                          (track.place == Place::beside_below || (track.place == Place::beneath && track.came_around));
+      track.place = place;
+      track.seen = true;
+      if (under && !track.came_around && inset <= bound && inset > deepest && !passed) {
         deepest = inset;
         where = {soak.free_objects[o], i};
       }
-      if (under && inset > bound) {
-        std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) under the body\n", soak.free_objects[o], i, p.x,
-                     p.y, p.z);
-        where = {soak.free_objects[o], i};
-        return INFINITY;
-      }
+      if (under && !track.came_around && inset > bound) pass(soak.free_objects[o], i, p, "under the body");
       if (soak.floor != FloorKind::open_box) continue;
       const Side now = side_of(body, p);
-      if (sides[o][i] == Side::hollow && now == Side::beyond_walls) {
-        std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) went through a wall\n", soak.free_objects[o], i,
-                     p.x, p.y, p.z);
-        where = {soak.free_objects[o], i};
-        return INFINITY;
-      }
-      sides[o][i] = now;
+      if (track.side == Side::hollow && now == Side::beyond_walls) pass(soak.free_objects[o], i, p, "went through a wall");
+      track.side = now;
     }
   }
-  return deepest;
+  return passed ? INFINITY : deepest;
 }
 
 struct Outcome {
@@ -470,19 +501,21 @@ Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floo
   Outcome outcome;
   outcome.bound = kAllowance + soak.fastest * kStep / substeps;
   double t = 0.0;
-  std::vector<std::vector<Side>> sides;
+  std::vector<std::vector<NodeTrack>> tracks;
+  // One step drives the thrown bodies up to speed, from one step's travel
+  // back along their throw to where the seed put them; released, they fly on.
   soak.scene.advance(1);
+  for (const std::uint32_t object : soak.thrown) soak.scene.release(object);
   for (int step = 0; step < kSteps; ++step) {
-    if (step == 1)
-      for (const auto& [object, velocity] : soak.thrown) soak.scene.release(object);
     t += kStep;
     if (soak.floor == FloorKind::driven) drive_floor(soak, t);
     soak.scene.advance(1);
     const bool passive = soak.floor != FloorKind::sleeping || at_rest(soak.scene.handle(), soak.passive_object);
-    if (!passive && !trace) continue;
+    // Measured after every step, so that each node's track is up to date
+    // when a sleeping floor rests again; counted only while it rests.
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
     std::pair<std::uint32_t, std::size_t> where{};
-    const double depth = deepest_inside(soak, offset, outcome.bound, sides, where);
+    const double depth = deepest_inside(soak, offset, outcome.bound, tracks, where);
     if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where, passive);
     if (passive) outcome.deepest = std::max(outcome.deepest, depth);
   }
