@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,85 @@ double depth_inside(const CellBody& body, VossicVector3 offset, VossicVector3 p)
       }
   return best;
 }
+
+// A body's current shape mapped back to its rest shape: the point of the
+// rest shape a point inside one of its tetrahedra now corresponds to. A
+// sleeping slab rests where it settled, sagged and bulged under its own
+// weight, so its rest cells no longer say where its surface is.
+class RestMap {
+ public:
+  RestMap(const BoxMesh& rest, const VossicVector3* positions, const std::uint32_t* corners, std::size_t tetrahedra,
+          VossicVector3 cell)
+      : rest_(rest), cell_(cell) {
+    current_.resize(tetrahedra);
+    low_ = {INFINITY, INFINITY, INFINITY};
+    VossicVector3 high{-INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t t = 0; t < tetrahedra; ++t)
+      for (int c = 0; c < 4; ++c) {
+        const VossicVector3 p = positions[corners[4 * t + c]];
+        current_[t][c] = p;
+        low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y), std::min(low_.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+      }
+    count_ = {cell_index(high.x, low_.x, cell_.x) + 1, cell_index(high.y, low_.y, cell_.y) + 1,
+              cell_index(high.z, low_.z, cell_.z) + 1};
+    buckets_.resize(static_cast<std::size_t>(count_[0]) * count_[1] * count_[2]);
+    for (std::size_t t = 0; t < tetrahedra; ++t) {
+      int from[3], to[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        double least = INFINITY, most = -INFINITY;
+        for (const VossicVector3& p : current_[t]) {
+          least = std::min(least, coordinate(p, axis));
+          most = std::max(most, coordinate(p, axis));
+        }
+        from[axis] = cell_index(least, coordinate(low_, axis), coordinate(cell_, axis));
+        to[axis] = cell_index(most, coordinate(low_, axis), coordinate(cell_, axis));
+      }
+      for (int k = from[2]; k <= to[2]; ++k)
+        for (int j = from[1]; j <= to[1]; ++j)
+          for (int i = from[0]; i <= to[0]; ++i) buckets_[bucket(i, j, k)].push_back(static_cast<std::uint32_t>(t));
+    }
+  }
+
+  // The rest point of `p`, or none when no tetrahedron holds it.
+  std::optional<VossicVector3> rest_point(VossicVector3 p) const {
+    int at[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      const double from_low = coordinate(p, axis) - coordinate(low_, axis);
+      if (!(from_low >= 0.0)) return std::nullopt;
+      at[axis] = cell_index(coordinate(p, axis), coordinate(low_, axis), coordinate(cell_, axis));
+      if (at[axis] >= count_[axis]) return std::nullopt;
+    }
+    for (const std::uint32_t t : buckets_[bucket(at[0], at[1], at[2])]) {
+      const std::array<VossicVector3, 4>& q = current_[t];
+      const double whole = orientation(q[0], q[1], q[2], q[3]);
+      const double weights[4] = {orientation(p, q[1], q[2], q[3]) / whole, orientation(q[0], p, q[2], q[3]) / whole,
+                                 orientation(q[0], q[1], p, q[3]) / whole, orientation(q[0], q[1], q[2], p) / whole};
+      if (std::min({weights[0], weights[1], weights[2], weights[3]}) < 0.0) continue;
+      VossicVector3 r{};
+      for (int c = 0; c < 4; ++c) {
+        const VossicVector3 corner = rest_.positions[rest_.tetrahedra[t][c]];
+        r = {r.x + weights[c] * corner.x, r.y + weights[c] * corner.y, r.z + weights[c] * corner.z};
+      }
+      return r;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static double coordinate(VossicVector3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+  static int cell_index(double value, double low, double size) { return static_cast<int>(std::floor((value - low) / size)); }
+  std::size_t bucket(int i, int j, int k) const {
+    return (static_cast<std::size_t>(k) * count_[1] + static_cast<std::size_t>(j)) * count_[0] + static_cast<std::size_t>(i);
+  }
+
+  const BoxMesh& rest_;
+  VossicVector3 cell_;
+  VossicVector3 low_{};
+  std::array<int, 3> count_{};
+  std::vector<std::array<VossicVector3, 4>> current_;
+  std::vector<std::vector<std::uint32_t>> buckets_;
+};
 
 enum class FloorKind { held, driven, sleeping, open_box };
 const char* floor_name(FloorKind kind) {
@@ -401,6 +481,25 @@ Side side_of(const CellBody& box, VossicVector3 p) {
 double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<NodeTrack>>& tracks,
                       std::pair<std::uint32_t, std::size_t>& where) {
   const CellBody& body = soak.passive_body;
+  // A sleeping slab is measured in the shape it has now (held and driven
+  // bodies keep theirs, shifted by the offset).
+  std::optional<RestMap> rest_map;
+  if (soak.floor == FloorKind::sleeping) {
+    const VossicVector3* positions = nullptr;
+    const std::uint32_t* corners = nullptr;
+    std::size_t count = 0, tetrahedra = 0;
+    check(vossic_scene_node_positions(soak.scene.handle(), soak.passive_object, &positions, &count),
+          "vossic_scene_node_positions");
+    check(vossic_scene_tetrahedron_nodes(soak.scene.handle(), soak.passive_object, &corners, &tetrahedra),
+          "vossic_scene_tetrahedron_nodes");
+    if (tetrahedra != soak.floor_mesh.tetrahedra.size()) throw std::runtime_error("the floor lost tetrahedra");
+    rest_map.emplace(soak.floor_mesh, positions, corners, tetrahedra, body.cell);
+  }
+  const auto depth_of = [&](VossicVector3 p) {
+    if (!rest_map) return depth_inside(body, offset, p);
+    const std::optional<VossicVector3> rest = rest_map->rest_point(p);
+    return rest ? depth_inside(body, {0.0, 0.0, 0.0}, *rest) : 0.0;
+  };
   double deepest = 0.0;
   bool passed = false;  // every node's track is kept up to date even so
   // Names the first node found passing through.
@@ -423,7 +522,7 @@ double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vecto
         pass(soak.free_objects[o], i, p, "is not finite");
         continue;
       }
-      const double depth = depth_inside(body, offset, p);
+      const double depth = depth_of(p);
       if (depth > deepest && !passed) {
         deepest = depth;
         where = {soak.free_objects[o], i};
