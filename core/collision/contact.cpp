@@ -59,11 +59,17 @@ std::int32_t previous_step(std::int32_t step) {
 // contacts with the body sent it out; else against its approach when it
 // comes fast.
 std::optional<Vector3> entry_side(const Contact& contact, bool held_is_first, const held_surface::HeldSurface& surface,
-                                  const std::array<Vector3, 4>& free_velocities,
-                                  const std::array<Vector3, 4>& held_velocities) {
+                                  const std::optional<Vector3>& coming_from) {
   if (contact.volume != 0.0 && contact.normal.length_squared() > 0.0)
     return held_is_first ? contact.normal * -1.0 : contact.normal;
   if (surface.sent_out) return surface.sent_out;
+  return coming_from;
+}
+
+// Against the free tetrahedron's motion relative to the held one, when it
+// moves fast.
+std::optional<Vector3> against_fast_motion(const std::array<Vector3, 4>& free_velocities,
+                                           const std::array<Vector3, 4>& held_velocities) {
   const Vector3 approach = mean(free_velocities) - mean(held_velocities);
   const double speed = approach.length();
   if (!(speed >= kFastEntrySpeed)) return std::nullopt;
@@ -97,10 +103,11 @@ bool Contact::update(const Tetrahedron& first, const Tetrahedron& second,
   if ((flags & GLUE) == 0 && (held[0] == nullptr) != (held[1] == nullptr)) {
     const bool held_is_first = held[0] != nullptr;
     const held_surface::HeldSurface& surface = *held[held_is_first ? 0 : 1];
-    const auto came_from = entry_side(*this, held_is_first, surface, held_is_first ? second_velocities : first_velocities,
-                                      held_is_first ? first_velocities : second_velocities);
+    const auto coming_from = against_fast_motion(held_is_first ? second_velocities : first_velocities,
+                                                 held_is_first ? first_velocities : second_velocities);
+    const auto came_from = entry_side(*this, held_is_first, surface, coming_from);
     held_surface::leave_through_surface(*overlap, held_is_first ? second : first, held_is_first ? first : second,
-                                        surface, held_is_first, came_from);
+                                        surface, held_is_first, came_from, coming_from);
   }
 
   volume = overlap->volume;

@@ -1,6 +1,7 @@
 #include "core/collision/held_surface.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -13,6 +14,10 @@ namespace {
 
 // The resting overlap that a contact's response leaves alone.
 constexpr double kMostAllowance = 0.02;
+
+// The least share of the squared distance to the nearest surface point that
+// lies along its triangle's normal for the way out to be that normal.
+constexpr double kLeastPlaneShare = 0.99;
 
 // The clip band of the overlap, relative to the tetrahedra's size (as the
 // overlap's own).
@@ -62,6 +67,20 @@ Vector3 crossed_area(const std::optional<tetrahedron_intersection::ClippedFaces>
   return sum;
 }
 
+// The way out to the nearest surface point: through its triangle's plane,
+// unless the point lies on the triangle's rim away from the foot of the
+// plane (a body's inner corner, where an open box's floor meets its wall:
+// a piece inside the wall at the floor's level lies just behind the
+// floor's plane, far from the floor itself, and was pushed out so little
+// that it slid on through the wall), then straight to the point.
+Vector3 way_out_direction(const nearest_surface::SurfacePoint& nearest, const Vector3& from) {
+  const Vector3 to_surface = nearest.point - from;
+  const double along_normal = to_surface.dot(nearest.outward);
+  const double squared = to_surface.length_squared();
+  if (!(along_normal * along_normal < kLeastPlaneShare * squared)) return nearest.outward;
+  return to_surface / std::sqrt(squared);
+}
+
 }  // namespace
 
 HeldSurface of(const element::Element& element, std::span<const Collider* const> colliders, const Nodes& nodes) {
@@ -73,7 +92,7 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first,
-                           const std::optional<Vector3>& came_from) {
+                           const std::optional<Vector3>& came_from, const std::optional<Vector3>& coming_from) {
   if (surface.colliders.empty() || surface.nodes == nullptr) return;
   const double tolerance = kRelativeTolerance * longest_edge(free, held);
   // The overlap's boundary: the held element's faces inside the free
@@ -99,11 +118,20 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
     if (!into_body && (!turned_back || crosses_near_side)) return;
     if (!side) side = crossed / crossed.length();
   }
-  auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, side);
-  if (!way_out && side)
-    way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);
+  // Nor does it face away from the side the piece comes from now: one moving
+  // fast through a body's inside, along a wall it came in by, is not sent on
+  // through the floor it runs into. The sides are let go one by one, the
+  // latest first, should no surface be left.
+  std::array<Vector3, 2> sides{};
+  std::size_t side_count = 0;
+  if (side) sides[side_count++] = *side;
+  if (coming_from) sides[side_count++] = *coming_from;
+  std::optional<nearest_surface::Found> way_out;
+  for (std::size_t kept = side_count + 1; kept-- > 0 && !way_out;)
+    way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid,
+                                                   std::span<const Vector3>(sides.data(), kept));
   if (!way_out) return;
-  const Vector3 outward = way_out->point.outward;
+  const Vector3 outward = way_out_direction(way_out->point, overlap.centroid);
   double depth = 0.0;
   const auto deepen = [&](const std::optional<tetrahedron_intersection::ClippedFaces>& faces) {
     if (!faces) return;

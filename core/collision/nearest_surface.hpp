@@ -25,14 +25,14 @@ struct SurfacePoint {
 // body is cut into many). Of equally near triangles the first the search
 // meets wins, so the answer does not depend on the caller's thread. None
 // without an outer triangle that is not degenerate.
-// With `side` (a unit direction), only triangles whose outward normal turns
-// less than 120° away from it count: a piece that came into a thin body from
-// one side must not be sent on through the other.
+// With `sides` (unit directions), only triangles whose outward normal turns
+// less than 120° away from each of them count: a piece that came into a thin
+// body from one side must not be sent on through the other.
 struct Found {
   const Collider* collider = nullptr;
   SurfacePoint point;
 };
 std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
-                                         const Vector3& point, const std::optional<Vector3>& side = std::nullopt);
+                                         const Vector3& point, std::span<const Vector3> sides = {});
 
 }  // namespace vossic::collision::nearest_surface

@@ -68,19 +68,21 @@ TEST(NearestSurface, ASideLeavesOutTheFacesTurnedAwayFromIt) {
   const Slab slab(3, 1, 3);
   struct Case {
     const char* side_name;
-    std::optional<Vector3> side;
+    std::vector<Vector3> sides;
     Vector3 outward;
     double distance;
   };
   const Case cases[] = {
-      {"none", std::nullopt, {0, -1, 0}, 0.3},
-      {"up", Vector3{0, 1, 0}, {0, 1, 0}, 0.7},
+      {"none", {}, {0, -1, 0}, 0.3},
+      {"up", {{0, 1, 0}}, {0, 1, 0}, 0.7},
       // At right angles to the underside: it still counts.
-      {"along x", Vector3{1, 0, 0}, {0, -1, 0}, 0.3},
+      {"along x", {{1, 0, 0}}, {0, -1, 0}, 0.3},
+      // Each side leaves out its own: the top faces away from down.
+      {"up and down", {{0, 1, 0}, {0, -1, 0}}, {0, 0, -1}, 1.4},
   };
   for (const Case& c : cases) {
     const Collider* const colliders[] = {&slab.collider};
-    const auto found = nearest_surface::nearest_outer_point(colliders, slab.nodes, {1.5, 0.3, 1.4}, c.side);
+    const auto found = nearest_surface::nearest_outer_point(colliders, slab.nodes, {1.5, 0.3, 1.4}, c.sides);
     ASSERT_TRUE(found.has_value()) << c.side_name;
     EXPECT_NEAR(found->point.distance, c.distance, 1e-12) << c.side_name;
     EXPECT_EQ(found->point.outward, c.outward) << c.side_name;
