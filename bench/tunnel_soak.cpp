@@ -141,6 +141,16 @@ double depth_inside(const CellBody& body, VossicVector3 offset, VossicVector3 p)
   return best;
 }
 
+// The top of the body's filled cells above `p` (seen from above) shifted by
+// `offset`: an open box's floor in its hollow, its rim on its walls.
+double column_top(const CellBody& body, VossicVector3 offset, VossicVector3 p) {
+  const int i = std::clamp(static_cast<int>(std::floor((p.x - offset.x - body.low.x) / body.cell.x)), 0, body.nx - 1);
+  const int k = std::clamp(static_cast<int>(std::floor((p.z - offset.z - body.low.z) / body.cell.z)), 0, body.nz - 1);
+  int j = body.ny;
+  while (j > 0 && !body.at(i, j - 1, k)) --j;
+  return body.low.y + offset.y + j * body.cell.y;
+}
+
 // A body's current shape mapped back to its rest shape: the point of the
 // rest shape a point inside one of its tetrahedra now corresponds to. A
 // sleeping slab rests where it settled, sagged and bulged under its own
@@ -453,9 +463,8 @@ enum class Side { hollow, beyond_walls, elsewhere };
 enum class Place { over, beneath, beside_above, beside_below };
 
 // What the measure remembers of a node from the last step: its side, its
-// place, and whether it got beneath the body from beside it below its
-// underside (a piece falling over the edge and swinging in under it, which
-// passes through nothing).
+// place, and whether it got beneath the body around its edge, which passes
+// through nothing.
 struct NodeTrack {
   Side side = Side::elsewhere;
   Place place = Place::over;
@@ -473,13 +482,14 @@ Side side_of(const CellBody& box, VossicVector3 p) {
 }
 
 // How deep the deepest free node lies inside the passive body, or infinity
-// when a node passed through it: under a floor farther than the bound within
-// its footprint (unless it swung in under it from beside it), or from an open
-// box's hollow to beyond its walls between two steps while below the rim.
-// `tracks` keeps each node's side and place from the last step. `where` names
-// the deepest node (object, node) for a trace.
-double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<NodeTrack>>& tracks,
-                      std::pair<std::uint32_t, std::size_t>& where) {
+// when a node passed through it: beneath it within its footprint farther
+// below its top than the bound, or still there at the `last` step (unless it
+// came around the body's edge), or from an open box's hollow to beyond its
+// walls between two steps while below the rim. `tracks` keeps each node's
+// side and place from the last step. `where` names the deepest node (object,
+// node) for a trace.
+double deepest_inside(Soak& soak, VossicVector3 offset, double bound, bool last,
+                      std::vector<std::vector<NodeTrack>>& tracks, std::pair<std::uint32_t, std::size_t>& where) {
   const CellBody& body = soak.passive_body;
   // A sleeping slab is measured in the shape it has now (held and driven
   // bodies keep theirs, shifted by the offset).
@@ -530,24 +540,32 @@ double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vecto
       // How far the node lies inside the body's footprint, seen from above.
       const double inset = std::min({p.x - body.low.x - offset.x, body.low.x + offset.x + body.nx * body.cell.x - p.x,
                                      p.z - body.low.z - offset.z, body.low.z + offset.z + body.nz * body.cell.z - p.z});
-      // A node just inside the footprint's edge below the body, which did
-      // not swing in under it from beside it, is one of a body tipping over
-      // that edge, sliding down the side within its resting overlap: its
-      // depth is how far it lies in from the side.
       const bool below = p.y < body.low.y + offset.y;
-      const bool under = inset > 0.0 && below;
       NodeTrack& track = tracks[o][i];
       const Place place = inset > 0.0 ? (below ? Place::beneath : Place::over)
                                       : (below ? Place::beside_below : Place::beside_above);
-      track.came_around = place == Place::beneath && track.seen &&
-                          (track.place == Place::beside_below || (track.place == Place::beneath && track.came_around));
+      // A node gets beneath the body around its edge: from beside it below
+      // its underside (a piece falling over the edge and swinging in under
+      // it), or across the underside's level no farther in from the edge
+      // than the bound (a body sliding down a side within its resting
+      // overlap, and on down). It stays come around while it stays beneath.
+      const bool around_now =
+          track.seen && (track.place == Place::beside_below || (track.place == Place::over && inset <= bound));
+      track.came_around = place == Place::beneath && (around_now || (track.place == Place::beneath && track.came_around));
       track.place = place;
       track.seen = true;
-      if (under && !track.came_around && inset <= bound && inset > deepest && !passed) {
-        deepest = inset;
-        where = {soak.free_objects[o], i};
+      // Any other node beneath the body went in through it: its depth is how
+      // far below the top it lies (a floor thinner than one substep's travel
+      // may be poked through and the node pushed back), and one deeper than
+      // the bound, or still beneath at the end, passed through.
+      if (place == Place::beneath && !track.came_around) {
+        const double below_top = column_top(body, offset, p) - p.y;
+        if (below_top > bound || last) pass(soak.free_objects[o], i, p, "under the body");
+        if (below_top > deepest && !passed) {
+          deepest = below_top;
+          where = {soak.free_objects[o], i};
+        }
       }
-      if (under && !track.came_around && inset > bound) pass(soak.free_objects[o], i, p, "under the body");
       if (soak.floor != FloorKind::open_box) continue;
       const Side now = side_of(body, p);
       if (track.side == Side::hollow && now == Side::beyond_walls) pass(soak.free_objects[o], i, p, "went through a wall");
@@ -614,7 +632,7 @@ Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floo
     // when a sleeping floor rests again; counted only while it rests.
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
     std::pair<std::uint32_t, std::size_t> where{};
-    const double depth = deepest_inside(soak, offset, outcome.bound, tracks, where);
+    const double depth = deepest_inside(soak, offset, outcome.bound, step + 1 == kSteps, tracks, where);
     if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where, passive);
     if (passive) outcome.deepest = std::max(outcome.deepest, depth);
   }
