@@ -42,10 +42,12 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   response::contact_blocks::add_contact_terms(all, response, scratch, pool, spread_buffers);
   clock.lap("solve work: contact terms");
 
+  solver::coarse_level::build(scratch.matrix, scratch.coarse);
+  clock.lap("solve work: coarse level");
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);
   const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
-      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
+      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool, &scratch.coarse);
   clock.lap("solve work: conjugate gradient");
 
   response::support::update_supports(own, response, scratch.solution, pool);
