@@ -47,6 +47,7 @@ void print_profile(const profile::Profile& record) {
               per(solves, substeps), per(counter(record, "cg iterations"), solves),
               per(counter(record, "solve rows"), solves), per(counter(record, "solve blocks"), solves),
               per(counter(record, "solve contacts"), solves));
+  std::printf("  longest solve per substep: rows %.0f\n", per(counter(record, "longest solve rows"), substeps));
   std::printf("  per substep: islands %.1f, candidate pairs %.1f, active contacts %.1f, touching %.1f\n",
               per(counter(record, "islands"), substeps), per(counter(record, "candidate pairs"), substeps),
               per(counter(record, "active contacts"), substeps), per(counter(record, "touching contacts"), substeps));

@@ -51,6 +51,12 @@ const element::Element& element_of(std::span<const element::Element> elements, T
   return elements[tetrahedron.as_size()];
 }
 
+// The tetrahedron at the current positions of its nodes.
+Tetrahedron tetrahedron_of(TetrahedronIndex tetrahedron, const node::Nodes& nodes,
+                           std::span<const element::Element> elements) {
+  return Tetrahedron{nodes.corner_positions(element_of(elements, tetrahedron).nodes)};
+}
+
 // The faces of the element that lie on its body's surface, bit f for face f.
 unsigned surface_faces(const element::Element& element) {
   unsigned faces = 0;
@@ -111,10 +117,6 @@ const BodySurface* body_of(TetrahedronIndex tetrahedron, const BodySurfaces& bod
   return tetrahedron.as_size() < bodies.by_tetrahedron.size() ? bodies.by_tetrahedron[tetrahedron.as_size()] : nullptr;
 }
 
-// A free body at least this many times the size of another (box diagonals)
-// holds it as a held body would.
-constexpr double kHoldingSize = 2.0;
-
 // Of a contact's two tetrahedra, the one whose body offers its surface to
 // the other (0 or 1), and that body's surface when known.
 struct Holder {
@@ -144,8 +146,8 @@ std::optional<Holder> holder_of(const Contact& contact, const node::Nodes& nodes
   if (first_passive != second_passive) {
     side = first_passive ? 0 : 1;
   } else if (!first_passive && first_body != nullptr && second_body != nullptr) {
-    if (first_body->diagonal >= kHoldingSize * second_body->diagonal) side = 0;
-    if (second_body->diagonal >= kHoldingSize * first_body->diagonal) side = 1;
+    if (first_body->diagonal >= held_surface::kHoldingSize * second_body->diagonal) side = 0;
+    if (second_body->diagonal >= held_surface::kHoldingSize * first_body->diagonal) side = 1;
   }
   if (!side || glued[contact.tetrahedrons[1 - *side].as_size()] != 0) return std::nullopt;
   return Holder{*side, *side == 0 ? first_body : second_body};
@@ -236,14 +238,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   }
   const std::span<Contact> active_contacts = contacts.active.contacts();
   const BodySurfaces bodies = body_surfaces(islands, surfaces);
-  std::vector<std::uint8_t> glued(elements.size(), 0);
-  for (const Contact& contact : active_contacts) {
-    if (!contact.is_glue()) continue;
-    for (TetrahedronIndex t : contact.tetrahedrons) {
-      error::ensure(t.as_size() < glued.size(), "a contact names existing tetrahedra");
-      glued[t.as_size()] = 1;
-    }
-  }
+  const std::vector<std::uint8_t> glued = contact_map::glued_tetrahedra(active_contacts, elements.size());
   if (created_pairs.size() + active_contacts.size() < kParallelContacts) pool = nullptr;
 
   // The holding body of each active contact, found once: the ways out and
@@ -262,11 +257,17 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // is made on the stack and kept only when it touches; each range of pairs
   // keeps its own in pair order, and the ranges are joined in order. Should
   // a pair come to overlap while still named, a later pass makes its
-  // contact. Every update changes only its own contact.
+  // contact. Every update changes only its own contact. A pair lying face on
+  // face shows it in its face planes: the pairs these certify apart are
+  // passed over without clipping their overlap.
   std::vector<std::vector<Contact>> touching_new((created_pairs.size() + kContactsPerChunk - 1) / kContactsPerChunk);
   parallel::for_each_chunk(pool, created_pairs.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<Contact>& kept = touching_new[begin / kContactsPerChunk];
     for (std::size_t k = begin; k < end; ++k) {
+      if (!contact::may_touch(tetrahedron_of(created_pairs[k][0], nodes, elements),
+                              tetrahedron_of(created_pairs[k][1], nodes, elements))) {
+        continue;
+      }
       Contact contact = Contact::create(created_pairs[k][0], created_pairs[k][1]);
       const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
       // A new contact counts as seen (a candidate of this pass).

@@ -40,6 +40,26 @@ bool moves_finitely(const System& system, const Solution& solution, const node::
   return true;
 }
 
+// The thread time of the system that took longest to solve and its rows.
+// Systems solve side by side, so the stage's wall time is at least this: when
+// it is close to it, one system sets the pace.
+void record_longest_solve(profile::Profile& profile, std::span<const System> systems,
+                          std::span<const std::optional<Solution>> solutions) {
+  double longest = 0.0;
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    if (!solutions[i]) continue;
+    double seconds = 0.0;
+    for (const profile::Stage& stage : solutions[i]->profile.stages) seconds += stage.seconds;
+    if (seconds > longest) {
+      longest = seconds;
+      rows = systems[i].nodes.size();
+    }
+  }
+  profile.add_time("solve work: longest system", longest);
+  profile.add("longest solve rows", rows);
+}
+
 }  // namespace
 
 System Engine::prepare_system(const island::contact_island::ContactIsland& item, parallel::WorkerPool* pool) {
@@ -151,6 +171,7 @@ void Engine::solve(std::vector<island::contact_island::ContactIsland> items, dou
                                             solve_cooperative);
   for (std::size_t k = 0; k < queued.size(); ++k) solutions[queued[k]] = std::move(results[k]);
   clock.lap("solve: systems solved");
+  if (profile != nullptr) record_longest_solve(*profile, systems, solutions);
 
   const std::vector<surface_entries::PassiveSurface> passive = surface_entries::passive_surfaces(colliders, islands);
   for (std::size_t i = 0; i < systems.size(); ++i) error::ensure(solutions[i].has_value(), "every item is solved once");

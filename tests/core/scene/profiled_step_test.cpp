@@ -62,6 +62,14 @@ TEST(ProfiledStep, RecordFillsAndSumsToTheStepTime) {
   EXPECT_EQ(record.counter("solve rows")->value, solves * scene.engine.nodes.size());
   EXPECT_GT(record.counter("solve blocks")->value, record.counter("solve rows")->value);
   EXPECT_EQ(record.counter("islands")->value, kSubsteps);
+  // The one system is every substep's longest, solved within the lap of the
+  // systems solved.
+  EXPECT_EQ(record.counter("longest solve rows")->value, record.counter("solve rows")->value);
+  const profile::Stage* longest = record.stage("solve work: longest system");
+  ASSERT_NE(longest, nullptr);
+  EXPECT_EQ(longest->count, kSubsteps);
+  EXPECT_GT(longest->seconds, 0.0);
+  EXPECT_LE(longest->seconds, record.stage("solve: systems solved")->seconds);
 }
 
 }  // namespace
