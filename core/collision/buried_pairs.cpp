@@ -1,8 +1,10 @@
 #include "core/collision/buried_pairs.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "core/collision/held_surface.hpp"
 #include "core/error/internal_fault.hpp"
 #include "core/geometry/tetrahedron.hpp"
 
@@ -32,67 +34,95 @@ bool holds(const Tetrahedron& t, const Vector3& point) {
   return w[0] >= 0.0 && w[1] >= 0.0 && w[2] >= 0.0 && w[3] >= 0.0;
 }
 
-// A driven or sleeping body as the islands of one piece: a held body is cut
-// into many islands, and those deep inside it have no surface and so no
-// collider box to find a piece within.
-struct PassiveBody {
+// A body as the islands of one piece: a held body is cut into many islands,
+// and those deep inside it have no surface and so no collider box to find a
+// piece within.
+struct Body {
   AxisAlignedBoundingBox bounds = AxisAlignedBoundingBox::empty();
+  bool has_bounds = false;
   std::vector<const island::Island*> islands;  // in island order
+
+  double diagonal() const { return has_bounds ? (bounds.maximum - bounds.minimum).length() : 0.0; }
 };
+
+// Pairs each tetrahedron of `inner` (but those `glued` marks, when given)
+// with every tetrahedron of `outer` that holds its centroid.
+void pair_inside(const island::Island& inner, const Body& outer, const Nodes& nodes,
+                 std::span<const element::Element> elements, std::span<const std::uint8_t> glued,
+                 std::vector<TetrahedronPair>& pairs) {
+  // Only the body's tetrahedra whose boxes reach the piece's centroids can
+  // hold one: a held container around a piece costs one box test per
+  // tetrahedron, not one per pair.
+  std::vector<std::pair<TetrahedronIndex, Vector3>> centroids;
+  for (TetrahedronIndex a : inner.tetrahedra) {
+    if (!glued.empty() && glued[a.as_size()] != 0) continue;
+    const Tetrahedron piece_tetrahedron = tetrahedron_at(a, nodes, elements);
+    centroids.emplace_back(
+        a, (((piece_tetrahedron[0] + piece_tetrahedron[1]) + piece_tetrahedron[2]) + piece_tetrahedron[3]) * 0.25);
+  }
+  if (centroids.empty()) return;
+  AxisAlignedBoundingBox reach = AxisAlignedBoundingBox::empty();
+  for (const auto& [a, centroid] : centroids) reach.add_point(centroid);
+  std::vector<std::pair<TetrahedronIndex, Tetrahedron>> nearby;
+  for (const island::Island* island : outer.islands) {
+    for (TetrahedronIndex b : island->tetrahedra) {
+      const Tetrahedron body = tetrahedron_at(b, nodes, elements);
+      if (AxisAlignedBoundingBox::of_points(body.corners).overlaps(reach)) nearby.emplace_back(b, body);
+    }
+  }
+  for (const auto& [a, centroid] : centroids) {
+    for (const auto& [b, body] : nearby) {
+      if (holds(body, centroid)) pairs.push_back({std::min(a, b), std::max(a, b)});
+    }
+  }
+}
 
 }  // namespace
 
 std::vector<TetrahedronPair> buried_pairs(const std::map<IslandId, Collider>& colliders,
                                           const island::Islands& islands, const Nodes& nodes,
-                                          std::span<const element::Element> elements) {
+                                          std::span<const element::Element> elements,
+                                          std::span<const std::uint8_t> glued) {
   std::vector<const island::Island*> awake;
-  std::map<IslandId, PassiveBody> passive;  // by piece
+  std::map<IslandId, Body> passive;  // by piece
+  std::map<IslandId, Body> free;     // the awake bodies, by piece
   for (const auto& [id, collider] : colliders) {
     const island::Island* island = islands.find(id);
     error::ensure(island != nullptr, "live");
-    if (island->state == island::STATE_AWAKE) {
-      awake.push_back(island);
-      continue;
-    }
-    PassiveBody& body = passive[island->piece];
+    const bool is_awake = island->state == island::STATE_AWAKE;
+    if (is_awake) awake.push_back(island);
+    Body& body = (is_awake ? free : passive)[island->piece];
     body.islands.push_back(island);
     if (collider.nodes.empty()) continue;
     body.bounds.add_point(collider.bounds.minimum);
     body.bounds.add_point(collider.bounds.maximum);
+    body.has_bounds = true;
+  }
+  error::ensure(glued.empty() || glued.size() == elements.size(), "one glue mark per tetrahedron");
+  // The awake bodies large enough to hold another awake one.
+  double smallest = std::numeric_limits<double>::max();
+  for (const auto& [piece, body] : free) {
+    if (body.has_bounds) smallest = std::min(smallest, body.diagonal());
+  }
+  std::vector<std::pair<IslandId, const Body*>> holding;
+  for (const auto& [piece, body] : free) {
+    if (body.has_bounds && body.diagonal() >= held_surface::kHoldingSize * smallest) holding.emplace_back(piece, &body);
   }
   std::vector<TetrahedronPair> pairs;
-  if (passive.empty()) return pairs;
-  std::vector<Vector3> centroids;
-  std::vector<std::pair<TetrahedronIndex, Tetrahedron>> nearby;
+  if (passive.empty() && holding.empty()) return pairs;
   for (const island::Island* inner : awake) {
     const Collider& inner_collider = colliders.at(inner->id);
     for (const auto& [piece, outer] : passive) {
       if (inner->piece == piece) continue;
       if (!box_within(inner_collider.bounds, outer.bounds)) continue;
-      // Only the body's tetrahedra whose boxes reach the piece's centroids can
-      // hold one: a held container around a piece costs one box test per
-      // tetrahedron, not one per pair.
-      centroids.clear();
-      for (TetrahedronIndex a : inner->tetrahedra) {
-        const Tetrahedron piece_tetrahedron = tetrahedron_at(a, nodes, elements);
-        centroids.push_back((((piece_tetrahedron[0] + piece_tetrahedron[1]) + piece_tetrahedron[2]) +
-                             piece_tetrahedron[3]) *
-                            0.25);
-      }
-      const AxisAlignedBoundingBox reach = AxisAlignedBoundingBox::of_points(centroids);
-      nearby.clear();
-      for (const island::Island* island : outer.islands) {
-        for (TetrahedronIndex b : island->tetrahedra) {
-          const Tetrahedron body = tetrahedron_at(b, nodes, elements);
-          if (AxisAlignedBoundingBox::of_points(body.corners).overlaps(reach)) nearby.emplace_back(b, body);
-        }
-      }
-      for (std::size_t i = 0; i < centroids.size(); ++i) {
-        const TetrahedronIndex a = inner->tetrahedra[i];
-        for (const auto& [b, body] : nearby) {
-          if (holds(body, centroids[i])) pairs.push_back({std::min(a, b), std::max(a, b)});
-        }
-      }
+      pair_inside(*inner, outer, nodes, elements, {}, pairs);
+    }
+    if (inner_collider.nodes.empty()) continue;
+    const double size = free.at(inner->piece).diagonal();
+    for (const auto& [piece, outer] : holding) {
+      if (inner->piece == piece || outer->diagonal() < held_surface::kHoldingSize * size) continue;
+      if (!box_within(inner_collider.bounds, outer->bounds)) continue;
+      pair_inside(*inner, *outer, nodes, elements, glued, pairs);
     }
   }
   return pairs;

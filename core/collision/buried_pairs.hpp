@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <span>
 #include <vector>
@@ -14,15 +15,21 @@
 namespace vossic::collision::buried_pairs {
 
 // The tetrahedron pairs of awake islands that lie wholly inside a driven or
-// sleeping body: each tetrahedron of such an island with every tetrahedron of
-// the body that holds its centroid. Their surfaces do not cross, so the tree
-// descents never name these pairs, and a piece left inside a held body (a
-// fragment split off where a body had sunk into it, or one that got in
-// between two passes) would fall through it unopposed. Only islands whose
-// box lies within the body's collider box are examined, pieces of one body
-// are never paired, and the pairs come in island order (the caller sorts).
+// sleeping body, or inside an awake body at least `held_surface::kHoldingSize`
+// times their piece's size: each tetrahedron of such an island with every
+// tetrahedron of the body that holds its centroid. Their surfaces do not
+// cross, so the tree descents never name these pairs, and a piece left
+// inside such a body (a fragment split off where a body had sunk into it,
+// one that got in between two passes, or one that sank into a sleeping slab
+// that the first of a cloud of pieces woke) would fall through it unopposed.
+// Only islands whose box lies within the body's collider box are examined,
+// pieces of one body are never paired, a tetrahedron that `glued` marks
+// (one per tetrahedron; may be empty) is paired only with a driven or
+// sleeping body (in an awake one it is meant to stay where its bond holds
+// it), and the pairs come in island order (the caller sorts).
 std::vector<TetrahedronPair> buried_pairs(const std::map<IslandId, Collider>& colliders,
                                           const island::Islands& islands, const Nodes& nodes,
-                                          std::span<const element::Element> elements);
+                                          std::span<const element::Element> elements,
+                                          std::span<const std::uint8_t> glued = {});
 
 }  // namespace vossic::collision::buried_pairs

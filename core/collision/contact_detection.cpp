@@ -111,10 +111,6 @@ const BodySurface* body_of(TetrahedronIndex tetrahedron, const BodySurfaces& bod
   return tetrahedron.as_size() < bodies.by_tetrahedron.size() ? bodies.by_tetrahedron[tetrahedron.as_size()] : nullptr;
 }
 
-// A free body at least this many times the size of another (box diagonals)
-// holds it as a held body would.
-constexpr double kHoldingSize = 2.0;
-
 // Of a contact's two tetrahedra, the one whose body offers its surface to
 // the other (0 or 1), and that body's surface when known.
 struct Holder {
@@ -144,8 +140,8 @@ std::optional<Holder> holder_of(const Contact& contact, const node::Nodes& nodes
   if (first_passive != second_passive) {
     side = first_passive ? 0 : 1;
   } else if (!first_passive && first_body != nullptr && second_body != nullptr) {
-    if (first_body->diagonal >= kHoldingSize * second_body->diagonal) side = 0;
-    if (second_body->diagonal >= kHoldingSize * first_body->diagonal) side = 1;
+    if (first_body->diagonal >= held_surface::kHoldingSize * second_body->diagonal) side = 0;
+    if (second_body->diagonal >= held_surface::kHoldingSize * first_body->diagonal) side = 1;
   }
   if (!side || glued[contact.tetrahedrons[1 - *side].as_size()] != 0) return std::nullopt;
   return Holder{*side, *side == 0 ? first_body : second_body};
@@ -236,14 +232,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   }
   const std::span<Contact> active_contacts = contacts.active.contacts();
   const BodySurfaces bodies = body_surfaces(islands, surfaces);
-  std::vector<std::uint8_t> glued(elements.size(), 0);
-  for (const Contact& contact : active_contacts) {
-    if (!contact.is_glue()) continue;
-    for (TetrahedronIndex t : contact.tetrahedrons) {
-      error::ensure(t.as_size() < glued.size(), "a contact names existing tetrahedra");
-      glued[t.as_size()] = 1;
-    }
-  }
+  const std::vector<std::uint8_t> glued = contact_map::glued_tetrahedra(active_contacts, elements.size());
   if (created_pairs.size() + active_contacts.size() < kParallelContacts) pool = nullptr;
 
   // The holding body of each active contact, found once: the ways out and

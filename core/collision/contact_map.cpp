@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/error/internal_fault.hpp"
+
 namespace vossic::collision::contact_map {
 
 namespace {
@@ -91,6 +93,18 @@ void ContactMap::remove_tetrahedrons(std::span<const TetrahedronIndex> tetrahedr
     if (names_removed(pair)) pairs.push_back(pair);
   }
   for (const TetrahedronPair& pair : pairs) take_parked(*this, pair);
+}
+
+std::vector<std::uint8_t> glued_tetrahedra(std::span<const Contact> contacts, std::size_t tetrahedron_count) {
+  std::vector<std::uint8_t> glued(tetrahedron_count, 0);
+  for (const Contact& contact : contacts) {
+    if (!contact.is_glue()) continue;
+    for (TetrahedronIndex t : contact.tetrahedrons) {
+      error::ensure(t.as_size() < glued.size(), "a contact names existing tetrahedra");
+      glued[t.as_size()] = 1;
+    }
+  }
+  return glued;
 }
 
 }  // namespace vossic::collision::contact_map

@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "core/collision/contact.hpp"
 #include "core/collision/sorted_contacts.hpp"
@@ -71,6 +72,11 @@ struct ContactMap {
   // tetrahedra (glue contacts included).
   void remove_tetrahedrons(std::span<const TetrahedronIndex> tetrahedrons);
 };
+
+// Per tetrahedron (of `tetrahedron_count`), 1 when a glue bond of the
+// contacts names it: such a tetrahedron is meant to stay inside the body it
+// is glued into.
+std::vector<std::uint8_t> glued_tetrahedra(std::span<const Contact> contacts, std::size_t tetrahedron_count);
 
 }  // namespace vossic::collision::contact_map
 

@@ -11,6 +11,10 @@
 
 namespace vossic::collision::held_surface {
 
+// A free body at least this many times the size of another (box diagonals)
+// holds it as a held body would.
+inline constexpr double kHoldingSize = 2.0;
+
 // The surface of a held or sleeping body as one of its elements meets a free
 // tetrahedron: the element's own faces on the surface and the collision
 // surfaces of the body's islands, whose outer triangles are its faces.

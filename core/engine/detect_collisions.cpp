@@ -20,8 +20,9 @@ void Engine::detect_collisions(double dt, parallel::WorkerPool& pool) {
   mark_left_world(collision_report.left_world);
   apply_stops(collision_report.stops);
   colliders.test_swept_pairs(collision_report, pool);
-  std::vector<TetrahedronPair> buried =
-      collision::buried_pairs::buried_pairs(colliders.all(), islands, nodes, elements);
+  std::vector<TetrahedronPair> buried = collision::buried_pairs::buried_pairs(
+      colliders.all(), islands, nodes, elements,
+      collision::contact_map::glued_tetrahedra(std::as_const(contacts).active.contacts(), elements.size()));
   if (buried.empty()) return;
   collision_report.pairs.insert(collision_report.pairs.end(), buried.begin(), buried.end());
   collision::pair_lists::sort_and_drop_repeats(collision_report.pairs);
