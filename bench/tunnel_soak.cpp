@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,85 @@ double depth_inside(const CellBody& body, VossicVector3 offset, VossicVector3 p)
   return best;
 }
 
+// A body's current shape mapped back to its rest shape: the point of the
+// rest shape a point inside one of its tetrahedra now corresponds to. A
+// sleeping slab rests where it settled, sagged and bulged under its own
+// weight, so its rest cells no longer say where its surface is.
+class RestMap {
+ public:
+  RestMap(const BoxMesh& rest, const VossicVector3* positions, const std::uint32_t* corners, std::size_t tetrahedra,
+          VossicVector3 cell)
+      : rest_(rest), cell_(cell) {
+    current_.resize(tetrahedra);
+    low_ = {INFINITY, INFINITY, INFINITY};
+    VossicVector3 high{-INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t t = 0; t < tetrahedra; ++t)
+      for (int c = 0; c < 4; ++c) {
+        const VossicVector3 p = positions[corners[4 * t + c]];
+        current_[t][c] = p;
+        low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y), std::min(low_.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+      }
+    count_ = {cell_index(high.x, low_.x, cell_.x) + 1, cell_index(high.y, low_.y, cell_.y) + 1,
+              cell_index(high.z, low_.z, cell_.z) + 1};
+    buckets_.resize(static_cast<std::size_t>(count_[0]) * count_[1] * count_[2]);
+    for (std::size_t t = 0; t < tetrahedra; ++t) {
+      int from[3], to[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        double least = INFINITY, most = -INFINITY;
+        for (const VossicVector3& p : current_[t]) {
+          least = std::min(least, coordinate(p, axis));
+          most = std::max(most, coordinate(p, axis));
+        }
+        from[axis] = cell_index(least, coordinate(low_, axis), coordinate(cell_, axis));
+        to[axis] = cell_index(most, coordinate(low_, axis), coordinate(cell_, axis));
+      }
+      for (int k = from[2]; k <= to[2]; ++k)
+        for (int j = from[1]; j <= to[1]; ++j)
+          for (int i = from[0]; i <= to[0]; ++i) buckets_[bucket(i, j, k)].push_back(static_cast<std::uint32_t>(t));
+    }
+  }
+
+  // The rest point of `p`, or none when no tetrahedron holds it.
+  std::optional<VossicVector3> rest_point(VossicVector3 p) const {
+    int at[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      const double from_low = coordinate(p, axis) - coordinate(low_, axis);
+      if (!(from_low >= 0.0)) return std::nullopt;
+      at[axis] = cell_index(coordinate(p, axis), coordinate(low_, axis), coordinate(cell_, axis));
+      if (at[axis] >= count_[axis]) return std::nullopt;
+    }
+    for (const std::uint32_t t : buckets_[bucket(at[0], at[1], at[2])]) {
+      const std::array<VossicVector3, 4>& q = current_[t];
+      const double whole = orientation(q[0], q[1], q[2], q[3]);
+      const double weights[4] = {orientation(p, q[1], q[2], q[3]) / whole, orientation(q[0], p, q[2], q[3]) / whole,
+                                 orientation(q[0], q[1], p, q[3]) / whole, orientation(q[0], q[1], q[2], p) / whole};
+      if (std::min({weights[0], weights[1], weights[2], weights[3]}) < 0.0) continue;
+      VossicVector3 r{};
+      for (int c = 0; c < 4; ++c) {
+        const VossicVector3 corner = rest_.positions[rest_.tetrahedra[t][c]];
+        r = {r.x + weights[c] * corner.x, r.y + weights[c] * corner.y, r.z + weights[c] * corner.z};
+      }
+      return r;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static double coordinate(VossicVector3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+  static int cell_index(double value, double low, double size) { return static_cast<int>(std::floor((value - low) / size)); }
+  std::size_t bucket(int i, int j, int k) const {
+    return (static_cast<std::size_t>(k) * count_[1] + static_cast<std::size_t>(j)) * count_[0] + static_cast<std::size_t>(i);
+  }
+
+  const BoxMesh& rest_;
+  VossicVector3 cell_;
+  VossicVector3 low_{};
+  std::array<int, 3> count_{};
+  std::vector<std::array<VossicVector3, 4>> current_;
+  std::vector<std::vector<std::uint32_t>> buckets_;
+};
+
 enum class FloorKind { held, driven, sleeping, open_box };
 const char* floor_name(FloorKind kind) {
   switch (kind) {
@@ -192,18 +272,22 @@ struct Soak {
   BodyKind body = BodyKind::pile;
   double fastest = 0.0;  // m/s: the fastest a free body may hit
   std::vector<std::uint32_t> free_objects;
-  std::vector<std::pair<std::uint32_t, VossicVector3>> thrown;  // released after the first step
+  std::vector<std::uint32_t> thrown;  // released after the first step
   BoxMesh floor_mesh;
 
   Soak(std::uint32_t substeps) : scene(kStep, substeps) {}
 };
 
+// A thrown body starts one step's travel back along its throw, so that the
+// step that drives it up to speed ends where the seed put it.
 void add_free(Soak& soak, const BoxMesh& mesh, std::uint32_t material, VossicVector3 velocity, bool self_collision) {
-  const std::uint32_t object = soak.scene.add_object(mesh, material, self_collision, true);
+  const bool thrown = velocity.x != 0.0 || velocity.y != 0.0 || velocity.z != 0.0;
+  const BoxMesh start = thrown ? shifted(mesh, {-velocity.x * kStep, -velocity.y * kStep, -velocity.z * kStep}) : mesh;
+  const std::uint32_t object = soak.scene.add_object(start, material, self_collision, true);
   soak.free_objects.push_back(object);
-  if (velocity.x != 0.0 || velocity.y != 0.0 || velocity.z != 0.0) {
-    soak.scene.throw_object(object, mesh, velocity);
-    soak.thrown.emplace_back(object, velocity);
+  if (thrown) {
+    soak.scene.throw_object(object, start, velocity);
+    soak.thrown.push_back(object);
   }
 }
 
@@ -363,6 +447,22 @@ bool at_rest(VossicScene* scene, std::uint32_t object) {
 // beyond its walls below the rim, or elsewhere.
 enum class Side { hollow, beyond_walls, elsewhere };
 
+// Where a node lies with respect to the body's footprint seen from above and
+// its underside: over the footprint (above the underside), beneath it, or
+// beside it above or below the underside.
+enum class Place { over, beneath, beside_above, beside_below };
+
+// What the measure remembers of a node from the last step: its side, its
+// place, and whether it got beneath the body from beside it below its
+// underside (a piece falling over the edge and swinging in under it, which
+// passes through nothing).
+struct NodeTrack {
+  Side side = Side::elsewhere;
+  Place place = Place::over;
+  bool came_around = false;
+  bool seen = false;
+};
+
 Side side_of(const CellBody& box, VossicVector3 p) {
   const double rim = box.low.y + box.ny * box.cell.y;
   if (!(p.y < rim)) return Side::elsewhere;
@@ -374,57 +474,87 @@ Side side_of(const CellBody& box, VossicVector3 p) {
 
 // How deep the deepest free node lies inside the passive body, or infinity
 // when a node passed through it: under a floor farther than the bound within
-// its footprint, or from an open box's hollow to beyond its walls between two
-// steps while below the rim. `sides` keeps each node's side from the last
-// step. `where` names the deepest node (object, node) for a trace.
-double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<Side>>& sides,
+// its footprint (unless it swung in under it from beside it), or from an open
+// box's hollow to beyond its walls between two steps while below the rim.
+// `tracks` keeps each node's side and place from the last step. `where` names
+// the deepest node (object, node) for a trace.
+double deepest_inside(Soak& soak, VossicVector3 offset, double bound, std::vector<std::vector<NodeTrack>>& tracks,
                       std::pair<std::uint32_t, std::size_t>& where) {
   const CellBody& body = soak.passive_body;
+  // A sleeping slab is measured in the shape it has now (held and driven
+  // bodies keep theirs, shifted by the offset).
+  std::optional<RestMap> rest_map;
+  if (soak.floor == FloorKind::sleeping) {
+    const VossicVector3* positions = nullptr;
+    const std::uint32_t* corners = nullptr;
+    std::size_t count = 0, tetrahedra = 0;
+    check(vossic_scene_node_positions(soak.scene.handle(), soak.passive_object, &positions, &count),
+          "vossic_scene_node_positions");
+    check(vossic_scene_tetrahedron_nodes(soak.scene.handle(), soak.passive_object, &corners, &tetrahedra),
+          "vossic_scene_tetrahedron_nodes");
+    if (tetrahedra != soak.floor_mesh.tetrahedra.size()) throw std::runtime_error("the floor lost tetrahedra");
+    rest_map.emplace(soak.floor_mesh, positions, corners, tetrahedra, body.cell);
+  }
+  const auto depth_of = [&](VossicVector3 p) {
+    if (!rest_map) return depth_inside(body, offset, p);
+    const std::optional<VossicVector3> rest = rest_map->rest_point(p);
+    return rest ? depth_inside(body, {0.0, 0.0, 0.0}, *rest) : 0.0;
+  };
   double deepest = 0.0;
-  sides.resize(soak.free_objects.size());
+  bool passed = false;  // every node's track is kept up to date even so
+  // Names the first node found passing through.
+  const auto pass = [&](std::uint32_t object, std::size_t node, VossicVector3 p, const char* how) {
+    if (passed) return;
+    std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) %s\n", object, node, p.x, p.y, p.z, how);
+    where = {object, node};
+    passed = true;
+  };
+  tracks.resize(soak.free_objects.size());
   for (std::size_t o = 0; o < soak.free_objects.size(); ++o) {
     const VossicVector3* positions = nullptr;
     std::size_t count = 0;
     check(vossic_scene_node_positions(soak.scene.handle(), soak.free_objects[o], &positions, &count),
           "vossic_scene_node_positions");
-    sides[o].resize(count, Side::elsewhere);
+    tracks[o].resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       const VossicVector3 p = positions[i];
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return INFINITY;
-      const double depth = depth_inside(body, offset, p);
-      if (depth > deepest) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        pass(soak.free_objects[o], i, p, "is not finite");
+        continue;
+      }
+      const double depth = depth_of(p);
+      if (depth > deepest && !passed) {
         deepest = depth;
         where = {soak.free_objects[o], i};
       }
       // How far the node lies inside the body's footprint, seen from above.
       const double inset = std::min({p.x - body.low.x - offset.x, body.low.x + offset.x + body.nx * body.cell.x - p.x,
                                      p.z - body.low.z - offset.z, body.low.z + offset.z + body.nz * body.cell.z - p.z});
-      // A node just inside the footprint's edge below the body is one of a
-      // body tipping over that edge, sliding down the side within its
-      // resting overlap: its depth is how far it lies in from the side.
-      const bool under = inset > 0.0 && p.y < body.low.y + offset.y;
-      if (under && inset <= bound && inset > deepest) {
+      // A node just inside the footprint's edge below the body, which did
+      // not swing in under it from beside it, is one of a body tipping over
+      // that edge, sliding down the side within its resting overlap: its
+      // depth is how far it lies in from the side.
+      const bool below = p.y < body.low.y + offset.y;
+      const bool under = inset > 0.0 && below;
+      NodeTrack& track = tracks[o][i];
+      const Place place = inset > 0.0 ? (below ? Place::beneath : Place::over)
+                                      : (below ? Place::beside_below : Place::beside_above);
+      track.came_around = place == Place::beneath && track.seen &&
+                          (track.place == Place::beside_below || (track.place == Place::beneath && track.came_around));
+      track.place = place;
+      track.seen = true;
+      if (under && !track.came_around && inset <= bound && inset > deepest && !passed) {
         deepest = inset;
         where = {soak.free_objects[o], i};
       }
-      if (under && inset > bound) {
-        std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) under the body\n", soak.free_objects[o], i, p.x,
-                     p.y, p.z);
-        where = {soak.free_objects[o], i};
-        return INFINITY;
-      }
+      if (under && !track.came_around && inset > bound) pass(soak.free_objects[o], i, p, "under the body");
       if (soak.floor != FloorKind::open_box) continue;
       const Side now = side_of(body, p);
-      if (sides[o][i] == Side::hollow && now == Side::beyond_walls) {
-        std::fprintf(stderr, "  object %u node %zu at (%.4f, %.4f, %.4f) went through a wall\n", soak.free_objects[o], i,
-                     p.x, p.y, p.z);
-        where = {soak.free_objects[o], i};
-        return INFINITY;
-      }
-      sides[o][i] = now;
+      if (track.side == Side::hollow && now == Side::beyond_walls) pass(soak.free_objects[o], i, p, "went through a wall");
+      track.side = now;
     }
   }
-  return deepest;
+  return passed ? INFINITY : deepest;
 }
 
 struct Outcome {
@@ -470,19 +600,21 @@ Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floo
   Outcome outcome;
   outcome.bound = kAllowance + soak.fastest * kStep / substeps;
   double t = 0.0;
-  std::vector<std::vector<Side>> sides;
+  std::vector<std::vector<NodeTrack>> tracks;
+  // One step drives the thrown bodies up to speed, from one step's travel
+  // back along their throw to where the seed put them; released, they fly on.
   soak.scene.advance(1);
+  for (const std::uint32_t object : soak.thrown) soak.scene.release(object);
   for (int step = 0; step < kSteps; ++step) {
-    if (step == 1)
-      for (const auto& [object, velocity] : soak.thrown) soak.scene.release(object);
     t += kStep;
     if (soak.floor == FloorKind::driven) drive_floor(soak, t);
     soak.scene.advance(1);
     const bool passive = soak.floor != FloorKind::sleeping || at_rest(soak.scene.handle(), soak.passive_object);
-    if (!passive && !trace) continue;
+    // Measured after every step, so that each node's track is up to date
+    // when a sleeping floor rests again; counted only while it rests.
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
     std::pair<std::uint32_t, std::size_t> where{};
-    const double depth = deepest_inside(soak, offset, outcome.bound, sides, where);
+    const double depth = deepest_inside(soak, offset, outcome.bound, tracks, where);
     if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where, passive);
     if (passive) outcome.deepest = std::max(outcome.deepest, depth);
   }

@@ -83,7 +83,8 @@ class UniformGrid {
   // first, then the other cells of the block within the first reach, each
   // skipped when its box lies farther than reach() as asked just before it,
   // so that a nearest-first search may narrow its reach as it goes. Border
-  // cells reach out to everything beyond the grid that they hold. An index
+  // cells reach out to everything beyond the grid that they hold. reach()
+  // must never grow from one call to the next. An index
   // stored in several such cells is visited once, where first met: a large
   // triangle filed in many cells near the point is measured once.
   template <typename Reach, typename Visit>
@@ -153,14 +154,22 @@ void UniformGrid::visit_near(const Vector3& point, Reach&& reach, Visit&& visit)
   const double first_reach = reach();
   const CellBlock b = cells_overlapping({point - Vector3{first_reach, first_reach, first_reach},
                                          point + Vector3{first_reach, first_reach, first_reach}});
+  // The reach only narrows, so a slab or row already beyond it holds no
+  // cell within it; empty cells are passed over before any measuring.
+  const auto beyond = [&](double squared) {
+    const double r = reach();
+    return squared > r * r;
+  };
   for (std::size_t i = b.first[0]; i <= b.last[0]; ++i) {
     const double di = gap_along(i, 0);
+    if (beyond(di)) continue;
     for (std::size_t j = b.first[1]; j <= b.last[1]; ++j) {
       const double dj = di + gap_along(j, 1);
+      if (beyond(dj)) continue;
       for (std::size_t k = b.first[2]; k <= b.last[2]; ++k) {
+        if (slot_[cell_number(i, j, k)] == kNoList) continue;
         if (i == own[0] && j == own[1] && k == own[2]) continue;
-        const double r = reach();
-        if (dj + gap_along(k, 2) > r * r) continue;
+        if (beyond(dj + gap_along(k, 2))) continue;
         visit_cell(i, j, k);
       }
     }
