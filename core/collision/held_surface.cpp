@@ -121,7 +121,8 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // Nor does it face away from the side the piece comes from now: one moving
   // fast through a body's inside, along a wall it came in by, is not sent on
   // through the floor it runs into. The sides are let go one by one, the
-  // latest first, should no surface be left.
+  // latest first, should no surface be left. The overlap's centroid lies
+  // inside the held element, so inside the body.
   std::array<Vector3, 2> sides{};
   std::size_t side_count = 0;
   if (side) sides[side_count++] = *side;
@@ -129,7 +130,8 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   std::optional<nearest_surface::Found> way_out;
   for (std::size_t kept = side_count + 1; kept-- > 0 && !way_out;)
     way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid,
-                                                   std::span<const Vector3>(sides.data(), kept));
+                                                   std::span<const Vector3>(sides.data(), kept),
+                                                   nearest_surface::Query::point_inside);
   if (!way_out) return;
   const Vector3 outward = way_out_direction(way_out->point, overlap.centroid);
   double depth = 0.0;
