@@ -57,9 +57,9 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // its sloping inner faces than along the top was pushed down, and that push
 // then read as the side it came in by).
 // `coming_from`, when known, is the side the free tetrahedron comes from now
-// (against its motion, when it moves fast into the body); the way out does
-// not face away from it either: a piece running through a body's inside is
-// not sent on out ahead of it.
+// (against its motion, when it moves fast); unless the piece moves back out
+// by the side it came in by, the way out does not face away from it either:
+// a piece running through a body's inside is not sent on out ahead of it.
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,
                            const Tetrahedron& held, const HeldSurface& surface, bool held_is_first,
