@@ -8,6 +8,9 @@ namespace vossic::collision::colliders {
 
 namespace {
 
+// Two triangles that share no vertex have six between them.
+constexpr std::size_t kFewestVerticesApart = 6;
+
 // Phases are summed with wrap-around, like the step counter.
 std::int32_t phase_sum(std::int32_t a, std::int32_t b) {
   return as_signed(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -58,6 +61,10 @@ std::vector<std::uint32_t> Pass::due_self_tests() const {
   for (std::uint32_t i = 0; i < colliders.size(); ++i) {
     const Collider& c = *colliders[i];
     if (islands[i]->state == island::STATE_DRIVEN || !c.moving || !c.self_collision) continue;
+    // Two triangles over at most five vertices share one, and the test
+    // passes over such pairs: a piece this small (one tetrahedron, say)
+    // cannot meet itself.
+    if (c.nodes.size() < kFewestVerticesApart) continue;
     if (s == c.due_step || remainder8(s) == remainder8(c.phase)) due.push_back(i);
   }
   return due;

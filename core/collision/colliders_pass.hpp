@@ -64,7 +64,9 @@ struct Pass {
   std::vector<std::uint32_t> broadphase(std::span<const std::uint32_t> fast) const;
 
   // Colliders of non-driven, moving islands with self collision on whose
-  // due step is now or whose phase matches the step modulo 8; ascending.
+  // due step is now or whose phase matches the step modulo 8, leaving out
+  // those of fewer than 6 vertices (no two of their triangles can meet);
+  // ascending.
   std::vector<std::uint32_t> due_self_tests() const;
 };
 

@@ -72,6 +72,12 @@ std::optional<Vector3> entry_side(const Contact& contact, bool held_is_first, co
 
 }  // namespace
 
+bool may_touch(const Tetrahedron& first, const Tetrahedron& second) {
+  // Half the least volume: the exact overlap rounds otherwise than the
+  // bound, and only a bound well below the limit decides what it would.
+  return !(tetrahedron_intersection::overlap_volume_bound(first, second) <= 0.5 * kMinimumContactVolume);
+}
+
 Contact Contact::create(TetrahedronIndex a, TetrahedronIndex b, bool glue) {
   Contact c;
   c.tetrahedrons = {std::min(a, b), std::max(a, b)};

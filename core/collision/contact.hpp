@@ -92,6 +92,11 @@ struct Contact {
   bool operator==(const Contact&) const = default;
 };
 
+// Whether two tetrahedra may overlap by enough for an update to find them
+// touching. False is certain and cheap to learn (from the face planes, no
+// clipping); true leaves it to the exact overlap.
+bool may_touch(const Tetrahedron& first, const Tetrahedron& second);
+
 }  // namespace vossic::collision::contact
 
 namespace vossic::collision {

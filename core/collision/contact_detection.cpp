@@ -51,6 +51,12 @@ const element::Element& element_of(std::span<const element::Element> elements, T
   return elements[tetrahedron.as_size()];
 }
 
+// The tetrahedron at the current positions of its nodes.
+Tetrahedron tetrahedron_of(TetrahedronIndex tetrahedron, const node::Nodes& nodes,
+                           std::span<const element::Element> elements) {
+  return Tetrahedron{nodes.corner_positions(element_of(elements, tetrahedron).nodes)};
+}
+
 // The faces of the element that lie on its body's surface, bit f for face f.
 unsigned surface_faces(const element::Element& element) {
   unsigned faces = 0;
@@ -251,11 +257,17 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   // is made on the stack and kept only when it touches; each range of pairs
   // keeps its own in pair order, and the ranges are joined in order. Should
   // a pair come to overlap while still named, a later pass makes its
-  // contact. Every update changes only its own contact.
+  // contact. Every update changes only its own contact. A pair lying face on
+  // face shows it in its face planes: the pairs these certify apart are
+  // passed over without clipping their overlap.
   std::vector<std::vector<Contact>> touching_new((created_pairs.size() + kContactsPerChunk - 1) / kContactsPerChunk);
   parallel::for_each_chunk(pool, created_pairs.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<Contact>& kept = touching_new[begin / kContactsPerChunk];
     for (std::size_t k = begin; k < end; ++k) {
+      if (!contact::may_touch(tetrahedron_of(created_pairs[k][0], nodes, elements),
+                              tetrahedron_of(created_pairs[k][1], nodes, elements))) {
+        continue;
+      }
       Contact contact = Contact::create(created_pairs[k][0], created_pairs[k][1]);
       const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
       // A new contact counts as seen (a candidate of this pass).

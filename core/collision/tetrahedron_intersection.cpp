@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/mesh/tetrahedron_faces.hpp"
 
@@ -224,6 +225,35 @@ TetrahedronIntersection TetrahedronIntersection::from_polygons(const Tetrahedron
   }
   result.depth = range.extent();
   return result;
+}
+
+double overlap_volume_bound(const Tetrahedron& first, const Tetrahedron& second) {
+  double bound = std::numeric_limits<double>::infinity();
+  for (const auto& [own, other] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+    for (std::size_t f = 0; f < 4; ++f) {
+      const auto& c = mesh::kFaceCorners[f];
+      const Vector3& on_face = (*own)[c[0]];
+      Vector3 inward = ((*own)[c[1]] - on_face).cross((*own)[c[2]] - on_face);
+      // Face f lies opposite corner f, which tells the way in whichever way
+      // round the tetrahedron is.
+      const double side = inward.dot((*own)[f] - on_face);
+      if (side < 0.0) {
+        inward = inward * -1.0;
+      } else if (!(side > 0.0)) {
+        continue;
+      }
+      // |inward| is twice the face's area, so the deepest reach along it,
+      // halved, is depth times area. A NaN reach leaves the face unused.
+      double reach = 0.0;
+      for (const Vector3& corner : other->corners) {
+        const double d = inward.dot(corner - on_face);
+        if (!(d <= reach)) reach = d;
+      }
+      const double volume = 0.5 * reach;
+      if (volume < bound) bound = volume;
+    }
+  }
+  return bound;
 }
 
 bool tetrahedrons_overlap(const Tetrahedron& first, const Tetrahedron& second) {

@@ -80,6 +80,13 @@ struct TetrahedronIntersection {
                                                const FanSums& sums);
 };
 
+// An upper bound on the volume two tetrahedra share, from their face planes
+// alone: when the other tetrahedron reaches at most h behind a face, the
+// overlap lies in a layer of depth h, and a tetrahedron's slices parallel to
+// a face are never larger than that face. The least of h·area over the
+// eight faces; infinity when no face bounds it (flat tetrahedra, NaN).
+double overlap_volume_bound(const Tetrahedron& first, const Tetrahedron& second);
+
 // Whether two validly oriented tetrahedra overlap by more than 1e-10 in volume
 // with a non-zero area vector. Inverted tetrahedra never overlap here.
 bool tetrahedrons_overlap(const Tetrahedron& first, const Tetrahedron& second);

@@ -90,6 +90,7 @@ struct SelfTestCase {
   std::int32_t due, phase;
   std::uint32_t step;
   bool due_now;
+  std::size_t vertices = 8;
 };
 
 TEST(CollidersPass, SelfTestsAreDueOnTheirStepAndPhase) {
@@ -103,6 +104,10 @@ TEST(CollidersPass, SelfTestsAreDueOnTheirStepAndPhase) {
       // Step −5 and phase 3: −5 mod 8 = −5 is not 3 (an unsigned remainder would say 3).
       {"negative step off phase", island::STATE_AWAKE, true, true, 0, 3, 0xFFFFFFFBu, false},
       {"negative step on phase", island::STATE_AWAKE, true, true, 0, -5, 0xFFFFFFFBu, true},
+      // Any two triangles over five vertices share one: nothing to find.
+      {"one tetrahedron", island::STATE_AWAKE, true, true, 12, 1, 12, false, 4},
+      {"five vertices", island::STATE_AWAKE, true, true, 12, 1, 12, false, 5},
+      {"six vertices", island::STATE_AWAKE, true, true, 12, 1, 12, true, 6},
   };
   for (const SelfTestCase& c : cases) {
     TwoColliders t;
@@ -111,6 +116,7 @@ TEST(CollidersPass, SelfTestsAreDueOnTheirStepAndPhase) {
     t.colliders[0].self_collision = c.self_collision;
     t.colliders[0].due_step = c.due;
     t.colliders[0].phase = c.phase;
+    t.colliders[0].nodes.assign(c.vertices, NodeIndex(0));
     // The second collider is never due.
     t.colliders[1].due_step = 1000;
     t.colliders[1].phase = 1;

@@ -94,6 +94,39 @@ TEST(Contact, CoincidentTetrahedraDoNotTouch) {
   EXPECT_EQ(c.last_seen, 1);
 }
 
+// The cheap test may only say "cannot touch" where an update finds no touch.
+TEST(Contact, MayTouchIsFalseOnlyWhereNoUpdateTouches) {
+  // Face on face with the unit tetrahedron's face y = 0 (area 0.5), sunk `d`
+  // into it: the overlap is 0.32·d in volume, and the bound 0.5·d.
+  const auto below = [](double d) {
+    return Tetrahedron{{Vector3{0.1, d, 0.1}, Vector3{0.1, d, 1.1}, Vector3{1.1, d, 0.1}, Vector3{0.1, d - 1.0, 0.1}}};
+  };
+  struct Case {
+    const char* name;
+    Tetrahedron second;
+    bool may_touch;
+  };
+  const Case cases[] = {
+      {"apart", moved(unit, {3, 0, 0}), false},
+      {"face on face", below(0.0), false},
+      {"bound a tenth of the least volume", below(2e-11), false},
+      {"bound the least volume", below(2e-10), true},
+      {"sunk well past it", below(1e-6), true},
+      {"worked overlap", shifted, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(may_touch(unit, c.second), c.may_touch) << c.name;
+    EXPECT_EQ(may_touch(c.second, unit), c.may_touch) << c.name;
+    Contact contact = fresh();
+    const bool touches = contact.update(unit, c.second, at_rest, at_rest, 3, true);
+    if (!c.may_touch) {
+      EXPECT_FALSE(touches) << c.name;
+    }
+  }
+  Contact deep = fresh();
+  EXPECT_TRUE(deep.update(unit, below(1e-6), at_rest, at_rest, 3, true));
+}
+
 TEST(Contact, StickingContactWhoseOldPointSeparatesLetsGo) {
   Contact c = fresh();
   ASSERT_TRUE(c.update(unit, shifted, at_rest, at_rest, 4, false));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vossic::collision::tetrahedron_intersection {
 namespace {
@@ -24,6 +25,53 @@ void expect_near(const Vector3& actual, const Vector3& expected, double toleranc
   EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
   EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
   EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+// The unit tetrahedron mirrored through its face y = 0, moved 0.1 along x and
+// z (so that no other faces meet in a plane) and raised by `sunk`: the two
+// lie face on face, the mirror `sunk` deep in the unit one.
+Tetrahedron mirror_below(double sunk) {
+  return {{Vector3{0.1, sunk, 0.1}, Vector3{0.1, sunk, 1.1}, Vector3{1.1, sunk, 0.1}, Vector3{0.1, sunk - 1.0, 0.1}}};
+}
+
+TEST(TetrahedronIntersection, OverlapVolumeBoundHoldsAndIsTightFaceOnFace) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Tetrahedron flat{{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 1}}};
+  const Tetrahedron with_nan{{Vector3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, nan, 0}}};
+  struct Case {
+    const char* name;
+    Tetrahedron first, second;
+    double bound;  // expected, to 1e-15; NaN: only that it holds
+  };
+  const Case cases[] = {
+      {"apart", unit, moved(unit, {3, 0, 0}), 0.0},
+      {"face on face", unit, mirror_below(0.0), 0.0},
+      {"face on face, sunk 1e-3", unit, mirror_below(1e-3), 0.5e-3},
+      {"the same, other way round", mirror_below(1e-3), unit, 0.5e-3},
+      {"worked overlap", unit, moved(unit, {0.2, 0.1, 0.1}), nan},
+      {"one inside the other", unit, moved(scaled_about(unit, {0, 0, 0}, 0.1), {0.2, 0.2, 0.2}), nan},
+      {"inverted", moved(unit, {0.2, 0.1, 0.1}), Tetrahedron{{unit[1], unit[0], unit[2], unit[3]}}, nan},
+      {"both flat", flat, moved(flat, {0.1, 0, 0.1}), inf},
+      {"a NaN corner", unit, with_nan, inf},
+  };
+  for (const Case& c : cases) {
+    const double bound = overlap_volume_bound(c.first, c.second);
+    if (std::isinf(c.bound)) {
+      EXPECT_EQ(bound, c.bound) << c.name;
+    } else if (!std::isnan(c.bound)) {
+      EXPECT_NEAR(bound, c.bound, 1e-15) << c.name;
+    }
+    const auto overlap = TetrahedronIntersection::between(c.first, c.second);
+    if (overlap) {
+      EXPECT_GE(bound, overlap->volume) << c.name;
+    }
+  }
+  // Face on face the bound is the layer under the whole face; the overlap
+  // is the part of it under both faces, (0.8²/2)·1e-3.
+  const auto sunk = TetrahedronIntersection::between(unit, mirror_below(1e-3));
+  ASSERT_TRUE(sunk.has_value());
+  EXPECT_NEAR(sunk->volume, 0.32e-3, 1e-6);
 }
 
 TEST(TetrahedronIntersection, ShiftedCopyOverlap) {
