@@ -25,6 +25,9 @@ constexpr std::size_t kRowChunksPerWorker = 8;
 // Tetrahedra per job when a large system's corner rows and block positions
 // are found on several workers.
 constexpr std::size_t kTetrahedraPerChunk = 1024;
+// Rows per job when a large system's matrix structure is listed on several
+// workers.
+constexpr std::size_t kRowsPerListing = 512;
 // How many tetrahedra ahead assembly asks for the matrix blocks it will add to.
 constexpr std::size_t kPrefetchAhead = 4;
 
@@ -46,28 +49,49 @@ Vector3 effective_position(const node::Nodes& nodes, NodeIndex node) {
 // when it equals the matrix's (the scratch set solved the same rows last
 // time: same nodes, neighbours and contact blocks) the matrix keeps it. The
 // blocks' values are left as they are: each row range sets its own rows
-// (start_rows).
-void set_rows(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch) {
+// (start_rows). Each row's length is counted and its columns written on their
+// own, so a large system spreads both over the workers.
+void set_rows(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, parallel::WorkerPool* pool) {
   auto& offsets = scratch.listed_row_offsets;
   auto& columns = scratch.listed_columns;
-  offsets.assign(1, 0);
-  columns.clear();
-  std::size_t next_extra = 0;
-  for (std::size_t k = 0; k < inputs.system_nodes.size(); ++k) {
+  const std::size_t row_count = inputs.system_nodes.size();
+  // The contact blocks of row k, in their (column) order.
+  const auto extra_blocks_of = [&](std::size_t k) {
+    return std::ranges::equal_range(inputs.extra_blocks, static_cast<std::uint32_t>(k), {}, &ExtraBlock::first);
+  };
+  const auto neighbours_of = [&](std::size_t k) -> const std::vector<NodeIndex>& {
     const auto& neighbours = inputs.nodes.neighbours[inputs.system_nodes[k].as_size()];
     error::ensure(!neighbours.empty(), "a system node lists itself among its neighbours");
-    columns.push_back(static_cast<std::uint32_t>(k));
-    for (std::size_t n = 1; n < neighbours.size(); ++n) {
-      if (const auto row = row_of(inputs.nodes, neighbours[n])) columns.push_back(*row);
+    return neighbours;
+  };
+  scratch_memory::resize_reused(offsets, row_count + 1);
+  parallel::for_each_chunk(pool, row_count, kRowsPerListing, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const auto& neighbours = neighbours_of(k);
+      std::size_t length = 1 + extra_blocks_of(k).size();
+      for (std::size_t n = 1; n < neighbours.size(); ++n) length += row_of(inputs.nodes, neighbours[n]) ? 1 : 0;
+      offsets[k + 1] = static_cast<std::uint32_t>(length);
     }
-    while (next_extra < inputs.extra_blocks.size() && inputs.extra_blocks[next_extra].first == k) {
-      columns.push_back(inputs.extra_blocks[next_extra].second);
-      ++next_extra;
-    }
-    error::ensure(columns.size() <= std::numeric_limits<std::uint32_t>::max(),
-                  "the blocks of a matrix are counted in 32 bits");
-    offsets.push_back(static_cast<std::uint32_t>(columns.size()));
+  });
+  offsets[0] = 0;
+  std::uint64_t total = 0;
+  for (std::size_t k = 1; k <= row_count; ++k) {
+    total += offsets[k];
+    error::ensure(total <= std::numeric_limits<std::uint32_t>::max(), "the blocks of a matrix are counted in 32 bits");
+    offsets[k] = static_cast<std::uint32_t>(total);
   }
+  scratch_memory::resize_reused(columns, total);
+  parallel::for_each_chunk(pool, row_count, kRowsPerListing, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const auto& neighbours = neighbours_of(k);
+      std::uint32_t* column = &columns[offsets[k]];
+      *column++ = static_cast<std::uint32_t>(k);
+      for (std::size_t n = 1; n < neighbours.size(); ++n) {
+        if (const auto row = row_of(inputs.nodes, neighbours[n])) *column++ = *row;
+      }
+      for (const ExtraBlock& block : extra_blocks_of(k)) *column++ = block.second;
+    }
+  });
   auto& matrix = scratch.matrix;
   if (matrix.row_offsets == offsets && matrix.columns == columns) return;
   matrix.row_offsets.swap(offsets);
@@ -299,7 +323,7 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
 
 void assemble(const AssemblyInputs& inputs, scratch_memory::ScratchMemory& scratch, parallel::WorkerPool* pool) {
   if (inputs.system_tetrahedra.size() < kParallelTetrahedra) pool = nullptr;
-  set_rows(inputs, scratch);
+  set_rows(inputs, scratch, pool);
   const bool corner_rows_kept = build_element_blocks(inputs, scratch, pool);
   // A tetrahedron adds only to the rows of its corners. Each worker takes a
   // range of rows, starts them and adds to them every tetrahedron's terms in

@@ -245,7 +245,8 @@ TEST(Assembly, AReusedScratchSetMatchesAFreshOneAsContactBlocksAndRowsChange) {
 
 // A system large enough to be assembled by row ranges on several workers,
 // each visiting only the tetrahedra that touch its range, gets the same bits
-// as on one thread: moving and rotated elements, some nodes without a row. The
+// and the same matrix structure as on one thread: moving and rotated
+// elements, contact blocks, some nodes without a row. The
 // scratch sets of several workers are reused while the held nodes change and
 // stay, as an engine's are from one substep to the next.
 TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
@@ -275,7 +276,11 @@ TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
       engine.nodes.system_rows[n] = static_cast<std::uint32_t>(system_nodes.size());
       system_nodes.push_back(NodeIndex{n});
     }
-    const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, {},
+    // Contact blocks between rows far apart, one every 37 rows.
+    std::vector<ExtraBlock> extra_blocks;
+    const auto rows = static_cast<std::uint32_t>(system_nodes.size());
+    for (std::uint32_t row = 0; row < rows; row += 37) extra_blocks.emplace_back(row, (row + rows / 2) % rows);
+    const AssemblyInputs inputs{system_nodes, tetrahedra, engine.nodes, engine.elements, engine.materials, extra_blocks,
                                 kDt, engine.gravity};
     ScratchMemory one;
     assemble(inputs, one, nullptr);
@@ -283,6 +288,8 @@ TEST(Assembly, RowRangesOnSeveralWorkersGiveTheBitsOfOneThread) {
       SCOPED_TRACE("held every " + std::to_string(held_every) + ", threads " + std::to_string(thread_counts[k]));
       parallel::WorkerPool pool(thread_counts[k], processors);
       assemble(inputs, several[k], &pool);
+      EXPECT_EQ(several[k].matrix.row_offsets, one.matrix.row_offsets);
+      EXPECT_EQ(several[k].matrix.columns, one.matrix.columns);
       EXPECT_EQ(several[k].element_blocks, one.element_blocks);
       ASSERT_EQ(several[k].matrix.blocks.size(), one.matrix.blocks.size());
       EXPECT_EQ(std::memcmp(several[k].matrix.blocks.data(), one.matrix.blocks.data(),

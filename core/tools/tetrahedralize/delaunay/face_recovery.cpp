@@ -520,15 +520,29 @@ class Recovery {
   bool recover_edge(PointIndex a, PointIndex b) {
     const Vector3& pa = mesh_.position(a);
     const Vector3& pb = mesh_.position(b);
-    // A face whose box misses the edge's cannot meet it.
+    // A face whose box misses the edge's cannot meet it. The exact test
+    // does not depend on which way round the face is read, so a face two
+    // tetrahedra share is judged once.
     const AxisAlignedBoundingBox edge_box = box_of(std::array<Vector3, 2>{pa, pb});
     const std::vector<std::uint32_t> cavity = crossed({a}, [&](std::uint32_t k) {
       const Tetrahedron& t = rows_[k].corners;
+      judged_at_[k] = stamp_;
+      std::uint8_t& judged = judged_[k];
+      judged = 0;
       for (int f = 0; f < 4; ++f) {
+        const std::optional<bool> known = judged_beyond(k, f);
+        if (known) {
+          if (*known) return true;
+          continue;
+        }
+        judged |= static_cast<std::uint8_t>(1U << f);
         const Key face = inward_face(t, f);
         if (std::ranges::find(face, a) != face.end() || std::ranges::find(face, b) != face.end()) continue;
         const std::array<Vector3, 3> q = positions(face);
-        if (box_of(q).overlaps(edge_box) && segment_meets_triangle(pa, pb, q)) return true;
+        if (box_of(q).overlaps(edge_box) && segment_meets_triangle(pa, pb, q)) {
+          judged |= static_cast<std::uint8_t>(16U << f);
+          return true;
+        }
       }
       return false;
     });
@@ -921,8 +935,9 @@ class Recovery {
   // The searches' stamps apart from the rows: a flood asks them of every
   // neighbour it meets, most of them met before.
   std::vector<std::uint32_t> mark_;
-  // The stamp of the crossing search that judged a tetrahedron's faces and
-  // what it found: bit f, face f judged; bit 4 + f, it crosses.
+  // The stamp of the crossing search (of a patch or an edge) that judged a
+  // tetrahedron's faces and what it found: bit f, face f judged; bit 4 + f,
+  // it crosses.
   std::vector<std::uint32_t> judged_at_;
   std::vector<std::uint8_t> judged_;
   std::uint32_t stamp_ = 0;
