@@ -7,6 +7,13 @@
 
 namespace vossic::engine {
 
+namespace {
+
+// The fewest rows per island, on average, of a system given a coarse level.
+constexpr std::size_t kLeastMeanIslandRowsForCoarseLevel = 64;
+
+}  // namespace
+
 Solution solve_system(const SolveContext& context, const System& system, solver::ScratchMemory& scratch,
                       parallel::WorkerPool* pool, response::contact_terms_in_parts::Buffers* spread_buffers) {
   Solution solution;
@@ -42,10 +49,20 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   response::contact_blocks::add_contact_terms(all, response, scratch, pool, spread_buffers);
   clock.lap("solve work: contact terms");
 
+  // Aggregates within bodies of many nodes move as those bodies' smooth
+  // motions do; in a system of many small bodies pressed together (a pile of
+  // boxes) they would straddle bodies that move apart, and the diagonal alone
+  // solves each small body in a few iterations anyway.
+  if (system.nodes.size() >= kLeastMeanIslandRowsForCoarseLevel * system.islands.size()) {
+    solver::coarse_level::build(scratch.matrix, scratch.coarse);
+  } else {
+    scratch.coarse.count = 0;
+  }
+  clock.lap("solve work: coarse level");
   scratch.solution.clear();
   for (NodeIndex node : system.nodes) scratch.solution.push_back(context.nodes.velocities[node.as_size()]);
   const auto report = solver::preconditioned_conjugate_gradient::preconditioned_conjugate_gradient(
-      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool);
+      scratch.matrix, scratch.right_hand_side, scratch.solution, scratch, pool, &scratch.coarse);
   clock.lap("solve work: conjugate gradient");
 
   response::support::update_supports(own, response, scratch.solution, pool);

@@ -70,6 +70,17 @@ struct Vectors {
   Vector3* r;  // residual
   Vector3* p;  // direction
   Vector3* q;  // A·p, and between products the preconditioned residual z
+  coarse_level::CoarseLevel* coarse;  // added to the diagonal's z; null or empty: none
+
+  // Adds the coarse level's share to z (in q) once every row's residual is
+  // known; returns r·z over all rows.
+  double add_coarse(std::size_t rows) const {
+    coarse_level::correct(*coarse, {r, rows}, {q, rows});
+    double rz = 0.0;
+    for (std::size_t i = 0; i < rows; ++i) rz += r[i].dot(q[i]);
+    return rz;
+  }
+  bool has_coarse() const { return coarse != nullptr && !coarse->empty(); }
 
   // The preconditioner, r = b − A·x, z = D∘r (kept in q) and p = z of row i;
   // returns r·z.
@@ -110,7 +121,11 @@ class SerialSteps {
 
   double start() {
     double rz = 0.0;
-    for (std::size_t i = 0, rows = v_.matrix.row_count(); i < rows; ++i) rz += v_.start_row(i);
+    const std::size_t rows = v_.matrix.row_count();
+    for (std::size_t i = 0; i < rows; ++i) rz += v_.start_row(i);
+    if (!v_.has_coarse()) return rz;
+    rz = v_.add_coarse(rows);
+    std::copy(v_.q, v_.q + rows, v_.p);
     return rz;
   }
   double product() {
@@ -125,6 +140,7 @@ class SerialSteps {
       rz += row_rz;
       rr += row_rr;
     }
+    if (v_.has_coarse()) rz = v_.add_coarse(v_.matrix.row_count());
     return {rz, rr};
   }
   void update(double beta) {
@@ -315,7 +331,7 @@ template <class Team>
 class TeamSteps {
  public:
   TeamSteps(Team& team, TeamPass& pass)
-      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team) {}
+      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team && !pass.v.has_coarse()) {}
 
   double start() {
     if (!sweeps_.team_is_faster()) return rz_ = serial_.start();
@@ -471,7 +487,8 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, parallel::WorkerPool* pool) {
+                                                          ScratchMemory& scratch, parallel::WorkerPool* pool,
+                                                          coarse_level::CoarseLevel* coarse) {
   const std::size_t rows = matrix.row_count();
   error::ensure(b.size() == rows && x.size() == rows, "one right-hand side and one start value per row");
 
@@ -492,7 +509,8 @@ ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMa
                         scratch.inverse_diagonal.data(),
                         scratch.residual.data(),
                         scratch.direction.data(),
-                        scratch.product.data()};
+                        scratch.product.data(),
+                        coarse};
 
   const std::size_t chunks = chunk_count(rows);
   const std::size_t members = pool == nullptr ? 1 : std::min(team_members_for(rows), pool->threads_for(chunks));

@@ -7,6 +7,7 @@
 #include "core/math/vector3.hpp"
 #include "core/parallel/worker_pool.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
+#include "core/solver/coarse_level.hpp"
 #include "core/solver/scratch_memory.hpp"
 
 namespace vossic::solver::preconditioned_conjugate_gradient {
@@ -58,9 +59,15 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 // chunks are formed on the calling thread in chunk order, those over rows
 // passed from member to member in row order. Without a pool the calling
 // thread works alone. Results are bit-identical for every thread count.
+//
+// With a non-empty `coarse` level the preconditioner is the diagonal's plus
+// the coarse level's correction, formed once every row's residual is known;
+// the start and sweeps then run on the calling thread, and the team shares
+// the products alone.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
-                                                          ScratchMemory& scratch, parallel::WorkerPool* pool);
+                                                          ScratchMemory& scratch, parallel::WorkerPool* pool,
+                                                          coarse_level::CoarseLevel* coarse = nullptr);
 
 }  // namespace vossic::solver::preconditioned_conjugate_gradient
 

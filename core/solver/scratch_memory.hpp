@@ -10,6 +10,7 @@
 
 #include "core/math/vector3.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
+#include "core/solver/coarse_level.hpp"
 
 namespace vossic::solver::scratch_memory {
 
@@ -70,6 +71,7 @@ struct ScratchMemory {
   std::vector<Vector3> residual;                      // r = b − A·x
   std::vector<Vector3> direction;                     // search direction p
   std::vector<Vector3> product;                       // A·p, and between products the preconditioned residual
+  coarse_level::CoarseLevel coarse;                   // the coarse level of a solve that has one
 };
 
 }  // namespace vossic::solver::scratch_memory
