@@ -54,16 +54,20 @@ std::int32_t previous_step(std::int32_t step) {
 }
 
 // The outward direction of the side of a held body by which the free
-// tetrahedron of `contact` came in, when known: while they touched at the
-// last update, the way that update sent it out; else the way its other
-// contacts with the body sent it out; else against its approach when it
-// comes fast.
+// tetrahedron of `contact` came in, when known: the way its contacts with
+// the body (this one among them) sent it out at their last update, summed;
+// else, while this one touched at the last update, the way that update sent
+// it out; else against its approach when it comes fast. The sum comes
+// first: one overlap that runs more along an element's sloping inner faces
+// than along the surface keeps a normal along the surface, which, taken as
+// the side the piece came in by, no longer kept it from the far side of a
+// thin floor, while its overlaps across the top still pointed up.
 std::optional<Vector3> entry_side(const Contact& contact, bool held_is_first, const held_surface::HeldSurface& surface,
                                   const std::array<Vector3, 4>& free_velocities,
                                   const std::array<Vector3, 4>& held_velocities) {
+  if (surface.sent_out) return surface.sent_out;
   if (contact.volume != 0.0 && contact.normal.length_squared() > 0.0)
     return held_is_first ? contact.normal * -1.0 : contact.normal;
-  if (surface.sent_out) return surface.sent_out;
   const Vector3 approach = mean(free_velocities) - mean(held_velocities);
   const double speed = approach.length();
   if (!(speed >= kFastEntrySpeed)) return std::nullopt;

@@ -99,9 +99,13 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
     if (!into_body && (!turned_back || crosses_near_side)) return;
     if (!side) side = crossed / crossed.length();
   }
-  auto way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, side);
+  // The overlap's centroid lies inside the held element, so inside the body.
+  constexpr auto kInside = nearest_surface::Query::point_inside;
+  auto way_out =
+      nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid, side, kInside);
   if (!way_out && side)
-    way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid);
+    way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid,
+                                                   std::nullopt, kInside);
   if (!way_out) return;
   const Vector3 outward = way_out->point.outward;
   double depth = 0.0;

@@ -22,8 +22,8 @@ struct HeldSurface {
   std::span<const Collider* const> colliders;  // of the body's islands; empty when not known
   const Nodes* nodes = nullptr;                // the current positions of the colliders' vertices
   unsigned own_faces = 0;                      // the element's faces on the surface, bit f for face f
-  // The outward direction by which the free tetrahedron's other contacts
-  // with this body sent it out at their last update, when it had any: a
+  // The outward direction by which the free tetrahedron's contacts with
+  // this body sent it out at their last update, summed, when it had any: a
   // piece creeping across a thin body's elements meets each one anew.
   std::optional<Vector3> sent_out;
 };

@@ -37,7 +37,7 @@ double box_distance_squared(const TreeNode& node, const Vector3& p) {
 // The search in one collider's tree, improving on `best` (squared distance
 // `best_squared`) where it can.
 void search(const Collider& collider, const Nodes& nodes, const Vector3& point, const std::optional<Vector3>& side,
-            std::optional<Found>& best, double& best_squared) {
+            Query query, std::optional<Found>& best, double& best_squared) {
   if (!collider.tree) return;
   const std::span<const TreeNode> tree = collider.tree->nodes();
   // Depth first, the nearer child first, so that far subtrees are pruned. The
@@ -71,6 +71,7 @@ void search(const Collider& collider, const Nodes& nodes, const Vector3& point, 
     if (!(area > 0.0)) continue;
     const Vector3 outward = inward * (-1.0 / area);
     if (side && !(outward.dot(*side) > kLeastSideCosine)) continue;
+    if (query == Query::point_inside && (point - a).dot(outward) > 0.0) continue;
     const Vector3 on = geometry::closest_point::on_triangle(point, a, b, c);
     const double squared = (on - point).length_squared();
     if (!(squared < best_squared)) continue;
@@ -82,10 +83,10 @@ void search(const Collider& collider, const Nodes& nodes, const Vector3& point, 
 }  // namespace
 
 std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
-                                         const Vector3& point, const std::optional<Vector3>& side) {
+                                         const Vector3& point, const std::optional<Vector3>& side, Query query) {
   std::optional<Found> best;
   double best_squared = std::numeric_limits<double>::infinity();
-  for (const Collider* collider : colliders) search(*collider, nodes, point, side, best, best_squared);
+  for (const Collider* collider : colliders) search(*collider, nodes, point, side, query, best, best_squared);
   return best;
 }
 

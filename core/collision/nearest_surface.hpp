@@ -28,11 +28,18 @@ struct SurfacePoint {
 // With `side` (a unit direction), only triangles whose outward normal turns
 // less than 120° away from it count: a piece that came into a thin body from
 // one side must not be sent on through the other.
+// With `Query::point_inside` (the point lies inside the body), triangles the
+// point lies in front of are skipped: a point inside a body lies behind its
+// nearest surface, but where the body has cracked, the crack's two faces
+// coincide, and the face of the element across the crack, turned towards the
+// point, would send it on across the crack, with no depth to push it by.
+enum class Query { any_point, point_inside };
 struct Found {
   const Collider* collider = nullptr;
   SurfacePoint point;
 };
 std::optional<Found> nearest_outer_point(std::span<const Collider* const> colliders, const Nodes& nodes,
-                                         const Vector3& point, const std::optional<Vector3>& side = std::nullopt);
+                                         const Vector3& point, const std::optional<Vector3>& side = std::nullopt,
+                                         Query query = Query::any_point);
 
 }  // namespace vossic::collision::nearest_surface

@@ -50,11 +50,46 @@ double extent_along(const Tetrahedron& t, const Vector3& origin, const Vector3& 
   return range.extent();
 }
 
+// The inward face-plane normal the clip uses, unnormalised.
+Vector3 face_normal(const Tetrahedron& t, std::size_t f) {
+  const auto& c = mesh::kFaceCorners[f];
+  return (t[c[1]] - t[c[0]]).cross(t[c[2]] - t[c[0]]);
+}
+
+// A face of the first tetrahedron lying in a face plane of the second, with
+// both tetrahedra on the same side of it, survives in both clipped lists as
+// the same polygon: each is the plane cut by the other six face planes. The
+// overlap's boundary holds it once, so the first tetrahedron's copy goes and
+// the second's stays among the polygons that give the area vector. Faces that
+// meet from opposite sides stay twice: their fans cancel in the volume and
+// give the touching normal.
+void drop_shared_boundary(ClippedFaces& first_faces, const ClippedFaces& second_faces, const Tetrahedron& first,
+                          const Tetrahedron& second, double tolerance) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (first_faces[i].is_empty()) continue;
+    const Vector3 n = face_normal(first, i);
+    const auto& corners = mesh::kFaceCorners[i];
+    for (std::size_t j = 0; j < 4; ++j) {
+      if (second_faces[j].is_empty()) continue;
+      const Vector3 m = face_normal(second, j);
+      if (!(n.dot(m) > 0.0)) continue;
+      const double offset = m.dot(second[mesh::kFaceCorners[j][0]]);
+      bool in_plane = true;
+      for (const std::size_t c : corners) in_plane = in_plane && std::fabs(m.dot(first[c]) - offset) <= tolerance;
+      if (in_plane) {
+        first_faces[i].count = 0;
+        break;
+      }
+    }
+  }
+}
+
 std::optional<FanSums> sums_between(const Tetrahedron& first, const Tetrahedron& second, double tolerance) {
-  const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
+  std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
   if (!p) return std::nullopt;
   const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
   if (!q) return std::nullopt;
+  drop_shared_boundary(*p, *q, first, second, tolerance);
   return FanSums::over(*p, *q);
 }
 
@@ -72,10 +107,9 @@ std::optional<ClippedFaces> clipped_faces(const Tetrahedron& a, const Tetrahedro
     faces[f].vertices[2] = a[c[2]];
     faces[f].count = 3;
   }
-  for (const auto& c : mesh::kFaceCorners) {
-    const Vector3& pi = b[c[0]];
-    const Vector3 normal = (b[c[1]] - pi).cross(b[c[2]] - pi);
-    const ClipPlane plane{normal, normal.dot(pi)};
+  for (std::size_t f = 0; f < 4; ++f) {
+    const Vector3 normal = face_normal(b, f);
+    const ClipPlane plane{normal, normal.dot(b[mesh::kFaceCorners[f][0]])};
     bool all_empty = true;
     for (ClipPolygon& face : faces) {
       face.clip_in_place(plane, tolerance);
@@ -123,7 +157,7 @@ namespace {
 bool corners_strictly_inside(const Tetrahedron& inner, const Tetrahedron& outer) {
   for (std::size_t f = 0; f < 4; ++f) {
     const auto& c = mesh::kFaceCorners[f];
-    const Vector3 n = (outer[c[1]] - outer[c[0]]).cross(outer[c[2]] - outer[c[0]]);
+    const Vector3 n = face_normal(outer, f);
     const double length = n.length();
     if (!(length > 0.0)) return false;
     const Vector3 unit_inward = n * (1.0 / length);
@@ -140,7 +174,7 @@ std::optional<TetrahedronIntersection> TetrahedronIntersection::between(const Te
                                                                         const ExitFaces& exits) {
   const double longest = std::fmax(longest_edge_squared(first), longest_edge_squared(second));
   const double tolerance = kRelativeTolerance * std::sqrt(longest);
-  const std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
+  std::optional<ClippedFaces> p = clipped_faces(first, second, tolerance);
   // One surface inside the other and none of the other's reaching into it:
   // one tetrahedron lies wholly inside the other. Most pairs touch nowhere;
   // the corner test spares them the second clip.
@@ -151,6 +185,7 @@ std::optional<TetrahedronIntersection> TetrahedronIntersection::between(const Te
   }
   const std::optional<ClippedFaces> q = clipped_faces(second, first, tolerance);
   if (!q) return containment(first, second, exits[1], 1.0);
+  drop_shared_boundary(*p, *q, first, second, tolerance);
   const std::optional<FanSums> sums = FanSums::over(*p, *q);
   if (!sums || sums->six_fold_volume == 0.0 || std::isnan(sums->six_fold_volume)) return std::nullopt;
   return from_polygons(first, second, *p, *q, *sums);
@@ -171,7 +206,7 @@ std::optional<TetrahedronIntersection> TetrahedronIntersection::containment(cons
   Vector3 inward;
   for (std::size_t f = 0; f < 4; ++f) {
     const auto& c = mesh::kFaceCorners[f];
-    const Vector3 n = (outer[c[1]] - outer[c[0]]).cross(outer[c[2]] - outer[c[0]]);
+    const Vector3 n = face_normal(outer, f);
     const double length = n.length();
     if (!(length > 0.0)) return std::nullopt;  // a flat outer tetrahedron contains nothing
     const Vector3 unit_inward = n * (1.0 / length);

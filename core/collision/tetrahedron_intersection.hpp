@@ -58,8 +58,9 @@ struct TetrahedronIntersection {
   double allowance = 0.0;
 
   // None when the tetrahedra are apart or the overlap's signed volume is 0 or
-  // NaN. Coincident faces count twice (a tetrahedron against itself gives
-  // twice its volume and a zero normal). A tetrahedron wholly inside the
+  // NaN. A face both tetrahedra have in one plane, on the same side, bounds
+  // the overlap once (a tetrahedron against itself gives its own volume and
+  // a zero normal). A tetrahedron wholly inside the
   // other overlaps by its whole volume about its centroid; the normal is the
   // outward normal of the outer face nearest to that centroid among the
   // outer one's exit faces (`exits`, first then second; the inner one leaves

@@ -51,13 +51,17 @@ void add_block_keys(const collision::Contact& contact, const SystemRows& rows,
   const auto& second = corners_of(elements, contact.tetrahedrons[1]);
   for (const auto& [from, to] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
     for (NodeIndex p : *from) {
+      // The rows first: a contact with another system's piece has half its
+      // nodes outside this one, and only node pairs within it are searched
+      // among the element neighbours.
       const auto row_p = rows.row(p);
+      if (!row_p) continue;
       const auto& neighbours = rows.nodes.neighbours[p.as_size()];
       for (NodeIndex q : *to) {
         if (!(q < p)) continue;
-        if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
         const auto row_q = rows.row(q);
-        if (!row_p || !row_q) continue;
+        if (!row_q) continue;
+        if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
         block_keys.push_back(index::pair_key(*row_p, *row_q));
         block_keys.push_back(index::pair_key(*row_q, *row_p));
       }
@@ -70,31 +74,67 @@ void add_block_keys(const collision::Contact& contact, const SystemRows& rows,
 constexpr std::size_t kParallelContacts = 256;
 // Contacts one worker takes at a time.
 constexpr std::size_t kContactsPerChunk = 64;
+// Ranges of rows whose contact blocks are sorted apart, one at a time per
+// worker.
+constexpr std::size_t kKeyRanges = 64;
 
 }  // namespace
 
 std::vector<Block> extra_blocks(std::span<const collision::Contact* const> contacts, const SystemRows& rows,
                                 std::span<const element::Element> elements, parallel::WorkerPool* pool) {
   // Gathered with repeats (neighbouring contacts share most node pairs) as
-  // keys, then sorted once: the same ascending list an ordered set of blocks
-  // gives, without a tree node per insertion. Long lists are gathered in
-  // chunks on the workers, each chunk shedding its own repeats first.
-  if (contacts.size() < kParallelContacts) pool = nullptr;
-  const std::size_t chunks = (contacts.size() + kContactsPerChunk - 1) / kContactsPerChunk;
-  std::vector<std::vector<std::uint64_t>> chunk_keys(pool == nullptr ? 1 : chunks);
-  parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
-    std::vector<std::uint64_t>& block_keys = chunk_keys[pool == nullptr ? 0 : begin / kContactsPerChunk];
-    for (std::size_t k = begin; k < end; ++k) add_block_keys(*contacts[k], rows, elements, block_keys);
-    if (pool != nullptr) index::sort_and_drop_repeats(block_keys);
-  });
-  std::vector<std::uint64_t> block_keys = std::move(chunk_keys.front());
-  for (std::size_t c = 1; c < chunk_keys.size(); ++c) {
-    block_keys.insert(block_keys.end(), chunk_keys[c].begin(), chunk_keys[c].end());
+  // keys, then sorted: the same ascending list an ordered set of blocks
+  // gives, without a tree node per insertion. A long list is gathered in
+  // chunks, each shedding its own repeats first (sorting a few short lists
+  // costs less than one list holding every repeat), on the workers when
+  // there are several; the chunks' keys are then sorted together by ranges
+  // of rows, each range on its own.
+  if (contacts.size() < kParallelContacts) {
+    std::vector<std::uint64_t> block_keys;
+    for (const collision::Contact* contact : contacts) add_block_keys(*contact, rows, elements, block_keys);
+    index::sort_and_drop_repeats(block_keys);
+    std::vector<Block> blocks;
+    blocks.reserve(block_keys.size());
+    for (std::uint64_t key : block_keys) blocks.push_back(index::pair_of_key(key));
+    return blocks;
   }
-  index::sort_and_drop_repeats(block_keys);
+  const std::size_t chunks = (contacts.size() + kContactsPerChunk - 1) / kContactsPerChunk;
+  std::vector<std::vector<std::uint64_t>> chunk_keys(chunks);
+  parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t first = begin; first < end; first += kContactsPerChunk) {
+      std::vector<std::uint64_t>& block_keys = chunk_keys[first / kContactsPerChunk];
+      for (std::size_t k = first; k < std::min(end, first + kContactsPerChunk); ++k) {
+        add_block_keys(*contacts[k], rows, elements, block_keys);
+      }
+      index::sort_and_drop_repeats(block_keys);
+    }
+  });
+  // Range r holds the keys of rows [r·rows_per_range, (r + 1)·rows_per_range),
+  // gathered from every chunk's sorted keys and sorted anew.
+  const std::size_t row_count = rows.system_nodes.size();
+  const std::size_t rows_per_range = std::max<std::size_t>(1, (row_count + kKeyRanges - 1) / kKeyRanges);
+  const std::size_t range_count = (row_count + rows_per_range - 1) / rows_per_range;
+  std::vector<std::vector<std::uint64_t>> range_keys(range_count);
+  parallel::for_each_chunk(pool, range_count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
+      const std::uint64_t low = index::pair_key(static_cast<std::uint32_t>(r * rows_per_range), 0);
+      const std::uint64_t high = index::pair_key(static_cast<std::uint32_t>((r + 1) * rows_per_range), 0);
+      const bool last = r + 1 == range_count;
+      for (const std::vector<std::uint64_t>& keys : chunk_keys) {
+        const auto from = std::lower_bound(keys.begin(), keys.end(), low);
+        const auto to = last ? keys.end() : std::lower_bound(from, keys.end(), high);
+        range_keys[r].insert(range_keys[r].end(), from, to);
+      }
+      index::sort_and_drop_repeats(range_keys[r]);
+    }
+  });
   std::vector<Block> blocks;
-  blocks.reserve(block_keys.size());
-  for (std::uint64_t key : block_keys) blocks.push_back(index::pair_of_key(key));
+  std::size_t total = 0;
+  for (const std::vector<std::uint64_t>& keys : range_keys) total += keys.size();
+  blocks.reserve(total);
+  for (const std::vector<std::uint64_t>& keys : range_keys) {
+    for (std::uint64_t key : keys) blocks.push_back(index::pair_of_key(key));
+  }
   return blocks;
 }
 

@@ -2,7 +2,8 @@
  * slab of box cells stays on top wherever it lands (where the cells' diagonal
  * faces meet it used to be pushed down through the slab), a piece started
  * inside a slab several cells thick leaves through the slab's nearest face
- * at any depth, a piece resting on the slab does not slide along the cells'
+ * at any depth (so does one wholly inside an awake slab many times its
+ * size), a piece resting on the slab does not slide along the cells'
  * diagonals, a pile on a driven floor never sinks deeper than the contact
  * allowance plus one substep's travel at 1, 2 and 4 substeps (with the same
  * bits at 1 and 8 workers), a fast piece that strikes a piece resting on
@@ -96,6 +97,48 @@ static void test_drops(void) {
       CHECK(0);
     }
     slab_scene_free(&s);
+  }
+}
+
+/* An awake slab many times a piece's size (a sleeping slab that the first
+ * pieces of a cloud woke; kept awake here): 4 × 2 × 4 free concrete cells of
+ * 0.25 resting on a held steel base 0.05 thick, with a rubber piece of edge
+ * 0.03 at (x, y, z) wholly inside the cell from (0.25, 0.25, 0.25), in one
+ * of its six tetrahedra: no surface of the two crosses the other's. It
+ * leaves through the slab's nearest face, the top; it used to stay inside
+ * or fall through the slab onto the base. */
+static void test_buried_in_awake_slab(void) {
+  static const VossicVector3 starts[] = {{0.4, 0.33, 0.27}, {0.27, 0.33, 0.4}, {0.4, 0.4, 0.27}};
+  size_t p;
+  for (p = 0; p < sizeof starts / sizeof starts[0]; ++p) {
+    VossicScene* scene;
+    Box slab, base;
+    uint32_t slab_object, piece, material;
+    VossicVector3 corners[4];
+    size_t i;
+    int frame;
+    CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
+    box_make(&slab, vector3(0, 0, 0), 0.25, 4, 2, 4);
+    slab_object = scene_add_solid_box_of(scene, &slab, scene_add_preset(scene, "concrete"));
+    CHECK(vossic_scene_set_never_sleep(scene, slab_object, 0, 1) == VOSSIC_STATUS_OK);
+    box_make(&base, vector3(0, -0.25, 0), 0.25, 4, 1, 4);
+    for (i = 0; i < base.node_count; ++i) base.positions[i].y = base.positions[i].y < 0.0 ? -0.05 : 0.0;
+    hold_box(scene, scene_add_solid_box_of(scene, &base, scene_add_preset(scene, "steel")), &base);
+    material = scene_add_preset(scene, "rubber");
+    corners[0] = starts[p];
+    corners[1] = vector3(starts[p].x + kEdge, starts[p].y, starts[p].z);
+    corners[2] = vector3(starts[p].x, starts[p].y, starts[p].z + kEdge);
+    corners[3] = vector3(starts[p].x, starts[p].y + kEdge, starts[p].z);
+    piece = scene_add_tetrahedron(scene, corners, material);
+    for (frame = 0; frame <= 30; ++frame) step_frame(scene, frame, RATE, 4);
+    if (!(lowest_y(scene, piece) > 0.5 - kAllowance)) {
+      fprintf(stderr, "a piece started at (%g, %g, %g) in an awake slab ends at %g\n", starts[p].x, starts[p].y,
+              starts[p].z, lowest_y(scene, piece));
+      CHECK(0);
+    }
+    box_free(&slab);
+    box_free(&base);
+    vossic_scene_destroy(scene);
   }
 }
 
@@ -477,6 +520,7 @@ static void test_far_target(void) {
 int main(void) {
   test_drops();
   test_buried();
+  test_buried_in_awake_slab();
   test_resting();
   test_pile();
   test_struck();

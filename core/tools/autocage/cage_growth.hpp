@@ -231,6 +231,10 @@ class CageGrowth {
   // apex. n: the candidate's normal.
   Vector3 snap_to_neighbour(std::size_t a, std::size_t b, const Vector3& apex, const Vector3& n) const;
   StepOutcome hand_over();
+  // True when the input lies on both sides of the point within two edge
+  // lengths across: the point's nearest input, and more input straight
+  // beyond the point from there.
+  bool in_narrow_opening(const Vector3& apex) const;
   Vector3 position(std::size_t v) const { return front.vertices[v].position; }
 
   // A vertex's distance, measured at position `at` with spheres − 1 blocker

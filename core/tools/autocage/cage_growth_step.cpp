@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/tools/autocage/cage_growth.hpp"
+#include "core/tools/autocage/distances.hpp"
+#include "core/tools/autocage/intersections.hpp"
 
 namespace vossic::tools::autocage {
 namespace {
@@ -81,7 +84,12 @@ StepOutcome CageGrowth::grow_from(std::size_t e) {
   // and, on refusal, the closing.
   const Vector3 n = unit((position(a) - position(b)).cross(apex - position(b)));
   apex = snap_to_neighbour(a, b, apex, n);
-  if (validate(a, b, {apex, std::nullopt}, false)) {
+  // An apex in a gap of the input narrower than two edge lengths is refused:
+  // the front spans such a gap (a tunnel, a window, a slot) instead of
+  // lining it, where sheets grown in from both sides would face each other
+  // too closely to grow or to close, and the holes they leave defeat hole
+  // filling.
+  if (validate(a, b, {apex, std::nullopt}, false) && !in_narrow_opening(apex)) {
     const std::size_t v = front.add_vertex(apex);
     const std::size_t eb = front.add_edge(v, b, generation);
     const std::size_t ea = front.add_edge(a, v, generation);
@@ -168,6 +176,32 @@ Vector3 CageGrowth::snap_to_neighbour(std::size_t a, std::size_t b, const Vector
     if ((apex - position(x)).length() < edge_length / 3.0) return position(x);
   }
   return apex;
+}
+
+bool CageGrowth::in_narrow_opening(const Vector3& apex) const {
+  // The nearest input point lies within the capped distance; farther than
+  // L the point sits in no opening narrower than 2L that the search below
+  // would miss (the distance caps at L and the search looks 2L out).
+  const double within = distance(apex) + kBoxTestMargin;
+  const Vector3 reach{within, within, within};
+  std::optional<Vector3> nearest;
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t t : surface->near({apex - reach, apex + reach})) {
+    const PointTriangleDistance d = point_triangle_distance(surface->triangles[t], surface->frames[t], apex);
+    if (d.distance < best) {  // a NaN distance (degenerate triangle) is skipped
+      nearest = d.on_triangle;
+      best = d.distance;
+    }
+  }
+  const double across = 2.0 * edge_length;
+  if (!nearest || !(best > 0.0) || best >= across) return false;
+  // Looking away from the nearest input point: more input within two edge
+  // lengths of it means the point sits in a gap of the input that narrow.
+  const Vector3 far = apex + unit(apex - *nearest) * (across - best);
+  const std::vector<std::size_t> beyond = surface->near(segment_box(apex, far));
+  return std::any_of(beyond.begin(), beyond.end(), [&](std::size_t t) {
+    return segment_hits_triangle(apex, far, surface->triangles[t], surface->frames[t]).has_value();
+  });
 }
 
 StepOutcome CageGrowth::hand_over() {

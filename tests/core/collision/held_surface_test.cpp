@@ -87,6 +87,53 @@ TEST(NearestSurface, ASideLeavesOutTheFacesTurnedAwayFromIt) {
   }
 }
 
+// A slab of two cells cracked between them and pressed shut: the faces at
+// x = 1 lose their neighbours, and the second cell's nodes there are split
+// off and pushed 0.02 into the first. A point inside either cell near the
+// crack is nearer the other cell's crack face, which is turned towards it
+// and would send it on across the crack at no depth; it leaves through its
+// own cell's crack face, which it lies behind.
+TEST(NearestSurface, APointInsideACrackedBodyLeavesThroughTheFaceItLiesBehind) {
+  Slab slab(2, 1, 1);
+  std::vector<std::optional<NodeIndex>> split(slab.nodes.size());
+  island::Island island;
+  island.id = 7;
+  for (std::size_t t = 0; t < slab.elements.size(); ++t) {
+    element::Element& element = slab.elements[t];
+    for (auto& across : element.face_neighbours) {
+      if (across && across->as_size() / 6 != t / 6) across.reset();
+    }
+    for (NodeIndex& node : element.nodes) {
+      const Vector3 at = slab.nodes.positions[node.as_size()];
+      if (t / 6 != 1 || at.x != 1.0) continue;
+      if (!split[node.as_size()]) {
+        split[node.as_size()] = NodeIndex{static_cast<std::uint32_t>(slab.nodes.size())};
+        slab.nodes.push({0.98, at.y, at.z});
+      }
+      node = *split[node.as_size()];
+    }
+    island.tetrahedra.push_back(TetrahedronIndex{static_cast<std::uint32_t>(t)});
+  }
+  slab.collider = Collider::build(island, false, false, 0, 0, slab.nodes, slab.elements);
+  struct Case {
+    const char* where;
+    Vector3 point;
+    Vector3 outward;
+    double distance;
+  };
+  const Case cases[] = {
+      {"in the first cell", {0.9, 0.5, 0.45}, {1, 0, 0}, 0.1},
+      {"in the second cell", {1.1, 0.5, 0.45}, {-1, 0, 0}, 0.12},
+  };
+  for (const Case& c : cases) {
+    const auto found = nearest_surface::nearest_outer_point(slab.colliders(), slab.nodes, c.point, std::nullopt,
+                                                            nearest_surface::Query::point_inside);
+    ASSERT_TRUE(found.has_value()) << c.where;
+    EXPECT_NEAR(found->point.distance, c.distance, 1e-12) << c.where;
+    EXPECT_EQ(found->point.outward, c.outward) << c.where;
+  }
+}
+
 TEST(HeldSurface, APiecePastAThinBodysMiddleLeavesBackTheWayItCame) {
   // A piece wholly inside a slab one cell thick, nearer its underside: it
   // came in through the top, so it leaves through the top.

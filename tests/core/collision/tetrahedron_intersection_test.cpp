@@ -94,10 +94,12 @@ TEST(TetrahedronIntersection, ShiftedCopyOverlap) {
   EXPECT_TRUE(tetrahedrons_overlap(b, unit));
 }
 
+// The overlap is the unit tetrahedron shrunk to 0.1 at the origin; the faces
+// in x = 0 and z = 0 belong to both, from the same side, and count once.
 TEST(TetrahedronIntersection, SliverOverlapAlongAnAxis) {
   const auto i = TetrahedronIntersection::between(unit, moved(unit, {0, -0.9, 0}));
   ASSERT_TRUE(i.has_value());
-  EXPECT_NEAR(i->volume, 1.0 / 3000.0, 1e-15);
+  EXPECT_NEAR(i->volume, 1.0 / 6000.0, 1e-15);
   expect_near(i->normal, {0, 1, 0}, 1e-14, "normal");
 }
 
@@ -168,7 +170,8 @@ TEST(TetrahedronIntersection, ContainedTetrahedron) {
 }
 
 // Coincident faces lie in each other's tolerance band, so every face of both
-// survives whole: the boundary is counted twice and the area vector cancels.
+// survives whole; the overlap's boundary holds each once, and the area vector
+// cancels.
 TEST(TetrahedronIntersection, TetrahedronAgainstItself) {
   const auto faces = clipped_faces(unit, unit, 1e-12);
   ASSERT_TRUE(faces.has_value());
@@ -176,12 +179,41 @@ TEST(TetrahedronIntersection, TetrahedronAgainstItself) {
 
   const auto i = TetrahedronIntersection::between(unit, unit);
   ASSERT_TRUE(i.has_value());
-  EXPECT_NEAR(i->volume, 1.0 / 3.0, 1e-15);
+  EXPECT_NEAR(i->volume, 1.0 / 6.0, 1e-15);
   expect_near(i->centroid, {0.25, 0.25, 0.25}, 1e-15, "centroid");
   EXPECT_EQ(i->normal, (Vector3{0, 0, 0}));
   EXPECT_EQ(i->depth, 0.0);
   EXPECT_EQ(i->allowance, 0.0);
   EXPECT_FALSE(tetrahedrons_overlap(unit, unit));
+}
+
+// Faces of both tetrahedra in one plane, with both tetrahedra on the same side
+// (a piece sunk into an element up to a shared face plane): the face bounds
+// the overlap once, in either order.
+TEST(TetrahedronIntersection, AFacePlaneSharedFromTheSameSideBoundsTheOverlapOnce) {
+  struct Case {
+    const char* name;
+    Tetrahedron other;
+    double volume;
+    Vector3 centroid;
+  };
+  const double shrunk = 0.7 * 0.7 * 0.7;
+  const Case cases[] = {
+      // Corner at (0.2, 0, 0.1): the overlap is the unit one shrunk to 0.7.
+      {"moved along the plane y = 0", moved(unit, {0.2, 0.0, 0.1}), shrunk / 6.0, {0.375, 0.175, 0.275}},
+      {"half size, inside, on the plane y = 0", moved(scaled_about(unit, {0, 0, 0}, 0.5), {0.1, 0.0, 0.1}),
+       0.125 / 6.0, {0.225, 0.125, 0.225}},
+      {"half size, inside, in the corner", scaled_about(unit, {0, 0, 0}, 0.5), 0.125 / 6.0, {0.125, 0.125, 0.125}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_LT(c.other.orientation_value(), -1e-12) << c.name;
+    for (const auto& i : {TetrahedronIntersection::between(unit, c.other),
+                          TetrahedronIntersection::between(c.other, unit)}) {
+      ASSERT_TRUE(i.has_value()) << c.name;
+      EXPECT_NEAR(i->volume, c.volume, 1e-15) << c.name;
+      expect_near(i->centroid, c.centroid, 1e-14, c.name);
+    }
+  }
 }
 
 TEST(TetrahedronIntersection, InvertedTetrahedraNeverOverlapInTheYesNoForm) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -71,6 +72,17 @@ TEST(ContactTermsInParts, TheWorkersGiveTheSameSystemAsOneThread) {
 
   EXPECT_EQ(contact_blocks::extra_blocks(spread.held(), spread.world.rows(), spread.world.engine.elements, &pool),
             contact_blocks::extra_blocks(alone.held(), alone.world.rows(), alone.world.engine.elements));
+  // The blocks of many contacts are those of each contact alone, once each, ascending.
+  std::vector<contact_blocks::Block> each;
+  for (collision::Contact* contact : alone.held()) {
+    const std::vector<contact_blocks::Block> own = contact_blocks::extra_blocks(
+        std::span<collision::Contact* const>(&contact, 1), alone.world.rows(), alone.world.engine.elements);
+    each.insert(each.end(), own.begin(), own.end());
+  }
+  std::ranges::sort(each);
+  each.erase(std::unique(each.begin(), each.end()), each.end());
+  ASSERT_FALSE(each.empty());
+  EXPECT_EQ(contact_blocks::extra_blocks(alone.held(), alone.world.rows(), alone.world.engine.elements), each);
 
   contact_blocks::add_contact_terms(alone.held(), alone.world.context(), alone.world.scratch);
   contact_blocks::add_contact_terms(spread.held(), spread.world.context(), spread.world.scratch, &pool);

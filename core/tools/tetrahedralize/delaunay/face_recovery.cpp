@@ -722,19 +722,15 @@ class Recovery {
     std::vector<BoundaryFace> faces;
     ++stamp_;
     std::size_t first_new = 0;
+    std::vector<std::uint32_t> grow;
     for (;;) {
       if (!grow_boundary(cavity, first_new, faces)) return false;
-      cone.clear();
-      std::vector<std::uint32_t> grow;
+      grow.clear();
       for (BoundaryFace& face : faces) {
         const Key& c = face.corners;
         if (std::ranges::find(c, apex) != c.end()) continue;
-        const Tetrahedron t{c[0], c[2], c[1], apex};
-        if (face.apex_sees < 0) face.apex_sees = valid(t) ? 1 : 0;
-        if (face.apex_sees == 1) {
-          cone.push_back(t);
-          continue;
-        }
+        if (face.apex_sees < 0) face.apex_sees = valid({c[0], c[2], c[1], apex}) ? 1 : 0;
+        if (face.apex_sees == 1) continue;
         if (face.outside == kNone || open_face(face.inside, face.side)) return false;
         grow.push_back(face.outside);
       }
@@ -744,6 +740,12 @@ class Recovery {
       first_new = cavity.size();
       cavity.insert(cavity.end(), grow.begin(), last);
       if (cavity.size() > kMostCavityTetrahedra) return false;
+    }
+    // The cone once the cavity has stopped growing: the faces the apex sees,
+    // in their order (every face it does not see has made the cavity grow).
+    for (const BoundaryFace& face : faces) {
+      const Key& c = face.corners;
+      if (std::ranges::find(c, apex) == c.end()) cone.push_back({c[0], c[2], c[1], apex});
     }
     std::vector<Key> rest;
     for (const BoundaryFace& face : faces) rest.push_back(face.corners);

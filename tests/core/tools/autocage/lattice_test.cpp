@@ -71,5 +71,40 @@ TEST(Autocage, CagesAThinWalledLattice) {
   }
 }
 
+// Windows narrower than two edge lengths in a thick plate: the cage spans
+// them rather than lining them, so each window's centre lies inside it and
+// the face count stays near the target.
+TEST(Autocage, SpansWindowsNarrowerThanTwoEdges) {
+  struct Case {
+    int windows_per_side;
+    double thickness;
+    std::int32_t faces;
+  } cases[] = {
+      {2, 3.0, 200},
+      {3, 3.0, 300},
+      {4, 2.0, 600},
+  };
+  const CancelFlag never{0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.windows_per_side << " windows a side, " << c.thickness << " thick, "
+                                    << c.faces << " faces");
+    const PolygonMesh mesh = lattice(c.windows_per_side, c.thickness);
+    AutocageParameters parameters;
+    parameters.target_face_count = c.faces;
+    const auto cage = autocage(mesh, parameters, never);
+    ASSERT_TRUE(cage.has_value()) << to_string(cage.error());
+    EXPECT_EQ(manifold_fault(*cage), "");
+    EXPECT_EQ(crossing_pairs(*cage), 0u);
+    EXPECT_LE(cage->triangles.size(), static_cast<std::size_t>(1.25 * c.faces));
+    for (int j = 0; j < c.windows_per_side; ++j) {
+      for (int i = 0; i < c.windows_per_side; ++i) {
+        const Vector3 centre{3.0 * i + 2.0, 3.0 * j + 2.0, c.thickness / 2.0};
+        EXPECT_NEAR(winding_number(*cage, centre), 1.0, 1e-6) << "window " << i << ", " << j;
+      }
+    }
+    for (std::uint32_t v : mesh.polygon_vertices) EXPECT_NEAR(winding_number(*cage, mesh.positions[v]), 1.0, 1e-6);
+  }
+}
+
 }  // namespace
 }  // namespace vossic::tools::autocage
