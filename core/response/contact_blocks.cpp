@@ -51,13 +51,17 @@ void add_block_keys(const collision::Contact& contact, const SystemRows& rows,
   const auto& second = corners_of(elements, contact.tetrahedrons[1]);
   for (const auto& [from, to] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
     for (NodeIndex p : *from) {
+      // The rows first: a contact with another system's piece has half its
+      // nodes outside this one, and only node pairs within it are searched
+      // among the element neighbours.
       const auto row_p = rows.row(p);
+      if (!row_p) continue;
       const auto& neighbours = rows.nodes.neighbours[p.as_size()];
       for (NodeIndex q : *to) {
         if (!(q < p)) continue;
-        if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
         const auto row_q = rows.row(q);
-        if (!row_p || !row_q) continue;
+        if (!row_q) continue;
+        if (std::find(neighbours.begin(), neighbours.end(), q) != neighbours.end()) continue;
         block_keys.push_back(index::pair_key(*row_p, *row_q));
         block_keys.push_back(index::pair_key(*row_q, *row_p));
       }

@@ -301,8 +301,9 @@ static void test_thin_floor(void) {
   }
 }
 
-/* Forty small pieces (edges 0.01–0.04) dropped together from up to 1.5 onto
- * a held floor 0.1 thick (two layers of cells of 0.5 × 0.05 × 0.5): a piece
+/* Forty or sixty small pieces (edges 0.01–0.04) dropped together from up to
+ * 1.5 onto a held floor 0.1 thick (two layers of cells of 0.5 × 0.05 × 0.5,
+ * or one of 0.29 × 0.1 × 0.29): a piece
  * knocked into a top element more along its sloping inner faces than along
  * the top was pushed down into the floor, that push then read as the side it
  * came in by, and it went on out through the underside. No node may end a
@@ -314,34 +315,49 @@ static double cloud_random(uint64_t* state, double low, double high) {
 }
 
 static void test_cloud(void) {
-  enum { PIECES = 40 };
+  enum { MOST_PIECES = 60 };
   static const struct {
     const char* preset;
     uint32_t substeps;
     uint64_t seed;
-  } cases[] = {{"rubber", 1, 7}, {"rubber", 2, 5}, {"rubber", 4, 3}, {"glass", 4, 8}};
+    int cells, layers; /* the floor: cells × layers × cells */
+    double width;      /* of a cell (the floor is 0.1 thick) */
+    int pieces;
+    double spread; /* the pieces start within ±spread of the middle */
+  } cases[] = {{"rubber", 1, 7, 3, 2, 0.5, 40, 0.15},
+               {"rubber", 2, 5, 3, 2, 0.5, 40, 0.15},
+               {"rubber", 4, 3, 3, 2, 0.5, 40, 0.15},
+               {"glass", 4, 8, 3, 2, 0.5, 40, 0.15},
+               /* One overlap of a piece across the top kept a normal along
+                * it; read as the side the piece came in by, that let the
+                * next update send the piece out through the underside. */
+               {"rubber", 1, 105, 5, 1, 0.29, 60, 0.2}};
   const double impact = sqrt(2.0 * 9.81 * 1.54);
   size_t c;
   for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
     const double bound = kAllowance + impact / (RATE * cases[c].substeps);
+    const double half = 0.5 * cases[c].cells * cases[c].width;
+    const size_t row = (size_t)cases[c].cells + 1, layer = row * ((size_t)cases[c].layers + 1);
     uint64_t state = cases[c].seed * 7919u;
     VossicScene* scene;
     Box floor;
-    uint32_t pieces[PIECES], material;
+    uint32_t pieces[MOST_PIECES], material;
     double deepest = 0.0, lowest = INFINITY;
     size_t i;
     int frame, p;
     CHECK(vossic_scene_create(&scene) == VOSSIC_STATUS_OK);
     scene_add_preset(scene, "wood");
     material = scene_add_preset(scene, cases[c].preset);
-    box_make(&floor, vector3(-0.75, -0.1, -0.75), 0.05, 3, 2, 3);
+    box_make(&floor, vector3(-half, -0.1, -half), 0.1 / cases[c].layers, cases[c].cells, cases[c].layers,
+             cases[c].cells);
     for (i = 0; i < floor.node_count; ++i) { /* x fastest, then y, then z */
-      floor.positions[i].x = -0.75 + 0.5 * (double)(i % 4);
-      floor.positions[i].z = -0.75 + 0.5 * (double)(i / 12);
+      floor.positions[i].x = -half + cases[c].width * (double)(i % row);
+      floor.positions[i].z = -half + cases[c].width * (double)(i / layer);
     }
     hold_box(scene, scene_add_solid_box(scene, &floor), &floor);
-    for (p = 0; p < PIECES; ++p) {
-      const double x = cloud_random(&state, -0.15, 0.15), z = cloud_random(&state, -0.15, 0.15);
+    for (p = 0; p < cases[c].pieces; ++p) {
+      const double x = cloud_random(&state, -cases[c].spread, cases[c].spread);
+      const double z = cloud_random(&state, -cases[c].spread, cases[c].spread);
       const double y = cloud_random(&state, 0.3, 1.5), edge = cloud_random(&state, 0.01, 0.04);
       VossicVector3 corners[4];
       corners[0] = vector3(x, y, z);
@@ -353,9 +369,9 @@ static void test_cloud(void) {
     }
     for (frame = 0; frame <= 75; ++frame) {
       step_frame(scene, frame, RATE, cases[c].substeps);
-      for (p = 0; p < PIECES; ++p) {
-        deepest =
-            fmax(deepest, deepest_inside(scene, pieces[p], vector3(-0.75, -0.1, -0.75), vector3(1.5, 0.1, 1.5)));
+      for (p = 0; p < cases[c].pieces; ++p) {
+        deepest = fmax(deepest,
+                       deepest_inside(scene, pieces[p], vector3(-half, -0.1, -half), vector3(2 * half, 0.1, 2 * half)));
         lowest = fmin(lowest, lowest_y(scene, pieces[p]));
       }
     }
