@@ -240,7 +240,7 @@ void add_contact_terms(std::span<collision::Contact* const> contacts, const Resp
   scales.gravity_length = std::sqrt(scales.gravity_squared);
   scales.support_limit = support::support_limit(context);
 
-  const std::vector<double> least = landing::least_stiffness(contacts, context);
+  const std::vector<double> least = landing::least_stiffness(contacts, context, pool);
   const SystemRows rows = context.rows();
   if (contacts.size() < kParallelContacts || pool == nullptr || pool->threads_for(SIZE_MAX) < 2) {
     for (std::size_t k = 0; k < contacts.size(); ++k) {

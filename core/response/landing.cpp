@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/error/internal_fault.hpp"
+#include "core/parallel/for_each_chunk.hpp"
 
 namespace vossic::response::landing {
 
@@ -17,6 +18,10 @@ constexpr double landing_speed = 1.0;
 // floor gets the very same stiffness either way.
 constexpr double standard_gravity = 9.81;
 constexpr double normal_stiffness_factor = 100.0;
+// Below this many contacts their sides are looked up on the calling thread
+// alone; contacts one worker takes at a time.
+constexpr std::size_t kParallelContacts = 256;
+constexpr std::size_t kContactsPerChunk = 64;
 
 bool has_passive_corner(TetrahedronIndex tetrahedron, const ResponseContext& context) {
   error::ensure(tetrahedron.as_size() < context.elements.size(), "a contact names existing tetrahedra");
@@ -35,12 +40,17 @@ std::optional<std::size_t> free_island(const collision::Contact& contact, const 
 }  // namespace
 
 std::vector<double> least_stiffness(std::span<const collision::Contact* const> contacts,
-                                    const ResponseContext& context) {
+                                    const ResponseContext& context, parallel::WorkerPool* pool) {
   std::vector<double> least(contacts.size(), 0.0);
+  // Each contact's free side on its own; its corners and island are looked
+  // up in memory far apart.
   std::vector<std::optional<std::size_t>> islands(contacts.size());
+  if (contacts.size() < kParallelContacts) pool = nullptr;
+  parallel::for_each_chunk(pool, contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) islands[k] = free_island(*contacts[k], context);
+  });
   std::map<std::size_t, double> passive_volumes;  // by island position, summed in contact order
   for (std::size_t k = 0; k < contacts.size(); ++k) {
-    islands[k] = free_island(*contacts[k], context);
     if (islands[k]) passive_volumes[*islands[k]] += contacts[k]->volume;
   }
   for (std::size_t k = 0; k < contacts.size(); ++k) {

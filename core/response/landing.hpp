@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/collision/contact.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/response/response_context.hpp"
 
 namespace vossic::response::landing {
@@ -22,8 +23,9 @@ namespace vossic::response::landing {
 // tetrahedron and a passive one (with a driven or asleep corner) that
 // approaches at the landing speed or faster, m is the mass of the free side's
 // island and v the volume of that island's contacts with passive tetrahedra
-// among `contacts`; 0 for every other contact.
+// among `contacts`; 0 for every other contact. Many contacts' sides are
+// looked up on the threads of `pool` (none: the calling thread alone).
 std::vector<double> least_stiffness(std::span<const collision::Contact* const> contacts,
-                                    const ResponseContext& context);
+                                    const ResponseContext& context, parallel::WorkerPool* pool = nullptr);
 
 }  // namespace vossic::response::landing

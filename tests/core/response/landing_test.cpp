@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "../parallel/counted_threads.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "response_world.hpp"
 
 namespace vossic::response::landing {
@@ -27,10 +30,11 @@ struct Landing {
     return c;
   }
 
-  std::vector<double> least(const std::vector<collision::Contact>& contacts) const {
+  std::vector<double> least(const std::vector<collision::Contact>& contacts,
+                            parallel::WorkerPool* pool = nullptr) const {
     std::vector<const collision::Contact*> pointers;
     for (const collision::Contact& c : contacts) pointers.push_back(&c);
-    return least_stiffness(pointers, world.context(100.0, 0.01));
+    return least_stiffness(pointers, world.context(100.0, 0.01), pool);
   }
 };
 
@@ -59,6 +63,24 @@ TEST(LandingStiffness, RestingFreeAndGluedContactsKeepTheSystemsShare) {
       glued,
   });
   for (double value : least) EXPECT_EQ(value, 0.0);
+}
+
+// Enough contacts for their sides to be looked up on the workers: landings,
+// resting contacts and contacts between free bodies in a mixed order give the
+// bits of one thread.
+TEST(LandingStiffness, ManyContactsOnTheWorkersGiveTheBitsOfOneThread) {
+  Landing l;
+  std::vector<collision::Contact> contacts;
+  for (std::uint32_t k = 0; k < 300; ++k) {
+    const std::uint32_t free = k % 3;
+    const std::uint32_t other = k % 7 == 0 ? (free + 1) % 3 : 3 + k % 2;
+    contacts.push_back(l.contact(free, other, -0.4 * static_cast<double>(k % 6), 0.001 * (1 + k % 11)));
+  }
+  const std::vector<double> alone = l.least(contacts);
+  ASSERT_TRUE(std::ranges::any_of(alone, [](double value) { return value > 0.0; }));
+  const parallel::testing::CountedThreads processors(8);
+  parallel::WorkerPool pool(4, processors);
+  EXPECT_EQ(l.least(contacts, &pool), alone);
 }
 
 }  // namespace
