@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/error/internal_fault.hpp"
 
 namespace vossic::solver::coarse_level {
 
@@ -15,19 +14,24 @@ constexpr std::size_t kMostAggregates = 64;
 
 constexpr std::uint32_t kUngrouped = 0xFFFFFFFFu;
 
-// Cholesky factorisation in place of the lower triangle of the n×n matrix a;
-// false when a pivot is not positive (or not a number).
-bool cholesky(std::vector<double>& a, std::size_t n) {
+// Cholesky factorisation in place of the lower triangle of the n×n matrix a
+// whose row i holds no entry left of column first[i] (its envelope, which the
+// factor keeps: work and fill stay within it); false when a pivot is not
+// positive (or not a number).
+bool cholesky(std::vector<double>& a, std::size_t n, const std::vector<std::uint32_t>& first) {
   for (std::size_t j = 0; j < n; ++j) {
-    double pivot = a[j * n + j];
-    for (std::size_t k = 0; k < j; ++k) pivot -= a[j * n + k] * a[j * n + k];
+    double* row_j = &a[j * n];
+    double pivot = row_j[j];
+    for (std::size_t k = first[j]; k < j; ++k) pivot -= row_j[k] * row_j[k];
     if (!(pivot > 0.0)) return false;
     const double diagonal = std::sqrt(pivot);
-    a[j * n + j] = diagonal;
+    row_j[j] = diagonal;
     for (std::size_t i = j + 1; i < n; ++i) {
-      double entry = a[i * n + j];
-      for (std::size_t k = 0; k < j; ++k) entry -= a[i * n + k] * a[j * n + k];
-      a[i * n + j] = entry / diagonal;
+      if (first[i] > j) continue;
+      double* row_i = &a[i * n];
+      double entry = row_i[j];
+      for (std::size_t k = std::max(first[i], first[j]); k < j; ++k) entry -= row_i[k] * row_j[k];
+      row_i[j] = entry / diagonal;
     }
   }
   return true;
@@ -67,48 +71,59 @@ void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level) {
   // Pᵀ·A·P: block (I, J) sums the blocks of A from a row of aggregate I to a
   // row of aggregate J.
   const std::size_t n = 3 * count;
-  level.factor.assign(n * n, 0.0);
-  level.work.assign(n, 0.0);
+  level.lower.assign(n * n, 0.0);
   for (std::size_t row = 0; row < row_count; ++row) {
     const std::size_t I = level.aggregate_of[row];
     for (std::uint32_t k = matrix.row_offsets[row]; k < matrix.row_offsets[row + 1]; ++k) {
       const std::size_t J = level.aggregate_of[matrix.columns[k]];
       const Matrix3& block = matrix.blocks[k];
       for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) level.factor[(3 * I + i) * n + 3 * J + j] += block.at(i, j);
+        for (int j = 0; j < 3; ++j) level.lower[(3 * I + i) * n + 3 * J + j] += block.at(i, j);
       }
     }
   }
-  if (cholesky(level.factor, n)) level.count = count;
+  // The envelope: row i's first entry, and column i's last row below it.
+  level.first.assign(n, 0);
+  level.last.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t j = 0;
+    while (j < i && level.lower[i * n + j] == 0.0) ++j;
+    level.first[i] = static_cast<std::uint32_t>(j);
+    for (std::size_t k = j; k <= i; ++k) level.last[k] = static_cast<std::uint32_t>(i);
+  }
+  if (!cholesky(level.lower, n, level.first)) return;
+  level.upper.assign(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = level.first[i]; j <= i; ++j) level.upper[j * n + i] = level.lower[i * n + j];
+  }
+  level.restricted.assign(count, Vector3{});
+  level.correction.assign(count, Vector3{});
+  level.count = count;
 }
 
-void correct(CoarseLevel& level, std::span<const Vector3> r, std::span<Vector3> z) {
-  const std::size_t rows = level.aggregate_of.size();
-  error::ensure(r.size() == rows && z.size() == rows, "a coarse level has one aggregate per row");
-  const std::size_t n = 3 * level.count;
-  std::vector<double>& y = level.work;
-  std::fill(y.begin(), y.end(), 0.0);
-  for (std::size_t row = 0; row < rows; ++row) {
-    double* entry = &y[3 * level.aggregate_of[row]];
-    entry[0] += r[row].x;
-    entry[1] += r[row].y;
-    entry[2] += r[row].z;
-  }
-  const std::vector<double>& L = level.factor;
+double CoarseLevel::solve() {
+  const std::size_t n = 3 * count;
+  double* y = &correction.front().x;
+  const double* c = &restricted.front().x;
+  static_assert(sizeof(Vector3) == 3 * sizeof(double));
   for (std::size_t i = 0; i < n; ++i) {
-    double entry = y[i];
-    for (std::size_t k = 0; k < i; ++k) entry -= L[i * n + k] * y[k];
-    y[i] = entry / L[i * n + i];
+    const double* row = &lower[i * n];
+    double entry = c[i];
+    for (std::size_t k = first[i]; k < i; ++k) entry -= row[k] * y[k];
+    y[i] = entry / row[i];
   }
   for (std::size_t i = n; i-- > 0;) {
+    const double* row = &upper[i * n];
     double entry = y[i];
-    for (std::size_t k = i + 1; k < n; ++k) entry -= L[k * n + i] * y[k];
-    y[i] = entry / L[i * n + i];
+    for (std::size_t k = i + 1, end = last[i] + std::size_t{1}; k < end; ++k) entry -= row[k] * y[k];
+    y[i] = entry / row[i];
   }
-  for (std::size_t row = 0; row < rows; ++row) {
-    const double* entry = &y[3 * level.aggregate_of[row]];
-    z[row] += Vector3{entry[0], entry[1], entry[2]};
+  double ry = 0.0;
+  for (std::size_t I = 0; I < count; ++I) {
+    ry += restricted[I].dot(correction[I]);
+    restricted[I] = Vector3{};
   }
+  return ry;
 }
 
 }  // namespace vossic::solver::coarse_level

@@ -21,11 +21,25 @@ namespace vossic::solver::coarse_level {
 struct CoarseLevel {
   std::vector<std::uint32_t> aggregate_of;  // per row: its aggregate
   std::size_t count = 0;                    // aggregates; 0: no coarse level
-  std::vector<double> factor;               // lower Cholesky factor of Pᵀ·A·P, (3·count)², row-major
-  std::vector<double> work;                 // 3·count: the restricted residual, then its solution
+  std::vector<double> lower;                // Cholesky factor L of Pᵀ·A·P, (3·count)², row-major
+  std::vector<double> upper;                // its transpose Lᵀ, row-major
+  std::vector<std::uint32_t> first;         // per row of L: its first column that may be non-zero
+  std::vector<std::uint32_t> last;          // per column of L: its last row that may be non-zero
+  std::vector<Vector3> restricted;          // per aggregate: Pᵀ·r, summed by `restrict_row`
+  std::vector<Vector3> correction;          // per aggregate: (Pᵀ·A·P)⁻¹·Pᵀ·r, from `solve`
   std::vector<std::uint32_t> queue;         // the rows an aggregate takes while it grows
 
   bool empty() const { return count == 0; }
+
+  // Adds row i's residual to its aggregate's; rows in ascending order, after
+  // the restricted residual was cleared by the last `solve` (or `build`).
+  void restrict_row(std::size_t i, const Vector3& r) { restricted[aggregate_of[i]] += r; }
+  // The coarse correction of row i's z.
+  const Vector3& correction_of(std::size_t i) const { return correction[aggregate_of[i]]; }
+  // Solves for the correction from the restricted residual, clears the
+  // latter for the next sums, and returns r·(P·correction), summed over the
+  // aggregates in order.
+  double solve();
 };
 
 // Systems of fewer rows get no coarse level: the diagonal alone solves them in
@@ -41,9 +55,5 @@ inline constexpr std::size_t kSmallestSystem = 1024;
 // kSmallestSystem rows or whose coarse matrix is not positive definite (a row
 // without mass or stiffness, say); the solve then uses the diagonal alone.
 void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level);
-
-// z += P·(Pᵀ·A·P)⁻¹·Pᵀ·r. Every sum runs over the rows in ascending order, so
-// the bits depend on the inputs alone.
-void correct(CoarseLevel& level, std::span<const Vector3> r, std::span<Vector3> z);
 
 }  // namespace vossic::solver::coarse_level

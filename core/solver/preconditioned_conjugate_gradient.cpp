@@ -70,16 +70,9 @@ struct Vectors {
   Vector3* r;  // residual
   Vector3* p;  // direction
   Vector3* q;  // A·p, and between products the preconditioned residual z
-  coarse_level::CoarseLevel* coarse;  // added to the diagonal's z; null or empty: none
-
-  // Adds the coarse level's share to z (in q) once every row's residual is
-  // known; returns r·z over all rows.
-  double add_coarse(std::size_t rows) const {
-    coarse_level::correct(*coarse, {r, rows}, {q, rows});
-    double rz = 0.0;
-    for (std::size_t i = 0; i < rows; ++i) rz += r[i].dot(q[i]);
-    return rz;
-  }
+  // With a coarse level, z is the diagonal's (kept in q) plus the level's
+  // correction, which is added where z is read: in r·z and the direction.
+  coarse_level::CoarseLevel* coarse;  // null or empty: the diagonal alone
   bool has_coarse() const { return coarse != nullptr && !coarse->empty(); }
 
   // The preconditioner, r = b − A·x, z = D∘r (kept in q) and p = z of row i;
@@ -122,10 +115,17 @@ class SerialSteps {
   double start() {
     double rz = 0.0;
     const std::size_t rows = v_.matrix.row_count();
-    for (std::size_t i = 0; i < rows; ++i) rz += v_.start_row(i);
-    if (!v_.has_coarse()) return rz;
-    rz = v_.add_coarse(rows);
-    std::copy(v_.q, v_.q + rows, v_.p);
+    if (!v_.has_coarse()) {
+      for (std::size_t i = 0; i < rows; ++i) rz += v_.start_row(i);
+      return rz;
+    }
+    coarse_level::CoarseLevel& coarse = *v_.coarse;
+    for (std::size_t i = 0; i < rows; ++i) {
+      rz += v_.start_row(i);
+      coarse.restrict_row(i, v_.r[i]);
+    }
+    rz += coarse.solve();
+    for (std::size_t i = 0; i < rows; ++i) v_.p[i] += coarse.correction_of(i);
     return rz;
   }
   double product() {
@@ -135,16 +135,31 @@ class SerialSteps {
   std::pair<double, double> sweep(double alpha) {
     double rz = 0.0;
     double rr = 0.0;
-    for (std::size_t i = 0, rows = v_.matrix.row_count(); i < rows; ++i) {
+    const std::size_t rows = v_.matrix.row_count();
+    if (!v_.has_coarse()) {
+      for (std::size_t i = 0; i < rows; ++i) {
+        const auto [row_rz, row_rr] = v_.sweep_row(i, alpha);
+        rz += row_rz;
+        rr += row_rr;
+      }
+      return {rz, rr};
+    }
+    coarse_level::CoarseLevel& coarse = *v_.coarse;
+    for (std::size_t i = 0; i < rows; ++i) {
       const auto [row_rz, row_rr] = v_.sweep_row(i, alpha);
       rz += row_rz;
       rr += row_rr;
+      coarse.restrict_row(i, v_.r[i]);
     }
-    if (v_.has_coarse()) rz = v_.add_coarse(v_.matrix.row_count());
-    return {rz, rr};
+    return {rz + coarse.solve(), rr};
   }
   void update(double beta) {
-    for (std::size_t i = 0, rows = v_.matrix.row_count(); i < rows; ++i) v_.update_row(i, beta);
+    const std::size_t rows = v_.matrix.row_count();
+    if (!v_.has_coarse()) {
+      for (std::size_t i = 0; i < rows; ++i) v_.update_row(i, beta);
+      return;
+    }
+    for (std::size_t i = 0; i < rows; ++i) v_.p[i] = v_.p[i] * beta + (v_.q[i] + v_.coarse->correction_of(i));
   }
 
  private:
