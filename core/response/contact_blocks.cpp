@@ -84,12 +84,12 @@ std::vector<Block> extra_blocks(std::span<const collision::Contact* const> conta
                                 std::span<const element::Element> elements, parallel::WorkerPool* pool) {
   // Gathered with repeats (neighbouring contacts share most node pairs) as
   // keys, then sorted: the same ascending list an ordered set of blocks
-  // gives, without a tree node per insertion. A long list is gathered in
-  // chunks, each shedding its own repeats first (sorting a few short lists
-  // costs less than one list holding every repeat), on the workers when
-  // there are several; the chunks' keys are then sorted together by ranges
-  // of rows, each range on its own.
-  if (contacts.size() < kParallelContacts) {
+  // gives, without a tree node per insertion. On several workers a long
+  // list is gathered in chunks, each shedding its own repeats first, and the
+  // chunks' keys are then sorted together by ranges of rows, each range on
+  // its own. One thread sorts one list: fewer instructions than the chunks'
+  // sorts and the ranges'.
+  if (contacts.size() < kParallelContacts || pool == nullptr || pool->threads_for(SIZE_MAX) < 2) {
     std::vector<std::uint64_t> block_keys;
     for (const collision::Contact* contact : contacts) add_block_keys(*contact, rows, elements, block_keys);
     index::sort_and_drop_repeats(block_keys);
