@@ -42,30 +42,41 @@ PolygonMesh lattice(int n, double thickness) {
   return mesh;
 }
 
+struct LatticeCase {
+  int windows_per_side;
+  double thickness;
+  std::int32_t faces;  // the cage's target
+};
+
+// The lattice's cage at the case's target, checked closed, free of crossings
+// and holding every corner of the lattice.
+auto checked_cage(const LatticeCase& c, const PolygonMesh& mesh) {
+  AutocageParameters parameters;
+  parameters.target_face_count = c.faces;
+  const CancelFlag never{0};
+  auto cage = autocage(mesh, parameters, never);
+  if (cage) {
+    EXPECT_EQ(manifold_fault(*cage), "");
+    EXPECT_EQ(crossing_pairs(*cage), 0u);
+    for (std::uint32_t v : mesh.polygon_vertices) EXPECT_NEAR(winding_number(*cage, mesh.positions[v]), 1.0, 1e-6);
+  }
+  return cage;
+}
+
 // Windows about as wide as the cage's faces, walls far thinner: the front
 // meets many small openings it can neither bridge nor pass through.
 TEST(Autocage, CagesAThinWalledLattice) {
-  struct Case {
-    int windows_per_side;
-    double thickness;
-    std::int32_t faces;
-  } cases[] = {
+  const LatticeCase cases[] = {
       {2, 0.25, 300},
       {3, 0.1, 600},
   };
-  const CancelFlag never{0};
-  for (const Case& c : cases) {
+  for (const LatticeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.windows_per_side << " windows a side, " << c.thickness << " thick, "
                                     << c.faces << " faces");
     const PolygonMesh mesh = lattice(c.windows_per_side, c.thickness);
-    AutocageParameters parameters;
-    parameters.target_face_count = c.faces;
-    const auto cage = autocage(mesh, parameters, never);
+    const auto cage = checked_cage(c, mesh);
     ASSERT_TRUE(cage.has_value()) << to_string(cage.error());
-    EXPECT_EQ(manifold_fault(*cage), "");
     EXPECT_GT(signed_volume(*cage), 0.0);
-    EXPECT_EQ(crossing_pairs(*cage), 0u);
-    for (std::uint32_t v : mesh.polygon_vertices) EXPECT_NEAR(winding_number(*cage, mesh.positions[v]), 1.0, 1e-6);
     EXPECT_GT(smallest_gap(*cage, mesh), 0.0);
     std::cout << cage->triangles.size() << " faces\n";
   }
@@ -75,26 +86,17 @@ TEST(Autocage, CagesAThinWalledLattice) {
 // them rather than lining them, so each window's centre lies inside it and
 // the face count stays near the target.
 TEST(Autocage, SpansWindowsNarrowerThanTwoEdges) {
-  struct Case {
-    int windows_per_side;
-    double thickness;
-    std::int32_t faces;
-  } cases[] = {
+  const LatticeCase cases[] = {
       {2, 3.0, 200},
       {3, 3.0, 300},
       {4, 2.0, 600},
   };
-  const CancelFlag never{0};
-  for (const Case& c : cases) {
+  for (const LatticeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.windows_per_side << " windows a side, " << c.thickness << " thick, "
                                     << c.faces << " faces");
     const PolygonMesh mesh = lattice(c.windows_per_side, c.thickness);
-    AutocageParameters parameters;
-    parameters.target_face_count = c.faces;
-    const auto cage = autocage(mesh, parameters, never);
+    const auto cage = checked_cage(c, mesh);
     ASSERT_TRUE(cage.has_value()) << to_string(cage.error());
-    EXPECT_EQ(manifold_fault(*cage), "");
-    EXPECT_EQ(crossing_pairs(*cage), 0u);
     EXPECT_LE(cage->triangles.size(), static_cast<std::size_t>(1.25 * c.faces));
     for (int j = 0; j < c.windows_per_side; ++j) {
       for (int i = 0; i < c.windows_per_side; ++i) {
@@ -102,7 +104,6 @@ TEST(Autocage, SpansWindowsNarrowerThanTwoEdges) {
         EXPECT_NEAR(winding_number(*cage, centre), 1.0, 1e-6) << "window " << i << ", " << j;
       }
     }
-    for (std::uint32_t v : mesh.polygon_vertices) EXPECT_NEAR(winding_number(*cage, mesh.positions[v]), 1.0, 1e-6);
   }
 }
 
