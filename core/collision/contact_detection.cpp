@@ -1,6 +1,7 @@
 #include "core/collision/contact_detection.hpp"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -172,12 +173,18 @@ WaysOut ways_out(std::span<const Contact> contacts, std::span<const std::optiona
   return ways;
 }
 
-// Recomputes a contact from the current corners and corner velocities of its
-// two tetrahedra (each tetrahedron's nodes in element order).
+// A pair's two tetrahedra at the current positions of their nodes.
+std::array<Tetrahedron, 2> tetrahedra_of(const TetrahedronPair& pair, const node::Nodes& nodes,
+                                         std::span<const element::Element> elements) {
+  return {tetrahedron_of(pair[0], nodes, elements), tetrahedron_of(pair[1], nodes, elements)};
+}
+
+// Recomputes a contact from its two tetrahedra as they are now (`at`, each
+// tetrahedron's nodes in element order) and their corner velocities.
 // holder: the body that offers its surface to the other tetrahedron, if any.
-bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const node::Nodes& nodes,
-                    std::span<const element::Element> elements, const std::optional<Holder>& holder,
-                    const WaysOut& ways) {
+bool update_contact(Contact& contact, const std::array<Tetrahedron, 2>& at, std::int32_t step, bool keep_seen,
+                    const node::Nodes& nodes, std::span<const element::Element> elements,
+                    const std::optional<Holder>& holder, const WaysOut& ways) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   std::optional<held_surface::HeldSurface> surface;
@@ -195,8 +202,7 @@ bool update_contact(Contact& contact, std::int32_t step, bool keep_seen, const n
     }
     held[holder->side] = &*surface;
   }
-  return contact.update(Tetrahedron{nodes.corner_positions(first.nodes)},
-                        Tetrahedron{nodes.corner_positions(second.nodes)}, nodes.corner_velocities(first.nodes),
+  return contact.update(at[0], at[1], nodes.corner_velocities(first.nodes),
                         nodes.corner_velocities(second.nodes), step, keep_seen,
                         {surface_faces(first), surface_faces(second)}, held);
 }
@@ -264,20 +270,20 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
   parallel::for_each_chunk(pool, created_pairs.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<Contact>& kept = touching_new[begin / kContactsPerChunk];
     for (std::size_t k = begin; k < end; ++k) {
-      if (!contact::may_touch(tetrahedron_of(created_pairs[k][0], nodes, elements),
-                              tetrahedron_of(created_pairs[k][1], nodes, elements))) {
-        continue;
-      }
+      const std::array<Tetrahedron, 2> at = tetrahedra_of(created_pairs[k], nodes, elements);
+      if (!contact::may_touch(at[0], at[1])) continue;
       Contact contact = Contact::create(created_pairs[k][0], created_pairs[k][1]);
       const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
       // A new contact counts as seen (a candidate of this pass).
-      if (update_contact(contact, seen_step, true, nodes, elements, holder, ways)) kept.push_back(contact);
+      if (update_contact(contact, at, seen_step, true, nodes, elements, holder, ways)) kept.push_back(contact);
     }
   });
   std::vector<std::uint8_t> touching(active_contacts.size(), 0);
   parallel::for_each_chunk(pool, active_contacts.size(), kContactsPerChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin; k < end; ++k) {
-      touching[k] = update_contact(active_contacts[k], seen_step, known[k] != 0, nodes, elements, holders[k], ways) ? 1 : 0;
+      Contact& contact = active_contacts[k];
+      const std::array<Tetrahedron, 2> at = tetrahedra_of(contact.tetrahedrons, nodes, elements);
+      touching[k] = update_contact(contact, at, seen_step, known[k] != 0, nodes, elements, holders[k], ways) ? 1 : 0;
     }
   });
 
