@@ -564,10 +564,13 @@ double deepest_inside(Soak& soak, VossicVector3 offset, double bound, bool last,
       // A node gets beneath the body around its edge: from beside it below
       // its underside (a piece falling over the edge and swinging in under
       // it), or across the underside's level no farther in from the edge
-      // than the bound (a body sliding down a side within its resting
-      // overlap, and on down). It stays come around while it stays beneath.
+      // than the bound, from over the footprint or from beside it (a body
+      // sliding down a side within its resting overlap, and on down, its
+      // nodes crossing the side's plane to and fro). It stays come around
+      // while it stays beneath.
       const bool around_now =
-          track.seen && (track.place == Place::beside_below || (track.place == Place::over && inset <= bound));
+          track.seen && (track.place == Place::beside_below ||
+                         ((track.place == Place::over || track.place == Place::beside_above) && inset <= bound));
       track.came_around = place == Place::beneath && (around_now || (track.place == Place::beneath && track.came_around));
       track.place = place;
       track.seen = true;
