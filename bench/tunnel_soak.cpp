@@ -489,9 +489,12 @@ struct NodeTrack {
   bool seen = false;
 };
 
+// Beneath the box's underside a node is in neither its hollow nor beside its
+// walls: one there (passed through the floor or come around) is judged as
+// beneath the body.
 Side side_of(const CellBody& box, VossicVector3 p) {
   const double rim = box.low.y + box.ny * box.cell.y;
-  if (!(p.y < rim)) return Side::elsewhere;
+  if (!(p.y < rim) || p.y < box.low.y) return Side::elsewhere;
   const double x = (p.x - box.low.x) / box.cell.x, z = (p.z - box.low.z) / box.cell.z;
   if (x < 0.0 || z < 0.0 || x > box.nx || z > box.nz) return Side::beyond_walls;
   const int i = static_cast<int>(std::floor(x)), k = static_cast<int>(std::floor(z));
