@@ -118,17 +118,19 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
     if (!into_body && (!turned_back || crosses_near_side)) return;
     if (!side) side = crossed / crossed.length();
   }
-  // Nor, while the piece does not move back out by the side it came in by,
-  // does it face away from the side it comes from now: one moving fast
-  // through a body's inside, along a wall it came in by, is not sent on
-  // through the floor it runs into (one rising out of a floor still leaves
-  // by its top). The sides are let go one by one, the latest first, should
-  // no surface be left. The overlap's centroid lies inside the held element,
-  // so inside the body.
+  // Nor, while the piece does not move back out by the side it came in by
+  // (the side it comes from faces away from that one), does it face away
+  // from the side it comes from now: one moving fast through a body's
+  // inside, along a wall it came in by, is not sent on through the floor it
+  // runs into (one rising out of a floor still leaves by its top). One that
+  // drifts back off the wall a little while it runs down along it does not
+  // move back out: it was sent out through the floor's underside. The sides
+  // are let go one by one, the latest first, should no surface be left. The
+  // overlap's centroid lies inside the held element, so inside the body.
   std::array<Vector3, 2> sides{};
   std::size_t side_count = 0;
   if (side) sides[side_count++] = *side;
-  if (coming_from && !(side && coming_from->dot(*side) < 0.0)) sides[side_count++] = *coming_from;
+  if (coming_from && !(side && faces_away(*coming_from, *side))) sides[side_count++] = *coming_from;
   std::optional<nearest_surface::Found> way_out;
   for (std::size_t kept = side_count + 1; kept-- > 0 && !way_out;)
     way_out = nearest_surface::nearest_outer_point(surface.colliders, *surface.nodes, overlap.centroid,

@@ -58,7 +58,8 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // then read as the side it came in by).
 // `coming_from`, when known, is the side the free tetrahedron comes from now
 // (against its motion, when it moves fast); unless the piece moves back out
-// by the side it came in by, the way out does not face away from it either:
+// by the side it came in by (the two sides face away from each other), the
+// way out does not face away from it either:
 // a piece running through a body's inside is not sent on out ahead of it.
 // held_is_first: whether the held tetrahedron is the contact's first one.
 void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& overlap, const Tetrahedron& free,

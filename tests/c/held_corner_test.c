@@ -6,7 +6,9 @@
  * substep, and moves on:
  * - down along the wall at 7 m/s: the floor's underside, ahead of it, was
  *   the nearest way out once it ran past the floor's middle, and it was
- *   pushed on out below;
+ *   pushed on out below; also when it drifts back off the wall a little on
+ *   its way down (it did not move back out by the wall's side it came in
+ *   by, yet was taken to);
  * - toward the wall's outside at the floor's level: just behind the plane of
  *   the floor's top, far from the floor itself, it was pushed out so little
  *   that it slid on through the wall.
@@ -99,6 +101,8 @@ static void test_fast_piece_in_the_corner(void) {
   } cases[] = {
       {"down along the wall", "rubber", {0.85, 0.36, 0.3}, {0.0, -7.0, 0.0}},
       {"down and into the wall", "steel", {0.88, 0.22, 0.3}, {3.0, -7.0, 0.0}},
+      {"down the wall, drifting back off it", "rubber", {0.82, 0.34, 0.3}, {-0.1, -7.0, 0.0}},
+      {"down the wall, drifting back off it", "steel", {0.82, 0.34, 0.3}, {-0.2, -7.0, 0.0}},
       {"through the wall at the floor's level", "rubber", {0.83, 0.19, 0.3}, {5.0, 0.0, 0.0}},
       {"through the wall at the floor's level", "steel", {0.83, 0.19, 0.3}, {5.0, 0.0, 0.0}},
   };
