@@ -71,6 +71,7 @@ unsigned surface_faces(const element::Element& element) {
 // theirs together.
 struct BodySurface {
   IslandId piece = 0;
+  ObjectIndex object{};  // a cracked object's pieces are bodies of their own
   std::vector<const Collider*> colliders;
   double diagonal = 0.0;  // of the box around them all
 };
@@ -93,6 +94,7 @@ BodySurfaces body_surfaces(const island::Islands& islands, const colliders::Coll
     if (collider == nullptr) continue;
     BodySurface& body = bodies.by_piece[island.piece];
     body.piece = island.piece;
+    body.object = island.object;
     body.colliders.push_back(collider);
     if (collider->nodes.empty()) continue;
     auto [box, inserted] = boxes.try_emplace(island.piece, AxisAlignedBoundingBox::empty());
@@ -173,6 +175,28 @@ WaysOut ways_out(std::span<const Contact> contacts, std::span<const std::optiona
   return ways;
 }
 
+// The outward direction by which the free tetrahedron's contacts with the
+// other pieces of `body`'s object sent it out at their last update, summed,
+// when it had any and belongs to another object: the pieces of a cracked
+// body lie face on face, and a piece caught between two of them is sent out
+// of each straight into the other.
+std::optional<Vector3> pressed_back(TetrahedronIndex free, const BodySurface& body, const WaysOut& ways,
+                                    const BodySurfaces& bodies) {
+  const BodySurface* free_body = body_of(free, bodies);
+  if (free_body != nullptr && free_body->object == body.object) return std::nullopt;
+  Vector3 sum;
+  for (auto way = ways.lower_bound({free, IslandId{}}); way != ways.end() && way->first.first == free; ++way) {
+    if (way->first.second == body.piece) continue;
+    const auto other = bodies.by_piece.find(way->first.second);
+    if (other == bodies.by_piece.end() || !(other->second.object == body.object)) continue;
+    const double length = way->second.length();
+    if (length > 0.0) sum += way->second / length;
+  }
+  const double length = sum.length();
+  if (!(length > 0.0)) return std::nullopt;
+  return sum / length;
+}
+
 // A pair's two tetrahedra at the current positions of their nodes.
 std::array<Tetrahedron, 2> tetrahedra_of(const TetrahedronPair& pair, const node::Nodes& nodes,
                                          std::span<const element::Element> elements) {
@@ -184,7 +208,7 @@ std::array<Tetrahedron, 2> tetrahedra_of(const TetrahedronPair& pair, const node
 // holder: the body that offers its surface to the other tetrahedron, if any.
 bool update_contact(Contact& contact, const std::array<Tetrahedron, 2>& at, std::int32_t step, bool keep_seen,
                     const node::Nodes& nodes, std::span<const element::Element> elements,
-                    const std::optional<Holder>& holder, const WaysOut& ways) {
+                    const std::optional<Holder>& holder, const WaysOut& ways, const BodySurfaces& bodies) {
   const element::Element& first = element_of(elements, contact.tetrahedrons[0]);
   const element::Element& second = element_of(elements, contact.tetrahedrons[1]);
   std::optional<held_surface::HeldSurface> surface;
@@ -196,9 +220,11 @@ bool update_contact(Contact& contact, const std::array<Tetrahedron, 2>& at, std:
                                                : std::span<const Collider* const>(),
                                nodes);
     if (body != nullptr) {
-      const auto way = ways.find({contact.tetrahedrons[1 - holder->side], body->piece});
+      const TetrahedronIndex free = contact.tetrahedrons[1 - holder->side];
+      const auto way = ways.find({free, body->piece});
       const double length = way == ways.end() ? 0.0 : way->second.length();
       if (length > 0.0) surface->sent_out = way->second / length;
+      surface->pressed_back = pressed_back(free, *body, ways, bodies);
     }
     held[holder->side] = &*surface;
   }
@@ -275,7 +301,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
       Contact contact = Contact::create(created_pairs[k][0], created_pairs[k][1]);
       const std::optional<Holder> holder = holder_of(contact, nodes, elements, glued, bodies);
       // A new contact counts as seen (a candidate of this pass).
-      if (update_contact(contact, at, seen_step, true, nodes, elements, holder, ways)) kept.push_back(contact);
+      if (update_contact(contact, at, seen_step, true, nodes, elements, holder, ways, bodies)) kept.push_back(contact);
     }
   });
   std::vector<std::uint8_t> touching(active_contacts.size(), 0);
@@ -283,7 +309,7 @@ std::vector<TetrahedronPair> detect_contacts(std::uint32_t step, std::span<const
     for (std::size_t k = begin; k < end; ++k) {
       Contact& contact = active_contacts[k];
       const std::array<Tetrahedron, 2> at = tetrahedra_of(contact.tetrahedrons, nodes, elements);
-      touching[k] = update_contact(contact, at, seen_step, known[k] != 0, nodes, elements, holders[k], ways) ? 1 : 0;
+      touching[k] = update_contact(contact, at, seen_step, known[k] != 0, nodes, elements, holders[k], ways, bodies) ? 1 : 0;
     }
   });
 

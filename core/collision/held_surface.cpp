@@ -84,7 +84,7 @@ Vector3 way_out_direction(const nearest_surface::SurfacePoint& nearest, const Ve
 }  // namespace
 
 HeldSurface of(const element::Element& element, std::span<const Collider* const> colliders, const Nodes& nodes) {
-  HeldSurface surface{colliders, &nodes, 0u, std::nullopt};
+  HeldSurface surface{colliders, &nodes, 0u, std::nullopt, std::nullopt};
   for (unsigned f = 0; f < 4; ++f)
     if (!element.face_neighbours[f]) surface.own_faces |= 1u << f;
   return surface;
@@ -105,8 +105,10 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // inner faces than along its surface), or would send the piece out
   // through the side facing away from the one it came in by while it crosses
   // only faces on that far side (an element of a thin floor has faces on
-  // both). Such an overlap leaves through the nearest surface that does not
-  // face away from the side it came in by, or from the faces it crosses.
+  // both), or into another piece of the body that sends it back out (the
+  // faces of a crack). Such an overlap leaves through the nearest surface
+  // that does not face away from the side it came in by, or from the faces
+  // it crosses, nor from the way that other piece sends it out.
   const Vector3 own_way_out = held_is_first ? overlap.normal * -1.0 : overlap.normal;
   const Vector3 crossed = crossed_area(held_faces, surface.own_faces);
   std::optional<Vector3> side = came_from;
@@ -115,7 +117,8 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
     const bool turned_back = came_from && faces_away(own_way_out, *came_from);
     const bool crosses_near_side =
         came_from && crossed_area(held_faces, surface.own_faces, came_from).length_squared() > 0.0;
-    if (!into_body && (!turned_back || crosses_near_side)) return;
+    const bool into_other_piece = surface.pressed_back && faces_away(own_way_out, *surface.pressed_back);
+    if (!into_body && !into_other_piece && (!turned_back || crosses_near_side)) return;
     if (!side) side = crossed / crossed.length();
   }
   // Nor, while the piece does not move back out by the side it came in by
@@ -127,9 +130,10 @@ void leave_through_surface(tetrahedron_intersection::TetrahedronIntersection& ov
   // move back out: it was sent out through the floor's underside. The sides
   // are let go one by one, the latest first, should no surface be left. The
   // overlap's centroid lies inside the held element, so inside the body.
-  std::array<Vector3, 2> sides{};
+  std::array<Vector3, 3> sides{};
   std::size_t side_count = 0;
   if (side) sides[side_count++] = *side;
+  if (surface.pressed_back) sides[side_count++] = *surface.pressed_back;
   if (coming_from && !(side && faces_away(*coming_from, *side))) sides[side_count++] = *coming_from;
   std::optional<nearest_surface::Found> way_out;
   for (std::size_t kept = side_count + 1; kept-- > 0 && !way_out;)

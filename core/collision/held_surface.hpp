@@ -26,6 +26,11 @@ struct HeldSurface {
   // this body sent it out at their last update, summed, when it had any: a
   // piece creeping across a thin body's elements meets each one anew.
   std::optional<Vector3> sent_out;
+  // The outward direction by which its contacts with the other pieces of
+  // this body's object sent it out, summed, when it had any: a piece caught
+  // in a crack, between two pieces lying face on face, was sent out of each
+  // into the other, so that neither pushed, and it sank along the crack.
+  std::optional<Vector3> pressed_back;
 };
 
 // The surface of the body of `element` (its faces without a neighbour) and
@@ -56,6 +61,9 @@ HeldSurface of(const element::Element& element, std::span<const Collider* const>
 // normal leads into the body (a piece overlapping a top element more along
 // its sloping inner faces than along the top was pushed down, and that push
 // then read as the side it came in by).
+// Nor does the way out face away from `pressed_back`, the way another piece
+// of the body that the free tetrahedron lies against sends it out: a crack
+// between two pieces is no way out of either.
 // `coming_from`, when known, is the side the free tetrahedron comes from now
 // (against its motion, when it moves fast); unless the piece moves back out
 // by the side it came in by (the two sides face away from each other), the
