@@ -60,6 +60,18 @@ std::size_t group_rows(const BlockSparseRowMatrix& matrix, std::size_t size, Coa
   return count;
 }
 
+// Lists the rows of each aggregate, ascending, aggregate after aggregate.
+void list_rows(std::size_t count, CoarseLevel& level) {
+  level.rows_begin.assign(count + 1, 0);
+  for (std::uint32_t aggregate : level.aggregate_of) ++level.rows_begin[aggregate + 1];
+  for (std::size_t I = 0; I < count; ++I) level.rows_begin[I + 1] += level.rows_begin[I];
+  level.rows.resize(level.aggregate_of.size());
+  level.queue.assign(level.rows_begin.begin(), level.rows_begin.end() - 1);
+  for (std::size_t row = 0; row < level.aggregate_of.size(); ++row) {
+    level.rows[level.queue[level.aggregate_of[row]]++] = static_cast<std::uint32_t>(row);
+  }
+}
+
 }  // namespace
 
 void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level) {
@@ -96,6 +108,7 @@ void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = level.first[i]; j <= i; ++j) level.upper[j * n + i] = level.lower[i * n + j];
   }
+  list_rows(count, level);
   level.restricted.assign(count, Vector3{});
   level.correction.assign(count, Vector3{});
   level.count = count;

@@ -28,12 +28,22 @@ struct CoarseLevel {
   std::vector<Vector3> restricted;          // per aggregate: Pᵀ·r, summed by `restrict_row`
   std::vector<Vector3> correction;          // per aggregate: (Pᵀ·A·P)⁻¹·Pᵀ·r, from `solve`
   std::vector<std::uint32_t> queue;         // the rows an aggregate takes while it grows
+  std::vector<std::uint32_t> rows;          // the rows of every aggregate, aggregate after aggregate, ascending
+  std::vector<std::uint32_t> rows_begin;    // per aggregate (and one past the last): its first entry of `rows`
 
   bool empty() const { return count == 0; }
 
   // Adds row i's residual to its aggregate's; rows in ascending order, after
   // the restricted residual was cleared by the last `solve` (or `build`).
   void restrict_row(std::size_t i, const Vector3& r) { restricted[aggregate_of[i]] += r; }
+  // Sums the residuals r of aggregate I's rows into its restricted residual,
+  // rows in ascending order: the same additions restrict_row makes over all
+  // rows, so aggregates may be summed by different threads.
+  void restrict_aggregate(std::size_t I, const Vector3* r) {
+    Vector3 sum = restricted[I];
+    for (std::uint32_t k = rows_begin[I]; k < rows_begin[I + 1]; ++k) sum += r[rows[k]];
+    restricted[I] = sum;
+  }
   // The coarse correction of row i's z.
   const Vector3& correction_of(std::size_t i) const { return correction[aggregate_of[i]]; }
   // Solves for the correction from the restricted residual, clears the

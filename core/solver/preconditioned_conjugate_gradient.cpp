@@ -104,6 +104,11 @@ struct Vectors {
 
   // The next direction of row i.
   void update_row(std::size_t i, double beta) const { p[i] = p[i] * beta + q[i]; }
+  // The next direction of row i under a coarse level, whose correction is
+  // part of z.
+  void update_row_with_correction(std::size_t i, double beta) const {
+    p[i] = p[i] * beta + (q[i] + coarse->correction_of(i));
+  }
 };
 
 // The steps of an iteration on the calling thread alone: every sum is one
@@ -159,7 +164,7 @@ class SerialSteps {
       for (std::size_t i = 0; i < rows; ++i) v_.update_row(i, beta);
       return;
     }
-    for (std::size_t i = 0; i < rows; ++i) v_.p[i] = v_.p[i] * beta + (v_.q[i] + v_.coarse->correction_of(i));
+    for (std::size_t i = 0; i < rows; ++i) v_.update_row_with_correction(i, beta);
   }
 
  private:
@@ -187,17 +192,25 @@ struct alignas(128) Baton {
 // m − 1's baton, continues them over its own rows in ascending order and
 // passes them on in its own baton. The last baton thus holds the sums
 // SerialSteps forms, to the bit: the same additions in the same order from
-// 0.0, while each member adds only values it wrote itself. A sweep also
-// updates the direction of the member's rows: every member takes the last
-// baton's r·z and forms beta from it exactly as the calling thread does, which
-// spares the update a pass of its own (and is harmless when the solve ends
-// there: the direction is scratch).
+// 0.0, while each member adds only values it wrote itself. Without a coarse
+// level a sweep also updates the direction of the member's rows: every member
+// takes the last baton's r·z and forms beta from it exactly as the calling
+// thread does, which spares the update a pass of its own (and is harmless
+// when the solve ends there: the direction is scratch).
+//
+// Under a coarse level, beta waits for the coarse correction, which needs
+// every row's residual: after the chained pass a second pass restricts the
+// residual, one aggregate per member at a time (each aggregate summed over
+// its rows in ascending order, as SerialSteps does), the calling thread
+// solves the coarse system, and a third pass, over the home ranges again,
+// adds the correction to the direction (after the start) or forms the next
+// direction (after a sweep).
 struct TeamPass {
-  enum class Step { start, product, sweep };
+  enum class Step { start, product, sweep, restrict, correct, update };
   TeamPass(const Vectors& vectors, std::size_t members) : v(vectors), batons(members) {}
   const Vectors& v;
   Step step = Step::product;
-  double factor = 0.0;               // alpha of a sweep
+  double factor = 0.0;               // alpha of a sweep, beta of an update
   double last_rz = 0.0;              // r·z of the start or sweep before a sweep: beta's denominator
   std::vector<double> chunk_totals;  // p·q per chunk of the last product
   // The calling thread's share of the last pass: chunks done, time taken, and
@@ -237,6 +250,23 @@ struct TeamPass {
       case Step::sweep:
         for (std::size_t i = begin; i < end; ++i) row_sums[i] = v.sweep_row(i, factor);
         break;
+      case Step::restrict: {
+        // Chunk c takes the aggregates I with ⌊I·chunks / count⌋ = c, so each
+        // is summed once and they spread over the members as the rows do.
+        const std::size_t chunks = chunk_totals.size();
+        const std::size_t count = v.coarse->count;
+        for (std::size_t I = (chunk * count + chunks - 1) / chunks, last = ((chunk + 1) * count + chunks - 1) / chunks;
+             I < last; ++I) {
+          v.coarse->restrict_aggregate(I, v.r);
+        }
+        break;
+      }
+      case Step::correct:
+        for (std::size_t i = begin; i < end; ++i) v.p[i] += v.coarse->correction_of(i);
+        break;
+      case Step::update:
+        for (std::size_t i = begin; i < end; ++i) v.update_row_with_correction(i, factor);
+        break;
     }
   }
 
@@ -267,7 +297,7 @@ struct TeamPass {
       rr += row_sums[i].second;
     }
     pass_on(member, rz, rr);
-    if (step == Step::sweep) {
+    if (step == Step::sweep && !v.has_coarse()) {
       const double rz_next = member + 1 == batons.size() ? rz : last_member_rz(member);
       const double beta = rz_next / guarded(last_rz);
       for (std::size_t i = begin; i < end; ++i) v.update_row(i, beta);
@@ -346,13 +376,17 @@ template <class Team>
 class TeamSteps {
  public:
   TeamSteps(Team& team, TeamPass& pass)
-      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team && !pass.v.has_coarse()) {}
+      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team) {}
 
   double start() {
     if (!sweeps_.team_is_faster()) return rz_ = serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
     rz_ = pass_.chained_sums().first;
+    if (pass_.v.has_coarse()) {
+      rz_ += restricted_and_solved(nullptr);
+      run(TeamPass::Step::correct, 0.0, nullptr);
+    }
     return rz_;
   }
   double product() {
@@ -370,25 +404,41 @@ class TeamSteps {
       pass_.last_rz = rz_;
       run(TeamPass::Step::sweep, alpha, &sweeps_);
       sums = pass_.chained_sums();
-      direction_updated_ = true;
+      if (pass_.v.has_coarse()) {
+        sums.first += restricted_and_solved(&sweeps_);
+      } else {
+        direction_updated_ = true;
+      }
     }
     rz_ = sums.first;
     return sums;
   }
-  // beta is the one the members of a shared sweep formed already.
+  // Without a coarse level, beta is the one the members of a shared sweep
+  // formed already.
   void update(double beta) {
     if (std::exchange(direction_updated_, false)) return;
-    serial_.update(beta);
+    if (pass_.v.has_coarse() && sweeps_.team_is_faster()) {
+      run(TeamPass::Step::update, beta, &sweeps_);
+    } else {
+      serial_.update(beta);
+    }
   }
 
  private:
+  // The team restricts the residual, and the calling thread solves the coarse
+  // system; returns r·(P·correction).
+  double restricted_and_solved(PassBalance* balance) {
+    run(TeamPass::Step::restrict, 0.0, balance);
+    return pass_.v.coarse->solve();
+  }
+
   void run(TeamPass::Step step, double factor, PassBalance* balance) {
     pass_.step = step;
     pass_.factor = factor;
     pass_.caller_chunks = 0;
     const auto began = std::chrono::steady_clock::now();
     pass_.caller_wait = {};
-    if (step == TeamPass::Step::product) {
+    if (step == TeamPass::Step::product || step == TeamPass::Step::restrict) {
       team_.run_pass();
     } else {
       // Each member keeps the rows it sweeps: those of its home range, which
@@ -403,7 +453,7 @@ class TeamSteps {
   TeamPass& pass_;
   SerialSteps serial_;
   PassBalance products_;
-  PassBalance sweeps_;  // the start, sweeps and updates together
+  PassBalance sweeps_;  // the start, sweeps, restrictions and updates together
   double rz_ = 0.0;     // r·z of the last start or sweep
   bool direction_updated_ = false;  // by the members in the last sweep
 };

@@ -66,8 +66,11 @@ StepOutcome CageGrowth::recover() {
   // Clear the faces within the gap of the sphere, and the faces that leaves
   // hanging by a corner.
   std::vector<std::size_t> close;
+  const AxisAlignedBoundingBox spot = AxisAlignedBoundingBox::point(s);
   for (std::size_t f : front.live_faces) {
-    if (point_triangle_distance(front.face_corners(f), s).distance < gap + r) close.push_back(f);
+    const Triangle corners = front.face_corners(f);
+    if (spot.apart(box_of(corners), gap + r + kBoxTestMargin)) continue;
+    if (point_triangle_distance(corners, s).distance < gap + r) close.push_back(f);
   }
   for (std::size_t f : close) {
     if (front.faces[f].deleted) continue;
