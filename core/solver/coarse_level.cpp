@@ -41,12 +41,14 @@ bool cholesky(std::vector<double>& a, std::size_t n, const std::vector<std::uint
 std::size_t group_rows(const BlockSparseRowMatrix& matrix, std::size_t size, CoarseLevel& level) {
   const std::size_t row_count = matrix.row_count();
   level.aggregate_of.assign(row_count, kUngrouped);
+  level.seed.clear();
   std::size_t count = 0;
   for (std::size_t seed = 0; seed < row_count; ++seed) {
     if (level.aggregate_of[seed] != kUngrouped) continue;
     const auto id = static_cast<std::uint32_t>(count++);
     level.queue.assign(1, static_cast<std::uint32_t>(seed));
     level.aggregate_of[seed] = id;
+    level.seed.push_back(static_cast<std::uint32_t>(seed));
     for (std::size_t head = 0; head < level.queue.size() && level.queue.size() < size; ++head) {
       const std::uint32_t row = level.queue[head];
       for (std::uint32_t k = matrix.row_offsets[row]; k < matrix.row_offsets[row + 1] && level.queue.size() < size; ++k) {
@@ -58,18 +60,6 @@ std::size_t group_rows(const BlockSparseRowMatrix& matrix, std::size_t size, Coa
     }
   }
   return count;
-}
-
-// Lists the rows of each aggregate, ascending, aggregate after aggregate.
-void list_rows(std::size_t count, CoarseLevel& level) {
-  level.rows_begin.assign(count + 1, 0);
-  for (std::uint32_t aggregate : level.aggregate_of) ++level.rows_begin[aggregate + 1];
-  for (std::size_t I = 0; I < count; ++I) level.rows_begin[I + 1] += level.rows_begin[I];
-  level.rows.resize(level.aggregate_of.size());
-  level.queue.assign(level.rows_begin.begin(), level.rows_begin.end() - 1);
-  for (std::size_t row = 0; row < level.aggregate_of.size(); ++row) {
-    level.rows[level.queue[level.aggregate_of[row]]++] = static_cast<std::uint32_t>(row);
-  }
 }
 
 }  // namespace
@@ -108,7 +98,6 @@ void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = level.first[i]; j <= i; ++j) level.upper[j * n + i] = level.lower[i * n + j];
   }
-  list_rows(count, level);
   level.restricted.assign(count, Vector3{});
   level.correction.assign(count, Vector3{});
   level.count = count;

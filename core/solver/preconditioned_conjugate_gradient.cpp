@@ -198,15 +198,14 @@ struct alignas(128) Baton {
 // thread does, which spares the update a pass of its own (and is harmless
 // when the solve ends there: the direction is scratch).
 //
-// Under a coarse level, beta waits for the coarse correction, which needs
-// every row's residual: after the chained pass a second pass restricts the
-// residual, one aggregate per member at a time (each aggregate summed over
-// its rows in ascending order, as SerialSteps does), the calling thread
-// solves the coarse system, and a third pass, over the home ranges again,
-// adds the correction to the direction (after the start) or forms the next
-// direction (after a sweep).
+// Under a coarse level the restriction of the residual is chained the same
+// way (see CoarseLevel::restrict_range), and beta waits for the coarse
+// correction: after the chained pass the calling thread solves the coarse
+// system, and a second pass, over the home ranges again, adds the correction
+// to the direction (after the start) or forms the next direction (after a
+// sweep).
 struct TeamPass {
-  enum class Step { start, product, sweep, restrict, correct, update };
+  enum class Step { start, product, sweep, correct, update };
   TeamPass(const Vectors& vectors, std::size_t members) : v(vectors), batons(members) {}
   const Vectors& v;
   Step step = Step::product;
@@ -250,17 +249,6 @@ struct TeamPass {
       case Step::sweep:
         for (std::size_t i = begin; i < end; ++i) row_sums[i] = v.sweep_row(i, factor);
         break;
-      case Step::restrict: {
-        // Chunk c takes the aggregates I with ⌊I·chunks / count⌋ = c, so each
-        // is summed once and they spread over the members as the rows do.
-        const std::size_t chunks = chunk_totals.size();
-        const std::size_t count = v.coarse->count;
-        for (std::size_t I = (chunk * count + chunks - 1) / chunks, last = ((chunk + 1) * count + chunks - 1) / chunks;
-             I < last; ++I) {
-          v.coarse->restrict_aggregate(I, v.r);
-        }
-        break;
-      }
       case Step::correct:
         for (std::size_t i = begin; i < end; ++i) v.p[i] += v.coarse->correction_of(i);
         break;
@@ -284,6 +272,7 @@ struct TeamPass {
         if (done++ == 0) begin = first;
         end = last;
       }
+      if (v.has_coarse()) v.coarse->restrict_range(begin, end, v.r, false);
     } catch (...) {
       // The successors wait for this baton: pass one on, so that the pass
       // still ends and its fault is raised then.
@@ -292,6 +281,7 @@ struct TeamPass {
       throw;
     }
     auto [rz, rr] = member == 0 ? std::pair{0.0, 0.0} : wait_for_baton(member - 1);
+    if (v.has_coarse()) v.coarse->restrict_range(begin, end, v.r, true);
     for (std::size_t i = begin; i < end; ++i) {
       rz += row_sums[i].first;
       rr += row_sums[i].second;
@@ -384,7 +374,7 @@ class TeamSteps {
     run(TeamPass::Step::start, 0.0, nullptr);
     rz_ = pass_.chained_sums().first;
     if (pass_.v.has_coarse()) {
-      rz_ += restricted_and_solved(nullptr);
+      rz_ += pass_.v.coarse->solve();
       run(TeamPass::Step::correct, 0.0, nullptr);
     }
     return rz_;
@@ -405,7 +395,7 @@ class TeamSteps {
       run(TeamPass::Step::sweep, alpha, &sweeps_);
       sums = pass_.chained_sums();
       if (pass_.v.has_coarse()) {
-        sums.first += restricted_and_solved(&sweeps_);
+        sums.first += pass_.v.coarse->solve();
       } else {
         direction_updated_ = true;
       }
@@ -425,12 +415,6 @@ class TeamSteps {
   }
 
  private:
-  // The team restricts the residual, and the calling thread solves the coarse
-  // system; returns r·(P·correction).
-  double restricted_and_solved(PassBalance* balance) {
-    run(TeamPass::Step::restrict, 0.0, balance);
-    return pass_.v.coarse->solve();
-  }
 
   void run(TeamPass::Step step, double factor, PassBalance* balance) {
     pass_.step = step;
@@ -438,7 +422,7 @@ class TeamSteps {
     pass_.caller_chunks = 0;
     const auto began = std::chrono::steady_clock::now();
     pass_.caller_wait = {};
-    if (step == TeamPass::Step::product || step == TeamPass::Step::restrict) {
+    if (step == TeamPass::Step::product) {
       team_.run_pass();
     } else {
       // Each member keeps the rows it sweeps: those of its home range, which
@@ -453,7 +437,7 @@ class TeamSteps {
   TeamPass& pass_;
   SerialSteps serial_;
   PassBalance products_;
-  PassBalance sweeps_;  // the start, sweeps, restrictions and updates together
+  PassBalance sweeps_;  // the start, sweeps and updates together
   double rz_ = 0.0;     // r·z of the last start or sweep
   bool direction_updated_ = false;  // by the members in the last sweep
 };
