@@ -28,7 +28,7 @@ struct NoState {};
 // New geometry from the nodes' current positions, and a tree to match.
 void refresh(Collider& collider, const Nodes& nodes, parallel::WorkerPool* pool = nullptr) {
   collider.update_geometry(nodes);
-  if (collider.tree) collider.tree->refit(collider.mesh(), pool);
+  collider.refit_trees(pool);
 }
 
 using axis_aligned_bounding_box_tree::NodePair;
@@ -60,9 +60,9 @@ struct DescentJob {
 
 std::vector<TetrahedronPair> run_descent(const DescentJob& job) {
   if (!job.start) return midphase_pairs(*job.collider, *job.other);
-  return tetrahedron_pairs_of(
-      *job.collider, *job.other,
-      job.collider->tree->collide_from(*job.start, job.collider->mesh(), *job.other->tree, job.other->mesh()));
+  return tetrahedron_pairs_of(*job.collider, *job.other,
+                             job.collider->group_tree->collide_from(*job.start, job.collider->grouped_mesh(),
+                                                                    *job.other->group_tree, job.other->grouped_mesh()));
 }
 
 // A descent's pairs sorted and without repeats, on the job's own thread:
@@ -84,9 +84,9 @@ std::vector<DescentJob> descent_jobs(std::span<const std::pair<const Collider*, 
   std::vector<DescentJob> jobs;
   const bool spare_workers = workers >= 2 && pairs.size() + other_jobs < workers;
   for (const auto& [collider, other] : pairs) {
-    if (spare_workers && collider->tree && other->tree &&
-        collider->tree->nodes().size() + other->tree->nodes().size() >= kSplitTreeNodes) {
-      const std::vector<NodePair> parts = collider->tree->frontier(*other->tree, 4 * workers);
+    if (spare_workers && collider->group_tree && other->group_tree &&
+        collider->group_tree->nodes().size() + other->group_tree->nodes().size() >= kSplitTreeNodes) {
+      const std::vector<NodePair> parts = collider->group_tree->frontier(*other->group_tree, 4 * workers);
       if (parts.size() >= 2) {
         for (const NodePair& part : parts) jobs.push_back({collider, other, part});
         continue;
@@ -151,8 +151,9 @@ std::vector<SelfTestPart> self_test_parts(const std::vector<std::optional<self_c
 }  // namespace
 
 std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
-  if (!collider.tree || !other.tree) return {};
-  return tetrahedron_pairs_of(collider, other, collider.tree->collide(collider.mesh(), *other.tree, other.mesh()));
+  if (!collider.group_tree || !other.group_tree) return {};
+  return tetrahedron_pairs_of(collider, other,
+                              collider.group_tree->collide(collider.grouped_mesh(), *other.group_tree, other.grouped_mesh()));
 }
 
 CollisionReport Colliders::detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,
