@@ -76,6 +76,10 @@ Collider Collider::build(const island::Island& island, bool moving, bool self_co
 }
 
 void Collider::group_by_tetrahedron() {
+  group_offsets.clear();
+  group_triangles.clear();
+  group_tree.reset();
+  if (triangles.size() > kMostGroupedTriangles) return;
   std::vector<std::pair<TetrahedronIndex, std::uint32_t>> named;  // (tetrahedron, triangle)
   named.reserve(2 * triangles.size());
   for (std::uint32_t t = 0; t < tetrahedrons.size(); ++t) {
@@ -85,8 +89,6 @@ void Collider::group_by_tetrahedron() {
   }
   std::ranges::sort(named);
   named.erase(std::unique(named.begin(), named.end()), named.end());
-  group_offsets.clear();
-  group_triangles.clear();
   for (std::size_t k = 0; k < named.size(); ++k) {
     if (k == 0 || named[k].first != named[k - 1].first) group_offsets.push_back(static_cast<std::uint32_t>(k));
     group_triangles.push_back(named[k].second);

@@ -38,6 +38,9 @@ struct TetrahedronPairList {
 // that touch them, as a single-precision triangle surface with a bounding-box
 // tree. The triangle set never changes while the collider lives; moves only
 // refresh the vertices (and the caller refits the tree).
+// Colliders of more triangles have no tetrahedron groups.
+inline constexpr std::size_t kMostGroupedTriangles = 256;
+
 struct Collider {
   std::vector<NodeIndex> nodes;                   // engine node of each vertex, in order of first appearance
   std::vector<FloatPoint> vertices;               // current node positions rounded to f32; one per node
@@ -49,7 +52,10 @@ struct Collider {
   // is group_triangles[group_offsets[g] .. group_offsets[g + 1]). A collider
   // pair's descent wants the tetrahedron pairs whose triangles cross, not each
   // crossing: over a tree with a leaf per tetrahedron it stops at a leaf
-  // pair's first crossing.
+  // pair's first crossing. Only small colliders (the pieces of a shattered
+  // body) have groups: in a large one the triangles of a leaf pair, tested
+  // without a tree among them and again for each tetrahedron they name, cost
+  // more than the leaves saved.
   std::vector<std::uint32_t> group_offsets;
   std::vector<std::uint32_t> group_triangles;
   std::optional<axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree> group_tree;  // none below 2 triangles

@@ -41,9 +41,10 @@ struct CollisionReport {
   bool operator==(const CollisionReport&) const = default;
 };
 
-// The tetrahedron pairs behind the crossing triangles of two colliders, group
-// tree against group tree, in the order of the descent; empty when either has
-// no tree. Every such pair comes at least once; nothing is sorted.
+// The tetrahedron pairs behind the crossing triangles of two colliders, tree
+// against tree (group trees when both have one), in the order of the descent;
+// empty when either has no tree. Every such pair comes at least once; nothing
+// is sorted.
 std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other);
 
 // The collision surface of every island (one Collider per IslandId) and the

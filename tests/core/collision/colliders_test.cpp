@@ -210,19 +210,21 @@ TEST(Colliders, OverlappingAwakeObjectsArePaired) {
 TEST(Colliders, MidphaseGivesTheTetrahedronPairsOfEveryCrossing) {
   struct Case {
     const char* name;
-    Vector3 offset;  // of the second box
+    std::uint32_t cells;  // of the second box along x and z: a large one has no groups
+    Vector3 offset;       // of the second box
     bool crossing;
   };
   const Case cases[] = {
-      {"sunk corner", {0.7, 0.3, 0.2}, true},
-      {"face on face", {1.0, 0.25, 0.0}, true},
-      {"sunk deep", {0.2, 0.1, 0.05}, true},
-      {"apart", {1.2, 0.0, 0.0}, false},
+      {"sunk corner", 2, {0.7, 0.3, 0.2}, true},
+      {"face on face", 2, {1.0, 0.25, 0.0}, true},
+      {"sunk deep", 2, {0.2, 0.1, 0.05}, true},
+      {"apart", 2, {1.2, 0.0, 0.0}, false},
+      {"sunk into a large box", 8, {0.7, 0.3, 0.2}, true},
   };
   for (const Case& c : cases) {
     CollisionScene scene;
     const ObjectIndex a = scene.add(box(2, 2, 2, 0.5));
-    const ObjectIndex b = scene.add(box(3, 2, 1, 0.35, c.offset));
+    const ObjectIndex b = scene.add(box(c.cells, 2, c.cells, 0.35, c.offset));
     scene.detect();
     const Collider* first = scene.engine.colliders.find(scene.island_of(a).id);
     const Collider* second = scene.engine.colliders.find(scene.island_of(b).id);
@@ -239,6 +241,7 @@ TEST(Colliders, MidphaseGivesTheTetrahedronPairsOfEveryCrossing) {
     EXPECT_EQ(std::set<TetrahedronPair>(found.begin(), found.end()), expected) << c.name;
     ASSERT_TRUE(first->group_tree.has_value()) << c.name;
     EXPECT_LT(first->group_tree->nodes().size(), first->tree->nodes().size()) << "fewer leaves than triangles";
+    EXPECT_EQ(second->group_tree.has_value(), c.cells == 2) << c.name;
   }
 }
 
