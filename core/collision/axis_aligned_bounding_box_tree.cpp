@@ -202,22 +202,31 @@ std::optional<AxisAlignedBoundingBoxTree> AxisAlignedBoundingBoxTree::build(cons
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   AxisAlignedBoundingBoxTree tree;
   tree.set_triangle_boxes(mesh, nullptr);
+  // A group's box is needed at every level of the build: taken once here.
+  std::vector<TriangleBox> group_boxes;
+  if (mesh.grouped()) {
+    group_boxes.reserve(order.size());
+    for (std::uint32_t g : order) {
+      const FloatBox box = leaf_box(mesh, tree.triangle_boxes_, g);
+      group_boxes.push_back({box.min, box.max});
+    }
+  }
   tree.nodes_.reserve(2 * order.size() - 1);
   std::vector<std::uint64_t> keys;
   std::vector<std::uint64_t> spare;
-  build_node(tree.nodes_, mesh, tree.triangle_boxes_, order, keys, spare);
+  build_node(tree.nodes_, mesh, group_boxes, order, keys, spare);
   return tree;
 }
 
 std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
-                                                     std::span<const TriangleBox> triangle_boxes,
+                                                     std::span<const TriangleBox> group_boxes,
                                                      std::span<std::uint32_t> triangles,
                                                      std::vector<std::uint64_t>& keys,
                                                      std::vector<std::uint64_t>& spare) {
   FloatBox box;
   for (std::uint32_t t : triangles) {
     if (mesh.grouped()) {
-      box.add_box(leaf_box(mesh, triangle_boxes, t));
+      box.add_box(group_boxes[t]);
     } else {
       for (const FloatPoint& corner : mesh.corners(t)) box.add(corner);
     }
@@ -235,8 +244,7 @@ std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& node
   for (std::uint32_t t : triangles) {
     float position = 0.0f;
     if (mesh.grouped()) {
-      const FloatBox group = leaf_box(mesh, triangle_boxes, t);
-      position = group.min[axis] + group.max[axis];
+      position = group_boxes[t].min[axis] + group_boxes[t].max[axis];
     } else {
       const FloatTriangle c = mesh.corners(t);
       position = (c[0][axis] + c[1][axis]) + c[2][axis];
@@ -247,8 +255,8 @@ std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& node
   for (std::size_t i = 0; i < keys.size(); ++i) triangles[i] = static_cast<std::uint32_t>(keys[i]);
 
   const std::size_t half = triangles.size() / 2;
-  const std::uint32_t left = build_node(nodes, mesh, triangle_boxes, triangles.first(half), keys, spare);
-  const std::uint32_t right = build_node(nodes, mesh, triangle_boxes, triangles.subspan(half), keys, spare);
+  const std::uint32_t left = build_node(nodes, mesh, group_boxes, triangles.first(half), keys, spare);
+  const std::uint32_t right = build_node(nodes, mesh, group_boxes, triangles.subspan(half), keys, spare);
   nodes[index].kind = NodeKind::Internal;
   nodes[index].first = left;
   nodes[index].second = right;

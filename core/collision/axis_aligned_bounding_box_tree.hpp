@@ -108,11 +108,11 @@ class AxisAlignedBoundingBoxTree {
     FloatPoint max{};
   };
   // Appends the subtree over a non-empty run of leaf items (triangles, or
-  // groups with `triangle_boxes`; reordered in place) and returns the index of
-  // its root. `keys` and `spare` are buffers that every node of one build
-  // reuses.
+  // groups with their boxes `group_boxes`; reordered in place) and returns the
+  // index of its root. `keys` and `spare` are buffers that every node of one
+  // build reuses.
   static std::uint32_t build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
-                                  std::span<const TriangleBox> triangle_boxes, std::span<std::uint32_t> items,
+                                  std::span<const TriangleBox> group_boxes, std::span<std::uint32_t> items,
                                   std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare);
 
   // The two node pairs, in descent order, that an overlapping pair (a of this
