@@ -6,13 +6,13 @@
 // floors and into held open boxes of various cell sizes and thicknesses, at
 // 1, 2 or 4 substeps per 1/60 s step. After every step it measures how deep
 // the deepest node of a free body lies inside a held body, a driven one or a
-// sleeping one (while it sleeps), and compares that with the bound: the
+// sleeping one (also once it is woken), and compares that with the bound: the
 // resting allowance (0.02) plus one substep's travel at the scene's fastest
 // impact speed.
 //
 // Usage: vossic_tunnel_soak [--scenes N] [--first SEED] [--workers N] [--seed SEED] [--trace 1]
 // (--trace 1 prints, after every step, the deepest node inside, where it is
-// and how fast it goes, also while a sleeping floor is awake.)
+// and how fast it goes, and whether a sleeping floor is awake.)
 // One line per scene:
 //   seed <s> <body> <floor> substeps <n> deepest <d> bound <b> ok|EXCEEDS hash <h>
 // then a summary line: scenes, how many exceeded the bound, the deepest ratio
@@ -154,7 +154,12 @@ double column_top(const CellBody& body, VossicVector3 offset, VossicVector3 p) {
 // A body's current shape mapped back to its rest shape: the point of the
 // rest shape a point inside one of its tetrahedra now corresponds to. A
 // sleeping slab rests where it settled, sagged and bulged under its own
-// weight, so its rest cells no longer say where its surface is.
+// weight, so its rest cells no longer say where its surface is; woken, it
+// bends and cracks under what hits it. Only tetrahedra still near their rest
+// shape (every edge within kNearRest of its rest length) map a point: one
+// crushed flat would magnify a shallow point into a deep one.
+constexpr double kNearRest = 0.25;
+
 class RestMap {
  public:
   RestMap(const BoxMesh& rest, const VossicVector3* positions, const std::uint32_t* corners, std::size_t tetrahedra,
@@ -174,6 +179,7 @@ class RestMap {
               cell_index(high.z, low_.z, cell_.z) + 1};
     buckets_.resize(static_cast<std::size_t>(count_[0]) * count_[1] * count_[2]);
     for (std::size_t t = 0; t < tetrahedra; ++t) {
+      if (!near_rest(t)) continue;
       int from[3], to[3];
       for (int axis = 0; axis < 3; ++axis) {
         double least = INFINITY, most = -INFINITY;
@@ -216,6 +222,17 @@ class RestMap {
   }
 
  private:
+  bool near_rest(std::size_t t) const {
+    const auto length = [](VossicVector3 a, VossicVector3 b) {
+      return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+    };
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b) {
+        const double rest = length(rest_.positions[rest_.tetrahedra[t][a]], rest_.positions[rest_.tetrahedra[t][b]]);
+        if (!(std::abs(length(current_[t][a], current_[t][b]) - rest) <= kNearRest * rest)) return false;
+      }
+    return true;
+  }
   static double coordinate(VossicVector3 p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
   static int cell_index(double value, double low, double size) { return static_cast<int>(std::floor((value - low) / size)); }
   std::size_t bucket(int i, int j, int k) const {
@@ -472,9 +489,12 @@ struct NodeTrack {
   bool seen = false;
 };
 
+// Beneath the box's underside a node is in neither its hollow nor beside its
+// walls: one there (passed through the floor or come around) is judged as
+// beneath the body.
 Side side_of(const CellBody& box, VossicVector3 p) {
   const double rim = box.low.y + box.ny * box.cell.y;
-  if (!(p.y < rim)) return Side::elsewhere;
+  if (!(p.y < rim) || p.y < box.low.y) return Side::elsewhere;
   const double x = (p.x - box.low.x) / box.cell.x, z = (p.z - box.low.z) / box.cell.z;
   if (x < 0.0 || z < 0.0 || x > box.nx || z > box.nz) return Side::beyond_walls;
   const int i = static_cast<int>(std::floor(x)), k = static_cast<int>(std::floor(z));
@@ -547,10 +567,13 @@ double deepest_inside(Soak& soak, VossicVector3 offset, double bound, bool last,
       // A node gets beneath the body around its edge: from beside it below
       // its underside (a piece falling over the edge and swinging in under
       // it), or across the underside's level no farther in from the edge
-      // than the bound (a body sliding down a side within its resting
-      // overlap, and on down). It stays come around while it stays beneath.
+      // than the bound, from over the footprint or from beside it (a body
+      // sliding down a side within its resting overlap, and on down, its
+      // nodes crossing the side's plane to and fro). It stays come around
+      // while it stays beneath.
       const bool around_now =
-          track.seen && (track.place == Place::beside_below || (track.place == Place::over && inset <= bound));
+          track.seen && (track.place == Place::beside_below ||
+                         ((track.place == Place::over || track.place == Place::beside_above) && inset <= bound));
       track.came_around = place == Place::beneath && (around_now || (track.place == Place::beneath && track.came_around));
       track.place = place;
       track.seen = true;
@@ -627,14 +650,15 @@ Outcome run(std::uint64_t seed, std::size_t workers, bool trace, FloorKind& floo
     t += kStep;
     if (soak.floor == FloorKind::driven) drive_floor(soak, t);
     soak.scene.advance(1);
+    // A sleeping floor woken by what hits it counts too: pieces that fall
+    // through it while it is awake have passed through it all the same. The
+    // trace says when it is awake.
     const bool passive = soak.floor != FloorKind::sleeping || at_rest(soak.scene.handle(), soak.passive_object);
-    // Measured after every step, so that each node's track is up to date
-    // when a sleeping floor rests again; counted only while it rests.
     const VossicVector3 offset = soak.floor == FloorKind::driven ? driven_offset(t) : VossicVector3{};
     std::pair<std::uint32_t, std::size_t> where{};
     const double depth = deepest_inside(soak, offset, outcome.bound, step + 1 == kSteps, tracks, where);
     if (trace && depth > 0.0) print_trace(soak.scene.handle(), step, depth, where, passive);
-    if (passive) outcome.deepest = std::max(outcome.deepest, depth);
+    outcome.deepest = std::max(outcome.deepest, depth);
   }
   outcome.hash = soak.scene.state_hash();
   return outcome;

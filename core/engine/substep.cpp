@@ -23,6 +23,7 @@ void Engine::substep(const SubstepInput& input) {
   clock.lap("driven nodes and forces");
 
   substep_count += 1;  // wraps; collision scheduling reads it as signed 32-bit
+  worker_pool().look_at_processors();
   update_islands();
   clock.lap("island update");
   detect_collisions(input.dt, worker_pool());

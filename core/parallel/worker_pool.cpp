@@ -28,7 +28,9 @@ class RunningTask {
 bool WorkerPool::inside_task() const { return running_task_of == this; }
 
 WorkerPool::WorkerPool(std::size_t worker_count, const ThreadSource& source)
-    : worker_count_(std::max<std::size_t>(1, worker_count)), source_(source) {}
+    : worker_count_(std::max<std::size_t>(1, worker_count)),
+      source_(source),
+      processors_(source.available_parallelism()) {}
 
 WorkerPool::~WorkerPool() { shrink(0); }
 
@@ -38,7 +40,7 @@ void WorkerPool::set_worker_count(std::size_t worker_count) {
 }
 
 std::size_t WorkerPool::threads_for(std::size_t parts) const {
-  const std::size_t threads = runnable_workers(worker_count_, parts, source_.available_parallelism());
+  const std::size_t threads = runnable_workers(worker_count_, parts, processors_);
   return side_first_ == SIZE_MAX ? threads : std::min(threads, side_first_ + 1);
 }
 

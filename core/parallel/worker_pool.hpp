@@ -59,8 +59,15 @@ class WorkerPool {
 
   // The threads, calling thread included, worth running for `parts`
   // independent parts now: min(worker count, parts, processors), at least 1.
-  // Processors are asked anew at every call.
+  // The processors are those the source reported when the pool was made or
+  // at the last look_at_processors().
   std::size_t threads_for(std::size_t parts) const;
+
+  // Asks the source for its processors again: an owner calls this once per
+  // step of its work, so that a host that narrows the process's affinity is
+  // obeyed from the next step on, while the many parallel loops of a step do
+  // not each ask the kernel.
+  void look_at_processors() { processors_ = source_.available_parallelism(); }
 
   // Helper threads started and not yet released.
   std::size_t helpers() const { return helpers_.size(); }
@@ -134,6 +141,7 @@ class WorkerPool {
 
   std::size_t worker_count_;
   const ThreadSource& source_;
+  std::size_t processors_;  // the source's processors at the last look
   std::vector<std::unique_ptr<Helper>> helpers_;  // by helper index; stable addresses
   ThreadScope scope_;                             // the helpers' threads, in helper order
   // Wakes a helper that blocked; one that is still checking sees the change.

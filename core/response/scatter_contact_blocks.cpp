@@ -13,16 +13,20 @@ void scatter_weighted_node(std::span<const WeightedNode, 8> weighted, const Weig
   Vector3& rhs = right_hand_side[row_a];
   if (vector) rhs += *vector * a.coefficient;
   for (const WeightedNode& b : weighted) {
-    const Matrix3 coupling = block * ((b.weight * b.sign) * a.coefficient);
     if (rows.known(b.node)) {
       // A driven or asleep node keeps its velocity, and another system's
-      // node is solved there: its velocity is known, not solved here.
-      rhs -= coupling * rows.nodes.velocities[b.node.as_size()];
+      // node is solved there: its velocity is known, not solved here. A
+      // resting one (a held floor) adds nothing.
+      const Vector3& velocity = rows.nodes.velocities[b.node.as_size()];
+      if (velocity == Vector3{}) continue;
+      rhs -= (block * ((b.weight * b.sign) * a.coefficient)) * velocity;
       continue;
     }
     const auto row_b = rows.row(b.node);
     if (!row_b) continue;
-    if (const auto at = matrix.block_position(row_a, *row_b)) matrix.blocks[*at] += coupling;
+    if (const auto at = matrix.block_position(row_a, *row_b)) {
+      matrix.blocks[*at] += block * ((b.weight * b.sign) * a.coefficient);
+    }
   }
 }
 

@@ -279,16 +279,50 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
   // the plastic strain's share of it.
   if (element.has(element::PLASTIC)) stress = stress + plastic_stress(element.plastic_strain, mu, lambda);
 
-  // R·K_ab·Rᵀ = V·(λ·G_a·G_bᵀ + μ·G_b·G_aᵀ + μ·(g_a·g_b)·I) with G = R·g, R a
-  // rotation: a few products per entry instead of two matrix products per
-  // block. Entry (i, j) of (a, b) uses the same two products as entry (j, i)
-  // of (b, a), so the matrix stays exactly symmetric.
   std::array<Vector3, 4> G{};
   for (std::size_t b = 0; b < 4; ++b) G[b] = R * g[b];
   const double lambda_kappa = lambda * element.rest_volume * kappa;
   const double mu_kappa = mu * element.rest_volume * kappa;
-
+  // Block (a, b) of κ·R·K·Rᵀ: V·κ·(λ·G_a·G_bᵀ + μ·G_b·G_aᵀ + μ·(g_a·g_b)·I) with
+  // G = R·g, R a rotation, a few products per entry instead of two matrix
+  // products. Entry (i, j) of (a, b) is formed from the same two products as
+  // entry (j, i) of (b, a), so block (b, a) is block (a, b) transposed, bit
+  // for bit, and the matrix stays exactly symmetric.
+  const auto coupling_block = [&](std::size_t a, std::size_t b) {
+    double outer[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) outer[i][j] = G[a][i] * G[b][j];
+    }
+    const double shear = mu_kappa * g[a].dot(g[b]);
+    Matrix3 coupling;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const double diagonal = i == j ? shear : 0.0;
+        coupling[i][j] = (lambda_kappa * outer[i][j] + mu_kappa * outer[j][i]) + diagonal;
+      }
+    }
+    return coupling;
+  };
   const auto& blocks = scratch.element_blocks[position];
+  // With all four corners in the range every block is added: the ten blocks
+  // with a ≤ b are formed once, the others added as their transposes.
+  const std::array<std::uint32_t, 4>& corner_rows = scratch.element_corner_rows[position];
+  if (std::ranges::all_of(corner_rows, [&](std::uint32_t row) { return row >= rows.begin && row < rows.end; })) {
+    for (std::size_t a = 0; a < 4; ++a) scratch.right_hand_side[corner_rows[a]] += element.node_force(a, stress) * dt;
+    for (std::size_t a = 0; a < 4; ++a) {
+      for (std::size_t b = a; b < 4; ++b) {
+        const Matrix3 coupling = coupling_block(a, b);
+        scratch.matrix.blocks[*blocks[a][b]] += coupling;
+        if (b == a) continue;
+        Matrix3& mirror = scratch.matrix.blocks[*blocks[b][a]];
+        for (int i = 0; i < 3; ++i) {
+          for (int j = 0; j < 3; ++j) mirror[i][j] += coupling[j][i];
+        }
+      }
+    }
+    return;
+  }
+
   for (std::size_t a = 0; a < 4; ++a) {
     const auto row = row_of(inputs.nodes, element.nodes[a]);
     if (!in_range(row)) continue;
@@ -300,18 +334,7 @@ void add_element_rows(const AssemblyInputs& inputs, std::size_t position, RowRan
       // side, so a resting one adds nothing.
       const Vector3* outside = blocks[a][b] ? nullptr : &inputs.nodes.velocities[element.nodes[b].as_size()];
       if (outside != nullptr && *outside == Vector3{}) continue;
-      double outer[3][3];
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) outer[i][j] = G[a][i] * G[b][j];
-      }
-      const double shear = mu_kappa * g[a].dot(g[b]);
-      Matrix3 coupling;
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-          const double diagonal = i == j ? shear : 0.0;
-          coupling[i][j] = (lambda_kappa * outer[i][j] + mu_kappa * outer[j][i]) + diagonal;
-        }
-      }
+      const Matrix3 coupling = a <= b ? coupling_block(a, b) : coupling_block(b, a).transpose();
       if (outside == nullptr) {
         scratch.matrix.blocks[*blocks[a][b]] += coupling;
       } else {

@@ -41,12 +41,14 @@ bool cholesky(std::vector<double>& a, std::size_t n, const std::vector<std::uint
 std::size_t group_rows(const BlockSparseRowMatrix& matrix, std::size_t size, CoarseLevel& level) {
   const std::size_t row_count = matrix.row_count();
   level.aggregate_of.assign(row_count, kUngrouped);
+  level.seed.clear();
   std::size_t count = 0;
   for (std::size_t seed = 0; seed < row_count; ++seed) {
     if (level.aggregate_of[seed] != kUngrouped) continue;
     const auto id = static_cast<std::uint32_t>(count++);
     level.queue.assign(1, static_cast<std::uint32_t>(seed));
     level.aggregate_of[seed] = id;
+    level.seed.push_back(static_cast<std::uint32_t>(seed));
     for (std::size_t head = 0; head < level.queue.size() && level.queue.size() < size; ++head) {
       const std::uint32_t row = level.queue[head];
       for (std::uint32_t k = matrix.row_offsets[row]; k < matrix.row_offsets[row + 1] && level.queue.size() < size; ++k) {

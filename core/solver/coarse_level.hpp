@@ -28,12 +28,25 @@ struct CoarseLevel {
   std::vector<Vector3> restricted;          // per aggregate: Pᵀ·r, summed by `restrict_row`
   std::vector<Vector3> correction;          // per aggregate: (Pᵀ·A·P)⁻¹·Pᵀ·r, from `solve`
   std::vector<std::uint32_t> queue;         // the rows an aggregate takes while it grows
+  std::vector<std::uint32_t> seed;          // per aggregate: the row it grew from, its lowest
 
   bool empty() const { return count == 0; }
 
   // Adds row i's residual to its aggregate's; rows in ascending order, after
   // the restricted residual was cleared by the last `solve` (or `build`).
   void restrict_row(std::size_t i, const Vector3& r) { restricted[aggregate_of[i]] += r; }
+  // restrict_row for the rows of [begin, end), ascending, whose aggregates
+  // grew from a row before `begin` (seeded_before) or from one at or after it
+  // (not seeded_before). Threads that own consecutive ranges of rows thus
+  // make restrict_row's additions over all rows, in its order: each first
+  // restricts its rows of the aggregates that start in its range, which no
+  // earlier range reaches, and the rest once every earlier range is done.
+  void restrict_range(std::size_t begin, std::size_t end, const Vector3* r, bool seeded_before) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint32_t aggregate = aggregate_of[i];
+      if ((seed[aggregate] < begin) == seeded_before) restricted[aggregate] += r[i];
+    }
+  }
   // The coarse correction of row i's z.
   const Vector3& correction_of(std::size_t i) const { return correction[aggregate_of[i]]; }
   // Solves for the correction from the restricted residual, clears the

@@ -104,6 +104,11 @@ struct Vectors {
 
   // The next direction of row i.
   void update_row(std::size_t i, double beta) const { p[i] = p[i] * beta + q[i]; }
+  // The next direction of row i under a coarse level, whose correction is
+  // part of z.
+  void update_row_with_correction(std::size_t i, double beta) const {
+    p[i] = p[i] * beta + (q[i] + coarse->correction_of(i));
+  }
 };
 
 // The steps of an iteration on the calling thread alone: every sum is one
@@ -159,7 +164,7 @@ class SerialSteps {
       for (std::size_t i = 0; i < rows; ++i) v_.update_row(i, beta);
       return;
     }
-    for (std::size_t i = 0; i < rows; ++i) v_.p[i] = v_.p[i] * beta + (v_.q[i] + v_.coarse->correction_of(i));
+    for (std::size_t i = 0; i < rows; ++i) v_.update_row_with_correction(i, beta);
   }
 
  private:
@@ -187,17 +192,24 @@ struct alignas(128) Baton {
 // m − 1's baton, continues them over its own rows in ascending order and
 // passes them on in its own baton. The last baton thus holds the sums
 // SerialSteps forms, to the bit: the same additions in the same order from
-// 0.0, while each member adds only values it wrote itself. A sweep also
-// updates the direction of the member's rows: every member takes the last
-// baton's r·z and forms beta from it exactly as the calling thread does, which
-// spares the update a pass of its own (and is harmless when the solve ends
-// there: the direction is scratch).
+// 0.0, while each member adds only values it wrote itself. Without a coarse
+// level a sweep also updates the direction of the member's rows: every member
+// takes the last baton's r·z and forms beta from it exactly as the calling
+// thread does, which spares the update a pass of its own (and is harmless
+// when the solve ends there: the direction is scratch).
+//
+// Under a coarse level the restriction of the residual is chained the same
+// way (see CoarseLevel::restrict_range), and beta waits for the coarse
+// correction: after the chained pass the calling thread solves the coarse
+// system, and a second pass, over the home ranges again, adds the correction
+// to the direction (after the start) or forms the next direction (after a
+// sweep).
 struct TeamPass {
-  enum class Step { start, product, sweep };
+  enum class Step { start, product, sweep, correct, update };
   TeamPass(const Vectors& vectors, std::size_t members) : v(vectors), batons(members) {}
   const Vectors& v;
   Step step = Step::product;
-  double factor = 0.0;               // alpha of a sweep
+  double factor = 0.0;               // alpha of a sweep, beta of an update
   double last_rz = 0.0;              // r·z of the start or sweep before a sweep: beta's denominator
   std::vector<double> chunk_totals;  // p·q per chunk of the last product
   // The calling thread's share of the last pass: chunks done, time taken, and
@@ -237,6 +249,12 @@ struct TeamPass {
       case Step::sweep:
         for (std::size_t i = begin; i < end; ++i) row_sums[i] = v.sweep_row(i, factor);
         break;
+      case Step::correct:
+        for (std::size_t i = begin; i < end; ++i) v.p[i] += v.coarse->correction_of(i);
+        break;
+      case Step::update:
+        for (std::size_t i = begin; i < end; ++i) v.update_row_with_correction(i, factor);
+        break;
     }
   }
 
@@ -254,6 +272,7 @@ struct TeamPass {
         if (done++ == 0) begin = first;
         end = last;
       }
+      if (v.has_coarse()) v.coarse->restrict_range(begin, end, v.r, false);
     } catch (...) {
       // The successors wait for this baton: pass one on, so that the pass
       // still ends and its fault is raised then.
@@ -262,12 +281,13 @@ struct TeamPass {
       throw;
     }
     auto [rz, rr] = member == 0 ? std::pair{0.0, 0.0} : wait_for_baton(member - 1);
+    if (v.has_coarse()) v.coarse->restrict_range(begin, end, v.r, true);
     for (std::size_t i = begin; i < end; ++i) {
       rz += row_sums[i].first;
       rr += row_sums[i].second;
     }
     pass_on(member, rz, rr);
-    if (step == Step::sweep) {
+    if (step == Step::sweep && !v.has_coarse()) {
       const double rz_next = member + 1 == batons.size() ? rz : last_member_rz(member);
       const double beta = rz_next / guarded(last_rz);
       for (std::size_t i = begin; i < end; ++i) v.update_row(i, beta);
@@ -346,13 +366,17 @@ template <class Team>
 class TeamSteps {
  public:
   TeamSteps(Team& team, TeamPass& pass)
-      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team && !pass.v.has_coarse()) {}
+      : team_(team), pass_(pass), serial_(pass.v), sweeps_(team.members() >= smallest_sweeping_team) {}
 
   double start() {
     if (!sweeps_.team_is_faster()) return rz_ = serial_.start();
     // Not judged: the first pass also waits for the members to join.
     run(TeamPass::Step::start, 0.0, nullptr);
     rz_ = pass_.chained_sums().first;
+    if (pass_.v.has_coarse()) {
+      rz_ += pass_.v.coarse->solve();
+      run(TeamPass::Step::correct, 0.0, nullptr);
+    }
     return rz_;
   }
   double product() {
@@ -370,18 +394,28 @@ class TeamSteps {
       pass_.last_rz = rz_;
       run(TeamPass::Step::sweep, alpha, &sweeps_);
       sums = pass_.chained_sums();
-      direction_updated_ = true;
+      if (pass_.v.has_coarse()) {
+        sums.first += pass_.v.coarse->solve();
+      } else {
+        direction_updated_ = true;
+      }
     }
     rz_ = sums.first;
     return sums;
   }
-  // beta is the one the members of a shared sweep formed already.
+  // Without a coarse level, beta is the one the members of a shared sweep
+  // formed already.
   void update(double beta) {
     if (std::exchange(direction_updated_, false)) return;
-    serial_.update(beta);
+    if (pass_.v.has_coarse() && sweeps_.team_is_faster()) {
+      run(TeamPass::Step::update, beta, &sweeps_);
+    } else {
+      serial_.update(beta);
+    }
   }
 
  private:
+
   void run(TeamPass::Step step, double factor, PassBalance* balance) {
     pass_.step = step;
     pass_.factor = factor;

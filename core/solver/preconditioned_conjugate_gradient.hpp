@@ -61,9 +61,10 @@ double serial_product(const BlockSparseRowMatrix& matrix, std::span<const Vector
 // thread works alone. Results are bit-identical for every thread count.
 //
 // With a non-empty `coarse` level the preconditioner is the diagonal's plus
-// the coarse level's correction, formed once every row's residual is known;
-// the start and sweeps then run on the calling thread, and the team shares
-// the products alone.
+// the coarse level's correction, formed once every row's residual is known:
+// the members restrict their rows' residuals as they sweep them (in row order
+// per aggregate), the calling thread solves the coarse system, and the team
+// forms the next direction in a pass of its own.
 ConjugateGradientReport preconditioned_conjugate_gradient(const BlockSparseRowMatrix& matrix,
                                                           std::span<const Vector3> b, std::span<Vector3> x,
                                                           ScratchMemory& scratch, parallel::WorkerPool* pool,

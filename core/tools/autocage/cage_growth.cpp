@@ -160,9 +160,13 @@ std::optional<GapViolation> CageGrowth::violates_gap(const Triangle& c) {
       return found;
     }
   }
+  // Spheres pile up where recovery struggles; one whose centre lies beyond
+  // the triangle's box by more than its radius and the gap is passed over.
   for (std::size_t i = blocker_spheres.size(); i-- > 0;) {
     const BlockerSphere& s = blocker_spheres[i];
-    const PointTriangleDistance d = point_triangle_distance(c, s.centre);
+    if (tested.apart(AxisAlignedBoundingBox::point(s.centre), s.radius + reach)) continue;
+    if (!frame) frame = TriangleFrame::of(c);
+    const PointTriangleDistance d = point_triangle_distance(c, *frame, s.centre);
     if (d.distance < s.radius + gap) return GapViolation{d.on_triangle, d.near};
   }
   return std::nullopt;

@@ -35,9 +35,13 @@ std::optional<Triangle> kept_off_shared_corners(const Triangle& t, int shared) {
 }
 
 bool CageGrowth::self_intersects(const Triangle& t, const VertexIds& ids) const {
-  const std::vector<std::size_t> near = front.face_grid.query(box_of(t));
+  const AxisAlignedBoundingBox box = box_of(t);
+  const std::vector<std::size_t> near = front.face_grid.query(box);
   for (std::size_t f : near) {
     const FrontFace& face = front.faces[f];
+    // The grid's cells hold faces whose boxes lie well apart from this one;
+    // two triangles farther apart than the gap cannot cross.
+    if (box.apart(box_of(front.face_corners(f)), gap)) continue;
     const int mask = (is_corner(face, ids[0]) ? 1 : 0) + (is_corner(face, ids[1]) ? 2 : 0) + (is_corner(face, ids[2]) ? 4 : 0);
     const std::optional<Triangle> tested = kept_off_shared_corners(t, mask);
     if (tested && triangles_intersect(*tested, front.face_corners(f))) return true;

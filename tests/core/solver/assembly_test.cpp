@@ -99,6 +99,23 @@ TEST(Assembly, CouplingBlocksAreKappaTimesTheStiffness) {
   }
 }
 
+TEST(Assembly, BlocksAcrossTheDiagonalAreExactTransposes) {
+  // Block (b, a) is block (a, b) transposed to the bit, for a rotated
+  // element, whether all its corners are rows or one enters with its motion.
+  for (const std::size_t rows : {std::size_t{4}, std::size_t{3}}) {
+    OneTetrahedron fixture({}, rows);
+    fixture.engine.elements[0].rotation = Matrix3::from_rows({0.6, -0.8, 0.0}, {0.8, 0.6, 0.0}, {0.0, 0.0, 1.0});
+    fixture.engine.nodes.velocities[3] = {0.5, -0.25, 1.0};
+    ScratchMemory scratch;
+    assemble(fixture.inputs(), scratch);
+    for (std::uint32_t a = 0; a < rows; ++a) {
+      for (std::uint32_t b = 0; b < rows; ++b) {
+        EXPECT_EQ(block(scratch, b, a), block(scratch, a, b).transpose()) << rows << a << b;
+      }
+    }
+  }
+}
+
 // A uniform velocity of every node, known or unknown, is a rigid motion: it
 // must satisfy the assembled system exactly when nothing else acts.
 TEST(Assembly, KnownVelocitiesOfNodesWithoutRowMoveToTheRightHandSide) {

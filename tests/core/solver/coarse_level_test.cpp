@@ -83,18 +83,31 @@ TEST(CoarseLevel, SolvesWhatTheDiagonalAloneSolvesSlowly) {
   EXPECT_EQ(solve(chain_system(1100), b, 1, false).report.iterations, 1001u);
 }
 
-// The coarse level's sums run on the calling thread in row order, so a team
-// of any size gives the one-thread solve's bits.
+// Each aggregate's residual is summed over its rows in row order, whichever
+// member sums it, and the coarse system is solved on the calling thread, so a
+// team of any size gives the one-thread solve's bits: teams that share only
+// the products (2 workers) and teams that also sweep, restrict and update,
+// with home ranges of unequal size (3, 5) or one per member (8), on a system
+// of few iterations and on a chain of many.
 TEST(CoarseLevel, ResultsAreBitIdenticalForEveryWorkerCount) {
-  const BlockSparseRowMatrix matrix = coupled_system(4200, 41);
-  const std::vector<Vector3> b = random_vectors(4200, 42);
-  const Solved alone = solve(matrix, b, 1, true);
-  for (std::size_t workers : {2u, 3u, 8u}) {
-    SCOPED_TRACE("workers " + std::to_string(workers));
-    const Solved team = solve(matrix, b, workers, true);
-    EXPECT_EQ(team.report.iterations, alone.report.iterations);
-    EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
-    EXPECT_TRUE(same_bits(team.x, alone.x));
+  struct Case {
+    const char* name;
+    BlockSparseRowMatrix matrix;
+  };
+  const Case cases[] = {
+      {"coupled system of 4200 rows", coupled_system(4200, 41)},
+      {"chain of 4100 rows", chain_system(4100)},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Vector3> b = random_vectors(c.matrix.row_count(), 42);
+    const Solved alone = solve(c.matrix, b, 1, true);
+    for (std::size_t workers : {2u, 3u, 5u, 8u}) {
+      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+      const Solved team = solve(c.matrix, b, workers, true);
+      EXPECT_EQ(team.report.iterations, alone.report.iterations);
+      EXPECT_EQ(std::memcmp(&team.report.relative_residual, &alone.report.relative_residual, sizeof(double)), 0);
+      EXPECT_TRUE(same_bits(team.x, alone.x));
+    }
   }
 }
 

@@ -249,6 +249,10 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
     const auto [y0, y1] = grid.cell_range(1, lower, upper);
     const auto [z0, z1] = grid.cell_range(2, lower, upper);
     const double r2 = r * r;
+    using Pair = double __attribute__((vector_size(16)));
+    const Pair p0x{p0.x, p0.x};
+    const Pair p0y{p0.y, p0.y};
+    const Pair p0z{p0.z, p0.z};
     // Whether the face is gathered, and then whether it is near. The
     // centroid from the corners is the kept one, and cheaper than reading it.
     const auto judge = [&](const std::array<std::uint32_t, 3>& corners, bool& is_near) {
@@ -256,15 +260,21 @@ void candidates(AdvancingFront& front, std::uint32_t base, const Vector3& p0, fl
       const Vector3& b = places[corners[1] - 1].position;
       const Vector3& c = places[corners[2] - 1].position;
       // x and y side by side in one register, the same sums and products.
-      using Pair = double __attribute__((vector_size(16)));
       const Pair xy = ((Pair{a.x, a.y} + Pair{b.x, b.y} + Pair{c.x, c.y}) * 0.3333333333333333) - Pair{p0.x, p0.y};
       const double dz = (a.z + b.z + c.z) * 0.3333333333333333 - p0.z;
       const Pair xy2 = xy * xy;
       const double to_centroid = xy2[0] + xy2[1] + dz * dz;
       // A distance that is not a number fails the comparison: far.
       is_near = reach_squared >= to_centroid;
-      // The centroid's distance is at hand and settles most faces met.
-      return to_centroid <= r2 || near_point(a, p0, r2) || near_point(b, p0, r2) || near_point(c, p0, r2);
+      // The centroid's distance is at hand and settles most faces met. The
+      // first two corners' distances are taken side by side, with
+      // near_point's differences, products and sums in its order.
+      if (to_centroid <= r2) return true;
+      const Pair ex = Pair{a.x, b.x} - p0x;
+      const Pair ey = Pair{a.y, b.y} - p0y;
+      const Pair ez = Pair{a.z, b.z} - p0z;
+      const Pair to_ab = ex * ex + ey * ey + ez * ez;
+      return to_ab[0] <= r2 || to_ab[1] <= r2 || near_point(c, p0, r2);
     };
     const std::uint64_t covered = std::uint64_t{x1 - x0 + 1} * (y1 - y0 + 1) * (z1 - z0 + 1);
     if (grid.group_count(group) < covered) {
