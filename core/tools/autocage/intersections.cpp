@@ -1,5 +1,6 @@
 #include "core/tools/autocage/intersections.hpp"
 
+#include <array>
 #include <cmath>
 
 namespace vossic::tools::autocage {
@@ -105,9 +106,24 @@ std::optional<Vector3> segment_hits_triangle(const Vector3& s0, const Vector3& s
 }
 
 std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b) {
+  // Each triangle's measures are worked out once for all the segments tested
+  // against it, and only when a segment needs them.
+  struct Measures {
+    const Triangle& t;
+    std::optional<Vector3> crossing;
+    std::optional<std::array<UnitPlane, 3>> edges;
+    std::optional<Vector3> hit(const Vector3& s0, const Vector3& s1) {
+      if (!crossing) crossing = crossing_normal(t);
+      return hit_given(s0, s1, t, *crossing, [&]() -> const std::array<UnitPlane, 3>& {
+        if (!edges) edges = UnitPlane::bounding_edges(t);
+        return *edges;
+      });
+    }
+  };
+  Measures of_a{a, std::nullopt, std::nullopt}, of_b{b, std::nullopt, std::nullopt};
   return intersect_given(
-      a, b, [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, b); },
-      [&](const Vector3& s0, const Vector3& s1) { return segment_hits_triangle(s0, s1, a); });
+      a, b, [&](const Vector3& s0, const Vector3& s1) { return of_b.hit(s0, s1); },
+      [&](const Vector3& s0, const Vector3& s1) { return of_a.hit(s0, s1); });
 }
 
 std::optional<Vector3> triangles_intersect(const Triangle& a, const Triangle& b, const TriangleFrame& frame) {

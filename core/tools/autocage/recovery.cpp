@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 #include "core/tools/autocage/distances.hpp"
 #include "core/tools/autocage/cage_growth.hpp"
@@ -72,17 +76,60 @@ StepOutcome CageGrowth::recover() {
     if (spot.apart(box_of(corners), gap + r + kBoxTestMargin)) continue;
     if (point_triangle_distance(corners, s).distance < gap + r) close.push_back(f);
   }
+  // After each deletion the first pinched face in live order goes next, as
+  // a rescan of the live faces would find it. A deletion changes the answer
+  // only for faces sharing a corner with the deleted face, unless it joins
+  // loops of different generations into one (every edge of the others is
+  // relabelled): so the pinched faces are listed in full at first and after
+  // such a join, and otherwise kept up to date around each deletion.
+  std::vector<std::size_t> place_of(close.empty() ? 0 : front.faces.size());
+  std::vector<std::size_t> pinched;
+  const auto list_pinched = [&] {
+    pinched.clear();
+    std::copy_if(front.live_faces.begin(), front.live_faces.end(), std::back_inserter(pinched),
+                 [&](std::size_t g) { return is_pinched(g); });
+  };
+  if (!close.empty()) {
+    for (std::size_t i = 0; i < front.live_faces.size(); ++i) place_of[front.live_faces[i]] = i;
+    list_pinched();
+  }
+  const auto delete_and_recheck = [&](std::size_t f) {
+    const std::array<std::size_t, 3> corners = front.faces[f].corners;
+    std::optional<std::uint32_t> open_generation;
+    bool joins_loops = false;
+    for (std::size_t e : front.faces[f].edges) {
+      if (!is_open(front.edges[e])) continue;
+      if (open_generation && *open_generation != front.edges[e].generation) joins_loops = true;
+      open_generation = front.edges[e].generation;
+    }
+    const std::size_t place = place_of[f];
+    front.delete_face(f, next_generation);
+    // The last live face took the deleted one's place.
+    if (place < front.live_faces.size()) place_of[front.live_faces[place]] = place;
+    if (joins_loops) {
+      list_pinched();
+      return;
+    }
+    std::erase(pinched, f);
+    for (std::size_t c : corners) {
+      for (std::size_t g : front.vertices[c].faces) {
+        const bool listed = std::find(pinched.begin(), pinched.end(), g) != pinched.end();
+        if (is_pinched(g) != listed) {
+          if (listed) {
+            std::erase(pinched, g);
+          } else {
+            pinched.push_back(g);
+          }
+        }
+      }
+    }
+  };
   for (std::size_t f : close) {
     if (front.faces[f].deleted) continue;
-    front.delete_face(f, next_generation);
-    for (bool deleted = true; deleted;) {
-      deleted = false;
-      for (std::size_t g : front.live_faces) {
-        if (!is_pinched(g)) continue;
-        front.delete_face(g, next_generation);
-        deleted = true;
-        break;
-      }
+    delete_and_recheck(f);
+    while (!pinched.empty()) {
+      delete_and_recheck(*std::min_element(pinched.begin(), pinched.end(),
+                                           [&](std::size_t a, std::size_t b) { return place_of[a] < place_of[b]; }));
     }
     for (std::size_t e : front.live_edges) front.edges[e].tried_at = 0;
   }

@@ -27,6 +27,8 @@ namespace {
 // A thin axis keeps cells at least this many times thinner than those of the
 // longest axis, no finer: boxes of ordinary shapes keep n cells on every axis.
 constexpr double kThinCellRatio = 8.0;
+// Entries a cell's list has room for when it is first made.
+constexpr std::size_t kFirstListRoom = 4;
 
 std::size_t cells_on_axis(double extent, double longest, std::size_t n) {
   const double wanted = std::ceil(kThinCellRatio * static_cast<double>(n) * (extent / longest));
@@ -78,7 +80,9 @@ std::vector<std::size_t>& UniformGrid::list_for_insert(std::size_t cell) {
     if (free_lists_.empty()) {
       error::ensure(lists_.size() < kNoList, "uniform grid list count overflow");
       slot_[cell] = static_cast<std::uint32_t>(lists_.size());
-      lists_.emplace_back();
+      // A cell met at all is usually met by several boxes: its list starts
+      // with room for a few, sparing the first regrowths.
+      lists_.emplace_back().reserve(kFirstListRoom);
     } else {
       slot_[cell] = free_lists_.back();
       free_lists_.pop_back();
