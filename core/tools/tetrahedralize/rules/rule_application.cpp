@@ -318,6 +318,9 @@ class RuleMatcher {
 }  // namespace
 
 std::optional<RuleApplication> RuleSet::apply(const LocalFront& front, std::int32_t level, std::uint32_t rotation) {
+  // Every rule counts, not only those of this level: the distances filed
+  // serve the next calls over the same front.
+  search.shallow_distances = std::ranges::all_of(rules, &VolumeRule::shallow_distances);
   search.prepare(front, tolfak, level);
   for (std::size_t r = 0; r < rules.size(); ++r) {
     if (rules[r].quality > level) continue;

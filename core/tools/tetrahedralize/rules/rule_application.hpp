@@ -107,6 +107,10 @@ struct RuleSearch {
   std::size_t filed_point_count = 0;
   std::size_t filed_near = 0;
   std::vector<std::array<std::uint32_t, 3>> filed_faces;
+  // Whether every rule reads the distances only shallowly (see
+  // VolumeRule::shallow_distances): they are then found to depth 2 only
+  // (see file_faces). The rule set says so before each call.
+  bool shallow_distances = false;
   double tolerance_limit = 0.0;
   float best_error = 0.0f;
   std::optional<RuleApplication> best;
@@ -143,6 +147,15 @@ struct RuleSearch {
   bool joined_to_itself(std::uint32_t a) const;
 
   static constexpr std::uint32_t kNotGathered = 0xffffffffu;
+
+ private:
+  // The distances of the two sweeps, to every depth.
+  void sweep_distances(const std::array<std::uint32_t, 3>* faces, std::size_t near);
+  // The distances up to 2 from the base face (the first of `faces`) over
+  // the near faces filed per point; the others stay unreached.
+  void spread_distances(const std::array<std::uint32_t, 3>* faces);
+  // Scratch of spread_distances: the points at distance 1.
+  std::vector<std::uint32_t> first_ring;
 };
 
 }  // namespace vossic::tools::tetrahedralize::rules

@@ -67,23 +67,15 @@ void RuleSearch::prepare(const LocalFront& front, double tolfak, std::int32_t le
   rule_index = 0;
 }
 
-void RuleSearch::file_faces(const LocalFront& front) {
-  const std::size_t near = std::min(front.near_face_count, front.faces.size());
-  const std::size_t point_count = front.points.size();
-  const std::array<std::uint32_t, 3>* const faces = front.faces.data();
-  point_distance.assign(point_count, kUnreachedDistance);
+void RuleSearch::sweep_distances(const std::array<std::uint32_t, 3>* faces, std::size_t near) {
   // Corner c's distance is distance[c - 1] (the offset folds into the
   // address; a pointer before the row would be undefined).
   std::int32_t* const distance = point_distance.data();
-  for (const std::uint32_t corner : faces[0]) distance[corner - 1] = 0;
   // A face's corners are read once per sweep; a face with a repeated corner
   // stores the same value twice, as the corner-by-corner update would. A
   // face whose corners are all unreached stores them unchanged (no
   // distance is ever above kUnreachedDistance, so m + 1 is above them all),
-  // which spares a poorly predicted branch. The first sweep also counts the
-  // faces at each distinct corner for the filing below.
-  face_start.assign(point_count + 2, 0);
-  std::uint32_t* const faces_at = face_start.data();
+  // which spares a poorly predicted branch.
   const auto relax = [distance](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     const std::int32_t da = distance[a - 1];
     const std::int32_t db = distance[b - 1];
@@ -93,34 +85,79 @@ void RuleSearch::file_faces(const LocalFront& front) {
     distance[b - 1] = std::min(db, m);
     distance[c - 1] = std::min(dc, m);
   };
-  static_assert(kDistanceSweeps == 2, "the sweeps are written out");
+  for (int sweep = 0; sweep < kDistanceSweeps; ++sweep) {
+    for (std::size_t f = 0; f < near; ++f) {
+      const auto [a, b, c] = faces[f];
+      relax(a, b, c);
+    }
+  }
+}
+
+void RuleSearch::spread_distances(const std::array<std::uint32_t, 3>* faces) {
+  // The sweeps never leave a point below its distance over the near faces
+  // (a relaxed corner is one face from each of the others), and the first
+  // sweep brings every point one face from the base face's corners down to
+  // 1, the second every point one face from those down to 2. So they end
+  // with the true distances up to 2 and at least 3 elsewhere. A shallow
+  // rule compares a point distance only with 2 or less, or with unreached,
+  // which every distance passes; and it compares a face's sum with 6 or
+  // less, or with three unreached: a face with a corner at 3 or more has
+  // its other corners at 2 or more, a sum of 7 or more. So the other
+  // distances may as well stay unreached, and only the faces at the points
+  // up to distance 1 need reading.
+  static_assert(kShallowPointDistance <= 2 && kShallowFaceDistance < 3 + 2 + 2,
+                "shallow rules read no distance the depth-2 spread leaves out");
+  std::int32_t* const distance = point_distance.data();
+  first_ring.clear();
+  const auto reach = [&](std::uint32_t p, std::int32_t d, bool keep) {
+    for (std::uint32_t k = face_start[p]; k < face_start[p + 1]; ++k) {
+      for (const std::uint32_t c : faces[face_at[k] - 1]) {
+        if (distance[c - 1] <= d) continue;
+        distance[c - 1] = d;
+        if (keep) first_ring.push_back(c);
+      }
+    }
+  };
+  for (const std::uint32_t corner : faces[0]) reach(corner, 1, true);
+  for (const std::uint32_t p : first_ring) reach(p, 2, false);
+}
+
+void RuleSearch::file_faces(const LocalFront& front) {
+  const std::size_t near = std::min(front.near_face_count, front.faces.size());
+  const std::size_t point_count = front.points.size();
+  const std::array<std::uint32_t, 3>* const faces = front.faces.data();
+  point_distance.assign(point_count, kUnreachedDistance);
+  std::int32_t* const distance = point_distance.data();
+  for (const std::uint32_t corner : faces[0]) distance[corner - 1] = 0;
+  static_assert(kDistanceSweeps == 2, "a shallow reading of two sweeps stops at depth 2");
+  if (!shallow_distances) sweep_distances(faces, near);
+  // The faces filed under each of their distinct corners: counted, summed
+  // into range ends, then filled from the last face backwards, so that each
+  // start ends at the start of its range and each point's faces are
+  // ascending. A face with a repeated corner is filed under it once.
+  face_start.assign(point_count + 2, 0);
+  std::uint32_t* const faces_at = face_start.data();
   for (std::size_t f = 0; f < near; ++f) {
     const auto [a, b, c] = faces[f];
-    relax(a, b, c);
     ++faces_at[a];
     faces_at[b] += b != a ? 1u : 0u;
     faces_at[c] += c != a && c != b ? 1u : 0u;
   }
-  for (std::size_t f = 0; f < near; ++f) {
-    const auto [a, b, c] = faces[f];
-    relax(a, b, c);
-  }
-  // The faces filed under each of their distinct corners: counted above,
-  // summed into range ends, then filled from the last face backwards, so
-  // that each start ends at the start of its range and each point's faces
-  // are ascending. A face with a repeated corner is filed under it once.
-  // The face distances are summed in the same walk.
-  face_distance.resize(near);
   for (std::size_t p = 1; p < point_count + 2; ++p) faces_at[p] += faces_at[p - 1];
   face_at.resize(faces_at[point_count + 1]);
   std::uint32_t* const at = face_at.data();
   for (std::size_t f = near; f-- > 0;) {
     const auto [a, b, c] = faces[f];
-    face_distance[f] = distance[a - 1] + distance[b - 1] + distance[c - 1];
     const auto number = static_cast<std::uint32_t>(f + 1);
     at[--faces_at[a]] = number;
     if (b != a) at[--faces_at[b]] = number;
     if (c != a && c != b) at[--faces_at[c]] = number;
+  }
+  if (shallow_distances && near > 0) spread_distances(faces);
+  face_distance.resize(near);
+  for (std::size_t f = 0; f < near; ++f) {
+    const auto [a, b, c] = faces[f];
+    face_distance[f] = distance[a - 1] + distance[b - 1] + distance[c - 1];
   }
   neighbour_row.assign(point_count + 1, 0);
   neighbour_count.assign(point_count + 1, kNotGathered);

@@ -1,6 +1,7 @@
 #include "core/tools/tetrahedralize/rules/volume_rule.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace vossic::tools::tetrahedralize::rules {
@@ -125,6 +126,11 @@ VolumeRule derive_tables(RuleText text) {
     for (const std::uint32_t c : text.faces[f]) sum += rule.point_distances[c - 1];
     rule.face_distances.push_back(sum);
   }
+  const auto shallow = [](std::span<const std::int32_t> distances, std::int32_t most) {
+    return std::ranges::all_of(distances, [most](std::int32_t d) { return d >= kUnreachedDistance || d <= most; });
+  };
+  rule.shallow_distances =
+      shallow(rule.point_distances, kShallowPointDistance) && shallow(rule.face_distances, kShallowFaceDistance);
   rule.name = std::move(text.name);
   rule.quality = text.quality;
   rule.flags = std::move(text.flags);

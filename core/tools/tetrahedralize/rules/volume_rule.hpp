@@ -101,6 +101,11 @@ struct VolumeRule {
   // Steps from the first old face, per old point and (summed) per old face.
   std::vector<std::int32_t> point_distances;
   std::vector<std::int32_t> face_distances;
+  // Whether no finite point distance is above kShallowPointDistance and no
+  // finite face distance above kShallowFaceDistance, found with them (a
+  // rule made otherwise counts as deep): the front's distances are then
+  // read only shallowly.
+  bool shallow_distances = false;
 
   // Scratch of rule application for the current mapping, and per old point
   // (from 0) the last free-zone point at its reference position, 0 for none,
@@ -151,6 +156,10 @@ struct VolumeRule {
 
 // The distance of an old point that no old face or edge reaches.
 inline constexpr std::int32_t kUnreachedDistance = 214748364;
+// The greatest finite point and face distances of a rule that reads the
+// distances only shallowly.
+inline constexpr std::int32_t kShallowPointDistance = 2;
+inline constexpr std::int32_t kShallowFaceDistance = 6;
 
 // Compiles a rule that passed check_numbers.
 VolumeRule derive_tables(RuleText text);

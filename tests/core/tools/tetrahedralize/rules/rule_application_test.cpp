@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,6 +195,57 @@ TEST(RuleApplication, ASetKeepsItsSearchBetweenCallsWithTheResultsOfAFreshOne) {
           << "call " << k << ", rotation " << rotation;
     }
   }
+}
+
+TEST(RuleApplication, ShallowDistancesCompareAsTheSweepsDo) {
+  // A plane grid of 7 × 7 points whose faces come in a scrambled order
+  // after a base face in the middle: the sweeps leave distances of 3 and
+  // more that are not the true ones, which a shallow rule never tells apart.
+  constexpr std::uint32_t kSide = 7;
+  std::vector<Vector3> points;
+  for (std::uint32_t i = 0; i < kSide; ++i) {
+    for (std::uint32_t j = 0; j < kSide; ++j) points.push_back({double(i), double(j), 0.0});
+  }
+  const auto at = [](std::uint32_t i, std::uint32_t j) { return i * kSide + j + 1; };
+  std::vector<Face> cells;
+  for (std::uint32_t i = 0; i + 1 < kSide; ++i) {
+    for (std::uint32_t j = 0; j + 1 < kSide; ++j) {
+      cells.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      cells.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  std::vector<Face> faces{cells[cells.size() / 2]};
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::size_t scrambled = (k * 31) % cells.size();
+    if (scrambled != cells.size() / 2) faces.push_back(cells[scrambled]);
+  }
+  const Front grid(points, faces);
+  const auto filed = [&](bool shallow) {
+    RuleSearch search;
+    search.shallow_distances = shallow;
+    search.prepare(grid.view(), 1.0, 1);
+    return search;
+  };
+  const RuleSearch deep = filed(false);
+  const RuleSearch shallow = filed(true);
+  EXPECT_TRUE(std::ranges::any_of(deep.point_distance, [](std::int32_t d) { return d >= 3 && d < kUnreachedDistance; }));
+  std::vector<std::int32_t> point_limits{kUnreachedDistance};
+  for (std::int32_t d = 0; d <= kShallowPointDistance; ++d) point_limits.push_back(d);
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    for (const std::int32_t limit : point_limits) {
+      EXPECT_EQ(deep.point_distance[p] <= limit, shallow.point_distance[p] <= limit) << "point " << p + 1;
+    }
+  }
+  std::vector<std::int32_t> face_limits{3 * kUnreachedDistance};
+  for (std::int32_t d = 0; d <= kShallowFaceDistance; ++d) face_limits.push_back(d);
+  ASSERT_EQ(deep.face_distance.size(), shallow.face_distance.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    for (const std::int32_t limit : face_limits) {
+      EXPECT_EQ(deep.face_distance[f] > limit, shallow.face_distance[f] > limit) << "face " << f + 1;
+    }
+  }
+  EXPECT_EQ(deep.face_at, shallow.face_at);
+  EXPECT_EQ(deep.face_start, shallow.face_start);
 }
 
 TEST(RuleApplication, ALengthFlagRefusesLongerNewFaces) {

@@ -139,6 +139,9 @@ TEST(BuiltinRules, EveryRuleIsSoundAtItsReferencePositions) {
   for (std::size_t r = 0; r < set.rules.size(); ++r) {
     VolumeRule& rule = set.rules[r];
     SCOPED_TRACE("rule " + std::to_string(r + 1) + " " + rule.name);
+    // Each reads the front's distances only near the base face, where they
+    // are found without sweeping the whole front.
+    EXPECT_TRUE(rule.shallow_distances);
     for (const RuleTetrahedron& t : rule.checks) EXPECT_LT(triple(rule.points, t), -1e-9);
     // The elements fill disjoint parts of the space they close.
     for (std::size_t a = 0; a < rule.elements.size(); ++a) {
