@@ -35,20 +35,22 @@ struct RestShapeCheck {
 
 // A linear tetrahedral element in the corotated formulation: its rest shape,
 // current rotation, plastic strain and the stress parts fracture reads.
-struct Element {
-  std::array<std::optional<TetrahedronIndex>, 4> face_neighbours{};  // element across face f (scene-wide); none on the boundary
+struct alignas(64) Element {
+  // What every substep reads first (assembly, the update after a solve, the
+  // separation bound), together in the element's first cache lines.
   std::array<NodeIndex, 4> nodes{};              // corners in the order of the object's tetrahedron
+  MaterialIndex material{};                      // the element's material
+  std::uint32_t flags = 0;                       // bit set of the flags above
   double rest_volume = 0.0;                      // rest volume, -det/6 (positive when validly oriented)
-  double mass = 0.0;                             // material density × rest_volume
   Corners shape_gradients{};                     // gradient of each corner's linear shape function (1/length)
   Matrix3 rotation = Matrix3::identity();        // current rotation, row-major
+  SymmetricMatrix3 stress{};                     // stress the parts are split from while STRESS_PARTS_PENDING
+  double mass = 0.0;                             // material density × rest_volume
+  std::array<std::optional<TetrahedronIndex>, 4> face_neighbours{};  // element across face f (scene-wide); none on the boundary
   SymmetricMatrix3 plastic_strain{};             // accumulated plastic strain (engineering shear)
   SymmetricMatrix3 tensile_stress{};             // tensile stress part computed by fracture
   SymmetricMatrix3 compressive_stress{};         // compressive stress part computed by fracture
-  SymmetricMatrix3 stress{};                     // stress the parts are split from while STRESS_PARTS_PENDING
   std::int64_t split_key = -1;                   // key of the element's split group; -1 - index at creation
-  MaterialIndex material{};                      // the element's material
-  std::uint32_t flags = 0;                       // bit set of the flags above
 
   // A new element as the engine creates it: identity rotation, zero strains and
   // stresses, split key -1 - index, no flags, rest shape from the corners' rest
