@@ -34,11 +34,32 @@ struct FloatBox {
       if (p[k] > max[k]) max[k] = p[k];
     }
   }
+
+  // Widens the box to hold `other`; an empty other leaves it unchanged.
+  template <class Box>
+  void add_box(const Box& other) {
+    for (int k = 0; k < 3; ++k) {
+      if (other.min[k] < min[k]) min[k] = other.min[k];
+      if (other.max[k] > max[k]) max[k] = other.max[k];
+    }
+  }
 };
 
 FloatBox box_of(const FloatTriangle& triangle) {
   FloatBox box;
   for (const FloatPoint& corner : triangle) box.add(corner);
+  return box;
+}
+
+// The box of a leaf's triangle, or of its group from the triangles' boxes.
+template <class TriangleBoxes>
+FloatBox leaf_box(const TriangleMesh& mesh, const TriangleBoxes& triangle_boxes, std::uint32_t item) {
+  if (!mesh.grouped()) return box_of(mesh.corners(item));
+  FloatBox box;
+  for (std::uint32_t t : mesh.group(item)) {
+    error::ensure(t < triangle_boxes.size(), "a grouped triangle is in range");
+    box.add_box(triangle_boxes[t]);
+  }
   return box;
 }
 
@@ -74,8 +95,10 @@ float size_of(const TreeNode& node) {
   return (node.max[0] - node.min[0]) + (node.max[1] - node.min[1]) + (node.max[2] - node.min[2]);
 }
 
-// Inclusive on every axis, so touching boxes overlap; NaN fails.
-bool boxes_overlap(const TreeNode& a, const TreeNode& b) {
+// Inclusive on every axis, so touching boxes overlap; NaN fails. Tree nodes
+// and triangle boxes alike.
+template <class Box, class OtherBox>
+bool boxes_overlap(const Box& a, const OtherBox& b) {
   for (int k = 0; k < 3; ++k) {
     if (!(b.max[k] >= a.min[k] && a.max[k] >= b.min[k])) return false;
   }
@@ -125,7 +148,39 @@ class TriangleCache {
   std::vector<Entry> entries_;
 };
 
+// The first pair, in group order, of a triangle of `group` and one of
+// `other_group` (whose leaf box is `other_box`) that cross; the triangles'
+// boxes are tested first.
+template <class TriangleBoxes>
+std::optional<TrianglePair> first_crossing(std::span<const std::uint32_t> group, const TriangleBoxes& boxes,
+                                           TriangleCache& triangles, const TreeNode& other_box,
+                                           std::span<const std::uint32_t> other_group,
+                                           const TriangleBoxes& other_boxes, TriangleCache& other_triangles) {
+  for (std::uint32_t s : group) {
+    error::ensure(s < boxes.size(), "a grouped triangle is in range");
+    if (!boxes_overlap(boxes[s], other_box)) continue;
+    for (std::uint32_t t : other_group) {
+      error::ensure(t < other_boxes.size(), "a grouped triangle is in range");
+      if (!boxes_overlap(boxes[s], other_boxes[t])) continue;
+      const TriangleCache::Entry& first = triangles[s];
+      const TriangleCache::Entry& second = other_triangles[t];
+      if (triangle_intersection::triangles_intersect(first.corners, first.plane, second.corners, second.plane)) {
+        return TrianglePair{s, t};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::span<const std::uint32_t> TriangleMesh::group(std::uint32_t group) const {
+  error::ensure(group + std::size_t{1} < group_offsets.size(), "collision triangle group index is in range");
+  const std::uint32_t begin = group_offsets[group];
+  const std::uint32_t end = group_offsets[group + 1];
+  error::ensure(begin <= end && end <= group_triangles.size(), "a triangle group lies in its list");
+  return group_triangles.subspan(begin, end - begin);
+}
 
 FloatTriangle TriangleMesh::corners(std::uint32_t triangle) const {
   error::ensure(triangle < triangles.size(), "collision triangle index is in range");
@@ -142,43 +197,66 @@ std::optional<AxisAlignedBoundingBoxTree> AxisAlignedBoundingBoxTree::build(cons
   if (mesh.triangles.size() < 2) return std::nullopt;
   error::ensure(mesh.triangles.size() <= std::numeric_limits<std::uint32_t>::max() / 2,
                 "collision triangle count fits the tree");
-  std::vector<std::uint32_t> order(mesh.triangles.size());
+  std::vector<std::uint32_t> order(mesh.leaf_count());
+  error::ensure(!order.empty(), "a grouped view has a group");
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   AxisAlignedBoundingBoxTree tree;
+  tree.set_triangle_boxes(mesh, nullptr);
+  // A group's box is needed at every level of the build: taken once here.
+  std::vector<TriangleBox> group_boxes;
+  if (mesh.grouped()) {
+    group_boxes.reserve(order.size());
+    for (std::uint32_t g : order) {
+      const FloatBox box = leaf_box(mesh, tree.triangle_boxes_, g);
+      group_boxes.push_back({box.min, box.max});
+    }
+  }
   tree.nodes_.reserve(2 * order.size() - 1);
   std::vector<std::uint64_t> keys;
   std::vector<std::uint64_t> spare;
-  build_node(tree.nodes_, mesh, order, keys, spare);
+  build_node(tree.nodes_, mesh, group_boxes, order, keys, spare);
   return tree;
 }
 
 std::uint32_t AxisAlignedBoundingBoxTree::build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
+                                                     std::span<const TriangleBox> group_boxes,
                                                      std::span<std::uint32_t> triangles,
                                                      std::vector<std::uint64_t>& keys,
                                                      std::vector<std::uint64_t>& spare) {
   FloatBox box;
   for (std::uint32_t t : triangles) {
-    for (const FloatPoint& corner : mesh.corners(t)) box.add(corner);
+    if (mesh.grouped()) {
+      box.add_box(group_boxes[t]);
+    } else {
+      for (const FloatPoint& corner : mesh.corners(t)) box.add(corner);
+    }
   }
   const auto index = static_cast<std::uint32_t>(nodes.size());
   nodes.push_back(TreeNode{NodeKind::Leaf, triangles[0], 0, box.min, box.max});
   if (triangles.size() == 1) return index;
 
   // Median split along the longest axis by the sum of the corner coordinates
-  // (a centroid without the division); equal sums fall back to the triangle
-  // index so the order is total and independent of the sort.
+  // (a centroid without the division; of a group, its box's two ends); equal
+  // sums fall back to the item index so the order is total and independent
+  // of the sort.
   const int axis = split_axis(box);
   keys.clear();
   for (std::uint32_t t : triangles) {
-    const FloatTriangle c = mesh.corners(t);
-    keys.push_back(std::uint64_t{total_order_key((c[0][axis] + c[1][axis]) + c[2][axis])} << 32 | t);
+    float position = 0.0f;
+    if (mesh.grouped()) {
+      position = group_boxes[t].min[axis] + group_boxes[t].max[axis];
+    } else {
+      const FloatTriangle c = mesh.corners(t);
+      position = (c[0][axis] + c[1][axis]) + c[2][axis];
+    }
+    keys.push_back(std::uint64_t{total_order_key(position)} << 32 | t);
   }
   sort_keys(keys, spare);
   for (std::size_t i = 0; i < keys.size(); ++i) triangles[i] = static_cast<std::uint32_t>(keys[i]);
 
   const std::size_t half = triangles.size() / 2;
-  const std::uint32_t left = build_node(nodes, mesh, triangles.first(half), keys, spare);
-  const std::uint32_t right = build_node(nodes, mesh, triangles.subspan(half), keys, spare);
+  const std::uint32_t left = build_node(nodes, mesh, group_boxes, triangles.first(half), keys, spare);
+  const std::uint32_t right = build_node(nodes, mesh, group_boxes, triangles.subspan(half), keys, spare);
   nodes[index].kind = NodeKind::Internal;
   nodes[index].first = left;
   nodes[index].second = right;
@@ -195,13 +273,28 @@ void AxisAlignedBoundingBoxTree::refit_node(std::size_t i, const TriangleMesh& m
       box.add(nodes_[child].max);
     }
   } else {
-    box = box_of(mesh.corners(node.first));
+    box = leaf_box(mesh, triangle_boxes_, node.first);
   }
   node.min = box.min;
   node.max = box.max;
 }
 
+void AxisAlignedBoundingBoxTree::set_triangle_boxes(const TriangleMesh& mesh, parallel::WorkerPool* pool) {
+  if (!mesh.grouped()) {
+    triangle_boxes_.clear();
+    return;
+  }
+  triangle_boxes_.resize(mesh.triangles.size());
+  parallel::for_each_chunk(pool, triangle_boxes_.size(), kParallelRefitNodes, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t t = begin; t < end; ++t) {
+      const FloatBox box = box_of(mesh.corners(static_cast<std::uint32_t>(t)));
+      triangle_boxes_[t] = {box.min, box.max};
+    }
+  });
+}
+
 void AxisAlignedBoundingBoxTree::refit(const TriangleMesh& mesh, parallel::WorkerPool* pool) {
+  set_triangle_boxes(mesh, pool);
   if (pool == nullptr || !refits_in_parts()) {
     // Children always follow their parent, so a backward pass sees them first.
     for (std::size_t i = nodes_.size(); i-- > 0;) refit_node(i, mesh);
@@ -254,6 +347,7 @@ std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide_from(NodePair star
                                                                    const AxisAlignedBoundingBoxTree& other,
                                                                    const TriangleMesh& other_mesh) const {
   error::ensure(start.first < nodes_.size() && start.second < other.nodes_.size(), "descent start nodes are in range");
+  error::ensure(mesh.grouped() == other_mesh.grouped(), "both trees of a descent group their leaves alike");
   std::vector<TrianglePair> result;
   TriangleCache own_triangles(mesh);
   TriangleCache other_triangles(other_mesh);
@@ -268,12 +362,16 @@ std::vector<TrianglePair> AxisAlignedBoundingBoxTree::collide_from(NodePair star
     if (const std::optional<std::pair<NodePair, NodePair>> parts = split(a_index, other, b_index)) {
       stack.push_back(parts->second);
       stack.push_back(parts->first);
-    } else {
+    } else if (!mesh.grouped()) {
       const TriangleCache::Entry& first = own_triangles[a.first];
       const TriangleCache::Entry& second = other_triangles[b.first];
       if (triangle_intersection::triangles_intersect(first.corners, first.plane, second.corners, second.plane)) {
         result.emplace_back(a.first, b.first);
       }
+    } else if (const std::optional<TrianglePair> crossing =
+                   first_crossing(mesh.group(a.first), triangle_boxes_, own_triangles, b, other_mesh.group(b.first),
+                                  other.triangle_boxes_, other_triangles)) {
+      result.push_back(*crossing);
     }
   }
   return result;

@@ -17,6 +17,20 @@ namespace vossic::collision::axis_aligned_bounding_box_tree {
 struct TriangleMesh {
   std::span<const FloatPoint> vertices;
   std::span<const TriangleVertexIndices> triangles;
+  // Optional leaf groups: when `group_offsets` is set, a leaf of a tree built
+  // over this view holds group g, the triangles group_triangles[
+  // group_offsets[g] .. group_offsets[g + 1]) (a triangle may lie in several
+  // groups), instead of one triangle. A caller that wants to know which group
+  // pairs cross, not every crossing, gets a tree with far fewer leaves.
+  std::span<const std::uint32_t> group_offsets = {};
+  std::span<const std::uint32_t> group_triangles = {};
+
+  bool grouped() const { return !group_offsets.empty(); }
+  // The number of leaves a tree over this view has: groups or triangles.
+  std::size_t leaf_count() const { return grouped() ? group_offsets.size() - 1 : triangles.size(); }
+  // The triangles of group `group` of a grouped view. Out of range is an
+  // internal fault.
+  std::span<const std::uint32_t> group(std::uint32_t group) const;
 
   // The three corners of triangle `triangle` in its own corner order. An index
   // out of range is an internal fault.
@@ -48,7 +62,8 @@ using NodePair = std::pair<std::uint32_t, std::uint32_t>;
 // the boxes.
 class AxisAlignedBoundingBoxTree {
  public:
-  // None for fewer than 2 triangles.
+  // None for fewer than 2 triangles. Over a grouped view the leaves are the
+  // groups (one group makes a tree of one leaf).
   static std::optional<AxisAlignedBoundingBoxTree> build(const TriangleMesh& mesh);
 
   // Recomputes every box from the current vertices of the mesh the tree was
@@ -63,7 +78,9 @@ class AxisAlignedBoundingBoxTree {
 
   // The pairs of triangles, one of each mesh, that intersect, in the order of a
   // depth-first simultaneous descent that splits the larger of two internal
-  // boxes (this tree's on a tie); each pair at most once.
+  // boxes (this tree's on a tie); each pair at most once. Over grouped views
+  // (both or neither) a leaf pair gives its first crossing pair of triangles
+  // in group order, if any.
   std::vector<TrianglePair> collide(const TriangleMesh& mesh, const AxisAlignedBoundingBoxTree& other,
                                     const TriangleMesh& other_mesh) const;
 
@@ -86,19 +103,30 @@ class AxisAlignedBoundingBoxTree {
   static constexpr std::size_t kParallelRefitNodes = 16384;
   // Recomputes the box of node i from its children's boxes or its triangle.
   void refit_node(std::size_t i, const TriangleMesh& mesh);
-  // Appends the subtree over a non-empty run of triangle indices (reordered in
-  // place) and returns the index of its root.
-  // `keys` and `spare` are buffers that every node of one build reuses.
+  struct TriangleBox {
+    FloatPoint min{};
+    FloatPoint max{};
+  };
+  // Appends the subtree over a non-empty run of leaf items (triangles, or
+  // groups with their boxes `group_boxes`; reordered in place) and returns the
+  // index of its root. `keys` and `spare` are buffers that every node of one
+  // build reuses.
   static std::uint32_t build_node(std::vector<TreeNode>& nodes, const TriangleMesh& mesh,
-                                  std::span<std::uint32_t> triangles, std::vector<std::uint64_t>& keys,
-                                  std::vector<std::uint64_t>& spare);
+                                  std::span<const TriangleBox> group_boxes, std::span<std::uint32_t> items,
+                                  std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare);
 
   // The two node pairs, in descent order, that an overlapping pair (a of this
   // tree, b of `other`) is split into; none for two leaves.
   std::optional<std::pair<NodePair, NodePair>> split(std::uint32_t a_index, const AxisAlignedBoundingBoxTree& other,
                                                      std::uint32_t b_index) const;
 
+  // Over a grouped view: the box of every triangle, refreshed by refit (a
+  // triangle may lie in several groups, and a leaf pair tests its triangles
+  // box against box before any exact test); empty otherwise.
+  void set_triangle_boxes(const TriangleMesh& mesh, parallel::WorkerPool* pool);
+
   std::vector<TreeNode> nodes_;
+  std::vector<TriangleBox> triangle_boxes_;
 };
 
 }  // namespace vossic::collision::axis_aligned_bounding_box_tree

@@ -66,12 +66,40 @@ Collider Collider::build(const island::Island& island, bool moving, bool self_co
   collider.vertices.assign(collider.nodes.size(), FloatPoint{0.0f, 0.0f, 0.0f});
   collider.update_geometry(nodes);
   collider.tree = axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree::build(collider.mesh());
+  collider.group_by_tetrahedron();
   collider.island = island.id;
   collider.moving = moving;
   collider.self_collision = self_collision;
   collider.phase = phase;
   collider.due_step = due_step;
   return collider;
+}
+
+void Collider::group_by_tetrahedron() {
+  group_offsets.clear();
+  group_triangles.clear();
+  group_tree.reset();
+  if (triangles.size() > kMostGroupedTriangles) return;
+  std::vector<std::pair<TetrahedronIndex, std::uint32_t>> named;  // (tetrahedron, triangle)
+  named.reserve(2 * triangles.size());
+  for (std::uint32_t t = 0; t < tetrahedrons.size(); ++t) {
+    for (const std::optional<TetrahedronIndex>& side : tetrahedrons[t]) {
+      if (side) named.emplace_back(*side, t);
+    }
+  }
+  std::ranges::sort(named);
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (k == 0 || named[k].first != named[k - 1].first) group_offsets.push_back(static_cast<std::uint32_t>(k));
+    group_triangles.push_back(named[k].second);
+  }
+  group_offsets.push_back(static_cast<std::uint32_t>(named.size()));
+  group_tree = named.empty() ? std::nullopt : axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree::build(grouped_mesh());
+}
+
+void Collider::refit_trees(parallel::WorkerPool* pool) {
+  if (tree) tree->refit(mesh(), pool);
+  if (group_tree) group_tree->refit(grouped_mesh(), pool);
 }
 
 void Collider::add_triangle(const std::array<NodeIndex, 3>& corners, const TriangleTetrahedrons& sides,
@@ -111,7 +139,7 @@ Collider Collider::translated(const Vector3& offset) const {
   for (FloatPoint& v : copy.vertices) v = {v[0] + shift[0], v[1] + shift[1], v[2] + shift[2]};
   copy.bounds.minimum += offset;
   copy.bounds.maximum += offset;
-  if (copy.tree) copy.tree->refit(copy.mesh());
+  copy.refit_trees();
   return copy;
 }
 

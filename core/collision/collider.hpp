@@ -17,6 +17,7 @@
 #include "core/index/island_id.hpp"
 #include "core/math/vector3.hpp"
 #include "core/node/nodes.hpp"
+#include "core/parallel/worker_pool.hpp"
 
 namespace vossic::collision::collider {
 
@@ -37,12 +38,27 @@ struct TetrahedronPairList {
 // that touch them, as a single-precision triangle surface with a bounding-box
 // tree. The triangle set never changes while the collider lives; moves only
 // refresh the vertices (and the caller refits the tree).
+// Colliders of more triangles have no tetrahedron groups.
+inline constexpr std::size_t kMostGroupedTriangles = 256;
+
 struct Collider {
   std::vector<NodeIndex> nodes;                   // engine node of each vertex, in order of first appearance
   std::vector<FloatPoint> vertices;               // current node positions rounded to f32; one per node
   std::vector<TriangleVertexIndices> triangles;   // the collision triangles
   std::vector<TriangleTetrahedrons> tetrahedrons; // per triangle: owner, then the tetrahedron across
   std::optional<axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree> tree;  // none below 2 triangles
+  // The triangles by the tetrahedra they name (ascending; a face between two
+  // tetrahedra lies in both groups, each group's triangles ascending): group g
+  // is group_triangles[group_offsets[g] .. group_offsets[g + 1]). A collider
+  // pair's descent wants the tetrahedron pairs whose triangles cross, not each
+  // crossing: over a tree with a leaf per tetrahedron it stops at a leaf
+  // pair's first crossing. Only small colliders (the pieces of a shattered
+  // body) have groups: in a large one the triangles of a leaf pair, tested
+  // without a tree among them and again for each tetrahedron they name, cost
+  // more than the leaves saved.
+  std::vector<std::uint32_t> group_offsets;
+  std::vector<std::uint32_t> group_triangles;
+  std::optional<axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree> group_tree;  // none below 2 triangles
   IslandId island = 0;                            // the island the collider belongs to
   AxisAlignedBoundingBox bounds;                  // f64 box of the current positions of `nodes`
   Vector3 velocity;                               // mean velocity of `nodes` (length per time)
@@ -73,8 +89,16 @@ struct Collider {
 
   // The tree's view of (`vertices`, `triangles`).
   axis_aligned_bounding_box_tree::TriangleMesh mesh() const { return {vertices, triangles}; }
+  // The group tree's view: the same triangles in their tetrahedra's groups.
+  axis_aligned_bounding_box_tree::TriangleMesh grouped_mesh() const {
+    return {vertices, triangles, group_offsets, group_triangles};
+  }
+  // Refits both trees to the current vertices (`pool`: see the tree's refit).
+  void refit_trees(parallel::WorkerPool* pool = nullptr);
 
  private:
+  // Fills the groups and builds the group tree from `tetrahedrons`.
+  void group_by_tetrahedron();
   void add_triangle(const std::array<NodeIndex, 3>& corners, const TriangleTetrahedrons& sides,
                     std::unordered_map<NodeIndex, std::uint32_t>& vertex_of_node);
 };

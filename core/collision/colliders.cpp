@@ -28,10 +28,12 @@ struct NoState {};
 // New geometry from the nodes' current positions, and a tree to match.
 void refresh(Collider& collider, const Nodes& nodes, parallel::WorkerPool* pool = nullptr) {
   collider.update_geometry(nodes);
-  if (collider.tree) collider.tree->refit(collider.mesh(), pool);
+  collider.refit_trees(pool);
 }
 
+using axis_aligned_bounding_box_tree::AxisAlignedBoundingBoxTree;
 using axis_aligned_bounding_box_tree::NodePair;
+using axis_aligned_bounding_box_tree::TriangleMesh;
 using axis_aligned_bounding_box_tree::TrianglePair;
 
 // Splitting costs the threads that run the parts. A block of 20,736
@@ -39,6 +41,23 @@ using axis_aligned_bounding_box_tree::TrianglePair;
 // 2 ms on one thread; at the same rate a pair below this many nodes together
 // takes little more than starting those threads, so it stays one job.
 constexpr std::size_t kSplitTreeNodes = 4096;
+
+// The trees a collider pair's descent runs over: both group trees when both
+// colliders have one, else both triangle trees; none without trees.
+struct DescentTrees {
+  const AxisAlignedBoundingBoxTree* tree = nullptr;
+  TriangleMesh mesh;
+  const AxisAlignedBoundingBoxTree* other_tree = nullptr;
+  TriangleMesh other_mesh;
+};
+
+std::optional<DescentTrees> descent_trees(const Collider& collider, const Collider& other) {
+  if (collider.group_tree && other.group_tree) {
+    return DescentTrees{&*collider.group_tree, collider.grouped_mesh(), &*other.group_tree, other.grouped_mesh()};
+  }
+  if (collider.tree && other.tree) return DescentTrees{&*collider.tree, collider.mesh(), &*other.tree, other.mesh()};
+  return std::nullopt;
+}
 
 // The tetrahedron pairs behind crossing triangles, in the triangles' order.
 std::vector<TetrahedronPair> tetrahedron_pairs_of(const Collider& collider, const Collider& other,
@@ -60,9 +79,10 @@ struct DescentJob {
 
 std::vector<TetrahedronPair> run_descent(const DescentJob& job) {
   if (!job.start) return midphase_pairs(*job.collider, *job.other);
-  return tetrahedron_pairs_of(
-      *job.collider, *job.other,
-      job.collider->tree->collide_from(*job.start, job.collider->mesh(), *job.other->tree, job.other->mesh()));
+  const std::optional<DescentTrees> trees = descent_trees(*job.collider, *job.other);
+  error::ensure(trees.has_value(), "a split descent has trees");
+  return tetrahedron_pairs_of(*job.collider, *job.other,
+                              trees->tree->collide_from(*job.start, trees->mesh, *trees->other_tree, trees->other_mesh));
 }
 
 // A descent's pairs sorted and without repeats, on the job's own thread:
@@ -84,9 +104,9 @@ std::vector<DescentJob> descent_jobs(std::span<const std::pair<const Collider*, 
   std::vector<DescentJob> jobs;
   const bool spare_workers = workers >= 2 && pairs.size() + other_jobs < workers;
   for (const auto& [collider, other] : pairs) {
-    if (spare_workers && collider->tree && other->tree &&
-        collider->tree->nodes().size() + other->tree->nodes().size() >= kSplitTreeNodes) {
-      const std::vector<NodePair> parts = collider->tree->frontier(*other->tree, 4 * workers);
+    const std::optional<DescentTrees> trees = descent_trees(*collider, *other);
+    if (spare_workers && trees && trees->tree->nodes().size() + trees->other_tree->nodes().size() >= kSplitTreeNodes) {
+      const std::vector<NodePair> parts = trees->tree->frontier(*trees->other_tree, 4 * workers);
       if (parts.size() >= 2) {
         for (const NodePair& part : parts) jobs.push_back({collider, other, part});
         continue;
@@ -151,8 +171,9 @@ std::vector<SelfTestPart> self_test_parts(const std::vector<std::optional<self_c
 }  // namespace
 
 std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other) {
-  if (!collider.tree || !other.tree) return {};
-  return tetrahedron_pairs_of(collider, other, collider.tree->collide(collider.mesh(), *other.tree, other.mesh()));
+  const std::optional<DescentTrees> trees = descent_trees(collider, other);
+  if (!trees) return {};
+  return tetrahedron_pairs_of(collider, other, trees->tree->collide(trees->mesh, *trees->other_tree, trees->other_mesh));
 }
 
 CollisionReport Colliders::detect(const island::Islands& islands, const Nodes& nodes, const StepInput& input,

@@ -42,8 +42,9 @@ struct CollisionReport {
 };
 
 // The tetrahedron pairs behind the crossing triangles of two colliders, tree
-// against tree, in the order of the descent; empty when either has no tree.
-// Nothing is sorted or removed.
+// against tree (group trees when both have one), in the order of the descent;
+// empty when either has no tree. Every such pair comes at least once; nothing
+// is sorted.
 std::vector<TetrahedronPair> midphase_pairs(const Collider& collider, const Collider& other);
 
 // The collision surface of every island (one Collider per IslandId) and the

@@ -54,7 +54,7 @@ Solution solve_system(const SolveContext& context, const System& system, solver:
   // boxes) they would straddle bodies that move apart, and the diagonal alone
   // solves each small body in a few iterations anyway.
   if (system.nodes.size() >= kLeastMeanIslandRowsForCoarseLevel * system.islands.size()) {
-    solver::coarse_level::build(scratch.matrix, scratch.coarse);
+    solver::coarse_level::build(scratch.matrix, scratch.coarse, pool);
   } else {
     scratch.coarse.count = 0;
   }

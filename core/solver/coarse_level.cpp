@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/parallel/for_each_chunk.hpp"
 
 namespace vossic::solver::coarse_level {
 
@@ -62,28 +63,48 @@ std::size_t group_rows(const BlockSparseRowMatrix& matrix, std::size_t size, Coa
   return count;
 }
 
+// Lists the rows of each aggregate, ascending, aggregate after aggregate.
+void list_rows(std::size_t count, CoarseLevel& level) {
+  level.rows_begin.assign(count + 1, 0);
+  for (std::uint32_t aggregate : level.aggregate_of) ++level.rows_begin[aggregate + 1];
+  for (std::size_t I = 0; I < count; ++I) level.rows_begin[I + 1] += level.rows_begin[I];
+  level.rows.resize(level.aggregate_of.size());
+  level.queue.assign(level.rows_begin.begin(), level.rows_begin.end() - 1);
+  for (std::size_t row = 0; row < level.aggregate_of.size(); ++row) {
+    level.rows[level.queue[level.aggregate_of[row]]++] = static_cast<std::uint32_t>(row);
+  }
+}
+
 }  // namespace
 
-void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level) {
+void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level, parallel::WorkerPool* pool) {
   level.count = 0;
   const std::size_t row_count = matrix.row_count();
   if (row_count < kSmallestSystem) return;
   const std::size_t size = std::max(kLeastAggregateRows, (row_count + kMostAggregates - 1) / kMostAggregates);
   const std::size_t count = group_rows(matrix, size, level);
   // Pᵀ·A·P: block (I, J) sums the blocks of A from a row of aggregate I to a
-  // row of aggregate J.
+  // row of aggregate J, rows in ascending order. Only the rows of aggregate I
+  // add to its block row, so the block rows are summed side by side.
+  list_rows(count, level);
   const std::size_t n = 3 * count;
-  level.lower.assign(n * n, 0.0);
-  for (std::size_t row = 0; row < row_count; ++row) {
-    const std::size_t I = level.aggregate_of[row];
-    for (std::uint32_t k = matrix.row_offsets[row]; k < matrix.row_offsets[row + 1]; ++k) {
-      const std::size_t J = level.aggregate_of[matrix.columns[k]];
-      const Matrix3& block = matrix.blocks[k];
-      for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) level.lower[(3 * I + i) * n + 3 * J + j] += block.at(i, j);
+  level.lower.resize(n * n);
+  parallel::for_each_chunk(pool, count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t I = begin; I < end; ++I) {
+      double* block_row = &level.lower[3 * I * n];
+      std::fill(block_row, block_row + 3 * n, 0.0);
+      for (std::uint32_t r = level.rows_begin[I]; r < level.rows_begin[I + 1]; ++r) {
+        const std::uint32_t row = level.rows[r];
+        for (std::uint32_t k = matrix.row_offsets[row]; k < matrix.row_offsets[row + 1]; ++k) {
+          const std::size_t J = level.aggregate_of[matrix.columns[k]];
+          const Matrix3& block = matrix.blocks[k];
+          for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) block_row[i * n + 3 * J + j] += block.at(i, j);
+          }
+        }
       }
     }
-  }
+  });
   // The envelope: row i's first entry, and column i's last row below it.
   level.first.assign(n, 0);
   level.last.assign(n, 0);

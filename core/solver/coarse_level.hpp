@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/math/vector3.hpp"
+#include "core/parallel/worker_pool.hpp"
 #include "core/solver/block_sparse_row_matrix.hpp"
 
 namespace vossic::solver::coarse_level {
@@ -29,6 +30,8 @@ struct CoarseLevel {
   std::vector<Vector3> correction;          // per aggregate: (Pᵀ·A·P)⁻¹·Pᵀ·r, from `solve`
   std::vector<std::uint32_t> queue;         // the rows an aggregate takes while it grows
   std::vector<std::uint32_t> seed;          // per aggregate: the row it grew from, its lowest
+  std::vector<std::uint32_t> rows;          // the rows of every aggregate, aggregate after aggregate, ascending
+  std::vector<std::uint32_t> rows_begin;    // per aggregate (and one past the last): its first entry of `rows`
 
   bool empty() const { return count == 0; }
 
@@ -67,6 +70,8 @@ inline constexpr std::size_t kSmallestSystem = 1024;
 // coarse matrix stays small. Leaves the level empty for a system below
 // kSmallestSystem rows or whose coarse matrix is not positive definite (a row
 // without mass or stiffness, say); the solve then uses the diagonal alone.
-void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level);
+// The coarse matrix's block rows are summed on the threads of `pool`, if any;
+// the level does not depend on their number.
+void build(const BlockSparseRowMatrix& matrix, CoarseLevel& level, parallel::WorkerPool* pool = nullptr);
 
 }  // namespace vossic::solver::coarse_level

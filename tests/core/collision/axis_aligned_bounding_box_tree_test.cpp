@@ -389,5 +389,91 @@ TEST(AxisAlignedBoundingBoxTree, FrontierPartsConcatenateToTheWholeDescent) {
   }
 }
 
+// A soup cut into runs of 1 to 6 consecutive triangles (one group each), in
+// shuffled group order; at the rate given a triangle also joins the group
+// after its own, as a face between two tetrahedra lies in both of theirs.
+struct GroupedMesh {
+  OwnedMesh mesh;
+  std::vector<std::vector<std::uint32_t>> groups;
+  std::vector<std::uint32_t> offsets{0};
+  std::vector<std::uint32_t> members;
+
+  GroupedMesh(std::mt19937& random, int count, float shift, double shared_rate)
+      : mesh(random_soup(random, count, 2.0f, 0.5f)) {
+    for (FloatPoint& v : mesh.vertices) v = {v[0] + shift, v[1] + shift, v[2] + shift};
+    std::uniform_int_distribution<int> run(1, 6);
+    for (std::uint32_t t = 0; t < mesh.triangles.size();) {
+      groups.emplace_back();
+      for (int k = run(random); k > 0 && t < mesh.triangles.size(); --k) groups.back().push_back(t++);
+    }
+    std::ranges::shuffle(groups, random);
+    std::bernoulli_distribution shared(shared_rate);
+    for (std::size_t g = 0; g + 1 < groups.size(); ++g) {
+      for (std::uint32_t t : groups[g]) {
+        if (shared(random)) groups[g + 1].push_back(t);
+      }
+    }
+    for (const std::vector<std::uint32_t>& group : groups) {
+      members.insert(members.end(), group.begin(), group.end());
+      offsets.push_back(static_cast<std::uint32_t>(members.size()));
+    }
+  }
+
+  TriangleMesh view() const { return {mesh.vertices, mesh.triangles, offsets, members}; }
+};
+
+// Over grouped views a leaf is a group: the descent must give, for every
+// group pair with a crossing and for no other, its first crossing pair of
+// triangles in group order, and its frontier parts concatenate to it.
+TEST(AxisAlignedBoundingBoxTree, GroupedLeavesGiveEachCrossingGroupPairsFirstCrossing) {
+  struct Case {
+    int a_count;
+    int b_count;
+    float b_shift;
+    double shared_rate;
+  };
+  const Case cases[] = {
+      {80, 60, 0.0f, 0.0}, {80, 60, 0.0f, 0.4}, {120, 3, 1.0f, 0.4}, {4, 90, 0.5f, 0.4}, {40, 40, 9.0f, 0.4},
+      {2, 2, 0.0f, 0.0},
+  };
+  std::mt19937 random(29);
+  for (const Case& c : cases) {
+    const GroupedMesh a(random, c.a_count, 0.0f, c.shared_rate);
+    const GroupedMesh b(random, c.b_count, c.b_shift, c.shared_rate);
+    const auto tree_a = AxisAlignedBoundingBoxTree::build(a.view());
+    const auto tree_b = AxisAlignedBoundingBoxTree::build(b.view());
+    ASSERT_TRUE(tree_a && tree_b);
+    EXPECT_EQ(tree_a->nodes().size(), 2 * a.groups.size() - 1) << "one leaf per group";
+
+    std::multiset<TrianglePair> expected;  // groups that share triangles may give one pair twice
+    for (const std::vector<std::uint32_t>& g : a.groups) {
+      for (const std::vector<std::uint32_t>& h : b.groups) {
+        [&] {
+          for (std::uint32_t i : g) {
+            for (std::uint32_t j : h) {
+              if (triangle_intersection::triangles_intersect(a.view().corners(i), b.view().corners(j))) {
+                expected.emplace(i, j);
+                return;
+              }
+            }
+          }
+        }();
+      }
+    }
+    if (c.a_count >= 40 && c.b_count >= 40 && c.b_shift < 2.0f) {
+      ASSERT_FALSE(expected.empty());
+    }
+    const std::vector<TrianglePair> found = tree_a->collide(a.view(), *tree_b, b.view());
+    EXPECT_EQ(std::multiset<TrianglePair>(found.begin(), found.end()), expected) << c.a_count << " " << c.b_count;
+
+    std::vector<TrianglePair> joined;
+    for (const NodePair& part : tree_a->frontier(*tree_b, 16)) {
+      const std::vector<TrianglePair> part_pairs = tree_a->collide_from(part, a.view(), *tree_b, b.view());
+      joined.insert(joined.end(), part_pairs.begin(), part_pairs.end());
+    }
+    EXPECT_EQ(joined, found) << c.a_count << " " << c.b_count;
+  }
+}
+
 }  // namespace
 }  // namespace vossic::collision::axis_aligned_bounding_box_tree

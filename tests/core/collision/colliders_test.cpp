@@ -1,4 +1,5 @@
 #include "core/collision/colliders.hpp"
+#include "core/collision/triangle_intersection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,48 @@ TEST(Colliders, OverlappingAwakeObjectsArePaired) {
   EXPECT_TRUE(pairs_join(report.pairs, scene.tetrahedra_of(a), scene.tetrahedra_of(b)));
   EXPECT_TRUE(report.fast_moving_islands.empty());
   EXPECT_TRUE(report.stops.empty());
+}
+
+// A collider pair's descent runs over trees whose leaves are the triangles
+// of one tetrahedron; it must give every tetrahedron pair behind a crossing
+// of the two surfaces (outer faces, shared inner faces and faces to another
+// island alike), which a test of every triangle against every other lists.
+TEST(Colliders, MidphaseGivesTheTetrahedronPairsOfEveryCrossing) {
+  struct Case {
+    const char* name;
+    std::uint32_t cells;  // of the second box along x and z: a large one has no groups
+    Vector3 offset;       // of the second box
+    bool crossing;
+  };
+  const Case cases[] = {
+      {"sunk corner", 2, {0.7, 0.3, 0.2}, true},
+      {"face on face", 2, {1.0, 0.25, 0.0}, true},
+      {"sunk deep", 2, {0.2, 0.1, 0.05}, true},
+      {"apart", 2, {1.2, 0.0, 0.0}, false},
+      {"sunk into a large box", 8, {0.7, 0.3, 0.2}, true},
+  };
+  for (const Case& c : cases) {
+    CollisionScene scene;
+    const ObjectIndex a = scene.add(box(2, 2, 2, 0.5));
+    const ObjectIndex b = scene.add(box(c.cells, 2, c.cells, 0.35, c.offset));
+    scene.detect();
+    const Collider* first = scene.engine.colliders.find(scene.island_of(a).id);
+    const Collider* second = scene.engine.colliders.find(scene.island_of(b).id);
+    ASSERT_TRUE(first != nullptr && second != nullptr) << c.name;
+    std::set<TetrahedronPair> expected;
+    for (std::uint32_t i = 0; i < first->triangles.size(); ++i) {
+      for (std::uint32_t j = 0; j < second->triangles.size(); ++j) {
+        if (!triangle_intersection::triangles_intersect(first->mesh().corners(i), second->mesh().corners(j))) continue;
+        for (const TetrahedronPair& pair : first->tetrahedron_pairs(i, *second, j)) expected.insert(pair);
+      }
+    }
+    EXPECT_EQ(!expected.empty(), c.crossing) << c.name;
+    const std::vector<TetrahedronPair> found = midphase_pairs(*first, *second);
+    EXPECT_EQ(std::set<TetrahedronPair>(found.begin(), found.end()), expected) << c.name;
+    ASSERT_TRUE(first->group_tree.has_value()) << c.name;
+    EXPECT_LT(first->group_tree->nodes().size(), first->tree->nodes().size()) << "fewer leaves than triangles";
+    EXPECT_EQ(second->group_tree.has_value(), c.cells == 2) << c.name;
+  }
 }
 
 TEST(Colliders, PassiveAndSamePieceIslandsAreNeverPaired) {

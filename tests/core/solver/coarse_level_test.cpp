@@ -26,13 +26,13 @@ struct Solved {
   ConjugateGradientReport report;
 };
 
-// A solve from zero on `workers` threads, with the matrix's coarse level or
-// without one.
+// A solve from zero on `workers` threads, with the matrix's coarse level (built
+// on those threads) or without one.
 Solved solve(const BlockSparseRowMatrix& matrix, const std::vector<Vector3>& b, std::size_t workers, bool coarse) {
   ScratchMemory scratch;
   CoarseLevel level;
-  if (coarse) build(matrix, level);
   parallel::WorkerPool pool(workers);
+  if (coarse) build(matrix, level, &pool);
   std::vector<Vector3> x(b.size());
   const ConjugateGradientReport report =
       preconditioned_conjugate_gradient(matrix, b, x, scratch, &pool, coarse ? &level : nullptr);
@@ -83,12 +83,13 @@ TEST(CoarseLevel, SolvesWhatTheDiagonalAloneSolvesSlowly) {
   EXPECT_EQ(solve(chain_system(1100), b, 1, false).report.iterations, 1001u);
 }
 
-// Each aggregate's residual is summed over its rows in row order, whichever
-// member sums it, and the coarse system is solved on the calling thread, so a
-// team of any size gives the one-thread solve's bits: teams that share only
-// the products (2 workers) and teams that also sweep, restrict and update,
-// with home ranges of unequal size (3, 5) or one per member (8), on a system
-// of few iterations and on a chain of many.
+// The coarse matrix's block rows are summed over their rows in row order,
+// whichever thread sums them; each aggregate's residual is summed over its
+// rows in row order, whichever member sweeps them; and the coarse system is
+// solved on the calling thread. So a team of any size gives the one-thread
+// solve's bits: teams that share only the products (2 workers) and teams that
+// also sweep, restrict and update, with home ranges of unequal size (3, 5) or
+// one per member (8), on a system of few iterations and on a chain of many.
 TEST(CoarseLevel, ResultsAreBitIdenticalForEveryWorkerCount) {
   struct Case {
     const char* name;
