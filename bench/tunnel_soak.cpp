@@ -166,20 +166,34 @@ class RestMap {
           VossicVector3 cell)
       : rest_(rest), cell_(cell) {
     current_.resize(tetrahedra);
+    for (std::size_t t = 0; t < tetrahedra; ++t)
+      for (int c = 0; c < 4; ++c) current_[t][c] = positions[corners[4 * t + c]];
+    // Only tetrahedra near their rest shape can map a point, so the grid
+    // spans them alone: a woken slab's fragments flung across the scene
+    // would otherwise stretch it to billions of empty cells.
+    std::vector<std::uint32_t> filed;
     low_ = {INFINITY, INFINITY, INFINITY};
     VossicVector3 high{-INFINITY, -INFINITY, -INFINITY};
-    for (std::size_t t = 0; t < tetrahedra; ++t)
-      for (int c = 0; c < 4; ++c) {
-        const VossicVector3 p = positions[corners[4 * t + c]];
-        current_[t][c] = p;
+    for (std::size_t t = 0; t < tetrahedra; ++t) {
+      if (!near_rest(t)) continue;
+      filed.push_back(static_cast<std::uint32_t>(t));
+      for (const VossicVector3& p : current_[t]) {
         low_ = {std::min(low_.x, p.x), std::min(low_.y, p.y), std::min(low_.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
       }
-    count_ = {cell_index(high.x, low_.x, cell_.x) + 1, cell_index(high.y, low_.y, cell_.y) + 1,
-              cell_index(high.z, low_.z, cell_.z) + 1};
+    }
+    if (filed.empty()) return;  // no cells: nothing maps a point
+    // A tetrahedron holding a point overlaps the point's cell whatever the
+    // cell size, so coarser cells find the same first holder; they keep the
+    // grid within a few cells per filed tetrahedron.
+    const auto cells = [&] {
+      for (int axis = 0; axis < 3; ++axis)
+        count_[axis] = cell_index(coordinate(high, axis), coordinate(low_, axis), coordinate(cell_, axis)) + 1;
+      return static_cast<double>(count_[0]) * count_[1] * count_[2];
+    };
+    while (cells() > 8.0 * static_cast<double>(filed.size()) + 64.0) cell_ = {2 * cell_.x, 2 * cell_.y, 2 * cell_.z};
     buckets_.resize(static_cast<std::size_t>(count_[0]) * count_[1] * count_[2]);
-    for (std::size_t t = 0; t < tetrahedra; ++t) {
-      if (!near_rest(t)) continue;
+    for (const std::uint32_t t : filed) {
       int from[3], to[3];
       for (int axis = 0; axis < 3; ++axis) {
         double least = INFINITY, most = -INFINITY;
@@ -192,7 +206,7 @@ class RestMap {
       }
       for (int k = from[2]; k <= to[2]; ++k)
         for (int j = from[1]; j <= to[1]; ++j)
-          for (int i = from[0]; i <= to[0]; ++i) buckets_[bucket(i, j, k)].push_back(static_cast<std::uint32_t>(t));
+          for (int i = from[0]; i <= to[0]; ++i) buckets_[bucket(i, j, k)].push_back(t);
     }
   }
 
